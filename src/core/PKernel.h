@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "core/PTask.h"
+#include "platform/MessageSource.h"
+
+// 1 while the application is active; while 0 the main loop runs no task.
+extern uint8_t g_AppActive;
+
+// The one task scheduler and the main loop.
+class CPKernel {
+public:
+    CPKernel();
+    virtual ~CPKernel();
+    CPKernel(const CPKernel&) = delete;
+    CPKernel& operator=(const CPKernel&) = delete;
+
+    bool AddTask(const CPRefPtr<CPTask>& task);
+    void SuspendTask(const CPRefPtr<CPTask>& task);
+    void ResumeTask(const CPRefPtr<CPTask>& task);
+    void KillAllTasks();
+
+    // The main loop; returns 0 when it ends.
+    int Run();
+    // One pass of the loop; false when the loop ends.
+    bool RunPass();
+
+    void SetMessageSource(plat::win::MessageSource* source) { messages_ = source; }
+    plat::win::MessageSource* GetMessageSource() const { return messages_; }
+
+    plat::win::HWND GetMainWindow() const { return mainWindow_; }
+    plat::win::HINSTANCE GetInstance() const { return instance_; }
+    void SetMainWindow(plat::win::HWND window, plat::win::HINSTANCE instance) {
+        mainWindow_ = window;
+        instance_ = instance;
+    }
+
+    bool IsRunning(const CPTask* task) const;
+    bool IsSuspended(const CPTask* task) const;
+    size_t RunningCount() const;
+
+private:
+    // Entries are marked removed rather than erased while a walk is under
+    // way, so a task suspended or dropped mid-walk never breaks it.
+    struct Entry {
+        CPRefPtr<CPTask> task;
+        bool removed = false;
+    };
+    using EntryList = std::list<Entry>;
+
+    void InsertRunning(const CPRefPtr<CPTask>& task);
+    void RemoveEntry(EntryList::iterator entry);
+    void Walk();
+    void EraseRemoved();
+    bool TakeMessage();
+
+    plat::win::HWND mainWindow_ = nullptr;
+    plat::win::HINSTANCE instance_ = nullptr;
+    plat::win::MessageSource* messages_ = nullptr;
+    EntryList running_;
+    std::list<CPRefPtr<CPTask>> suspended_;
+    size_t runningCount_ = 0;
+    int walkDepth_ = 0;
+    bool quitting_ = false;
+};
+
+CPKernel* GetKernel();

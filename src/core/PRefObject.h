@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+
+// Root of every engine object: an intrusive count and a place in either the
+// live list or the garbage list. Release never deletes; CollectGarbage does,
+// once per pass, so a released object stays valid until the pass ends.
+class CPRefObject {
+public:
+    CPRefObject();
+    virtual ~CPRefObject();
+    CPRefObject(const CPRefObject&) = delete;
+    CPRefObject& operator=(const CPRefObject&) = delete;
+
+    virtual void AddRef();
+    virtual void Release();
+    virtual int32_t GetObjectSize() const = 0;
+    virtual const char* GetTypeName() const = 0;
+
+    int32_t GetRefCount() const { return refCount_; }
+    bool IsInGarbage() const { return list_ == ListState::Garbage; }
+
+private:
+    friend void CollectGarbage();
+
+    // Detached: taken off the garbage list by the collector, about to go.
+    enum class ListState : uint8_t { Live, Garbage, Detached };
+
+    std::list<CPRefObject*>::iterator livePos_;
+    std::list<CPRefObject*>::iterator garbagePos_;
+    ListState list_ = ListState::Live;
+    int32_t refCount_ = 0;
+};
+
+// Deletes every object in the garbage list, oldest first, including those
+// released by the destructors it runs.
+void CollectGarbage();
+
+// Logs the objects waiting for deletion; changes nothing.
+void DumpObjects();
+
+size_t LiveObjectCount();
+size_t GarbageObjectCount();
