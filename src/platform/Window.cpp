@@ -1,0 +1,45 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include "core/PLog.h"
+
+namespace plat::win {
+
+std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool windowed) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        LogMessage(GetLogStream(), 0, "SDL video init failed: %s", SDL_GetError());
+        return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (!windowed) {
+        flags |= SDL_WINDOW_FULLSCREEN;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    if (window == nullptr) {
+        LogMessage(GetLogStream(), 0, "Window creation failed: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::unique_ptr<Window>(new Window(window, windowed));
+}
+
+Window::~Window() {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::ClientWidth() const {
+    int width = 0;
+    SDL_GetWindowSize(window_, &width, nullptr);
+    return width;
+}
+
+int Window::ClientHeight() const {
+    int height = 0;
+    SDL_GetWindowSize(window_, nullptr, &height);
+    return height;
+}
+
+}  // namespace plat::win

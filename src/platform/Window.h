@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/WinTypes.h"
+
+struct SDL_Window;
+
+namespace plat::win {
+
+// The program's one window: an SDL window whose client area is the
+// requested size, ready for an OpenGL context.
+class Window {
+public:
+    static std::unique_ptr<Window> Create(const std::string& title, int width, int height, bool windowed);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* GetSdlWindow() const { return window_; }
+    int ClientWidth() const;
+    int ClientHeight() const;
+    bool IsWindowed() const { return windowed_; }
+
+private:
+    Window(SDL_Window* window, bool windowed) : window_(window), windowed_(windowed) {}
+
+    SDL_Window* window_;
+    bool windowed_;
+};
+
+}  // namespace plat::win
