@@ -27,6 +27,10 @@ struct NoOpCallable : Callable {
     void Update() override { benchmark::ClobberMemory(); }
 };
 
+struct OtherNoOpCallable : Callable {
+    void Update() override { benchmark::ClobberMemory(); }
+};
+
 void BM_KernelPass(benchmark::State& state) {
     CPKernel kernel;
     for (int i = 0; i < kTasks; ++i) {
@@ -43,11 +47,18 @@ BENCHMARK(BM_KernelPass);
 void BM_PlainVirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<Callable>> calls;
     for (int i = 0; i < kTasks; ++i) {
-        calls.push_back(std::make_unique<NoOpCallable>());
+        // Two classes, so the calls stay virtual.
+        if (i % 2 == 0) {
+            calls.push_back(std::make_unique<NoOpCallable>());
+        } else {
+            calls.push_back(std::make_unique<OtherNoOpCallable>());
+        }
     }
     for (auto _ : state) {
         for (auto& call : calls) {
-            call->Update();
+            Callable* target = call.get();
+            benchmark::DoNotOptimize(target);
+            target->Update();
         }
     }
 }

@@ -48,17 +48,23 @@ void CPKernel::InsertRunning(const CPRefPtr<CPTask>& task) {
     const auto after = std::find_if(running_.begin(), running_.end(), [key](const Entry& e) {
         return !e.removed && e.task->GetOrderKey() > key;
     });
+    const size_t index = static_cast<size_t>(after - running_.begin());
     running_.insert(after, Entry{task, false});
     ++runningCount_;
+    // Keep the walk on its current task; one inserted before it waits a pass.
+    if (walking_ && index <= walkIndex_) {
+        ++walkIndex_;
+    }
 }
 
-void CPKernel::RemoveEntry(EntryList::iterator entry) {
+void CPKernel::RemoveEntry(size_t index) {
     --runningCount_;
-    if (walkDepth_ > 0) {
-        entry->removed = true;
-        entry->task = nullptr;
+    if (walking_) {
+        running_[index].removed = true;
+        running_[index].task = nullptr;
+        hasRemoved_ = true;
     } else {
-        running_.erase(entry);
+        running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(index));
     }
 }
 
@@ -67,12 +73,10 @@ void CPKernel::SuspendTask(const CPRefPtr<CPTask>& task) {
         return;
     }
     task->Pause();
-    for (auto it = running_.begin(); it != running_.end();) {
-        auto next = std::next(it);
-        if (!it->removed && it->task == task) {
-            RemoveEntry(it);
+    for (size_t i = running_.size(); i-- > 0;) {
+        if (!running_[i].removed && running_[i].task == task) {
+            RemoveEntry(i);
         }
-        it = next;
     }
     suspended_.push_back(task);
 }
@@ -95,28 +99,31 @@ void CPKernel::KillAllTasks() {
 }
 
 void CPKernel::Walk() {
-    ++walkDepth_;
-    for (auto it = running_.begin(); it != running_.end(); ++it) {
-        if (it->removed) {
+    walking_ = true;
+    for (walkIndex_ = 0; walkIndex_ < running_.size(); ++walkIndex_) {
+        if (running_[walkIndex_].removed) {
             continue;
         }
-        // Hold the task for the call: a suspend inside it drops the entry's reference.
-        const CPRefPtr<CPTask> task = it->task;
+        // A plain pointer is enough: a task dropped mid-walk only waits in the
+        // garbage list until the pass ends. The entry itself may move when a
+        // task is added, so it is not held across the call.
+        CPTask* const task = running_[walkIndex_].task.Get();
         if (task->IsKilled()) {
             task->End();
-            RemoveEntry(it);
+            RemoveEntry(walkIndex_);
         } else {
             task->Update();
         }
     }
-    --walkDepth_;
-    if (walkDepth_ == 0) {
-        EraseRemoved();
-    }
+    walking_ = false;
+    EraseRemoved();
 }
 
 void CPKernel::EraseRemoved() {
-    running_.remove_if([](const Entry& e) { return e.removed; });
+    if (hasRemoved_) {
+        std::erase_if(running_, [](const Entry& e) { return e.removed; });
+        hasRemoved_ = false;
+    }
 }
 
 bool CPKernel::TakeMessage() {

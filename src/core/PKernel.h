@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "core/PTask.h"
 #include "platform/MessageSource.h"
@@ -48,10 +49,9 @@ private:
         CPRefPtr<CPTask> task;
         bool removed = false;
     };
-    using EntryList = std::list<Entry>;
 
     void InsertRunning(const CPRefPtr<CPTask>& task);
-    void RemoveEntry(EntryList::iterator entry);
+    void RemoveEntry(size_t index);
     void Walk();
     void EraseRemoved();
     bool TakeMessage();
@@ -59,10 +59,12 @@ private:
     plat::win::HWND mainWindow_ = nullptr;
     plat::win::HINSTANCE instance_ = nullptr;
     plat::win::MessageSource* messages_ = nullptr;
-    EntryList running_;
+    std::vector<Entry> running_;
     std::list<CPRefPtr<CPTask>> suspended_;
     size_t runningCount_ = 0;
-    int walkDepth_ = 0;
+    bool walking_ = false;
+    size_t walkIndex_ = 0;
+    bool hasRemoved_ = false;
     bool quitting_ = false;
 };
 
