@@ -47,6 +47,10 @@ TEST(GeometryUtilitiesTest, IsPointInTriangle) {
         {"below a corner, one edge counts", {1, 0.5f, 0}, {0, 0, 0}, {2, 0, 0}, {1, 2, 0}, true},
         {"beside the triangle, same u", {1, 3, 0}, {0, 0, 0}, {2, 0, 0}, {1, 2, 0}, false},
         {"slanted plane", {0.3f, 0.3f, 0.4f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true},
+        // Points off the plane show which projection a tied normal picks.
+        {"tie of x, y and z drops y", {0.3f, 0.9f, 0.4f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true},
+        {"tie of z and x drops z", {0.2f, 0.2f, 5}, {1, 0, 0}, {0, 0, 1}, {0, 1, 1}, true},
+        {"tie of y and x drops y", {0.2f, 7, 0.2f}, {1, 0, 0}, {0, 1, 0}, {0, 1, 1}, true},
         {"degenerate triangle", {0.5f, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, false},
     };
     for (const Case& c : cases) {

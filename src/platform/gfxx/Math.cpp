@@ -242,8 +242,12 @@ D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* determinant, const D3DXMAT
     if (determinant != nullptr) {
         *determinant = det;
     }
+    if (det == 0.0f) {
+        return nullptr;
+    }
+    // A determinant too small to invert, or not a number, fails as well.
     const float inverseDet = 1.0f / det;
-    if (det == 0.0f || !std::isfinite(inverseDet)) {
+    if (!std::isfinite(inverseDet)) {
         return nullptr;
     }
     *out = adjugate * inverseDet;

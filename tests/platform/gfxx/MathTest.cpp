@@ -248,13 +248,17 @@ TEST(MathTest, SingularInverseFailsAndLeavesOutput) {
     D3DXMatrixScaling(&flat, 1, 0, 1);
     // Third row twice the second: every 4 x 4 minor path must see it.
     const D3DXMATRIX dependent(1, 2, 3, 4, 2, 1, 0, 1, 4, 2, 0, 2, 0, 0, 1, 1);
-    for (const D3DXMATRIX& singular : {flat, dependent}) {
+    // Determinant 1e-40: non-zero, but its inverse overflows.
+    D3DXMATRIX tiny;
+    D3DXMatrixScaling(&tiny, 1e-20f, 1e-20f, 1);
+    for (const D3DXMATRIX& singular : {flat, dependent, tiny}) {
         D3DXMATRIX out;
         D3DXMatrixTranslation(&out, 7, 8, 9);
         const D3DXMATRIX before = out;
         float determinant = 1.0f;
         EXPECT_EQ(D3DXMatrixInverse(&out, &determinant, &singular), nullptr);
-        EXPECT_EQ(determinant, 0.0f);
+        EXPECT_EQ(determinant, D3DXMatrixDeterminant(&singular));
+        EXPECT_LT(std::fabs(determinant), 1e-30f);
         EXPECT_EQ(out, before);
     }
 }
