@@ -103,10 +103,24 @@ struct BulletDynamics::World {
         }
     }
 
+    // What rested on the body wakes up and falls.
     void Remove(BulletBody& body) {
         if (body.inWorld) {
+            WakeNeighbours(body.rigid);
             world.removeRigidBody(&body.rigid);
             body.inWorld = false;
+        }
+    }
+
+    void WakeNeighbours(const btCollisionObject& removed) {
+        btVector3 min, max;
+        removed.getCollisionShape()->getAabb(removed.getWorldTransform(), min, max);
+        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle();
+            if (objects[i] != &removed && proxy != nullptr && TestAabbAgainstAabb2(min, max, proxy->m_aabbMin, proxy->m_aabbMax)) {
+                objects[i]->activate();
+            }
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/physics/FakeDynamics.h"
 #include "platform/physics/Quat.h"
 #include "support/LogCapture.h"
 #include "platform/physics/KitTestSupport.h"
@@ -133,6 +134,31 @@ TEST_P(KitInterface, ControllerForcesAddUpForTheirStepOnly) {
     sim_->Advance(kStep);
     ExpectNear(body->GetStepForce(), {0, 3, 0}, 0.0f);
     ExpectNear(body->GetStepTorque(), {0, 0, 1}, 0.0f);
+}
+
+// The line starts in the body's frame: turned a quarter about z, the body's
+// (0.3, 0.2) lies at world (-0.2, 0.3). The fake is scripted with what the
+// ground below gives the real backend.
+TEST_P(KitInterface, SensorsSenseBeforeTheControllersOfTheStep) {
+    AddGround(*sim_);
+    RigidBody* body = AddBox(*sim_, {1, 1, 1}, 0.0f, {5, 5, 1});
+    body->SetRotation({0, 0, std::sqrt(0.5f), std::sqrt(0.5f)});
+    Sensor* sensor = body->AddSensor();
+    sensor->SetLineSensor({0.3f, 0.2f, 0.0f}, {0, 0, -3});
+    if (auto* fake = dynamic_cast<FakeDynamics*>(&sim_->GetDynamics())) {
+        fake->ScriptSensor(sensor, {2.0f, {0, 0, 1}, {4.8f, 5.3f, 0}});
+    }
+    SensorDetection seen;
+    RecordingController controller;
+    controller.onCall = [&](RigidBodyController&) {
+        seen = {sensor->GetDetectedDepth(), sensor->GetDetectedNormal(), sensor->GetDetectedContactPoint()};
+    };
+    body->AddController(controller, 1);
+    sim_->Advance(kStep);
+    EXPECT_NEAR(seen.depth, 2.0f, 2e-3f);
+    ExpectNear(seen.normal, {0, 0, 1}, 1e-5f);
+    ExpectNear(seen.contactPoint, {4.8f, 5.3f, 0}, 2e-3f);
+    ExpectNear(sensor->GetLineUnitDirection(), {0, 0, -1}, 0.0f);
 }
 
 TEST_P(KitInterface, BadCallsAreLoggedAndChangeNothing) {
