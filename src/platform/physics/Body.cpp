@@ -12,6 +12,10 @@ Geometry* Body::AddGeometry() {
     return geometries_.back().get();
 }
 
+uint32_t Body::GetMaterialIndex() const { return geometries_.empty() ? 0 : geometries_.front()->GetUserData(); }
+
+Material Body::GetMaterial() const { return simulator_.GetMaterial(GetMaterialIndex()); }
+
 void Body::UpdateBoundingInfo() { GetDynamics().ShapeChanged(*this); }
 
 void Body::SetPos(const Vec3& position) {

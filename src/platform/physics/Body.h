@@ -13,6 +13,13 @@ namespace plat::physics {
 class Dynamics;
 class Simulator;
 
+// How a body's surface slides and bounces; in a contact the two bodies'
+// values are multiplied.
+struct Material {
+    float friction = 0.5f;
+    float restitution = 0.0f;
+};
+
 enum class BodyKind { Rigid, Particle, Animated };
 
 // What rigid and animated bodies share: geometries, pose, user data and the
@@ -37,6 +44,10 @@ public:
     Quat GetRotationQ() const { return ToQuat(transform_.rot); }
     const Mat3& GetRotationM() const { return transform_.rot; }
     const Transform& GetTransform() const { return transform_; }
+
+    // The value of the first geometry, 0 without one, names the material.
+    uint32_t GetMaterialIndex() const;
+    Material GetMaterial() const;
 
     void SetUserData(void* data) { userData_ = data; }
     void* GetUserData() const { return userData_; }

@@ -214,6 +214,7 @@ void BulletDynamics::ShapeChanged(Body& body) {
         link.compound.addChildShape(ToBullet(geometry->GetTransform()), link.children.back().get());
     }
     link.rigid.setCollisionShape(&link.compound);
+    MaterialChanged(body);
     if (inWorld) {
         world_->Add(link);
     }
@@ -233,6 +234,12 @@ void BulletDynamics::PoseChanged(Body& body) {
     if (link.inWorld) {
         world_->world.updateSingleAabb(&link.rigid);
     }
+}
+
+void BulletDynamics::MaterialChanged(Body& body) {
+    const Material material = body.GetMaterial();
+    LinkOf(body).rigid.setFriction(material.friction);
+    LinkOf(body).rigid.setRestitution(material.restitution);
 }
 
 void BulletDynamics::ActiveChanged(Body& body) {

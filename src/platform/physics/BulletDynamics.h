@@ -20,6 +20,7 @@ public:
     void BodyFreed(Body& body) override;
     void ShapeChanged(Body& body) override;
     void PoseChanged(Body& body) override;
+    void MaterialChanged(Body& body) override;
     void ActiveChanged(Body& body) override;
     void MotionChanged(RigidBody& body) override;
     void MassChanged(RigidBody& body) override;

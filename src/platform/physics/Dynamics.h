@@ -21,6 +21,7 @@ public:
     virtual void BodyFreed(Body& body) = 0;
     virtual void ShapeChanged(Body& body) = 0;
     virtual void PoseChanged(Body& body) = 0;
+    virtual void MaterialChanged(Body& body) = 0;
     virtual void ActiveChanged(Body& body) = 0;
     virtual void MotionChanged(RigidBody& body) = 0;
     virtual void MassChanged(RigidBody& body) = 0;

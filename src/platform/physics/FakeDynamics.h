@@ -40,6 +40,7 @@ public:
     void BodyFreed(Body& body) override;
     void ShapeChanged(Body&) override {}
     void PoseChanged(Body&) override {}
+    void MaterialChanged(Body&) override {}
     void ActiveChanged(Body&) override {}
     void MotionChanged(RigidBody&) override {}
     void MassChanged(RigidBody&) override {}

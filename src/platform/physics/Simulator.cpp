@@ -7,6 +7,23 @@
 #include "core/PLog.h"
 
 namespace plat::physics {
+namespace {
+
+// A script error can unwind through a controller callback; the simulator
+// must still take the next step.
+class StepScope {
+public:
+    explicit StepScope(bool& stepping) : stepping_(stepping) { stepping_ = true; }
+    ~StepScope() { stepping_ = false; }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+    void End() { stepping_ = false; }
+
+private:
+    bool& stepping_;
+};
+
+}  // namespace
 
 Simulator::Simulator(const SimulatorSizes& sizes, const Vec3& gravity, std::unique_ptr<Dynamics> dynamics)
     : gravity_(gravity), dynamics_(std::move(dynamics)) {
@@ -76,6 +93,26 @@ void Simulator::FreePending() {
     }
 }
 
+void Simulator::SetMaterial(uint32_t index, const Material& material) {
+    materials_[index] = material;
+    const auto update = [&](Body& body) {
+        if (body.GetMaterialIndex() == index) {
+            dynamics_->MaterialChanged(body);
+        }
+    };
+    for (auto& body : rigidBodies_) {
+        update(*body);
+    }
+    for (auto& body : animatedBodies_) {
+        update(*body);
+    }
+}
+
+Material Simulator::GetMaterial(uint32_t index) const {
+    const auto it = materials_.find(index);
+    return it != materials_.end() ? it->second : Material{};
+}
+
 void Simulator::Advance(float step, int32_t subSteps) {
     if (stepping_) {
         LogMessage(GetLogStream(), 0, "Physics: Advance called from inside a step, ignored\n");
@@ -87,9 +124,9 @@ void Simulator::Advance(float step, int32_t subSteps) {
     }
     const float subStep = step / static_cast<float>(subSteps);
     for (int32_t i = 0; i < subSteps; ++i) {
-        stepping_ = true;
+        StepScope scope(stepping_);
         dynamics_->Step(subStep, *this);
-        stepping_ = false;
+        scope.End();
         ++stepCount_;
         for (auto& body : rigidBodies_) {
             body->DropRemovedControllers();

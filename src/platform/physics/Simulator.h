@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     // active bodies sense, then their controllers are called, then bodies move.
     void Advance(float step, int32_t subSteps = 1);
 
+    // Values of no material set yet are the defaults of Material.
+    void SetMaterial(uint32_t index, const Material& material);
+    Material GetMaterial(uint32_t index) const;
+
     const Vec3& GetGravity() const { return gravity_; }
     Dynamics& GetDynamics() const { return *dynamics_; }
     bool IsStepping() const { return stepping_; }
@@ -52,6 +57,7 @@ private:
     void Free(std::vector<std::unique_ptr<T>>& bodies, std::vector<T*>& pending, T* body, const char* what);
 
     Vec3 gravity_;
+    std::map<uint32_t, Material> materials_;
     std::unique_ptr<Dynamics> dynamics_;
     std::vector<std::unique_ptr<RigidBody>> rigidBodies_;
     std::vector<std::unique_ptr<AnimatedBody>> animatedBodies_;

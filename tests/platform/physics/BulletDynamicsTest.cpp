@@ -2,6 +2,7 @@
 // and the conversions of sizes, axes and matrices on the way to Bullet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -118,6 +119,64 @@ TEST(BulletDynamics, BodyFallsWhenWhatItRestsOnIsSwitchedOffOrFreed) {
         RunSteps(*sim, 150);
         EXPECT_LT(box->GetPos().z, -3.0f) << (freed ? "freed" : "switched off");
     }
+}
+
+// The first geometry's value names the material, also one set later.
+TEST(BulletDynamics, MaterialsSetHowBodiesSlide) {
+    const struct {
+        const char* name;
+        Material box;
+        bool setBeforeBodies;
+        float minX, maxX;  // after sliding off at 5 units/s for 1 s
+    } cases[] = {
+        {"no friction", {0.0f, 0.0f}, true, 4.9f, 5.1f},
+        {"full friction", {1.0f, 0.0f}, true, 0.0f, 2.0f},
+        {"set later", {0.0f, 0.0f}, false, 4.9f, 5.1f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sim = MakeBullet(kGravity);
+        const Material ground{1.0f, 0.0f};
+        if (c.setBeforeBodies) {
+            sim->SetMaterial(1, ground);
+            sim->SetMaterial(2, c.box);
+        }
+        AnimatedBody* floor = AddGround(*sim);
+        RigidBody* box = AddBox(*sim, {1, 1, 1}, 1.0f, {0, 0, 0.5f});
+        floor->GetGeometries()[0]->SetUserData(1);
+        box->GetGeometries()[0]->SetUserData(2);
+        floor->UpdateBoundingInfo();
+        box->UpdateBoundingInfo();
+        if (!c.setBeforeBodies) {
+            sim->SetMaterial(2, c.box);
+            sim->SetMaterial(1, ground);
+        }
+        box->SetVelocity({5, 0, 0});
+        RunSteps(*sim, 150);
+        EXPECT_GE(box->GetPos().x, c.minX);
+        EXPECT_LE(box->GetPos().x, c.maxX);
+    }
+}
+
+TEST(BulletDynamics, BouncyMaterialsBounce) {
+    auto sim = MakeBullet(kGravity);
+    sim->SetMaterial(3, {0.5f, 0.9f});
+    AnimatedBody* ground = AddGround(*sim);
+    RigidBody* box = AddBox(*sim, {1, 1, 1}, 1.0f, {0, 0, 3});
+    for (Body* body : {static_cast<Body*>(ground), static_cast<Body*>(box)}) {
+        body->GetGeometries()[0]->SetUserData(3);
+        body->UpdateBoundingInfo();
+    }
+    float lowest = 3.0f;
+    float highestAfterLanding = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        sim->Advance(kStep);
+        lowest = std::min(lowest, box->GetPos().z);
+        if (lowest < 0.6f) {
+            highestAfterLanding = std::max(highestAfterLanding, box->GetPos().z);
+        }
+    }
+    EXPECT_GT(highestAfterLanding, 1.5f);
 }
 
 TEST(BulletDynamics, BodyGivenMassAfterBeingMasslessFalls) {

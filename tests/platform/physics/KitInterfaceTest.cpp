@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/physics/FakeDynamics.h"
 #include "platform/physics/Quat.h"
@@ -113,6 +114,22 @@ TEST_P(KitInterface, CallbacksMayRemoveControllersAndFreeBodies) {
     sim_->Advance(kStep);
     EXPECT_EQ(self.calls, 1);
     EXPECT_EQ(other.calls, 0);
+}
+
+// A script error unwinds through the callback; the next step still runs.
+TEST_P(KitInterface, StepsGoOnAfterACallbackThrows) {
+    RigidBody* body = AddBox(*sim_, {1, 1, 1}, 1.0f, {});
+    RecordingController controller;
+    controller.onCall = [&](RigidBodyController&) {
+        if (controller.calls == 1) {
+            throw std::runtime_error("script error");
+        }
+    };
+    body->AddController(controller, 1);
+    EXPECT_THROW(sim_->Advance(kStep), std::runtime_error);
+    EXPECT_FALSE(sim_->IsStepping());
+    sim_->Advance(kStep);
+    EXPECT_EQ(controller.calls, 2);
 }
 
 TEST_P(KitInterface, ControllerForcesAddUpForTheirStepOnly) {
