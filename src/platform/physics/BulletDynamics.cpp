@@ -83,6 +83,32 @@ private:
     const btCollisionObject* own_;
 };
 
+struct WakeCallback final : btBroadphaseAabbCallback {
+    explicit WakeCallback(const btCollisionObject* skip) : skip_(skip) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object != skip_) {
+            object->activate();
+        }
+        return true;
+    }
+
+private:
+    const btCollisionObject* skip_;
+};
+
+// A pose read back and set again (through a quaternion) differs by rounding only.
+bool SamePose(const btTransform& a, const btTransform& b) {
+    constexpr btScalar kBasisTolerance = 1e-5f;
+    for (int i = 0; i < 3; ++i) {
+        if ((a.getBasis()[i] - b.getBasis()[i]).length2() > kBasisTolerance * kBasisTolerance) {
+            return false;
+        }
+    }
+    return a.getOrigin() == b.getOrigin();
+}
+
 }  // namespace
 
 struct BulletDynamics::World {
@@ -103,7 +129,7 @@ struct BulletDynamics::World {
         }
     }
 
-    // What rested on the body wakes up and falls.
+    // What rested on the body wakes up.
     void Remove(BulletBody& body) {
         if (body.inWorld) {
             WakeNeighbours(body.rigid);
@@ -112,15 +138,11 @@ struct BulletDynamics::World {
         }
     }
 
-    void WakeNeighbours(const btCollisionObject& removed) {
-        btVector3 min, max;
-        removed.getCollisionShape()->getAabb(removed.getWorldTransform(), min, max);
-        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-        for (int i = 0; i < objects.size(); ++i) {
-            btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle();
-            if (objects[i] != &removed && proxy != nullptr && TestAabbAgainstAabb2(min, max, proxy->m_aabbMin, proxy->m_aabbMax)) {
-                objects[i]->activate();
-            }
+    void WakeNeighbours(const btCollisionObject& body) {
+        const btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+        if (proxy != nullptr) {
+            WakeCallback wake(&body);
+            broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, wake);
         }
     }
 
@@ -220,12 +242,18 @@ void BulletDynamics::ShapeChanged(Body& body) {
     }
 }
 
-// A rigid body is teleported. An animated body keeps its last stepped pose
+// A rigid body is teleported, and what rested on it wakes. An animated body keeps its last stepped pose
 // as the start of its motion, so the next step moves it (and pushes what is
 // in the way) at the speed that covers the distance.
 void BulletDynamics::PoseChanged(Body& body) {
     BulletBody& link = LinkOf(body);
     const btTransform transform = ToBullet(body.GetTransform());
+    if (SamePose(transform, link.rigid.getWorldTransform())) {
+        return;
+    }
+    if (link.inWorld) {
+        world_->WakeNeighbours(link.rigid);
+    }
     link.rigid.setWorldTransform(transform);
     if (body.GetKind() != BodyKind::Animated || link.fresh) {
         link.rigid.setInterpolationWorldTransform(transform);

@@ -105,19 +105,21 @@ TEST(BulletDynamics, BodyWithAControllerNeverSleeps) {
     EXPECT_EQ(controller.calls, 750);
 }
 
-TEST(BulletDynamics, BodyFallsWhenWhatItRestsOnIsSwitchedOffOrFreed) {
-    for (const bool freed : {false, true}) {
+// Each way of taking away what a sleeping body rests on wakes it.
+TEST(BulletDynamics, BodyFallsWhenWhatItRestsOnGoes) {
+    enum class Way { SwitchedOff, Freed, Moved };
+    for (const Way way : {Way::SwitchedOff, Way::Freed, Way::Moved}) {
         auto sim = MakeBullet(kGravity);
         RigidBody* ground = AddBox(*sim, {20, 20, 2}, 0.0f, {0, 0, -1});
         RigidBody* box = AddBox(*sim, {1, 1, 1}, 1.0f, {0, 0, 0.5f});
         RunSteps(*sim, 600);
-        if (freed) {
-            sim->FreeRigidBody(ground);
-        } else {
-            ground->SetActive(false);
+        switch (way) {
+        case Way::SwitchedOff: ground->SetActive(false); break;
+        case Way::Freed: sim->FreeRigidBody(ground); break;
+        case Way::Moved: ground->SetPos({0, 0, -1000}); break;
         }
         RunSteps(*sim, 150);
-        EXPECT_LT(box->GetPos().z, -3.0f) << (freed ? "freed" : "switched off");
+        EXPECT_LT(box->GetPos().z, -3.0f) << static_cast<int>(way);
     }
 }
 
