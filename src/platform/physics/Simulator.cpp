@@ -17,7 +17,6 @@ public:
     ~StepScope() { stepping_ = false; }
     StepScope(const StepScope&) = delete;
     StepScope& operator=(const StepScope&) = delete;
-    void End() { stepping_ = false; }
 
 private:
     bool& stepping_;
@@ -124,9 +123,10 @@ void Simulator::Advance(float step, int32_t subSteps) {
     }
     const float subStep = step / static_cast<float>(subSteps);
     for (int32_t i = 0; i < subSteps; ++i) {
-        StepScope scope(stepping_);
-        dynamics_->Step(subStep, *this);
-        scope.End();
+        {
+            StepScope scope(stepping_);
+            dynamics_->Step(subStep, *this);
+        }
         ++stepCount_;
         for (auto& body : rigidBodies_) {
             body->DropRemovedControllers();
