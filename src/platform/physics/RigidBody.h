@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/physics/Body.h"
+#include "platform/physics/RigidBodyController.h"
+#include "platform/physics/Sensor.h"
+
+namespace plat::physics {
+
+class RigidBodyControllerCallback;
+
+// A body moved by the simulator. A rigid particle never rotates. A mass of
+// 0 or less makes the body immovable.
+class RigidBody final : public Body {
+public:
+    RigidBody(Simulator& simulator, bool particle);
+
+    bool IsParticle() const { return GetKind() == BodyKind::Particle; }
+
+    void SetVelocity(const Vec3& velocity);
+    const Vec3& GetVelocity() const { return velocity_; }
+    const Vec3& GetAngularVelocity() const { return angularVelocity_; }
+    void SetAngularMomentum(const Vec3& momentum);
+    Vec3 GetAngularMomentum() const;
+    // Velocity of the point at offset (world axes) from the body's position.
+    Vec3 GetVelocityAtPoint(const Vec3& offset) const;
+
+    // Changes the motion at once, about the body's position.
+    void ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint);
+    // Force and torque that act in every step until they are set again.
+    void SetForce(const Vec3& force, const Vec3& worldPoint);
+    void SetTorque(const Vec3& torque);
+    const Vec3& GetForce() const { return force_; }
+    const Vec3& GetTorque() const { return torque_; }
+
+    void SetMass(float mass);
+    float GetMass() const { return mass_; }
+    float GetInverseMass() const { return mass_ > 0.0f ? 1.0f / mass_ : 0.0f; }
+    // The diagonal of the tensor in the body's frame.
+    void SetInertiaTensor(const Vec3& diagonal);
+    const Vec3& GetInertiaTensor() const { return inertia_; }
+    void SetLinearDamping(float damping);
+    void SetAngularDamping(float damping);
+    float GetLinearDamping() const { return linearDamping_; }
+    float GetAngularDamping() const { return angularDamping_; }
+
+    // Sensors and controllers live until removed or until the body is freed.
+    Sensor* AddSensor();
+    void RemoveSensor(Sensor* sensor);
+    const std::vector<std::unique_ptr<Sensor>>& GetSensors() const { return sensors_; }
+    // Period 0 and 1: every step. The body no longer sleeps.
+    RigidBodyController* AddController(RigidBodyControllerCallback& callback, int32_t period);
+    void RemoveController(RigidBodyController* controller);
+
+    // The simulator's step: controllers, then the force and torque they leave.
+    void RunControllers(uint64_t stepIndex, float step);
+    Vec3 GetStepForce() const;
+    Vec3 GetStepTorque() const;
+    void DropRemovedControllers();
+
+    // The backend's new state after a step.
+    void StoreMotion(const Transform& transform, const Vec3& velocity, const Vec3& angularVelocity);
+
+private:
+    // Angular velocity for a world angular momentum, through the world inverse inertia.
+    Vec3 AngularVelocityFor(const Vec3& momentum) const;
+
+    Vec3 velocity_;
+    Vec3 angularVelocity_;
+    Vec3 force_;
+    Vec3 forceTorque_;  // of a force set off the body's position
+    Vec3 torque_;
+    float mass_ = 1.0f;
+    Vec3 inertia_{1.0f, 1.0f, 1.0f};
+    float linearDamping_ = 0.0f;
+    float angularDamping_ = 0.0f;
+    std::vector<std::unique_ptr<Sensor>> sensors_;
+    std::vector<std::unique_ptr<RigidBodyController>> controllers_;
+};
+
+}  // namespace plat::physics
