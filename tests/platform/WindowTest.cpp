@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/Cursor.h"
 #include "platform/Window.h"
 
 TEST(WindowTest, ClientAreaHasRequestedSize) {
@@ -12,4 +13,13 @@ TEST(WindowTest, ClientAreaHasRequestedSize) {
         EXPECT_EQ(window->IsWindowed(), windowed);
         EXPECT_STREQ(SDL_GetWindowTitle(window->GetSdlWindow()), "Brackenfold");
     }
+}
+
+TEST(WindowTest, NullCursorHidesThePointer) {
+    auto window = plat::win::Window::Create("Brackenfold", 320, 200, true);
+    ASSERT_NE(window, nullptr);
+    plat::win::SetCursor(nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    plat::win::SetCursor(plat::win::LoadArrowCursor());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }

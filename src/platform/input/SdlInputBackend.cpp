@@ -47,7 +47,10 @@ std::unique_ptr<SdlInputBackend> SdlInputBackend::Create() {
 }
 
 SdlInputBackend::SdlInputBackend() {
-    SetFocus(SDL_GetKeyboardFocus() != nullptr);
+    // The window was just shown and takes the focus, but some window systems
+    // report that only later: counting it as focused lets the first
+    // acquisition succeed, and a later focus loss still lets the devices go.
+    SetFocus(true);
     SDL_AddEventWatch(&SdlInputBackend::Watch, this);
 }
 

@@ -18,7 +18,7 @@ protected:
         window_ = plat::win::Window::Create("Brackenfold", 800, 600, true);
         ASSERT_NE(window_, nullptr);
         ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8, input_), DI_OK);
-        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        // Acquired at once: the window just shown counts as focused.
         keyboard_ = Open(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
         mouse_ = Open(GUID_SysMouse, c_dfDIMouse, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
     }
