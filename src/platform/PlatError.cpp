@@ -18,6 +18,14 @@ constexpr ErrorText kErrorTexts[] = {
     {0x80070057u, "E_INVALIDARG", "An invalid parameter was passed."},
     // win
     // input
+    {0x8007001Eu, "DIERR_INPUTLOST", "Access to the input device has been lost. It must be reacquired."},
+    {0x8007000Cu, "DIERR_NOTACQUIRED", "The operation cannot be performed unless the device is acquired."},
+    {0x800700AAu, "DIERR_ACQUIRED", "The operation cannot be performed while the device is acquired."},
+    {0x80070002u, "DIERR_NOTFOUND", "The requested object does not exist."},
+    {0x80040154u, "DIERR_DEVICENOTREG", "The device or device instance is not registered with the input system."},
+    {0x80040209u, "DIERR_UNPLUGGED", "The operation could not be completed because the device is not plugged in."},
+    {0x8007047Eu, "DIERR_OLDDIRECTINPUTVERSION", "The application requires a newer version of the input system."},
+    {0x80070481u, "DIERR_BETADIRECTINPUTVERSION", "The application was written for an unsupported prerelease version of the input system."},
     // gfx
     // gfxx
     // audio
