@@ -45,6 +45,7 @@ FUZZ_ENGINE := $(addprefix src/core/,PArchive.cpp PConfig.cpp PDator.cpp PFileFi
 	PLog.cpp PRefObject.cpp PScrambler.cpp PathResolver.cpp Settings.cpp TextUtils.cpp) src/platform/PlatError.cpp
 
 fuzz:
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: apt-get install clang"; exit 1; }
 	@mkdir -p $(FUZZ_DIR)
 	@ln -sf /dev/null $(FUZZ_DIR)/log.txt
 	@set -e; for src in fuzz/*.cpp; do \
