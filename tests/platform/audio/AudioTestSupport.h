@@ -1,10 +1,13 @@
 #pragma once
 
+#include <sndfile.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -45,6 +48,23 @@ inline std::vector<int16_t> Tone(double hertz, DWORD rate, double seconds, doubl
         samples[i] = static_cast<int16_t>(amplitude * 32767.0 * std::sin(2.0 * M_PI * hertz * i / rate));
     }
     return samples;
+}
+
+// Writes a short mono tone in a container libsndfile knows; false when it
+// cannot write that kind.
+inline bool WriteTone(const std::string& path, int format, int rate, double seconds) {
+    SF_INFO info = {};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return false;
+    }
+    std::vector<int16_t> tone = Tone(440.0, static_cast<DWORD>(rate), seconds, 0.5);
+    sf_writef_short(file, tone.data(), static_cast<sf_count_t>(tone.size()));
+    sf_close(file);
+    return true;
 }
 
 // Copies bytes into the whole buffer through a lock.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
 #include <cstdio>
 #include <string>
 
@@ -15,28 +13,11 @@ namespace {
 constexpr int kRate = 22050;
 constexpr double kSeconds = 0.3;
 
-// Writes a short tone in the given container; false when libsndfile
-// cannot write that kind.
-bool WriteTone(const std::string& path, int format) {
-    SF_INFO info = {};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        return false;
-    }
-    std::vector<int16_t> tone = Tone(440.0, kRate, kSeconds, 0.5);
-    sf_writef_short(file, tone.data(), static_cast<sf_count_t>(tone.size()));
-    sf_close(file);
-    return true;
-}
-
 class FilterGraphTest : public testing::Test {
 protected:
     void SetUp() override {
         path_ = std::string("music_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".ogg";
-        ASSERT_TRUE(WriteTone(path_, SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+        ASSERT_TRUE(WriteTone(path_, SF_FORMAT_OGG | SF_FORMAT_VORBIS, kRate, kSeconds));
         ASSERT_EQ(CreateFilterGraph(graph_), plat::S_OK);
         ASSERT_EQ(graph_->QueryInterface(control_), plat::S_OK);
         ASSERT_EQ(graph_->QueryInterface(events_), plat::S_OK);
@@ -166,7 +147,7 @@ TEST_F(FilterGraphTest, WaveAndFlacPiecesPlayToo) {
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.extension);
         const std::string path = path_ + kind.extension;
-        ASSERT_TRUE(WriteTone(path, kind.format));
+        ASSERT_TRUE(WriteTone(path, kind.format, kRate, kSeconds));
         std::shared_ptr<FilterGraph> graph;
         ASSERT_EQ(CreateFilterGraph(graph), plat::S_OK);
         EXPECT_EQ(graph->RenderFile(path.c_str(), nullptr), plat::S_OK);
