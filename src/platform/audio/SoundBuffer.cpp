@@ -180,7 +180,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD position) {
 }
 
 HRESULT SoundBuffer::GetCurrentPosition(DWORD* play, DWORD* write) const {
-    if (const HRESULT status = CheckSecondary(AudioCall::SetCurrentPosition); Failed(status)) {
+    if (const HRESULT status = CheckSecondary(AudioCall::GetCurrentPosition); Failed(status)) {
         return status;
     }
     if (play == nullptr && write == nullptr) {
@@ -235,7 +235,7 @@ HRESULT SoundBuffer::SetVolume(LONG volume) {
 }
 
 HRESULT SoundBuffer::GetVolume(LONG* volume) const {
-    if (const HRESULT status = CheckSecondary(AudioCall::SetVolume); Failed(status)) {
+    if (const HRESULT status = CheckSecondary(AudioCall::GetVolume); Failed(status)) {
         return status;
     }
     if (!Has(DSBCAPS_CTRLVOLUME)) {
