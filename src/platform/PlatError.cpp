@@ -29,6 +29,20 @@ constexpr ErrorText kErrorTexts[] = {
     // gfx
     // gfxx
     // audio
+    {0x80004004u, "E_ABORT", "The operation was aborted, or nothing was there to take."},
+    {0x800401F0u, "CO_E_NOTINITIALIZED", "The object is not initialized: no file is open."},
+    {0x8878001Eu, "DSERR_CONTROLUNAVAIL", "The buffer control requested is not available."},
+    {0x88780032u, "DSERR_INVALIDCALL", "This function is not valid for the current state of this object."},
+    {0x88780046u, "DSERR_PRIOLEVELNEEDED", "The caller does not have the priority level required."},
+    {0x88780064u, "DSERR_BADFORMAT", "The specified wave format is not supported."},
+    {0x88780078u, "DSERR_NODRIVER", "No sound driver is available for use."},
+    {0x88780096u, "DSERR_BUFFERLOST", "The buffer memory has been lost and must be restored."},
+    {0x80040209u, "VFW_E_NOT_CONNECTED", "The operation cannot be performed because nothing was rendered."},
+    {0x80040216u, "VFW_E_NOT_FOUND", "The file was not found."},
+    {0x80040218u, "VFW_E_CANNOT_RENDER", "No combination of filters could be found to render the stream."},
+    {0x80040227u, "VFW_E_WRONG_STATE", "The operation could not be performed because the graph is in the wrong state."},
+    {0x80040240u, "VFW_E_UNKNOWN_FILE_TYPE", "The media type of this file is not recognized."},
+    {0x80040256u, "VFW_E_NO_AUDIO_HARDWARE", "Cannot play back the audio stream: no audio hardware is available."},
     // video
     // physics
 };
