@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DBF_WERROR=ON
+else
+CMAKE_FLAGS += -DBF_WERROR=OFF
 endif
 TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
@@ -15,10 +17,9 @@ all: build
 deps:
 	@bash scripts/deps.sh
 
-$(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
-
-build: deps $(BUILD_DIR)/build.ninja
+# Configured every time, so a CI build of an existing folder still gets -Werror.
+build: deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) > /dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
