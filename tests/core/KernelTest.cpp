@@ -41,6 +41,18 @@ private:
     std::string name_;
 };
 
+// Sets its flag when deleted.
+class Doomed : public CPRefObject {
+public:
+    explicit Doomed(bool* flag) : flag_(flag) {}
+    ~Doomed() override { *flag_ = true; }
+    int32_t GetObjectSize() const override { return sizeof(*this); }
+    const char* GetTypeName() const override { return "Doomed"; }
+
+private:
+    bool* flag_;
+};
+
 class KernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -162,14 +174,6 @@ TEST_F(KernelTest, SuspendingNeighboursMidWalkSkipsNothing) {
 
 TEST_F(KernelTest, ReleasedDuringPassLivesUntilPassEnds) {
     bool destroyed = false;
-    class Doomed : public CPRefObject {
-    public:
-        explicit Doomed(bool* flag) : flag_(flag) {}
-        ~Doomed() override { *flag_ = true; }
-        int32_t GetObjectSize() const override { return sizeof(*this); }
-        const char* GetTypeName() const override { return "Doomed"; }
-        bool* flag_;
-    };
     CPRefPtr<Doomed> object(new Doomed(&destroyed));
     auto releaser = Add("releaser", 10);
     auto checker = Add("checker", 20);
@@ -209,14 +213,6 @@ TEST_F(KernelTest, InactivePassesRunNoTaskButCollect) {
     g_AppActive = 0;
     DeltaTime = 0.25f;
     bool destroyed = false;
-    class Doomed : public CPRefObject {
-    public:
-        explicit Doomed(bool* flag) : flag_(flag) {}
-        ~Doomed() override { *flag_ = true; }
-        int32_t GetObjectSize() const override { return sizeof(*this); }
-        const char* GetTypeName() const override { return "Doomed"; }
-        bool* flag_;
-    };
     { CPRefPtr<Doomed> object(new Doomed(&destroyed)); }
     EXPECT_TRUE(kernel.RunPass());
     EXPECT_TRUE(kernel.RunPass());
