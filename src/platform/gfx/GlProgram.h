@@ -1,0 +1,47 @@
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "platform/gfx/DeviceState.h"
+#include "platform/gfx/VertexLayout.h"
+
+namespace plat::gfx {
+
+// Attribute slots of the fixed-function stage's vertex program.
+enum GlAttribute : GLuint {
+    kAttribPosition = 0,
+    kAttribNormal = 1,
+    kAttribDiffuse = 2,
+    kAttribSpecular = 3,
+    kAttribTexCoord0 = 4,
+    kAttribTexCoord1 = 5,
+};
+
+// The fixed-function stage as one GLSL program: transforms (or screen
+// positions), vertex colours and the device's conventions.
+class GlProgram {
+public:
+    GlProgram() = default;
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    bool Build();
+    // Uploads what the state's dirty groups changed.
+    void Apply(const DeviceState& state, const VertexLayout& layout);
+
+private:
+    GLint Uniform(const char* name) const;
+    void ApplyTransforms(const DeviceState& state);
+
+    GLuint program_ = 0;
+    GLint worldView_ = -1;
+    GLint projection_ = -1;
+    GLint preTransformed_ = -1;
+    GLint screen_ = -1;
+    int lastPreTransformed_ = -1;
+};
+
+}  // namespace plat::gfx
