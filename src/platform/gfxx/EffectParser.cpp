@@ -38,21 +38,26 @@ std::string_view WithoutSuffix(std::string_view text) {
 
 bool IsHex(std::string_view text) { return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'); }
 
-bool ToFloat(std::string_view text, float* value) {
-    text = WithoutSuffix(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), *value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
 bool ToDword(std::string_view text, uint32_t* value) {
     const int base = IsHex(text) ? 16 : 10;
     if (base == 16) {
         text.remove_prefix(2);
     }
     const auto result = std::from_chars(text.data(), text.data() + text.size(), *value, base);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+bool ToFloat(std::string_view text, float* value) {
+    uint32_t hex = 0;
+    if (IsHex(text) && ToDword(text, &hex)) {
+        *value = static_cast<float>(hex);
+        return true;
+    }
+    text = WithoutSuffix(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), *value);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
@@ -88,18 +93,15 @@ bool EffectParser::ExpectName(const char* what, EffectToken* token) {
 }
 
 bool EffectParser::Parse(EffectFile* file) {
-    for (;;) {
-        const EffectToken token = lexer_.Peek();
-        if (token.kind == EffectTokenKind::End) {
-            break;
-        }
+    EffectToken token = lexer_.Peek();
+    for (; token.kind != EffectTokenKind::End; token = lexer_.Peek()) {
         const bool ok = SameName(token.text, "technique") ? ParseTechnique(file) : ParseParameter(file);
         if (!ok) {
             return false;
         }
     }
     if (file->techniques.empty()) {
-        return Fail(lexer_.Line(), "the file declares no technique");
+        return Fail(token.line, "the file declares no technique");
     }
     return true;
 }
