@@ -606,6 +606,11 @@ HRESULT Device::SetTexture(DWORD stage, BaseTexture* texture) {
     return S_OK;
 }
 
+void Device::SetProgramHook(ProgramHook* hook) {
+    state_.program = hook;
+    state_.dirty |= kDirtyTransforms | kDirtyViewport | kDirtyTextures;
+}
+
 HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
     if (viewport == nullptr) {
         return D3DERR_INVALIDCALL;

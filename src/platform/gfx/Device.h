@@ -85,6 +85,9 @@ public:
     // Copies a render target into a memory surface of the same size.
     HRESULT GetRenderTargetData(Surface* renderTarget, Surface* dest);
 
+    // Draws use the hook's program until it is set to null again.
+    void SetProgramHook(ProgramHook* hook);
+
     // For the layer's own resources.
     Backend& GetBackend() { return *backend_; }
     const DeviceState& State() const { return state_; }

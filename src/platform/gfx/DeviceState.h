@@ -5,6 +5,7 @@
 namespace plat::gfx {
 
 class BaseTexture;
+class ProgramHook;
 class IndexBuffer;
 class Surface;
 class VertexBuffer;
@@ -39,6 +40,8 @@ struct DeviceState {
     DWORD samplerStates[kMaxTextureStages][kSamplerStateCount] = {};
     Surface* renderTarget = nullptr;
     Surface* depthStencil = nullptr;
+    // An effect pass's own program, used instead of the fixed-function stage.
+    ProgramHook* program = nullptr;
     uint32_t dirty = kDirtyAll;
 
     // The values a new or reset device starts with.

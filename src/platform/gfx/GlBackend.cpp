@@ -5,6 +5,7 @@
 #include "core/PLog.h"
 #include "platform/Window.h"
 #include "platform/gfx/IndexBuffer.h"
+#include "platform/gfx/ProgramHook.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/VertexBuffer.h"
 
@@ -334,7 +335,11 @@ void GlBackend::BindVertices(GLuint buffer, UINT offset, UINT stride, DWORD fvf)
 void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
     Apply(state);
     const VertexLayout layout = VertexLayout::FromFvf(state.fvf);
-    program_.Apply(state, layout);
+    if (state.program != nullptr) {
+        state.program->Apply(state, layout);
+    } else {
+        program_.Apply(state, layout);
+    }
     state.dirty = 0;
     const GLenum mode = PrimitiveMode(call.type);
     const auto count = static_cast<GLsizei>(VertexCountOf(call.type, call.primitiveCount));

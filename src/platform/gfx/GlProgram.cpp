@@ -139,6 +139,8 @@ void GlProgram::ApplyTransforms(const DeviceState& state) {
 }
 
 void GlProgram::Apply(const DeviceState& state, const VertexLayout& layout) {
+    // An effect's program may have been in use since the last draw.
+    glUseProgram(program_);
     if ((state.dirty & (kDirtyTransforms | kDirtyViewport)) != 0) {
         ApplyTransforms(state);
     }
