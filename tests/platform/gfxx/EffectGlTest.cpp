@@ -1,6 +1,9 @@
 // Effects drawn on the OpenGL device and read back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "EffectFixture.h"
 #include "support/LogCapture.h"
 
@@ -192,6 +195,30 @@ TEST_F(EffectGlTest, BrokenFilesFailCleanlyNamingTheLine) {
         const std::string expected = pooled ? "test.fx(1): shared parameter 'g_v' has another type" : c.error;
         EXPECT_NE(errors_.find(expected), std::string::npos) << c.what << ": " << errors_;
     }
+}
+
+std::string ReadDataEffect(const std::string& name) {
+    std::ifstream file(std::string(BF_SOURCE_DIR) + "/data/effects/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST_F(EffectGlTest, TheEngineEffectsCompileAndErrorIsLoud) {
+    for (const char* name : {"error.fx", "simple.fx"}) {
+        Owned<Effect> effect = Make(ReadDataEffect(name));
+        ASSERT_NE(effect, nullptr) << name << ": " << errors_;
+        D3DXHANDLE technique = nullptr;
+        EXPECT_EQ(effect->FindNextValidTechnique(nullptr, &technique), S_OK) << name;
+        EXPECT_NE(effect->GetParameterByName(nullptr, "tex0"), nullptr) << name;
+    }
+    Owned<Effect> error = Make(ReadDataEffect("error.fx"));
+    const D3DMATRIX world = ToDevice(RightHalf());
+    device_->SetTransform(D3DTS_WORLD, &world);
+    DrawPasses(*error, kMeshFvf, UnitSquare(0xFFFFFFFF));
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(At(pixels, 31, 10), 0xFF000000u);
+    EXPECT_EQ(At(pixels, 40, 10), 0xFFFF00FFu);
 }
 
 }  // namespace
