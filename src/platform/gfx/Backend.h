@@ -57,6 +57,11 @@ public:
 
     virtual BackendHandle CreateTexture(const TextureSpec& spec) = 0;
     virtual void DestroyTexture(BackendHandle texture) = 0;
+    // Pixels are 32-bit ARGB, rows packed, top row first.
+    virtual void UploadTextureLevel(BackendHandle texture, UINT level, UINT width, UINT height,
+                                    const uint8_t* argb) = 0;
+    // The most detailed level sampled.
+    virtual void SetTextureLod(BackendHandle texture, UINT lod) = 0;
 
     virtual void StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest,
                              const RECT& destRect, D3DTEXTUREFILTERTYPE filter) = 0;

@@ -606,6 +606,54 @@ HRESULT Device::SetTexture(DWORD stage, BaseTexture* texture) {
     return S_OK;
 }
 
+HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
+    if (index >= kMaxLights || light == nullptr) {
+        return Refuse("light slot out of range or no light");
+    }
+    const bool known = light->Type == D3DLIGHT_POINT || light->Type == D3DLIGHT_SPOT ||
+                       light->Type == D3DLIGHT_DIRECTIONAL;
+    if (!known || light->Range < 0.0f) {
+        return Refuse("light of unknown type or negative range");
+    }
+    state_.lights[index] = *light;
+    state_.dirty |= kDirtyLights;
+    return S_OK;
+}
+
+HRESULT Device::GetLight(DWORD index, D3DLIGHT9* light) const {
+    if (index >= kMaxLights || light == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *light = state_.lights[index];
+    return S_OK;
+}
+
+HRESULT Device::LightEnable(DWORD index, BOOL enable) {
+    if (index >= kMaxLights) {
+        return Refuse("light slot out of range");
+    }
+    state_.lightEnabled[index] = enable != FALSE;
+    state_.dirty |= kDirtyLights;
+    return S_OK;
+}
+
+HRESULT Device::SetMaterial(const D3DMATERIAL9* material) {
+    if (material == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    state_.material = *material;
+    state_.dirty |= kDirtyLights;
+    return S_OK;
+}
+
+HRESULT Device::GetMaterial(D3DMATERIAL9* material) const {
+    if (material == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *material = state_.material;
+    return S_OK;
+}
+
 HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
     if (viewport == nullptr) {
         return D3DERR_INVALIDCALL;

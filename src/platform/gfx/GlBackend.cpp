@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
+
 #include "core/PLog.h"
 #include "platform/Window.h"
+#include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/VertexBuffer.h"
+#include "platform/gfx/VertexLayout.h"
 
 namespace plat::gfx {
 namespace {
@@ -65,6 +70,49 @@ void SetEnabled(GLenum capability, bool enabled) {
     }
 }
 
+GLint AddressMode(DWORD mode) {
+    switch (mode) {
+        case D3DTADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLint MinFilter(DWORD min, DWORD mip) {
+    const bool linear = min != D3DTEXF_POINT && min != D3DTEXF_NONE;
+    switch (mip) {
+        case D3DTEXF_NONE:
+            return linear ? GL_LINEAR : GL_NEAREST;
+        case D3DTEXF_POINT:
+            return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        default:
+            return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+}
+
+void ApplySampler(GLuint sampler, const DWORD (&states)[kSamplerStateCount], DWORD maxAnisotropy) {
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(states[D3DSAMP_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(states[D3DSAMP_ADDRESSV]));
+    const DWORD mag = states[D3DSAMP_MAGFILTER];
+    const DWORD min = states[D3DSAMP_MINFILTER];
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag == D3DTEXF_POINT || mag == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(min, states[D3DSAMP_MIPFILTER]));
+    const bool anisotropic = mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC;
+    const DWORD anisotropy = anisotropic ? std::clamp<DWORD>(states[D3DSAMP_MAXANISOTROPY], 1, maxAnisotropy) : 1;
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(anisotropy));
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(states[D3DSAMP_MAXMIPLEVEL]));
+    const std::array<float, 4> border = {static_cast<float>((states[D3DSAMP_BORDERCOLOR] >> 16) & 0xFF) / 255.0f,
+                                         static_cast<float>((states[D3DSAMP_BORDERCOLOR] >> 8) & 0xFF) / 255.0f,
+                                         static_cast<float>(states[D3DSAMP_BORDERCOLOR] & 0xFF) / 255.0f,
+                                         static_cast<float>(states[D3DSAMP_BORDERCOLOR] >> 24) / 255.0f};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border.data());
+}
+
 bool HasAlpha(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5; }
 
 GLsizei SampleCount(const D3DPRESENT_PARAMETERS& params) {
@@ -100,6 +148,7 @@ GlBackend::~GlBackend() {
     const GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, blitFramebuffer_};
     glDeleteFramebuffers(3, framebuffers);
     glDeleteBuffers(1, &streamBuffer_);
+    glDeleteSamplers(GlProgram::kStages, samplers_);
     glDeleteVertexArrays(1, &vertexArray_);
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -146,6 +195,7 @@ HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
     glGenFramebuffers(1, &drawFramebuffer_);
     glGenFramebuffers(1, &readFramebuffer_);
     glGenFramebuffers(1, &blitFramebuffer_);
+    glGenSamplers(GlProgram::kStages, samplers_);
     ReadCaps();
     ApplyPresentation(params);
     CreateBackBuffer(params);
@@ -274,16 +324,30 @@ void GlBackend::Apply(DeviceState& state) {
     if ((state.dirty & kDirtyRenderStates) != 0) {
         ApplyRenderStates(state);
     }
+    if ((state.dirty & kDirtyTextures) != 0) {
+        ApplyTextures(state);
+    }
+}
+
+void GlBackend::ApplyTextures(const DeviceState& state) {
+    for (int i = 0; i < GlProgram::kStages; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        const BaseTexture* texture = state.textures[i];
+        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->Handle() : 0);
+        ApplySampler(samplers_[i], state.samplerStates[i], caps_.MaxAnisotropy);
+        glBindSampler(static_cast<GLuint>(i), samplers_[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GlBackend::Clear(DeviceState& state, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    // The bits stay set: the program still has to see a new viewport.
     if ((state.dirty & kDirtyTargets) != 0) {
         ApplyTargets(state);
     }
     if ((state.dirty & kDirtyViewport) != 0) {
         ApplyViewport(state);
     }
-    state.dirty &= ~(kDirtyTargets | kDirtyViewport);
     // A clear ignores the write masks and covers the viewport only.
     glEnable(GL_SCISSOR_TEST);
     GLbitfield mask = 0;
@@ -333,8 +397,7 @@ void GlBackend::BindVertices(GLuint buffer, UINT offset, UINT stride, DWORD fvf)
 
 void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
     Apply(state);
-    const VertexLayout layout = VertexLayout::FromFvf(state.fvf);
-    program_.Apply(state, layout);
+    program_.Apply(state, state.fvf);
     state.dirty = 0;
     const GLenum mode = PrimitiveMode(call.type);
     const auto count = static_cast<GLsizei>(VertexCountOf(call.type, call.primitiveCount));
@@ -463,5 +526,17 @@ BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
 }
 
 void GlBackend::DestroyTexture(BackendHandle texture) { glDeleteTextures(1, &texture); }
+
+void GlBackend::UploadTextureLevel(BackendHandle texture, UINT level, UINT width, UINT height, const uint8_t* argb) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(width),
+                    static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+}
+
+void GlBackend::SetTextureLod(BackendHandle texture, UINT lod) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(lod));
+}
 
 }  // namespace plat::gfx
