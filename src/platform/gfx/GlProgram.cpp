@@ -216,6 +216,12 @@ vec4 Argument(int argument, vec4 current, vec4 texel) {
     return value;
 }
 
+// An operation reading a texture its stage lacks passes its input on, so
+// untextured draws show their vertex colour and alpha.
+bool NeedsTexture(ivec3 stage) {
+    return (stage.x != 3 && (stage.y & 15) == 2) || (stage.x != 2 && (stage.z & 15) == 2);
+}
+
 vec4 Operate(ivec3 stage, vec4 current, vec4 texel) {
     vec4 first = Argument(stage.y, current, texel);
     vec4 second = Argument(stage.z, current, texel);
@@ -250,10 +256,11 @@ void main() {
             break;
         }
         vec2 coord = uTexCoordIndex[i] == 1 ? vTexCoord1 : vTexCoord0;
-        // An empty stage samples white, so modulating by it keeps the colour.
-        vec4 texel = uTextureBound[i] ? texture(uTextures[i], coord) : vec4(1.0);
-        vec3 color = Operate(uColor[i], current, texel).rgb;
-        float alpha = uAlpha[i].x == 1 ? current.a : Operate(uAlpha[i], current, texel).a;
+        bool bound = uTextureBound[i];
+        vec4 texel = bound ? texture(uTextures[i], coord) : vec4(1.0);
+        vec3 color = !bound && NeedsTexture(uColor[i]) ? current.rgb : Operate(uColor[i], current, texel).rgb;
+        bool keepAlpha = uAlpha[i].x == 1 || (!bound && NeedsTexture(uAlpha[i]));
+        float alpha = keepAlpha ? current.a : Operate(uAlpha[i], current, texel).a;
         current = clamp(vec4(color, alpha), 0.0, 1.0);
     }
     if (uSpecularAdd) {
