@@ -9,6 +9,7 @@
 namespace plat::gfx {
 
 class BaseTexture;
+class CubeTexture;
 class IndexBuffer;
 class Resource;
 class Surface;
@@ -48,6 +49,8 @@ public:
                               HANDLE* shared);
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           Texture** texture, HANDLE* shared);
+    HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              CubeTexture** texture, HANDLE* shared);
     HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, Surface** surface,
                                         HANDLE* shared);
 
@@ -102,6 +105,7 @@ private:
     ~Device() override;
 
     HRESULT ResolveParameters(D3DPRESENT_PARAMETERS* params) const;
+    HRESULT CheckTexture(const TextureSpec& spec, DWORD usage, D3DPOOL pool, bool pointer, bool shared) const;
     void RestoreDefaults();
     HRESULT CheckDrawable(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
     HRESULT CheckStream(UINT firstVertex, UINT vertexCount) const;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/VertexLayout.h"
 
 #include "core/PLog.h"
@@ -469,7 +470,7 @@ void GlProgram::ApplyStages(const DeviceState& state) {
         alpha[i][1] = static_cast<GLint>(stage[D3DTSS_ALPHAARG1]);
         alpha[i][2] = static_cast<GLint>(stage[D3DTSS_ALPHAARG2]);
         coordIndex[i] = static_cast<GLint>(stage[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-        bound[i] = state.textures[i] != nullptr;
+        bound[i] = state.textures[i] != nullptr && state.textures[i]->GetType() == D3DRTYPE_TEXTURE;
     }
     glUniform3iv(Uniform("uColor"), kStages, &color[0][0]);
     glUniform3iv(Uniform("uAlpha"), kStages, &alpha[0][0]);
