@@ -347,36 +347,31 @@ HRESULT Device::CheckTexture(const TextureSpec& spec, DWORD usage, D3DPOOL pool,
     return S_OK;
 }
 
-HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              Texture** texture, HANDLE* shared) {
-    TextureSpec spec{width, height, levels, format, (usage & D3DUSAGE_RENDERTARGET) != 0, false};
+template <class T>
+HRESULT Device::MakeTexture(TextureSpec spec, DWORD usage, D3DPOOL pool, T** texture, HANDLE* shared) {
     const HRESULT status = CheckTexture(spec, usage, pool, texture != nullptr, shared != nullptr);
     if (Failed(status)) {
         return status;
     }
-    spec.levels = levels == 0 ? FullMipCount(width, height) : levels;
+    spec.levels = spec.levels == 0 ? FullMipCount(spec.width, spec.height) : spec.levels;
     const BackendHandle handle = backend_->CreateTexture(spec);
     if (handle == 0) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
-    *texture = new Texture(*this, spec, usage, pool, handle);
+    *texture = new T(*this, spec, usage, pool, handle);
     return S_OK;
+}
+
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              Texture** texture, HANDLE* shared) {
+    const TextureSpec spec{width, height, levels, format, (usage & D3DUSAGE_RENDERTARGET) != 0, false};
+    return MakeTexture(spec, usage, pool, texture, shared);
 }
 
 HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   CubeTexture** texture, HANDLE* shared) {
-    TextureSpec spec{edge, edge, levels, format, (usage & D3DUSAGE_RENDERTARGET) != 0, true};
-    const HRESULT status = CheckTexture(spec, usage, pool, texture != nullptr, shared != nullptr);
-    if (Failed(status)) {
-        return status;
-    }
-    spec.levels = levels == 0 ? FullMipCount(edge, edge) : levels;
-    const BackendHandle handle = backend_->CreateTexture(spec);
-    if (handle == 0) {
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    *texture = new CubeTexture(*this, spec, usage, pool, handle);
-    return S_OK;
+    const TextureSpec spec{edge, edge, levels, format, (usage & D3DUSAGE_RENDERTARGET) != 0, true};
+    return MakeTexture(spec, usage, pool, texture, shared);
 }
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,

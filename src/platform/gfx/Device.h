@@ -105,6 +105,8 @@ private:
     ~Device() override;
 
     HRESULT ResolveParameters(D3DPRESENT_PARAMETERS* params) const;
+    template <class T>
+    HRESULT MakeTexture(TextureSpec spec, DWORD usage, D3DPOOL pool, T** texture, HANDLE* shared);
     HRESULT CheckTexture(const TextureSpec& spec, DWORD usage, D3DPOOL pool, bool pointer, bool shared) const;
     void RestoreDefaults();
     HRESULT CheckDrawable(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
