@@ -9,6 +9,7 @@
 namespace plat::gfx {
 
 class BaseTexture;
+class CubeTexture;
 class IndexBuffer;
 class Resource;
 class Surface;
@@ -48,6 +49,8 @@ public:
                               HANDLE* shared);
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           Texture** texture, HANDLE* shared);
+    HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              CubeTexture** texture, HANDLE* shared);
     HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, Surface** surface,
                                         HANDLE* shared);
 
@@ -71,6 +74,11 @@ public:
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const;
     HRESULT SetTexture(DWORD stage, BaseTexture* texture);
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light);
+    HRESULT GetLight(DWORD index, D3DLIGHT9* light) const;
+    HRESULT LightEnable(DWORD index, BOOL enable);
+    HRESULT SetMaterial(const D3DMATERIAL9* material);
+    HRESULT GetMaterial(D3DMATERIAL9* material) const;
     HRESULT SetViewport(const D3DVIEWPORT9* viewport);
     HRESULT GetViewport(D3DVIEWPORT9* viewport) const;
 
@@ -100,6 +108,9 @@ private:
     ~Device() override;
 
     HRESULT ResolveParameters(D3DPRESENT_PARAMETERS* params) const;
+    template <class T>
+    HRESULT MakeTexture(TextureSpec spec, DWORD usage, D3DPOOL pool, T** texture, HANDLE* shared);
+    HRESULT CheckTexture(const TextureSpec& spec, DWORD usage, D3DPOOL pool, bool pointer, bool shared) const;
     void RestoreDefaults();
     HRESULT CheckDrawable(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
     HRESULT CheckStream(UINT firstVertex, UINT vertexCount) const;

@@ -68,6 +68,14 @@ DeviceState DeviceState::Defaults(bool autoDepth) {
         SetStageDefaults(state.stageStates[i], i);
         SetSamplerDefaults(state.samplerStates[i]);
     }
+    // A slot enabled before it was ever set shines white along +z.
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
+    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+    for (D3DLIGHT9& slot : state.lights) {
+        slot = light;
+    }
     return state;
 }
 

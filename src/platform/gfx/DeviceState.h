@@ -22,6 +22,7 @@ constexpr uint32_t kDirtyTransforms = 1u << 1;
 constexpr uint32_t kDirtyViewport = 1u << 2;
 constexpr uint32_t kDirtyTargets = 1u << 3;
 constexpr uint32_t kDirtyTextures = 1u << 4;
+constexpr uint32_t kDirtyLights = 1u << 5;
 constexpr uint32_t kDirtyAll = ~0u;
 
 // Everything a draw depends on, as the device exposes it. The device holds
@@ -38,6 +39,9 @@ struct DeviceState {
     BaseTexture* textures[kMaxTextureStages] = {};
     DWORD stageStates[kMaxTextureStages][kStageStateCount] = {};
     DWORD samplerStates[kMaxTextureStages][kSamplerStateCount] = {};
+    D3DLIGHT9 lights[kMaxLights] = {};
+    bool lightEnabled[kMaxLights] = {};
+    D3DMATERIAL9 material{};
     Surface* renderTarget = nullptr;
     Surface* depthStencil = nullptr;
     // An effect pass's own program, used instead of the fixed-function stage.

@@ -2,12 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
+
 #include "core/PLog.h"
 #include "platform/Window.h"
+#include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/ProgramHook.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/VertexBuffer.h"
+#include "platform/gfx/VertexLayout.h"
 
 namespace plat::gfx {
 namespace {
@@ -66,6 +71,49 @@ void SetEnabled(GLenum capability, bool enabled) {
     }
 }
 
+GLint AddressMode(DWORD mode) {
+    switch (mode) {
+        case D3DTADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLint MinFilter(DWORD min, DWORD mip) {
+    const bool linear = min != D3DTEXF_POINT && min != D3DTEXF_NONE;
+    switch (mip) {
+        case D3DTEXF_NONE:
+            return linear ? GL_LINEAR : GL_NEAREST;
+        case D3DTEXF_POINT:
+            return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        default:
+            return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+}
+
+void ApplySampler(GLuint sampler, const DWORD (&states)[kSamplerStateCount], DWORD maxAnisotropy) {
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(states[D3DSAMP_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(states[D3DSAMP_ADDRESSV]));
+    const DWORD mag = states[D3DSAMP_MAGFILTER];
+    const DWORD min = states[D3DSAMP_MINFILTER];
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag == D3DTEXF_POINT || mag == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(min, states[D3DSAMP_MIPFILTER]));
+    const bool anisotropic = mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC;
+    const DWORD anisotropy = anisotropic ? std::clamp<DWORD>(states[D3DSAMP_MAXANISOTROPY], 1, maxAnisotropy) : 1;
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(anisotropy));
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(states[D3DSAMP_MAXMIPLEVEL]));
+    const std::array<float, 4> border = {static_cast<float>((states[D3DSAMP_BORDERCOLOR] >> 16) & 0xFF) / 255.0f,
+                                         static_cast<float>((states[D3DSAMP_BORDERCOLOR] >> 8) & 0xFF) / 255.0f,
+                                         static_cast<float>(states[D3DSAMP_BORDERCOLOR] & 0xFF) / 255.0f,
+                                         static_cast<float>(states[D3DSAMP_BORDERCOLOR] >> 24) / 255.0f};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border.data());
+}
+
 bool HasAlpha(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5; }
 
 GLsizei SampleCount(const D3DPRESENT_PARAMETERS& params) {
@@ -101,6 +149,7 @@ GlBackend::~GlBackend() {
     const GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, blitFramebuffer_};
     glDeleteFramebuffers(3, framebuffers);
     glDeleteBuffers(1, &streamBuffer_);
+    glDeleteSamplers(GlProgram::kStages, samplers_);
     glDeleteVertexArrays(1, &vertexArray_);
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -147,6 +196,7 @@ HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
     glGenFramebuffers(1, &drawFramebuffer_);
     glGenFramebuffers(1, &readFramebuffer_);
     glGenFramebuffers(1, &blitFramebuffer_);
+    glGenSamplers(GlProgram::kStages, samplers_);
     ReadCaps();
     ApplyPresentation(params);
     CreateBackBuffer(params);
@@ -275,16 +325,34 @@ void GlBackend::Apply(DeviceState& state) {
     if ((state.dirty & kDirtyRenderStates) != 0) {
         ApplyRenderStates(state);
     }
+    // Texture work outside a draw leaves other textures bound to the units.
+    if ((state.dirty & kDirtyTextures) != 0 || unitsDisturbed_) {
+        ApplyTextures(state);
+        unitsDisturbed_ = false;
+    }
+}
+
+void GlBackend::ApplyTextures(const DeviceState& state) {
+    for (int i = 0; i < GlProgram::kStages; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        const BaseTexture* texture = state.textures[i];
+        const bool cube = texture != nullptr && texture->GetType() == D3DRTYPE_CUBETEXTURE;
+        glBindTexture(GL_TEXTURE_2D, texture != nullptr && !cube ? texture->Handle() : 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? texture->Handle() : 0);
+        ApplySampler(samplers_[i], state.samplerStates[i], caps_.MaxAnisotropy);
+        glBindSampler(static_cast<GLuint>(i), samplers_[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GlBackend::Clear(DeviceState& state, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    // The bits stay set: the program still has to see a new viewport.
     if ((state.dirty & kDirtyTargets) != 0) {
         ApplyTargets(state);
     }
     if ((state.dirty & kDirtyViewport) != 0) {
         ApplyViewport(state);
     }
-    state.dirty &= ~(kDirtyTargets | kDirtyViewport);
     // A clear ignores the write masks and covers the viewport only.
     glEnable(GL_SCISSOR_TEST);
     GLbitfield mask = 0;
@@ -334,11 +402,10 @@ void GlBackend::BindVertices(GLuint buffer, UINT offset, UINT stride, DWORD fvf)
 
 void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
     Apply(state);
-    const VertexLayout layout = VertexLayout::FromFvf(state.fvf);
     if (state.program != nullptr) {
-        state.program->Apply(state, layout);
+        state.program->Apply(state);
     } else {
-        program_.Apply(state, layout);
+        program_.Apply(state, state.fvf);
     }
     state.dirty = 0;
     const GLenum mode = PrimitiveMode(call.type);
@@ -451,15 +518,19 @@ void GlBackend::DestroyBuffer(BackendHandle buffer) {
 BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
     while (glGetError() != GL_NO_ERROR) {
     }
+    const GLenum target = spec.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(spec.levels), GL_RGBA8, static_cast<GLsizei>(spec.width),
+    glBindTexture(target, texture);
+    glTexStorage2D(target, static_cast<GLsizei>(spec.levels), GL_RGBA8, static_cast<GLsizei>(spec.width),
                    static_cast<GLsizei>(spec.height));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(spec.levels) - 1);
+    // Only the levels made exist, so a one-level texture stays complete
+    // under a mip filter.
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(spec.levels) - 1);
     if (!HasAlpha(spec.format)) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     }
+    unitsDisturbed_ = true;
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &texture);
         return 0;
@@ -468,5 +539,21 @@ BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
 }
 
 void GlBackend::DestroyTexture(BackendHandle texture) { glDeleteTextures(1, &texture); }
+
+void GlBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width,
+                                   UINT height, const uint8_t* argb) {
+    glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    unitsDisturbed_ = true;
+}
+
+void GlBackend::SetTextureLod(BackendHandle texture, bool cube, UINT lod) {
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    glBindTexture(target, texture);
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(lod));
+    unitsDisturbed_ = true;
+}
 
 }  // namespace plat::gfx

@@ -32,6 +32,9 @@ public:
     void DestroyBuffer(BackendHandle buffer) override;
     BackendHandle CreateTexture(const TextureSpec& spec) override;
     void DestroyTexture(BackendHandle texture) override;
+    void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
+                            const uint8_t* argb) override;
+    void SetTextureLod(BackendHandle texture, bool cube, UINT lod) override;
 
     void StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
                      D3DTEXTUREFILTERTYPE filter) override;
@@ -55,6 +58,7 @@ private:
     void ApplyTargets(const DeviceState& state);
     void ApplyViewport(const DeviceState& state);
     void ApplyRenderStates(const DeviceState& state);
+    void ApplyTextures(const DeviceState& state);
     void BindVertices(GLuint buffer, UINT offset, UINT stride, DWORD fvf);
     // A framebuffer to read a colour surface from, resolved if multisampled.
     GLuint ReadFramebuffer(const Surface& surface);
@@ -67,6 +71,7 @@ private:
     GlProgram program_;
     GLuint vertexArray_ = 0;
     GLuint streamBuffer_ = 0;
+    GLuint samplers_[GlProgram::kStages] = {};
     GLuint drawFramebuffer_ = 0;
     GLuint readFramebuffer_ = 0;
     GLuint blitFramebuffer_ = 0;
@@ -77,6 +82,7 @@ private:
     GLsizei height_ = 0;
     GLsizei samples_ = 0;
     VertexBinding binding_;
+    bool unitsDisturbed_ = true;
 };
 
 }  // namespace plat::gfx

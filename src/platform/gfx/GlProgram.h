@@ -5,7 +5,6 @@
 #include <GL/glext.h>
 
 #include "platform/gfx/DeviceState.h"
-#include "platform/gfx/VertexLayout.h"
 
 namespace plat::gfx {
 
@@ -23,25 +22,25 @@ enum GlAttribute : GLuint {
 // positions), vertex colours and the device's conventions.
 class GlProgram {
 public:
+    static constexpr int kStages = 3;
+
     GlProgram() = default;
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
     bool Build();
-    // Uploads what the state's dirty groups changed.
-    void Apply(const DeviceState& state, const VertexLayout& layout);
+    // Uploads what the state's dirty groups and the vertex format changed.
+    void Apply(const DeviceState& state, DWORD fvf);
 
 private:
     GLint Uniform(const char* name) const;
     void ApplyTransforms(const DeviceState& state);
+    void ApplyRenderStates(const DeviceState& state);
+    void ApplyLights(const DeviceState& state);
+    void ApplyStages(const DeviceState& state);
 
     GLuint program_ = 0;
-    GLint worldView_ = -1;
-    GLint projection_ = -1;
-    GLint preTransformed_ = -1;
-    GLint screen_ = -1;
-    int lastPreTransformed_ = -1;
+    DWORD lastFvf_ = ~0u;
 };
-
 }  // namespace plat::gfx

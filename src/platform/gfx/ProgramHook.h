@@ -3,7 +3,6 @@
 namespace plat::gfx {
 
 struct DeviceState;
-struct VertexLayout;
 
 // A program that stands in for the fixed-function stage in the draws made
 // while the device holds it (an effect pass with its own programs). The
@@ -11,7 +10,7 @@ struct VertexLayout;
 // such draw.
 class ProgramHook {
 public:
-    virtual void Apply(const DeviceState& state, const VertexLayout& layout) = 0;
+    virtual void Apply(const DeviceState& state) = 0;
 
 protected:
     ~ProgramHook() = default;

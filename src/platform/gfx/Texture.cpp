@@ -1,22 +1,14 @@
 #include "platform/gfx/Texture.h"
 
-#include <algorithm>
-
 #include "platform/gfx/Device.h"
 
 namespace plat::gfx {
 
 Texture::Texture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, BackendHandle handle)
-    : BaseTexture(device, pool, handle, spec.levels, spec.format) {
+    : BaseTexture(device, spec, usage, pool, handle) {
     for (UINT level = 0; level < spec.levels; ++level) {
-        D3DSURFACE_DESC desc{};
-        desc.Format = spec.format;
-        desc.Type = D3DRTYPE_SURFACE;
-        desc.Usage = usage;
-        desc.Pool = pool;
-        desc.Width = std::max(1u, spec.width >> level);
-        desc.Height = std::max(1u, spec.height >> level);
-        levels_.push_back(std::make_unique<Surface>(this, SurfaceKind::TextureLevel, desc, handle, level));
+        levels_.push_back(std::make_unique<Surface>(this, SurfaceKind::TextureLevel,
+                                                    LevelDesc(spec, usage, pool, level), handle, level));
     }
 }
 

@@ -8,6 +8,10 @@
 namespace plat::gfxx {
 namespace {
 
+// The fixed-function stage's pixel-centre offset, in pixels.
+constexpr float kShiftRight = 0.5f;
+constexpr float kShiftDown = 0.5f - 1.0f / 128.0f;
+
 const char* const kVersion = "#version 330 core\n";
 
 const char* const kVertexPrelude = R"(layout(location = 0) in vec4 aPosition;
@@ -200,7 +204,7 @@ void EffectProgram::Upload(bool all) {
     }
 }
 
-void EffectProgram::Apply(const gfx::DeviceState& state, const gfx::VertexLayout& layout) {
+void EffectProgram::Apply(const gfx::DeviceState& state) {
     glUseProgram(program_);
     glUniformMatrix4fv(world_, 1, GL_FALSE, &state.world.m[0][0]);
     glUniformMatrix4fv(view_, 1, GL_FALSE, &state.view.m[0][0]);
@@ -211,7 +215,7 @@ void EffectProgram::Apply(const gfx::DeviceState& state, const gfx::VertexLayout
     // ndc.x = 2 (x - X) / W - 1 and ndc.y = 1 - 2 (y - Y) / H.
     glUniform4f(screen_, 2.0f / width, -2.0f * static_cast<float>(viewport.X) / width - 1.0f, -2.0f / height,
                 1.0f + 2.0f * static_cast<float>(viewport.Y) / height);
-    glUniform2f(pixelShift_, 1.0f / width, -1.0f / height);
+    glUniform2f(pixelShift_, 2.0f * kShiftRight / width, -2.0f * kShiftDown / height);
     for (size_t i = 0; i < units_.size(); ++i) {
         const gfx::BaseTexture* texture = units_[i] < gfx::kMaxTextureStages ? state.textures[units_[i]] : nullptr;
         glActiveTexture(GL_TEXTURE0 + units_[i]);

@@ -31,7 +31,7 @@ public:
     // The texture units the program samples, one per texture parameter.
     const std::vector<uint32_t>& Units() const { return units_; }
 
-    void Apply(const gfx::DeviceState& state, const gfx::VertexLayout& layout) override;
+    void Apply(const gfx::DeviceState& state) override;
 
 private:
     struct Uniform {
