@@ -1,6 +1,7 @@
 // Effects drawn on the OpenGL device and read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +32,18 @@ technique T {
 }
 )";
 
+// Whether the red, green and blue of an ARGB pixel are near the fractions.
+::testing::AssertionResult Near(uint32_t pixel, float r, float g, float b) {
+    const float wanted[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i) {
+        const int channel = static_cast<int>((pixel >> (16 - 8 * i)) & 0xFF);
+        if (std::abs(channel - static_cast<int>(std::lround(wanted[i] * 255.0f))) > 2) {
+            return ::testing::AssertionFailure() << std::hex << "pixel 0x" << pixel;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A fragment program that paints one colour parameter.
 std::string Painter(const std::string& declaration, const std::string& colour) {
     return declaration + R"(
@@ -50,6 +63,24 @@ protected:
     void SetUp() override {
         Open(false);
         device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    }
+
+    // Device world = the right half; one white directional light of half
+    // strength straight onto the square, material of that diffuse colour.
+    void LightFacingTheQuad(const D3DCOLORVALUE& diffuse) {
+        const D3DMATRIX world = ToDevice(RightHalf());
+        device_->SetTransform(D3DTS_WORLD, &world);
+        D3DMATERIAL9 material{};
+        material.Diffuse = diffuse;
+        device_->SetMaterial(&material);
+        device_->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+        device_->SetRenderState(D3DRS_AMBIENT, 0);
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1.0f};
+        light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+        device_->SetLight(0, &light);
+        device_->LightEnable(0, TRUE);
     }
 
     // A one-level texture filled with one colour.
@@ -78,15 +109,14 @@ TEST_F(EffectGlTest, ProgramDrawsWithTheMatrixAndTextureSetByName) {
     EXPECT_EQ(At(pixels, 63, 63), 0xFF20C040u);
 }
 
-TEST_F(EffectGlTest, PassWithoutProgramsUsesTheDeviceTransforms) {
-    Owned<Effect> effect = Make("technique T { pass P { Lighting = false; CullMode = None; } }");
+TEST_F(EffectGlTest, PassWithoutProgramsUsesTheDeviceTransformsAndLights) {
+    Owned<Effect> effect = Make("technique T { pass P { Lighting = true; CullMode = None; } }");
     ASSERT_NE(effect, nullptr) << errors_;
-    const D3DMATRIX world = ToDevice(RightHalf());
-    device_->SetTransform(D3DTS_WORLD, &world);
-    DrawPasses(*effect, kMeshFvf, UnitSquare(0xFF3060A0));
+    LightFacingTheQuad(D3DCOLORVALUE{0.8f, 0.6f, 0.4f, 1.0f});
+    DrawPasses(*effect, kMeshFvf, UnitSquare(0xFFFFFFFF));
     const std::vector<uint32_t> pixels = Pixels();
     EXPECT_EQ(At(pixels, 31, 10), 0xFF000000u);
-    EXPECT_EQ(At(pixels, 32, 10), 0xFF3060A0u);
+    EXPECT_TRUE(Near(At(pixels, 40, 10), 0.4f, 0.3f, 0.2f));
 }
 
 TEST_F(EffectGlTest, StatesOfAPassAreRestoredAtEnd) {
@@ -212,12 +242,20 @@ TEST_F(EffectGlTest, TheEngineEffectsCompileAndErrorIsLoud) {
         EXPECT_EQ(effect->FindNextValidTechnique(nullptr, &technique), S_OK) << name;
         EXPECT_NE(effect->GetParameterByName(nullptr, "tex0"), nullptr) << name;
     }
-    Owned<Effect> error = Make(ReadDataEffect("error.fx"));
-    const D3DMATRIX world = ToDevice(RightHalf());
-    device_->SetTransform(D3DTS_WORLD, &world);
-    DrawPasses(*error, kMeshFvf, UnitSquare(0xFFFFFFFF));
-    const std::vector<uint32_t> pixels = Pixels();
+    // simple.fx: the texture times the lit colour, at the device's world.
+    LightFacingTheQuad(D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f});
+    Owned<Effect> simple = Make(ReadDataEffect("simple.fx"));
+    const TargetTexture texture = Filled(0xFF80C0FF);
+    simple->SetTexture("tex0", texture.texture.get());
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    DrawPasses(*simple, kMeshFvf, UnitSquare(0xFFFFFFFF));
+    std::vector<uint32_t> pixels = Pixels();
     EXPECT_EQ(At(pixels, 31, 10), 0xFF000000u);
+    EXPECT_TRUE(Near(At(pixels, 40, 10), 0.25f, 0.375f, 0.5f));
+
+    Owned<Effect> error = Make(ReadDataEffect("error.fx"));
+    DrawPasses(*error, kMeshFvf, UnitSquare(0xFFFFFFFF));
+    pixels = Pixels();
     EXPECT_EQ(At(pixels, 40, 10), 0xFFFF00FFu);
 }
 
