@@ -125,6 +125,19 @@ TEST_F(KernelTest, TaskWithoutRunningFlagIsNotListedTwice) {
     EXPECT_EQ(events, std::vector<std::string>{"f"});
 }
 
+// A task ended directly and added again before the walk drops it (a script
+// stopping and restarting the frame timer in one pass) keeps running, once.
+TEST_F(KernelTest, EndedTaskAddedAgainBeforeItsDropKeepsItsOneEntry) {
+    auto a = Add("a", 10);
+    a->End();
+    EXPECT_TRUE(kernel.AddTask(a));
+    kernel.RunPass();
+    kernel.RunPass();
+    EXPECT_EQ(events, (std::vector<std::string>{"end:a", "a", "a"}));
+    EXPECT_EQ(kernel.RunningCount(), 1u);
+    EXPECT_TRUE(a->IsRunning());
+}
+
 TEST_F(KernelTest, TaskAddedDuringUpdateRunsBySortOrder) {
     auto later = Make("later", 30);
     auto earlier = Make("earlier", 5);
