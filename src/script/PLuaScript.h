@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include <lua.hpp>
 
@@ -41,7 +42,7 @@ public:
     // Senders add at the front; the script reads from the back, so
     // commands arrive first in, first out. The current command stays put
     // (a deque never moves its elements on insertion at the ends).
-    void QueueCommand(const CPScriptCommand& command) { queue_.push_front(command); }
+    void QueueCommand(CPScriptCommand command) { queue_.push_front(std::move(command)); }
     // Drops the current command and makes the oldest one left current.
     bool NextCommand();
     const CPScriptCommand* GetCurrentCommand() const { return current_; }
