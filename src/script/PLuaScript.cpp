@@ -14,9 +14,11 @@ namespace {
 // process with exit code 1 once this returns.
 int ScriptPanic(lua_State* state) {
     const int type = lua_type(state, -1);
-    const char* const text =
-        type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(state, -1) : lua_typename(state, type);
-    LogMessage(GetLogStream(), 0, "\nScript Error!\n%s\n", text);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        LogMessage(GetLogStream(), 0, "\nScript Error!\n%s\n", lua_tostring(state, -1));
+    } else {
+        LogMessage(GetLogStream(), 0, "\nScript Error!\nerror object is a %s value\n", lua_typename(state, type));
+    }
     return 0;
 }
 
@@ -30,8 +32,12 @@ int YieldAlive(lua_State* state) {
 // so scripts cannot load native code or reach into the host.
 void OpenLibraries(lua_State* state) {
     static const luaL_Reg kLibraries[] = {
-        {"", luaopen_base},   {LUA_TABLIBNAME, luaopen_table}, {LUA_IOLIBNAME, luaopen_io},
-        {LUA_OSLIBNAME, luaopen_os}, {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math},
+        {"", luaopen_base},
+        {LUA_TABLIBNAME, luaopen_table},
+        {LUA_IOLIBNAME, luaopen_io},
+        {LUA_OSLIBNAME, luaopen_os},
+        {LUA_STRLIBNAME, luaopen_string},
+        {LUA_MATHLIBNAME, luaopen_math},
     };
     for (const luaL_Reg& library : kLibraries) {
         lua_pushcfunction(state, library.func);

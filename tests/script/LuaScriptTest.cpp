@@ -199,6 +199,13 @@ TEST_F(LuaScriptDeathTest, ErrorOutsideAProtectedCallEndsTheProcess) {
             lua_call(thread, 1, 0);
         },
         ::testing::ExitedWithCode(1), "Script Error!\n+unprotected boom");
+    EXPECT_EXIT(
+        {
+            lua_State* const thread = script->GetThread();
+            lua_newtable(thread);
+            lua_error(thread);
+        },
+        ::testing::ExitedWithCode(1), "Script Error!\n+error object is a table value");
 }
 
 }  // namespace
