@@ -28,6 +28,7 @@ constexpr ErrorText kErrorTexts[] = {
     {0x8876086Cu, "D3DERR_INVALIDCALL", "Invalid call."},
     {0x8876017Cu, "D3DERR_OUTOFVIDEOMEMORY", "Not enough display memory to perform the operation."},
     // gfxx
+    {0x88760B59u, "D3DXERR_INVALIDDATA", "The data is invalid."},
     // audio
     // video
     // physics

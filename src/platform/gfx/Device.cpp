@@ -25,16 +25,6 @@ bool IsTextureFormat(D3DFORMAT format) {
     return IsColorFormat(format) || format == D3DFMT_A4R4G4B4 || format == D3DFMT_A8 || format == D3DFMT_L8;
 }
 
-UINT FullMipCount(UINT width, UINT height) {
-    UINT levels = 1;
-    while ((width | height) > 1) {
-        width = std::max(1u, width / 2);
-        height = std::max(1u, height / 2);
-        ++levels;
-    }
-    return levels;
-}
-
 bool RectInside(const RECT& rect, const D3DSURFACE_DESC& desc) {
     return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
            rect.right <= static_cast<int32_t>(desc.Width) && rect.bottom <= static_cast<int32_t>(desc.Height);
