@@ -145,8 +145,8 @@ GlBackend::~GlBackend() {
         return;
     }
     DestroyBackBuffer();
-    const GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, blitFramebuffer_};
-    glDeleteFramebuffers(3, framebuffers);
+    const GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, resolveFramebuffer_, copyFramebuffer_};
+    glDeleteFramebuffers(4, framebuffers);
     glDeleteBuffers(1, &streamBuffer_);
     glDeleteSamplers(GlProgram::kStages, samplers_);
     glDeleteVertexArrays(1, &vertexArray_);
@@ -194,7 +194,8 @@ HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
     glGenBuffers(1, &streamBuffer_);
     glGenFramebuffers(1, &drawFramebuffer_);
     glGenFramebuffers(1, &readFramebuffer_);
-    glGenFramebuffers(1, &blitFramebuffer_);
+    glGenFramebuffers(1, &resolveFramebuffer_);
+    glGenFramebuffers(1, &copyFramebuffer_);
     glGenSamplers(GlProgram::kStages, samplers_);
     ReadCaps();
     ApplyPresentation(params);
@@ -439,17 +440,17 @@ GLuint GlBackend::BackBufferReadFramebuffer() {
     if (samples_ == 0) {
         return readFramebuffer_;
     }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    return blitFramebuffer_;
+    return resolveFramebuffer_;
 }
 
 void GlBackend::StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest,
                             const RECT& destRect, D3DTEXTUREFILTERTYPE filter) {
     const GLuint read = ReadFramebuffer(source);
-    AttachColor(drawFramebuffer_, dest);
+    AttachColor(copyFramebuffer_, dest);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destRect.left,
                       destRect.top, destRect.right, destRect.bottom, GL_COLOR_BUFFER_BIT,

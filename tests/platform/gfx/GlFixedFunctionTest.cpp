@@ -200,5 +200,60 @@ TEST_F(GlFixedFunctionTest, SingleLevelTextureSamplesWithAMipFilter) {
     EXPECT_EQ(At(Pixels(), 30, 30), 0xFF3366CCu);
 }
 
+TEST_F(GlFixedFunctionTest, SpotLightLightsInsideItsConeOnly) {
+    // The spot 1 in front of the quad's centre points straight at it; each
+    // corner lies 35.3 degrees off its axis.
+    struct Case {
+        float theta, phi;
+        float factor;  // of the full light at the corners
+    };
+    const float cornerCos = 1.0f / std::sqrt(1.5f);
+    for (const Case& c : {Case{1.6f, 2.0f, 1.0f}, Case{0.2f, 0.4f, 0.0f},
+                          Case{0.0f, 1.4f, (cornerCos - std::cos(0.7f)) / (1.0f - std::cos(0.7f))}}) {
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_SPOT;
+        light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
+        light.Position = D3DVECTOR{0.5f, 0.5f, 1.0f};
+        light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+        light.Range = 10.0f;
+        light.Attenuation0 = 1.0f;
+        light.Theta = c.theta;
+        light.Phi = c.phi;
+        light.Falloff = 1.0f;
+        const float lit = c.factor * cornerCos;
+        EXPECT_TRUE(Near(LitQuad(light, 0), 0.8f * lit, 0.6f * lit, 0.4f * lit)) << c.theta << " " << c.phi;
+    }
+}
+
+TEST_F(GlFixedFunctionTest, LevelOfDetailPicksTheMostDetailedLevelSampled) {
+    Owned<Texture> texture = MakeTexture(2, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(1, &locked, nullptr, 0), S_OK);
+    *static_cast<uint32_t*>(locked.pBits) = 0xFF0000FF;
+    texture->UnlockRect(1);
+    device_->SetTexture(0, texture.get());
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    struct Case {
+        DWORD lod;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{0, 0xFFFF0000}, Case{1, 0xFF0000FF}, Case{0, 0xFFFF0000}}) {
+        texture->SetLOD(c.lod);
+        TexturedQuad(0xFFFFFFFF, 1, 1);
+        EXPECT_EQ(At(Pixels(), 20, 20), c.expected) << c.lod;
+    }
+}
+
+TEST_F(GlFixedFunctionTest, MakingATextureLeavesTheBoundOnesInPlace) {
+    Owned<Texture> bound = MakeTexture(1, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00);
+    device_->SetTexture(0, bound.get());
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    TexturedQuad(0xFFFFFFFF, 1, 1);
+    Owned<Texture> other = MakeTexture(1, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000);
+    TexturedQuad(0xFFFFFFFF, 1, 1);
+    EXPECT_EQ(At(Pixels(), 20, 20), 0xFF00FF00u);
+}
+
 }  // namespace
 }  // namespace gfxtest
