@@ -388,6 +388,30 @@ HRESULT Device::SetStreamSource(UINT stream, VertexBuffer* buffer, UINT offset, 
     return S_OK;
 }
 
+HRESULT Device::GetStreamSource(UINT stream, VertexBuffer** buffer, UINT* offset, UINT* stride) {
+    if (stream != 0 || buffer == nullptr || offset == nullptr || stride == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *buffer = state_.stream.buffer;
+    *offset = state_.stream.offset;
+    *stride = state_.stream.stride;
+    if (*buffer != nullptr) {
+        (*buffer)->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT Device::GetIndices(IndexBuffer** buffer) {
+    if (buffer == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *buffer = state_.indices;
+    if (*buffer != nullptr) {
+        (*buffer)->AddRef();
+    }
+    return S_OK;
+}
+
 HRESULT Device::SetIndices(IndexBuffer* buffer) {
     state_.indices = buffer;
     return S_OK;
@@ -610,6 +634,25 @@ HRESULT Device::SetTexture(DWORD stage, BaseTexture* texture) {
     }
     state_.textures[stage] = texture;
     state_.dirty |= kDirtyTextures;
+    return S_OK;
+}
+
+HRESULT Device::GetTexture(DWORD stage, BaseTexture** texture) {
+    if (stage >= kMaxTextureStages || texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = state_.textures[stage];
+    if (*texture != nullptr) {
+        (*texture)->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT Device::GetLightEnable(DWORD index, BOOL* enabled) const {
+    if (index >= kMaxLights || enabled == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *enabled = state_.lightEnabled[index] ? TRUE : FALSE;
     return S_OK;
 }
 

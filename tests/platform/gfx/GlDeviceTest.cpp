@@ -249,5 +249,21 @@ TEST_F(GlDeviceTest, MultisampledBackBufferResolvesForReadsAndCopies) {
     EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 }
 
+TEST_F(GlDeviceTest, ResetToANewSizeResizesTheBackBufferAndViewport) {
+    params_.BackBufferWidth = 32;
+    params_.BackBufferHeight = 16;
+    ASSERT_EQ(device_->Reset(&params_), S_OK);
+    Owned<Surface> backBuffer = Take(&Device::GetRenderTarget, 0u);
+    EXPECT_EQ(backBuffer->Desc().Width, 32u);
+    EXPECT_EQ(backBuffer->Desc().Height, 16u);
+    D3DVIEWPORT9 viewport{};
+    device_->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 32u);
+    AdditiveFullScreenQuad(*device_, 32, 16);
+    const std::vector<uint32_t> pixels = Pixels();
+    ASSERT_EQ(pixels.size(), 32u * 16u);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF404040u), 32 * 16);
+}
+
 }  // namespace
 }  // namespace gfxtest

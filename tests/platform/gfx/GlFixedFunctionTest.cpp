@@ -200,6 +200,45 @@ TEST_F(GlFixedFunctionTest, SingleLevelTextureSamplesWithAMipFilter) {
     EXPECT_EQ(At(Pixels(), 30, 30), 0xFF3366CCu);
 }
 
+TEST_F(GlFixedFunctionTest, AlphaTestDropsFragmentsAgainstTheReference) {
+    struct Case {
+        D3DCMPFUNC function;
+        D3DCOLOR color;
+        bool drawn;
+    };
+    for (const Case& c : {Case{D3DCMP_GREATEREQUAL, 0x80FF0000, true}, Case{D3DCMP_GREATEREQUAL, 0x7FFF0000, false},
+                          Case{D3DCMP_LESS, 0x7FFF0000, true}, Case{D3DCMP_NEVER, 0xFFFF0000, false}}) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        FlatStates(*device_);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, c.function);
+        DrawScreen(*device_, ScreenQuad(0, 0, 64, 64, 0.5f, c.color));
+        EXPECT_EQ(Channel(At(Pixels(), 10, 10), 16) == 255, c.drawn) << c.function << " " << std::hex << c.color;
+    }
+}
+
+TEST_F(GlFixedFunctionTest, MaterialSourceChoosesMaterialOrVertexColour) {
+    // Full ambient light: the lit colour is the ambient reflectance,
+    // taken from the material (white) or the vertex diffuse (red quad).
+    Owned<VertexBuffer> vertices = MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY, kMeshFvf,
+                                                    D3DPOOL_MANAGED);
+    FillUnitQuad(vertices.get(), quad_.indices.get(), 0xFFFF0000);
+    const D3DMATERIAL9 material = Material(0.0f, 0.0f, 0.0f);
+    device_->SetMaterial(&material);
+    device_->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+    device_->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    struct Case {
+        D3DMATERIALCOLORSOURCE source;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{D3DMCS_MATERIAL, 0xFFFFFFFF}, Case{D3DMCS_COLOR1, 0xFFFF0000}}) {
+        device_->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, c.source);
+        ASSERT_EQ(PerspectiveQuad(*device_, quad_.indices.get(), vertices.get(), true), S_OK);
+        EXPECT_EQ(At(Pixels(), kQuadX, kQuadY) | 0xFF000000u, c.expected) << c.source;
+    }
+}
+
 TEST_F(GlFixedFunctionTest, SpotLightLightsInsideItsConeOnly) {
     // The spot 1 in front of the quad's centre points straight at it; each
     // corner lies 35.3 degrees off its axis.

@@ -261,3 +261,40 @@ TEST(RecordingDirect3DTest, DeviceKeepsParametersAndReportsCaps) {
 
 }  // namespace
 }  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+TEST(GfxErrorTest, EveryStatusHasItsNameForTheReport) {
+    struct Case {
+        HRESULT status;
+        const char* name;
+    };
+    for (const Case& c : {Case{D3DERR_INVALIDCALL, "D3DERR_INVALIDCALL"}, Case{D3DERR_DEVICELOST, "D3DERR_DEVICELOST"},
+                          Case{D3DERR_DEVICENOTRESET, "D3DERR_DEVICENOTRESET"},
+                          Case{D3DERR_NOTAVAILABLE, "D3DERR_NOTAVAILABLE"}, Case{D3DERR_NOTFOUND, "D3DERR_NOTFOUND"},
+                          Case{D3DERR_OUTOFVIDEOMEMORY, "D3DERR_OUTOFVIDEOMEMORY"},
+                          Case{D3DERR_WRONGTEXTUREFORMAT, "D3DERR_WRONGTEXTUREFORMAT"},
+                          Case{D3DERR_DRIVERINTERNALERROR, "D3DERR_DRIVERINTERNALERROR"}}) {
+        EXPECT_STREQ(plat::ErrorName(static_cast<uint32_t>(c.status)), c.name);
+        EXPECT_STRNE(plat::ErrorDescription(static_cast<uint32_t>(c.status)), "n/a") << c.name;
+    }
+}
+
+TEST_F(RecordingDeviceTest, GettersOfBoundObjectsAddAReference) {
+    Texture* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+    Owned<Texture> owned(texture);
+    device_->SetTexture(1, texture);
+    BaseTexture* got = nullptr;
+    ASSERT_EQ(device_->GetTexture(1, &got), S_OK);
+    EXPECT_EQ(got, texture);
+    EXPECT_EQ(got->Release(), 1u);
+    // A texture that goes away is unbound.
+    owned.reset();
+    ASSERT_EQ(device_->GetTexture(1, &got), S_OK);
+    EXPECT_EQ(got, nullptr);
+}
+
+}  // namespace
+}  // namespace gfxtest
