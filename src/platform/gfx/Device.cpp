@@ -15,6 +15,8 @@ namespace plat::gfx {
 namespace {
 
 constexpr UINT kMaxTextureSize = 8192;
+// Buffers keep a copy in memory; a size beyond this is a mistake, not a mesh.
+constexpr UINT kMaxBufferSize = 256u << 20;
 
 HRESULT Refuse(const char* why) {
     LogMessage(GetLogStream(), 0, "Graphics call refused: %s", why);
@@ -273,6 +275,10 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     if (buffer == nullptr || shared != nullptr || length == 0 || (fvf != 0 && (!layout.valid || length < layout.size))) {
         return Refuse("vertex buffer without a pointer, size or valid format");
     }
+    if (length > kMaxBufferSize) {
+        LogMessage(GetLogStream(), 0, "Vertex buffer of %u bytes refused", length);
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED) {
         return Refuse("vertex buffers live in the default or managed pool");
     }
@@ -295,6 +301,10 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
                                   HANDLE* shared) {
     if (buffer == nullptr || shared != nullptr || length < 2 || format != D3DFMT_INDEX16) {
         return Refuse("index buffer without a pointer, size or 16-bit format");
+    }
+    if (length > kMaxBufferSize) {
+        LogMessage(GetLogStream(), 0, "Index buffer of %u bytes refused", length);
+        return D3DERR_OUTOFVIDEOMEMORY;
     }
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED) {
         return Refuse("index buffers live in the default or managed pool");

@@ -167,6 +167,8 @@ TEST_F(RecordingDeviceTest, CreationRulesOfBuffersAndTextures) {
               D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->CreateVertexBuffer(40, 0, kMeshFvf, D3DPOOL_MANAGED, &vb, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->CreateVertexBuffer(0xFFFFFFF0u, 0, kMeshFvf, D3DPOOL_MANAGED, &vb, nullptr),
+              D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
                                      nullptr),
               D3DERR_INVALIDCALL);
