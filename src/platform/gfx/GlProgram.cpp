@@ -25,6 +25,7 @@ const int kMaxLights = 8;
 
 // Row-major matrices uploaded as they are: M * v here is v x M there.
 uniform mat4 uWorldView;
+uniform mat3 uNormalMatrix;
 uniform mat4 uProjection;
 uniform bool uPreTransformed;
 // Screen pixels to clip space: x * scale + offset, for x and y.
@@ -103,7 +104,7 @@ void Light(vec3 position, out vec4 diffuse, out vec4 specular) {
     vec4 ms = Source(uColorSource.y, uMaterialSpecular);
     vec4 ma = Source(uColorSource.z, uMaterialAmbient);
     vec4 me = Source(uColorSource.w, uMaterialEmissive);
-    vec3 normal = mat3(uWorldView) * aNormal;
+    vec3 normal = uNormalMatrix * aNormal;
     if (uNormalize) {
         normal = normalize(normal);
     }
@@ -307,6 +308,24 @@ D3DMATRIX HalfPixelShift(const D3DVIEWPORT9& viewport) {
     return shift;
 }
 
+// Normals go through the inverse transpose of the world-view matrix, so a
+// scaled mesh gets shorter normals, as on the original fixed-function stage.
+// A singular matrix keeps its own upper 3 x 3.
+std::array<float, 9> NormalMatrix(const D3DMATRIX& m) {
+    const float det = m._11 * (m._22 * m._33 - m._23 * m._32) - m._12 * (m._21 * m._33 - m._23 * m._31) +
+                      m._13 * (m._21 * m._32 - m._22 * m._31);
+    if (std::fabs(det) < 1e-12f) {
+        return {m._11, m._12, m._13, m._21, m._22, m._23, m._31, m._32, m._33};
+    }
+    // The inverse transpose is the cofactor matrix over the determinant.
+    const float s = 1.0f / det;
+    return {(m._22 * m._33 - m._23 * m._32) * s, (m._23 * m._31 - m._21 * m._33) * s,
+            (m._21 * m._32 - m._22 * m._31) * s, (m._13 * m._32 - m._12 * m._33) * s,
+            (m._11 * m._33 - m._13 * m._31) * s, (m._12 * m._31 - m._11 * m._32) * s,
+            (m._12 * m._23 - m._13 * m._22) * s, (m._13 * m._21 - m._11 * m._23) * s,
+            (m._11 * m._22 - m._12 * m._21) * s};
+}
+
 std::array<float, 4> ColorOf(DWORD argb) {
     return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
             static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
@@ -387,6 +406,8 @@ void GlProgram::ApplyTransforms(const DeviceState& state) {
     const D3DMATRIX worldView = MultiplyMatrix(state.world, state.view);
     const D3DMATRIX projection = MultiplyMatrix(state.projection, HalfPixelShift(state.viewport));
     glUniformMatrix4fv(Uniform("uWorldView"), 1, GL_FALSE, &worldView.m[0][0]);
+    const std::array<float, 9> normalMatrix = NormalMatrix(worldView);
+    glUniformMatrix3fv(Uniform("uNormalMatrix"), 1, GL_FALSE, normalMatrix.data());
     glUniformMatrix4fv(Uniform("uProjection"), 1, GL_FALSE, &projection.m[0][0]);
 
     const D3DVIEWPORT9& viewport = state.viewport;

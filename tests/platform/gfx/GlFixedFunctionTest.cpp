@@ -99,6 +99,34 @@ TEST_F(GlFixedFunctionTest, DirectionalLightGivesAmbientPlusLambert) {
     EXPECT_TRUE(Near(LitQuad(light, 0x00202020), ambient, ambient, ambient));
 }
 
+TEST_F(GlFixedFunctionTest, ScaledMeshesGetShorterNormalsUnlessNormalised) {
+    // World = scale 2, then the move to z = 2: the quad grows but stays
+    // under the centre pixel, and its normals shrink to half.
+    D3DMATRIX world = Translation(0, 0, 2);
+    world._11 = world._22 = world._33 = 2.0f;
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
+    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+    const D3DMATERIAL9 material = Material(0.8f, 0.6f, 0.4f);
+    device_->SetMaterial(&material);
+    device_->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    device_->SetLight(0, &light);
+    device_->LightEnable(0, TRUE);
+    struct Case {
+        BOOL normalize;
+        float lambert;
+    };
+    for (const Case& c : {Case{FALSE, 0.5f}, Case{TRUE, 1.0f}}) {
+        device_->SetRenderState(D3DRS_NORMALIZENORMALS, c.normalize);
+        PerspectiveQuad(*device_, quad_.indices.get(), quad_.vertices.get(), true);
+        device_->SetTransform(D3DTS_WORLD, &world);
+        device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+        EXPECT_TRUE(Near(At(Pixels(), kQuadX, kQuadY), 0.8f * c.lambert, 0.6f * c.lambert, 0.4f * c.lambert))
+            << c.normalize;
+    }
+}
+
 TEST_F(GlFixedFunctionTest, PointLightAttenuatesWithDistanceAndStopsAtItsRange) {
     // The light sits 1 in front of the quad's centre; every corner is
     // sqrt(1.5) away and sees it at N.L = 1 / sqrt(1.5).
