@@ -41,8 +41,7 @@ bool IsRenderTarget(const Surface& surface) {
            (surface.Kind() == SurfaceKind::TextureLevel && (surface.Desc().Usage & D3DUSAGE_RENDERTARGET) != 0);
 }
 
-D3DSURFACE_DESC SurfaceDesc(D3DFORMAT format, DWORD usage, UINT width, UINT height,
-                            D3DMULTISAMPLE_TYPE multiSample) {
+D3DSURFACE_DESC SurfaceDesc(D3DFORMAT format, DWORD usage, UINT width, UINT height, D3DMULTISAMPLE_TYPE multiSample) {
     D3DSURFACE_DESC desc{};
     desc.Format = format;
     desc.Type = D3DRTYPE_SURFACE;
@@ -73,8 +72,8 @@ HRESULT Device::ResolveParameters(D3DPRESENT_PARAMETERS* params) const {
         params->BackBufferFormat = D3DFMT_A8R8G8B8;
     }
     params->BackBufferCount = std::max(1u, params->BackBufferCount);
-    if (params->BackBufferWidth == 0 || params->BackBufferHeight == 0 ||
-        params->BackBufferWidth > kMaxTextureSize || params->BackBufferHeight > kMaxTextureSize) {
+    if (params->BackBufferWidth == 0 || params->BackBufferHeight == 0 || params->BackBufferWidth > kMaxTextureSize ||
+        params->BackBufferHeight > kMaxTextureSize) {
         return Refuse("back-buffer size out of range");
     }
     if (!IsColorFormat(params->BackBufferFormat)) {
@@ -272,7 +271,8 @@ void Device::ForgetSurface(const Surface* surface) {
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, VertexBuffer** buffer,
                                    HANDLE* shared) {
     const VertexLayout layout = VertexLayout::FromFvf(fvf);
-    if (buffer == nullptr || shared != nullptr || length == 0 || (fvf != 0 && (!layout.valid || length < layout.size))) {
+    if (buffer == nullptr || shared != nullptr || length == 0 ||
+        (fvf != 0 && (!layout.valid || length < layout.size))) {
         return Refuse("vertex buffer without a pointer, size or valid format");
     }
     if (length > kMaxBufferSize) {
@@ -374,8 +374,8 @@ HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT
     return MakeTexture(spec, usage, pool, texture, shared);
 }
 
-HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
-                                            Surface** surface, HANDLE* shared) {
+HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, Surface** surface,
+                                            HANDLE* shared) {
     if (surface == nullptr || shared != nullptr || width == 0 || height == 0 || width > kMaxTextureSize ||
         height > kMaxTextureSize || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) ||
         pool != D3DPOOL_SYSTEMMEM) {
@@ -670,8 +670,8 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
     if (index >= kMaxLights || light == nullptr) {
         return Refuse("light slot out of range or no light");
     }
-    const bool known = light->Type == D3DLIGHT_POINT || light->Type == D3DLIGHT_SPOT ||
-                       light->Type == D3DLIGHT_DIRECTIONAL;
+    const bool known =
+        light->Type == D3DLIGHT_POINT || light->Type == D3DLIGHT_SPOT || light->Type == D3DLIGHT_DIRECTIONAL;
     if (!known || light->Range < 0.0f) {
         return Refuse("light of unknown type or negative range");
     }
@@ -783,8 +783,8 @@ HRESULT Device::StretchRect(Surface* source, const RECT* sourceRect, Surface* de
     if (lost_) {
         return D3DERR_DEVICELOST;
     }
-    if (source == nullptr || dest == nullptr || source == dest || !IsRenderTarget(*source) ||
-        !IsRenderTarget(*dest) || dest->Desc().MultiSampleType != D3DMULTISAMPLE_NONE) {
+    if (source == nullptr || dest == nullptr || source == dest || !IsRenderTarget(*source) || !IsRenderTarget(*dest) ||
+        dest->Desc().MultiSampleType != D3DMULTISAMPLE_NONE) {
         return Refuse("stretch between two different render targets, into one without multisampling");
     }
     const RECT from = sourceRect != nullptr ? *sourceRect : WholeRect(source->Desc());

@@ -30,8 +30,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::strin
     const uint32_t paletteUsed = reader.U32();
     const int64_t rows = std::llabs(static_cast<int64_t>(height));
     const bool plain = compression == kPlainRgb || (compression == kBitFields && depth == 32);
-    if (reader.Failed() || magic != 0x4D42 || headerSize < 40 || !plain ||
-        (depth != 8 && depth != 24 && depth != 32) || width <= 0 || !SaneSize(width, rows)) {
+    if (reader.Failed() || magic != 0x4D42 || headerSize < 40 || !plain || (depth != 8 && depth != 24 && depth != 32) ||
+        width <= 0 || !SaneSize(width, rows)) {
         why = "not an uncompressed 8, 24 or 32-bit bitmap of a usable size";
         return false;
     }

@@ -62,8 +62,8 @@ bool ReadHeader(ByteReader& reader, Header& header) {
         const struct {
             D3DFORMAT format;
             Layout layout;
-        } kBlocks[] = {{gfx::D3DFMT_DXT1, Layout::Dxt1}, {gfx::D3DFMT_DXT3, Layout::Dxt3},
-                       {gfx::D3DFMT_DXT5, Layout::Dxt5}};
+        } kBlocks[] = {
+            {gfx::D3DFMT_DXT1, Layout::Dxt1}, {gfx::D3DFMT_DXT3, Layout::Dxt3}, {gfx::D3DFMT_DXT5, Layout::Dxt5}};
         for (const auto& block : kBlocks) {
             if (fourCc == block.format) {
                 header.format = block.format;
@@ -111,8 +111,8 @@ uint32_t Expand565(uint16_t color) {
 uint32_t Mix(uint32_t a, uint32_t b, uint32_t weightA, uint32_t weightB) {
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t channel = (((a >> shift) & 0xFF) * weightA + ((b >> shift) & 0xFF) * weightB) /
-                                 (weightA + weightB);
+        const uint32_t channel =
+            (((a >> shift) & 0xFF) * weightA + ((b >> shift) & 0xFF) * weightB) / (weightA + weightB);
         result |= channel << shift;
     }
     return result;
@@ -173,9 +173,9 @@ void DecodeBlocks(const uint8_t* data, const Header& header, std::vector<uint32_
             if (!dxt1) {
                 BlockAlphas(block, header.layout, alphas);
             }
-            const uint32_t indices = static_cast<uint32_t>(colorBlock[4]) | (static_cast<uint32_t>(colorBlock[5]) << 8) |
-                                     (static_cast<uint32_t>(colorBlock[6]) << 16) |
-                                     (static_cast<uint32_t>(colorBlock[7]) << 24);
+            const uint32_t indices =
+                static_cast<uint32_t>(colorBlock[4]) | (static_cast<uint32_t>(colorBlock[5]) << 8) |
+                (static_cast<uint32_t>(colorBlock[6]) << 16) | (static_cast<uint32_t>(colorBlock[7]) << 24);
             for (int i = 0; i < 16; ++i) {
                 const UINT x = bx * 4 + static_cast<UINT>(i % 4);
                 const UINT y = by * 4 + static_cast<UINT>(i / 4);

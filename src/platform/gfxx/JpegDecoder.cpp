@@ -30,8 +30,8 @@ void OnMessage(j_common_ptr info, int level) {
 // Reads the header and, when pixels is given, the picture as B, G, R, A
 // rows. Only plain C data lives in this frame, so a long jump out of
 // libjpeg skips no destructor.
-bool RunJpeg(const uint8_t* data, size_t size, uint8_t* pixels, JDIMENSION* width, JDIMENSION* height,
-             int* components, char* message) {
+bool RunJpeg(const uint8_t* data, size_t size, uint8_t* pixels, JDIMENSION* width, JDIMENSION* height, int* components,
+             char* message) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);

@@ -37,9 +37,8 @@ HRESULT Decode(const void* data, UINT size, DecodedImage& image) {
 
 void Describe(const DecodedImage& image, bool cube, D3DXIMAGE_INFO* info) {
     if (info != nullptr) {
-        *info = D3DXIMAGE_INFO{image.width,  image.height,
-                               1,            image.fileLevels,
-                               image.format, cube ? gfx::D3DRTYPE_CUBETEXTURE : gfx::D3DRTYPE_TEXTURE,
+        *info = D3DXIMAGE_INFO{image.width,      image.height, 1,
+                               image.fileLevels, image.format, cube ? gfx::D3DRTYPE_CUBETEXTURE : gfx::D3DRTYPE_TEXTURE,
                                image.fileFormat};
     }
 }
@@ -73,8 +72,9 @@ Picture Halved(const Picture& picture) {
             const UINT x1 = std::min(x * 2 + 1, picture.width - 1);
             const UINT y0 = std::min(y * 2, picture.height - 1);
             const UINT y1 = std::min(y * 2 + 1, picture.height - 1);
-            const uint32_t texels[4] = {picture.pixels[y0 * picture.width + x0], picture.pixels[y0 * picture.width + x1],
-                                        picture.pixels[y1 * picture.width + x0], picture.pixels[y1 * picture.width + x1]};
+            const uint32_t texels[4] = {
+                picture.pixels[y0 * picture.width + x0], picture.pixels[y0 * picture.width + x1],
+                picture.pixels[y1 * picture.width + x0], picture.pixels[y1 * picture.width + x1]};
             uint32_t mean = 0;
             for (int shift = 0; shift < 32; shift += 8) {
                 uint32_t sum = 2;
@@ -153,10 +153,10 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
     return status;
 }
 
-HRESULT D3DXCreateTextureFromFileInMemoryEx(gfx::Device* device, const void* data, UINT size, UINT width,
-                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
-                                            gfx::D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                            D3DXIMAGE_INFO* info, void* palette, gfx::Texture** texture) {
+HRESULT D3DXCreateTextureFromFileInMemoryEx(gfx::Device* device, const void* data, UINT size, UINT width, UINT height,
+                                            UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool,
+                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
+                                            void* palette, gfx::Texture** texture) {
     DecodedImage image;
     HRESULT status = CheckAndDecode(device, data, size, palette, usage, texture, image);
     if (Failed(status)) {
@@ -185,8 +185,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(gfx::Device* device, const void* dat
 
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(gfx::Device* device, const void* data, UINT size, UINT edge,
                                                 UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool,
-                                                DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                                D3DXIMAGE_INFO* info, void* palette, gfx::CubeTexture** texture) {
+                                                DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
+                                                void* palette, gfx::CubeTexture** texture) {
     DecodedImage image;
     HRESULT status = CheckAndDecode(device, data, size, palette, usage, texture, image);
     if (Failed(status)) {

@@ -61,8 +61,8 @@ TEST_F(GlDeviceTest, CullModeRemovesTrianglesWoundThatWayOnScreen) {
         bool clockwiseShown;
         bool counterClockwiseShown;
     };
-    for (const Case& c : {Case{D3DCULL_CCW, true, false}, Case{D3DCULL_CW, false, true},
-                          Case{D3DCULL_NONE, true, true}}) {
+    for (const Case& c :
+         {Case{D3DCULL_CCW, true, false}, Case{D3DCULL_CW, false, true}, Case{D3DCULL_NONE, true, true}}) {
         WoundTriangles(*device_, c.cull);
         const std::vector<uint32_t> pixels = Pixels();
         EXPECT_EQ(At(pixels, 5, 5) == 0xFFFF0000, c.clockwiseShown) << "cull " << c.cull;
@@ -164,8 +164,8 @@ TEST_F(GlDeviceTest, LostDeviceDrawsNothingUntilResetAndDefaultBuffersAreMadeAga
     ASSERT_EQ(device_->Reset(&params_), S_OK);
     EXPECT_EQ(device_->TestCooperativeLevel(), S_OK);
 
-    dynamic = MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kMeshFvf,
-                               D3DPOOL_DEFAULT);
+    dynamic =
+        MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kMeshFvf, D3DPOOL_DEFAULT);
     EXPECT_EQ(dynamic->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK), S_OK);
     EXPECT_EQ(dynamic->Unlock(), S_OK);
     // The managed buffers survived with their contents.
@@ -225,8 +225,8 @@ TEST_F(GlDeviceTest, MultisampledBackBufferResolvesForReadsAndCopies) {
 
     // A triangle strip from a vertex buffer, drawn without indices.
     const std::vector<ScreenVertex> quad = ScreenQuad(0, 0, 32, 64, 0.5f, 0xFF00FF00);
-    Owned<VertexBuffer> vertices = MakeVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf,
-                                                    D3DPOOL_MANAGED);
+    Owned<VertexBuffer> vertices =
+        MakeVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_MANAGED);
     void* data = nullptr;
     ASSERT_EQ(vertices->Lock(0, 0, &data, 0), S_OK);
     std::memcpy(data, quad.data(), 4 * sizeof(ScreenVertex));

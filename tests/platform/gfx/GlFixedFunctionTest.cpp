@@ -22,9 +22,9 @@ int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift
     const int actual[3] = {Channel(pixel, 16), Channel(pixel, 8), Channel(pixel, 0)};
     for (int i = 0; i < 3; ++i) {
         if (std::abs(actual[i] - expected[i]) > tolerance) {
-            return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                 << ") want (" << expected[0] << ", " << expected[1] << ", "
-                                                 << expected[2] << ")";
+            return ::testing::AssertionFailure()
+                   << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") want (" << expected[0]
+                   << ", " << expected[1] << ", " << expected[2] << ")";
         }
     }
     return ::testing::AssertionSuccess();
@@ -135,8 +135,8 @@ TEST_F(GlFixedFunctionTest, PointLightAttenuatesWithDistanceAndStopsAtItsRange) 
         float a0, a1, a2, range;
         float factor;
     };
-    for (const Case& c : {Case{1, 0, 0, 10, 1.0f}, Case{0, 1, 0, 10, 1.0f / distance},
-                          Case{0, 0, 1, 10, 1.0f / 1.5f}, Case{1, 0, 0, 1.2f, 0.0f}}) {
+    for (const Case& c : {Case{1, 0, 0, 10, 1.0f}, Case{0, 1, 0, 10, 1.0f / distance}, Case{0, 0, 1, 10, 1.0f / 1.5f},
+                          Case{1, 0, 0, 1.2f, 0.0f}}) {
         D3DLIGHT9 light{};
         light.Type = D3DLIGHT_POINT;
         light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
@@ -249,8 +249,8 @@ TEST_F(GlFixedFunctionTest, AlphaTestDropsFragmentsAgainstTheReference) {
 TEST_F(GlFixedFunctionTest, MaterialSourceChoosesMaterialOrVertexColour) {
     // Full ambient light: the lit colour is the ambient reflectance,
     // taken from the material (white) or the vertex diffuse (red quad).
-    Owned<VertexBuffer> vertices = MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY, kMeshFvf,
-                                                    D3DPOOL_MANAGED);
+    Owned<VertexBuffer> vertices =
+        MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY, kMeshFvf, D3DPOOL_MANAGED);
     FillUnitQuad(vertices.get(), quad_.indices.get(), 0xFFFF0000);
     const D3DMATERIAL9 material = Material(0.0f, 0.0f, 0.0f);
     device_->SetMaterial(&material);

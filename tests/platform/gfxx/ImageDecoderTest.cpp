@@ -66,7 +66,8 @@ TEST(ImageDecoderTest, JpegDecodesCloseToThePicture) {
     ASSERT_EQ(image.width, 16u);
     const auto near = [](uint32_t pixel, uint32_t expected) {
         for (int shift = 0; shift < 32; shift += 8) {
-            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 8) {
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) >
+                8) {
                 return false;
             }
         }

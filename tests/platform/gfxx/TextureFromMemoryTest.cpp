@@ -52,7 +52,8 @@ TEST_F(RecordedTextureTest, FullChainIsBoxFilteredAndInfoDescribesTheFile) {
     EXPECT_EQ(texture->Format(), D3DFMT_A8R8G8B8);
     ASSERT_EQ(texture->GetLevelCount(), 2u);
     EXPECT_EQ(Level(*texture, 0), picturefiles::Picture());
-    // The mean of red, green, blue and half-transparent white: alpha (3 x 255 + 128) / 4 = 223; each colour (2 x 255) / 4 = 128.
+    // The mean of red, green, blue and half-transparent white: alpha (3 x 255 + 128) / 4 = 223; each colour (2 x 255) /
+    // 4 = 128.
     EXPECT_EQ(Level(*texture, 1), (std::vector<uint32_t>{0xDF808080u}));
 }
 
@@ -85,8 +86,8 @@ TEST_F(RecordedTextureTest, CubeTextureNeedsACubeFile) {
     CubeTexture* texture = nullptr;
     D3DXIMAGE_INFO info{};
     ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(device_.get(), cube.data(), static_cast<UINT>(cube.size()),
-                                                      D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture),
+                                                      D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, 0, &info, nullptr, &texture),
               S_OK);
     Owned<CubeTexture> owned(texture);
     EXPECT_EQ(info.ResourceType, D3DRTYPE_CUBETEXTURE);
@@ -102,8 +103,8 @@ TEST_F(RecordedTextureTest, CubeTextureNeedsACubeFile) {
     const Bytes flat = picturefiles::DdsArgb(false);
     CubeTexture* refused = nullptr;
     EXPECT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(device_.get(), flat.data(), static_cast<UINT>(flat.size()),
-                                                      D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &refused),
+                                                      D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, 0, nullptr, nullptr, &refused),
               D3DXERR_INVALIDDATA);
     EXPECT_EQ(refused, nullptr);
 }
