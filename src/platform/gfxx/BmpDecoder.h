@@ -6,7 +6,7 @@
 
 namespace plat::gfxx {
 
-// Windows bitmaps without compression: 8 bit with a palette, 24 and 32 bit.
+// BMP bitmaps without compression: 8 bit with a palette, 24 and 32 bit.
 bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
 
 }  // namespace plat::gfxx
