@@ -86,6 +86,9 @@ TEST_F(RecordingDeviceTest, RenderTargetSwitchShowsInDrawsAndStretch) {
     FlatStates(*device_);
     DrawScreen(*device_, ScreenQuad(0, 0, 512, 384, 0.5f, 0xFFFFFFFF));
     EXPECT_EQ(recording_.calls, (Calls{"StretchRect(64x64 to 512x384, LINEAR)", "DrawPrimitiveUP(TRIANGLESTRIP, 2)"}));
+    ASSERT_EQ(recording_.copies.size(), 1u);
+    EXPECT_EQ(recording_.copies[0].source, backBuffer.get());
+    EXPECT_EQ(recording_.copies[0].dest, small.get());
     EXPECT_EQ(recording_.draws.back().state.renderTarget, small.get());
     EXPECT_EQ(recording_.draws.back().state.viewport.Width, 512u);
 
