@@ -36,6 +36,7 @@ constexpr ErrorText kErrorTexts[] = {
     {0x8876086Cu, "D3DERR_INVALIDCALL", "Invalid call."},
     {0x8876017Cu, "D3DERR_OUTOFVIDEOMEMORY", "Not enough display memory to perform the operation."},
     // gfxx
+    {0x88760B59u, "D3DXERR_INVALIDDATA", "The data is invalid."},
     // audio
     {0x80004004u, "E_ABORT", "The operation was aborted, or nothing was there to take."},
     {0x800401F0u, "CO_E_NOTINITIALIZED", "The object is not initialized: no file is open."},

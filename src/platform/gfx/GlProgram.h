@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include "platform/gfx/DeviceState.h"
+#include "platform/gfx/VertexLayout.h"
 
 namespace plat::gfx {
 
@@ -30,17 +31,35 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
 
     bool Build();
-    // Uploads what the state's dirty groups and the vertex format changed.
+    // Picks the variant the state needs and uploads what changed for it.
     void Apply(const DeviceState& state, DWORD fvf);
 
 private:
+    // Variant keys: which vertex work a draw needs.
+    static constexpr int kPreTransformed = 1;
+    static constexpr int kLighting = 2;
+    static constexpr int kFog = 4;
+    static constexpr int kVariants = 8;
+
+    enum Group { kTransformGroup, kRenderStateGroup, kLightGroup, kStageGroup, kGroups };
+
+    struct Variant {
+        GLuint program = 0;
+        uint32_t uploaded[kGroups] = {};
+        DWORD fvf = ~0u;
+    };
+
+    static int KeyOf(const DeviceState& state, const VertexLayout& layout);
+    GLuint Link(int key);
     GLint Uniform(const char* name) const;
     void ApplyTransforms(const DeviceState& state);
     void ApplyRenderStates(const DeviceState& state);
     void ApplyLights(const DeviceState& state);
     void ApplyStages(const DeviceState& state);
 
-    GLuint program_ = 0;
-    DWORD lastFvf_ = ~0u;
+    Variant variants_[kVariants];
+    // Bumped when a group changes; starts ahead of every variant's copy.
+    uint32_t generation_[kGroups] = {1, 1, 1, 1};
+    GLuint current_ = 0;
 };
 }  // namespace plat::gfx
