@@ -405,6 +405,7 @@ void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
     Apply(state);
     if (state.program != nullptr) {
         state.program->Apply(state);
+        program_.ForgetBinding();
     } else {
         program_.Apply(state, state.fvf);
     }

@@ -295,17 +295,10 @@ GLuint Compile(GLenum type, const std::string& header, const char* source) {
     return shader;
 }
 
-// D3D samples pixel centres at whole coordinates, GL half a pixel further
-// on: geometry moves half a pixel right and down. On a tie GL keeps the
-// pixels below an edge where D3D keeps those above; moving up by a little
-// more than the rasteriser's sub-pixel step keeps D3D's.
-constexpr float kShiftRight = 0.5f;
-constexpr float kShiftDown = 0.5f - 1.0f / 128.0f;
-
 D3DMATRIX HalfPixelShift(const D3DVIEWPORT9& viewport) {
     D3DMATRIX shift = IdentityMatrix();
-    shift._41 = 2.0f * kShiftRight / static_cast<float>(viewport.Width);
-    shift._42 = -2.0f * kShiftDown / static_cast<float>(viewport.Height);
+    shift._41 = 2.0f * kPixelShiftRight / static_cast<float>(viewport.Width);
+    shift._42 = -2.0f * kPixelShiftDown / static_cast<float>(viewport.Height);
     return shift;
 }
 
@@ -437,8 +430,8 @@ void GlProgram::ApplyTransforms(const DeviceState& state) {
     // ndc.x = 2 (x + right - X) / W - 1 and ndc.y = 1 - 2 (y + down - Y) / H.
     const float scaleX = 2.0f / width;
     const float scaleY = -2.0f / height;
-    glUniform4f(Uniform("uScreen"), scaleX, (kShiftRight - static_cast<float>(viewport.X)) * scaleX - 1.0f, scaleY,
-                1.0f + (kShiftDown - static_cast<float>(viewport.Y)) * scaleY);
+    glUniform4f(Uniform("uScreen"), scaleX, (kPixelShiftRight - static_cast<float>(viewport.X)) * scaleX - 1.0f, scaleY,
+                1.0f + (kPixelShiftDown - static_cast<float>(viewport.Y)) * scaleY);
 }
 
 void GlProgram::ApplyRenderStates(const DeviceState& state) {
@@ -531,8 +524,6 @@ int GlProgram::KeyOf(const DeviceState& state, const VertexLayout& layout) {
 }
 
 void GlProgram::Apply(const DeviceState& state, DWORD fvf) {
-    // An effect's program may have been in use since the last draw.
-    glUseProgram(program_);
     if ((state.dirty & (kDirtyTransforms | kDirtyViewport)) != 0) {
         ++generation_[kTransformGroup];
     }

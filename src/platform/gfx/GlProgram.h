@@ -21,6 +21,13 @@ enum GlAttribute : GLuint {
 
 // The fixed-function stage as one GLSL program: transforms (or screen
 // positions), vertex colours and the device's conventions.
+// D3D samples pixel centres at whole coordinates, GL half a pixel further
+// on: geometry moves half a pixel right and down. On a tie GL keeps the
+// pixels below an edge where D3D keeps those above; moving up by a little
+// more than the rasteriser's sub-pixel step keeps D3D's.
+constexpr float kPixelShiftRight = 0.5f;
+constexpr float kPixelShiftDown = 0.5f - 1.0f / 128.0f;
+
 class GlProgram {
 public:
     static constexpr int kStages = 3;
@@ -33,6 +40,8 @@ public:
     bool Build();
     // Picks the variant the state needs and uploads what changed for it.
     void Apply(const DeviceState& state, DWORD fvf);
+    // Another program (an effect's) was bound since the last Apply.
+    void ForgetBinding() { current_ = 0; }
 
 private:
     // Variant keys: which vertex work a draw needs.
