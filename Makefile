@@ -36,23 +36,33 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b; done
 
-# Fuzz targets (clang's libFuzzer): each fuzz/NAME.cpp is built against the
-# engine sources it needs and run for FUZZ_TIME seconds; a crash stops make
-# with a non-zero status and leaves the input in $(FUZZ_DIR).
+# Fuzz targets (clang's libFuzzer): the engine sources they need are built
+# once into a library, each fuzz/NAME.cpp is linked against it and run for
+# FUZZ_TIME seconds; a crash stops make with a non-zero status and leaves the
+# input in $(FUZZ_DIR).
 FUZZ_DIR ?= build-fuzz
 FUZZ_TIME ?= 60
-FUZZ_FLAGS := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Isrc
-FUZZ_ENGINE := $(addprefix src/core/,PArchive.cpp PConfig.cpp PDator.cpp PFileFinder.cpp PFileWriter.cpp \
-	PLog.cpp PRefObject.cpp PScrambler.cpp PathResolver.cpp Settings.cpp TextUtils.cpp) src/platform/PlatError.cpp
+FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
+FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc
+FUZZ_ENGINE := $(wildcard src/core/*.cpp) src/platform/PlatError.cpp src/platform/Clock.cpp \
+	src/platform/gfxx/Math.cpp $(wildcard src/platform/gfxx/*Decoder.cpp)
+FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))
+FUZZ_LIBS := -lpng -ljpeg -lz
 
-fuzz:
+$(FUZZ_DIR)/obj/%.o: src/%.cpp
+	@mkdir -p $(dir $@)
+	clang++ $(FUZZ_CXXFLAGS) -fsanitize=fuzzer-no-link -c $< -o $@
+
+$(FUZZ_DIR)/libfuzzengine.a: $(FUZZ_OBJECTS)
+	ar rcs $@ $^
+
+fuzz: $(FUZZ_DIR)/libfuzzengine.a
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: apt-get install clang"; exit 1; }
-	@mkdir -p $(FUZZ_DIR)
 	@ln -sf /dev/null $(FUZZ_DIR)/log.txt
 	@set -e; for src in fuzz/*.cpp; do \
 		name=$$(basename $$src .cpp); \
 		echo "== $$name: building"; \
-		clang++ $(FUZZ_FLAGS) $$src $(FUZZ_ENGINE) -o $(FUZZ_DIR)/$$name; \
+		clang++ $(FUZZ_CXXFLAGS) -fsanitize=fuzzer $$src $(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) -o $(FUZZ_DIR)/$$name; \
 		mkdir -p $(FUZZ_DIR)/corpus-$$name; \
 		echo "== $$name: running $(FUZZ_TIME) s"; \
 		(cd $(FUZZ_DIR) && ./$$name -max_total_time=$(FUZZ_TIME) -print_final_stats=1 corpus-$$name); \
