@@ -53,6 +53,8 @@ CPLuaScript::CPLuaScript() = default;
 CPLuaScript::~CPLuaScript() { CloseState(); }
 
 plat::HRESULT CPLuaScript::Load(const std::string& name) {
+    // Named even when its file is missing, so the collector's report says which.
+    SetName(name);
     CPFileReader reader("Data\\Scripts\\" + name + ".lua");
     const plat::HRESULT status = reader.Load();
     if (plat::Failed(status)) {
@@ -63,9 +65,13 @@ plat::HRESULT CPLuaScript::Load(const std::string& name) {
     return plat::S_OK;
 }
 
-void CPLuaScript::LoadSource(const std::string& name, std::string source) {
+void CPLuaScript::SetName(const std::string& name) {
     name_ = name;
     typeName_ = "CPLuaScript-" + name;
+}
+
+void CPLuaScript::LoadSource(const std::string& name, std::string source) {
+    SetName(name);
     source_ = std::move(source);
     CloseState();
     CreateState();

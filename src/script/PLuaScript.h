@@ -52,6 +52,7 @@ public:
     lua_State* GetThread() const { return thread_; }
 
 private:
+    void SetName(const std::string& name);
     void CreateState();
     void CloseState();
     int ResumeThread();

@@ -87,6 +87,8 @@ TEST_F(ScriptManagerTest, MissingScriptFileStopsTheList) {
     EXPECT_TRUE(manager->FindScript("first"));
     EXPECT_FALSE(manager->FindScript("missing"));
     EXPECT_FALSE(manager->FindScript("third"));
+    CollectGarbage();
+    EXPECT_TRUE(log.Contains("CPLuaScript-missing")) << "the dropped script is reported by its name";
 }
 
 TEST_F(ScriptManagerTest, MissingListRegistersNothing) {
