@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/FrameValues.h"
+#include "core/PConfig.h"
 
 uint8_t g_AppActive = 1;
 
@@ -166,6 +167,9 @@ bool CPKernel::RunPass() {
 int CPKernel::Run() {
     quitting_ = false;
     while (RunPass()) {
+    }
+    if (CPConfig* config = GetConfig()) {
+        config->ReleaseItems();
     }
     return 0;
 }

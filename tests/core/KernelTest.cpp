@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/FrameValues.h"
+#include "core/PConfig.h"
 #include "core/PKernel.h"
 #include "platform/ScriptedMessageSource.h"
 
@@ -236,6 +237,18 @@ TEST_F(KernelTest, KillAllLeavesSuspendedTaskForDestructor) {
     kernel.Run();
     EXPECT_TRUE(kernel.IsSuspended(s.Get()));
     EXPECT_FALSE(s->IsKilled());
+}
+
+TEST_F(KernelTest, RunReleasesTheSettingsItemsAfterTheLoop) {
+    CPConfig config;
+    const CPDator* item = config.Find("screenWidth");
+    Add("a", 10)->onUpdate = [&] {
+        EXPECT_EQ(item->GetRefCount(), 2);
+        messages.PostQuitMessage(0);
+    };
+    kernel.Run();
+    EXPECT_EQ(item->GetRefCount(), 1);
+    EXPECT_EQ(config.ToText().substr(0, 16), "fullScreen = 0\r\n");
 }
 
 }  // namespace

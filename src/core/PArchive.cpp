@@ -1,0 +1,238 @@
+#include "core/PArchive.h"
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+#include "core/LittleEndian.h"
+#include "core/PFileFinder.h"
+#include "core/PLog.h"
+#include "core/PScrambler.h"
+#include "core/PathResolver.h"
+#include "core/TextUtils.h"
+
+std::vector<CPArchive> g_Archives;
+
+namespace {
+
+// Bounds that keep a hostile directory from costing more than its bytes.
+constexpr size_t kMaxDepth = 64;
+constexpr size_t kMaxPathLength = 512;
+constexpr uint32_t kMinEntrySize = 16;
+
+class DirectoryCursor {
+public:
+    explicit DirectoryCursor(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+
+    size_t Left() const { return bytes_.size() - position_; }
+
+    bool ReadU32(uint32_t& value) {
+        if (Left() < 4) {
+            return false;
+        }
+        value = LoadLittleEndian32(bytes_.data() + position_);
+        position_ += 4;
+        return true;
+    }
+
+    bool ReadText(uint32_t length, std::string& text) {
+        if (Left() < length) {
+            return false;
+        }
+        text.assign(reinterpret_cast<const char*>(bytes_.data() + position_), length);
+        position_ += length;
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t position_ = 0;
+};
+
+struct RawEntry {
+    std::string name;
+    int32_t offset = 0;
+    uint32_t size = 0;
+    int32_t childCount = 0;
+};
+
+bool ReadRawEntry(DirectoryCursor& cursor, RawEntry& entry) {
+    uint32_t length = 0;
+    uint32_t offset = 0;
+    uint32_t childCount = 0;
+    if (!cursor.ReadU32(length) || !cursor.ReadText(length, entry.name) || !cursor.ReadU32(offset) ||
+        !cursor.ReadU32(entry.size) || !cursor.ReadU32(childCount)) {
+        return false;
+    }
+    entry.offset = static_cast<int32_t>(offset);
+    entry.childCount = static_cast<int32_t>(childCount);
+    return true;
+}
+
+// A name is one path component: "." and ".." would make folders loop.
+bool IsComponentName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("\\/\0", 3)) == std::string::npos;
+}
+
+struct Folder {
+    std::string prefix;
+    int64_t remaining;
+};
+
+}  // namespace
+
+CPArchive::CPArchive(int32_t number, std::string path) : number_(number), path_(std::move(path)) {}
+
+plat::HRESULT CPArchive::Refuse(const char* reason) {
+    entries_.clear();
+    LogMessage(GetLogStream(), 0, "Archive %s refused: %s", path_.c_str(), reason);
+    return plat::E_FAIL;
+}
+
+plat::HRESULT CPArchive::Mount(const std::string& hostPath) {
+    hostPath_ = hostPath;
+    std::FILE* file = std::fopen(hostPath.c_str(), "rb");
+    if (file == nullptr) {
+        return Refuse("cannot open the file");
+    }
+    const plat::HRESULT status = MountStream(file);
+    std::fclose(file);
+    return status;
+}
+
+plat::HRESULT CPArchive::MountStream(std::FILE* file) {
+    entries_.clear();
+    const char* error = LoadDirectory(file);
+    return error != nullptr ? Refuse(error) : plat::S_OK;
+}
+
+const char* CPArchive::LoadDirectory(std::FILE* file) {
+    if (::fseeko(file, 0, SEEK_END) != 0) {
+        return "cannot seek";
+    }
+    const off_t fileSize = ::ftello(file);
+    uint8_t header[8];
+    if (fileSize < 0 || ::fseeko(file, 0, SEEK_SET) != 0 || std::fread(header, 1, 4, file) != 4 ||
+        LoadLittleEndian32(header) != kMagic) {
+        return "wrong magic";
+    }
+    if (std::fread(header + 4, 1, 4, file) != 4) {
+        return "no directory size";
+    }
+    const uint32_t directorySize = LoadLittleEndian32(header + 4);
+    if (directorySize > static_cast<uint64_t>(fileSize) - 8) {
+        return "directory size beyond the end of the file";
+    }
+    std::vector<uint8_t> directory(directorySize);
+    if (std::fread(directory.data(), 1, directory.size(), file) != directory.size()) {
+        return "short directory";
+    }
+    UnscrambleBuffer(directory.data(), directory.size());
+    return ParseDirectory(directory, 8 + static_cast<uint64_t>(directorySize), static_cast<uint64_t>(fileSize));
+}
+
+// Depth first, each folder's children right behind it; walked with an
+// explicit stack so a deep tree cannot exhaust the call stack.
+const char* CPArchive::ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase,
+                                      uint64_t fileSize) {
+    DirectoryCursor cursor(directory);
+    std::vector<Folder> folders{{"", 1}};
+    while (!folders.empty()) {
+        if (folders.back().remaining <= 0) {
+            folders.pop_back();
+            continue;
+        }
+        --folders.back().remaining;
+        RawEntry raw;
+        if (!ReadRawEntry(cursor, raw)) {
+            return "directory entry runs past the directory";
+        }
+        if (!IsComponentName(raw.name)) {
+            return "bad entry name";
+        }
+        const std::string path = folders.back().prefix + raw.name;
+        if (path.size() > kMaxPathLength) {
+            return "entry path too long";
+        }
+        if (raw.offset >= 0) {
+            const uint64_t offset = dataBase + static_cast<uint64_t>(raw.offset);
+            if (offset + raw.size > fileSize) {
+                return "packed file beyond the end of the archive";
+            }
+            std::string key = path;
+            entries_[ToLowerText(key)] = CPArchiveEntry{offset, raw.size, path};
+        } else if (raw.childCount > 0) {
+            if (folders.size() >= kMaxDepth) {
+                return "folders nested too deep";
+            }
+            if (static_cast<uint64_t>(raw.childCount) > cursor.Left() / kMinEntrySize) {
+                return "child count beyond the directory";
+            }
+            folders.push_back({path + "\\", raw.childCount});
+        }
+    }
+    return nullptr;
+}
+
+const CPArchiveEntry* CPArchive::Find(const std::string& key) const {
+    const auto found = entries_.find(key);
+    return found != entries_.end() ? &found->second : nullptr;
+}
+
+CPArchive::ReadResult CPArchive::ReadEntry(const CPArchiveEntry& entry, std::vector<uint8_t>& data) const {
+    std::FILE* file = std::fopen(hostPath_.c_str(), "rb");
+    if (file == nullptr) {
+        return ReadResult::NotOpened;
+    }
+    data.clear();
+    ReadResult result = ReadResult::Failed;
+    if (::fseeko(file, static_cast<off_t>(entry.offset), SEEK_SET) == 0) {
+        data.resize(entry.size);
+        result = std::fread(data.data(), 1, data.size(), file) == data.size() ? ReadResult::Ok : ReadResult::Failed;
+        UnscrambleBuffer(data.data(), data.size());
+    }
+    std::fclose(file);
+    return result;
+}
+
+bool IsArchiveName(const std::string& name) {
+    return name.size() >= 7 && name.compare(0, 4, "game") == 0 && name.compare(name.size() - 3, 3, "dat") == 0;
+}
+
+// The leading integer of the text between "game" and the last four
+// characters, as the C conversion reads it; none gives 0.
+int32_t ArchiveNumber(const std::string& name) {
+    if (name.size() < 8) {
+        return 0;
+    }
+    const std::string middle = name.substr(4, name.size() - 8);
+    const long value = std::strtol(middle.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+plat::HRESULT MountArchives() {
+    CPFileFinder finder("data\\*.*");
+    if (plat::Failed(finder.First())) {
+        return plat::S_OK;
+    }
+    plat::HRESULT status = plat::S_OK;
+    do {
+        const std::string& name = finder.GetFoundName();
+        if (finder.IsFolder() || !IsArchiveName(name)) {
+            continue;
+        }
+        CPArchive& archive = g_Archives.emplace_back(ArchiveNumber(name), "Data\\" + name);
+        std::string hostPath;
+        if (!ResolveGameReadPath(archive.GetPath(), hostPath) || plat::Failed(archive.Mount(hostPath))) {
+            status = plat::E_FAIL;
+        }
+    } while (finder.Next());
+    std::stable_sort(g_Archives.begin(), g_Archives.end(),
+                     [](const CPArchive& a, const CPArchive& b) { return a.GetNumber() > b.GetNumber(); });
+    return status;
+}
+
+void UnmountArchives() { g_Archives.clear(); }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/PlatError.h"
+
+// Where one packed file lies in its archive.
+struct CPArchiveEntry {
+    uint64_t offset = 0;  // from the start of the archive file
+    uint32_t size = 0;
+    std::string name;     // the stored path, letter case kept, for listings
+};
+
+// One mounted data archive: magic, directory size D, the scrambled directory
+// tree, then every packed file scrambled by itself. Keys are the stored paths
+// lower-cased, with backslashes.
+class CPArchive {
+public:
+    static constexpr uint32_t kMagic = 0xAF1627C4u;
+
+    enum class ReadResult { Ok, NotOpened, Failed };
+
+    CPArchive(int32_t number, std::string path);
+
+    // A corrupt archive is refused whole with one log line and no entries.
+    plat::HRESULT Mount(const std::string& hostPath);
+    plat::HRESULT MountStream(std::FILE* file);
+
+    const CPArchiveEntry* Find(const std::string& key) const;
+    // The entry's bytes, unscrambled; a short read leaves zeros behind it.
+    ReadResult ReadEntry(const CPArchiveEntry& entry, std::vector<uint8_t>& data) const;
+
+    const std::unordered_map<std::string, CPArchiveEntry>& GetEntries() const { return entries_; }
+    int32_t GetNumber() const { return number_; }
+    const std::string& GetPath() const { return path_; }
+
+private:
+    const char* LoadDirectory(std::FILE* file);
+    const char* ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase, uint64_t fileSize);
+    plat::HRESULT Refuse(const char* reason);
+
+    std::unordered_map<std::string, CPArchiveEntry> entries_;
+    int32_t number_;
+    std::string path_;
+    std::string hostPath_;
+};
+
+// The mounted archives, highest number first.
+extern std::vector<CPArchive> g_Archives;
+
+// Mounts every "game*dat" file of the folder "data"; 0x80004005 when one of
+// them could not be mounted, the others still serve.
+plat::HRESULT MountArchives();
+void UnmountArchives();
+
+bool IsArchiveName(const std::string& name);
+int32_t ArchiveNumber(const std::string& name);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <istream>
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/PDator.h"
+#include "core/PRefPtr.h"
+
+// The settings store: binds the variables of g_Settings to the keys of
+// "config.cfg", reads the file at start-up and rewrites it at exit.
+class CPConfig {
+public:
+    static constexpr size_t kBucketCount = 193;
+    static constexpr size_t kMaxLineLength = 1023;
+
+    CPConfig();
+    virtual ~CPConfig();
+    CPConfig(const CPConfig&) = delete;
+    CPConfig& operator=(const CPConfig&) = delete;
+
+    void RegisterKeys();
+    void Register(const std::string& key, const CPRefPtr<CPDator>& item);
+
+    // Reads the file on disk only; a missing file changes nothing.
+    void Load(const std::string& path);
+    void Read(std::istream& stream);
+    void ParseLine(const std::string& line);
+    void SetFromText(const std::string& key, const std::string& value, int sign);
+
+    // One "key = value\r\n" line per setting, in the store's fixed order.
+    std::string ToText() const;
+    void Save(const std::string& path) const;
+
+    void ReleaseItems();
+    CPDator* Find(const std::string& key) const;
+
+private:
+    using Item = std::pair<std::string, CPRefPtr<CPDator>>;
+    using Bucket = std::list<Item>;
+
+    static size_t BucketOf(const std::string& key);
+    void Bind(const char* key, int32_t& variable);
+    void Bind(const char* key, float& variable);
+
+    std::array<Bucket, kBucketCount> items_;
+    std::vector<CPRefPtr<CPDator>> holders_;
+};
+
+CPConfig* GetConfig();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/PlatError.h"
+
+// Reads one whole file: from disk when it is there, else from the mounted
+// archives (highest number first). Archive contents are always unscrambled,
+// disk files only on request. Typed reads are little-endian and never read
+// past the loaded bytes: such a read fails and yields zeros.
+class CPFileReader {
+public:
+    explicit CPFileReader(const std::string& path, bool unscramble = false);
+    virtual ~CPFileReader() = default;
+    CPFileReader(const CPFileReader&) = delete;
+    CPFileReader& operator=(const CPFileReader&) = delete;
+
+    // Loads once; later calls return the first status.
+    plat::HRESULT Load();
+
+    const uint8_t* GetData() const { return data_.data(); }
+    uint32_t GetLength() const { return static_cast<uint32_t>(data_.size()); }
+    const std::string& GetPath() const { return path_; }
+
+    plat::HRESULT Read(void* destination, uint32_t count);
+    int32_t ReadInt();
+    float ReadFloat();
+    // A 32-bit length, then the bytes; the text ends at the first zero byte.
+    std::string ReadString();
+    bool IsAtEnd() const { return cursor_ >= data_.size(); }
+    uint32_t GetCursor() const { return cursor_; }
+    // True once any typed read ran past the end.
+    bool HasOverrun() const { return overrun_; }
+
+private:
+    plat::HRESULT LoadFromDisk(std::FILE* file);
+    plat::HRESULT LoadFromArchives();
+    uint32_t Take(uint32_t count);
+
+    plat::HRESULT status_ = plat::E_FAIL;
+    bool loaded_ = false;
+    std::vector<uint8_t> data_;
+    std::string path_;
+    bool unscramble_;
+    uint32_t cursor_ = 0;
+    bool overrun_ = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/PlatError.h"
+
+// Collects bytes in memory and saves them in one piece, optionally
+// scrambled. Saving again writes the same bytes again.
+class CPFileWriter {
+public:
+    explicit CPFileWriter(const std::string& path, bool scramble = false);
+    virtual ~CPFileWriter() = default;
+
+    plat::HRESULT Write(const void* source, int32_t count);
+    plat::HRESULT WriteInt(int32_t value);
+    plat::HRESULT WriteString(const std::string& text);
+    // 0x80004005 when the file cannot be created or not every byte lands.
+    plat::HRESULT Save();
+
+    const std::vector<uint8_t>& GetData() const { return data_; }
+
+private:
+    std::vector<uint8_t> data_;
+    std::string path_;
+    bool scramble_;
+};

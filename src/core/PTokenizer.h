@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Splits a text at a delimiter sequence. With quotes on, text between double
+// quotes is kept whole and two double quotes inside stand for one.
+class CPTokenizer {
+public:
+    CPTokenizer(const std::string& text, const std::string& delimiter, bool quotes);
+    virtual ~CPTokenizer() = default;
+
+    bool NextToken(std::string& token);
+
+private:
+    std::string text_;
+    std::string delimiter_;
+    uint32_t position_ = 0;
+    bool quotes_;
+};

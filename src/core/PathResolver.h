@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Host paths for every read and write. Backslashes and slashes both separate
+// components; each component matches what is on disk ignoring ASCII case.
+// Paths may be relative (to the game folder, the working folder) or absolute.
+
+// A path from data or scripts: relative, and no ".." component.
+bool IsGamePath(const std::string& path);
+
+// Components not on disk are kept as given.
+std::string ResolveReadPath(const std::string& path);
+// Missing folders are created and new names are lower case; empty when a
+// folder cannot be made.
+std::string ResolveWritePath(const std::string& path);
+
+// The checked forms for paths from data and scripts: a path outside the game
+// folder is refused with a log line.
+bool ResolveGameReadPath(const std::string& path, std::string& hostPath);
+bool ResolveGameWritePath(const std::string& path, std::string& hostPath);

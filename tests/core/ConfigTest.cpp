@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/PConfig.h"
+#include "core/PDatorInt.h"
+#include "core/Settings.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSettings(); }
+    void TearDown() override {
+        ResetSettings();
+        CollectGarbage();
+    }
+
+    void ReadText(const std::string& text) {
+        std::istringstream stream(text);
+        config.Read(stream);
+    }
+
+    ScratchFolder scratch;
+    CPConfig config;
+};
+
+const char* const kSavedOrder[] = {
+    "fullScreen", "friction",  "restitution", "blur",       "shadows",  "bloom",       "weight_div", "cam_speed",
+    "rolling",    "psystems",  "screenBPP",   "musicVolume", "weather", "startmenu",   "texlod",     "dust",
+    "aniso",      "mouse",     "plane",       "contrast",   "bitrate",  "quadlevels",  "channels",   "distance",
+    "static",     "bboxes",    "soundVolume", "screenWidth", "frequency", "lensflare", "wheel",      "screenHeight",
+};
+
+std::vector<std::string> KeysOf(const std::string& text) {
+    std::vector<std::string> keys;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        keys.push_back(line.substr(0, line.find(" = ")));
+    }
+    return keys;
+}
+
+// A multi-valued item: remembers how each part was applied.
+class RecordingDator : public CPDator {
+public:
+    CPDator* Set(const std::string& text) override { return Note("set " + text); }
+    CPDator* Add(const std::string& text) override { return Note("add " + text); }
+    CPDator* Subtract(const std::string& text) override { return Note("sub " + text); }
+    bool IsMultiValue() const override { return true; }
+    std::string ToText() const override { return "r"; }
+    bool Accepts(const std::string&) const override { return true; }
+    int32_t GetObjectSize() const override { return sizeof(*this); }
+
+    std::vector<std::string> applied;
+
+private:
+    CPDator* Note(const std::string& what) {
+        applied.push_back(what);
+        return this;
+    }
+};
+
+}  // namespace
+
+TEST_F(ConfigTest, SettingsLines) {
+    const struct {
+        std::string line;
+        int32_t screenWidth;
+        int32_t fullScreen;
+    } cases[] = {
+        {"screenWidth = 1024", 1024, 5},
+        {"screenWidth=1024", 1024, 5},
+        {"   screenWidth   =   1024  ", 1024, 5},
+        {"screenWidth = 800x600", 800, 5},
+        {"screenWidth = 0x10", 0, 5},
+        {"+fullScreen", 640, 1},
+        {"-fullScreen", 640, 0},
+        {"fullScreen", 640, 0},
+        {"+fullScreen = 0", 640, 0},
+        {"-fullScreen = 7", 640, 7},
+        {"+fullScreen\r", 640, 1},
+        {"a = b = c", 640, 5},
+        {"ScreenWidth = 800", 640, 5},
+        {" +fullScreen", 640, 5},
+        {"screenWidth = wide", 640, 5},
+        {"screenWidth =", 640, 5},
+        {"screenWidth = 99999999999", 640, 5},
+        {"= 3", 640, 5},
+        {"", 640, 5},
+    };
+    for (const auto& c : cases) {
+        g_Settings.screenWidth = 640;
+        g_Settings.fullScreen = 5;
+        config.ParseLine(c.line);
+        EXPECT_EQ(g_Settings.screenWidth, c.screenWidth) << '"' << c.line << '"';
+        EXPECT_EQ(g_Settings.fullScreen, c.fullScreen) << '"' << c.line << '"';
+    }
+}
+
+TEST_F(ConfigTest, FloatsAndNegativeIntsRoundTripAsText) {
+    ReadText("soundVolume = 0.75\ntexlod = -1\nfriction = 22.25\nmouse = 1234567\n");
+    EXPECT_FLOAT_EQ(g_Settings.soundVolume, 0.75f);
+    EXPECT_EQ(g_Settings.texlod, -1);
+    const std::string text = config.ToText();
+    for (const char* line : {"soundVolume = 0.75\r\n", "texlod = -1\r\n", "friction = 22.25\r\n",
+                             "mouse = 1.23457e+06\r\n", "plane = 0.5\r\n", "restitution = 0\r\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(ConfigTest, NotANumberIsLoggedAndKept) {
+    LogCapture log;
+    g_Settings.soundVolume = 0.25f;
+    config.ParseLine("soundVolume = loud");
+    EXPECT_FLOAT_EQ(g_Settings.soundVolume, 0.25f);
+    EXPECT_TRUE(log.Contains("soundVolume"));
+}
+
+TEST_F(ConfigTest, NoFileWritesTheDefaultsInTheFixedOrder) {
+    config.Load("config.cfg");
+    config.Save("config.cfg");
+    const std::vector<uint8_t> saved = ReadBytes("config.cfg");
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_EQ(KeysOf(text), std::vector<std::string>(std::begin(kSavedOrder), std::end(kSavedOrder)));
+    EXPECT_EQ(text.substr(0, 16), "fullScreen = 0\r\n");
+    EXPECT_NE(text.find("\r\nscreenWidth = 640\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nsoundVolume = 0.5\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nfriction = 0.2\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigTest, RewriteDropsUnknownLinesAndKeepsValues) {
+    WriteBytes("config.cfg", Bytes("// comment\r\nscreenWidth = 800\r\nunknown = 1\r\n+fullScreen\r\nbloom=0"));
+    config.Load("config.cfg");
+    config.Save("config.cfg");
+    const std::vector<uint8_t> saved = ReadBytes("config.cfg");
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_EQ(KeysOf(text).size(), 32u);
+    EXPECT_EQ(text.find("unknown"), std::string::npos);
+    EXPECT_EQ(text.find("comment"), std::string::npos);
+    EXPECT_NE(text.find("screenWidth = 800\r\n"), std::string::npos);
+    EXPECT_NE(text.find("fullScreen = 1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("bloom = 0\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigTest, OverlongLinesAreSkippedAndReadingGoesOn) {
+    LogCapture log;
+    const std::string longValue(5000, '9');
+    ReadText("screenWidth = " + longValue + "\nscreenHeight = 600\nfullScreen = 1" + std::string(1100, ' ') +
+             "\ndistance = 300");
+    EXPECT_EQ(g_Settings.screenWidth, 640);
+    EXPECT_EQ(g_Settings.screenHeight, 600);
+    EXPECT_EQ(g_Settings.fullScreen, 0);
+    EXPECT_EQ(g_Settings.distance, 300);
+    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_TRUE(log.Contains("line 1 is longer"));
+    EXPECT_TRUE(log.Contains("line 3 is longer"));
+}
+
+TEST_F(ConfigTest, LineOfTheBufferSizeStillCounts) {
+    const std::string prefix = "distance = 5";
+    ReadText(prefix + std::string(CPConfig::kMaxLineLength - prefix.size(), ' ') + "\n");
+    EXPECT_EQ(g_Settings.distance, 5);
+}
+
+TEST_F(ConfigTest, MultiValuedItemsApplyEachPartBySign) {
+    CPRefPtr<RecordingDator> item(new RecordingDator);
+    config.Register("list", item);
+    for (const char* line : {"+list = 1;2", "-list = 3", "list = 4;"}) {
+        config.ParseLine(line);
+    }
+    EXPECT_EQ(item->applied, (std::vector<std::string>{"add 1", "add 2", "sub 3", "set 4", "set "}));
+}
+
+TEST_F(ConfigTest, RegisterReplacesInPlaceAndReleaseItemsKeepsTheMap) {
+    CPDator* width = config.Find("screenWidth");
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->GetRefCount(), 2);
+    config.ReleaseItems();
+    EXPECT_EQ(width->GetRefCount(), 1);
+    int32_t other = 77;
+    config.Register("screenWidth", CPRefPtr<CPDator>(new CPDatorInt(&other)));
+    EXPECT_TRUE(width->IsInGarbage());
+    EXPECT_TRUE(config.Find("screenWidth")->Equals("77"));
+    EXPECT_EQ(KeysOf(config.ToText()), std::vector<std::string>(std::begin(kSavedOrder), std::end(kSavedOrder)));
+    EXPECT_STREQ(config.Find("aniso")->GetTypeName(), "CPDator");
+}
+
+TEST(ConfigInstance, PointerFollowsTheStore) {
+    EXPECT_EQ(GetConfig(), nullptr);
+    {
+        CPConfig config;
+        EXPECT_EQ(GetConfig(), &config);
+    }
+    EXPECT_EQ(GetConfig(), nullptr);
+    CollectGarbage();
+}
