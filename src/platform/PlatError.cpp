@@ -19,6 +19,14 @@ constexpr ErrorText kErrorTexts[] = {
     // win
     // input
     // gfx
+    {0x88760818u, "D3DERR_WRONGTEXTUREFORMAT", "The pixel format of the texture surface is not valid."},
+    {0x88760827u, "D3DERR_DRIVERINTERNALERROR", "Internal driver error."},
+    {0x88760866u, "D3DERR_NOTFOUND", "The requested item was not found."},
+    {0x88760868u, "D3DERR_DEVICELOST", "The device has been lost but cannot be reset at this time."},
+    {0x88760869u, "D3DERR_DEVICENOTRESET", "The device has been lost but can be reset at this time."},
+    {0x8876086Au, "D3DERR_NOTAVAILABLE", "This device does not support the queried technique."},
+    {0x8876086Cu, "D3DERR_INVALIDCALL", "Invalid call."},
+    {0x8876017Cu, "D3DERR_OUTOFVIDEOMEMORY", "Not enough display memory to perform the operation."},
     // gfxx
     // audio
     // video

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/DeviceState.h"
+#include "platform/gfx/GfxTypes.h"
+
+namespace plat::gfx {
+
+// A backend object: a buffer or texture name; 0 is none.
+using BackendHandle = uint32_t;
+
+struct DrawCall {
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    UINT primitiveCount = 0;
+    bool indexed = false;
+    int32_t baseVertex = 0;
+    UINT minIndex = 0;
+    UINT numVertices = 0;
+    UINT startIndex = 0;
+    UINT startVertex = 0;
+    // Vertices drawn from memory instead of the stream source.
+    const void* userVertices = nullptr;
+    UINT userStride = 0;
+};
+
+struct TextureSpec {
+    UINT width = 0;
+    UINT height = 0;
+    UINT levels = 1;
+    D3DFORMAT format = D3DFMT_A8R8G8B8;
+    bool renderTarget = false;
+};
+
+// What a device needs from the thing that makes pixels. The device checks
+// every call first; a backend sees only valid requests.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Parameters come completed (sizes and formats resolved).
+    virtual HRESULT Start(const D3DPRESENT_PARAMETERS& params) = 0;
+    virtual HRESULT Reset(const D3DPRESENT_PARAMETERS& params) = 0;
+    virtual D3DCAPS9 GetCaps() const = 0;
+
+    virtual void BeginScene() = 0;
+    virtual void EndScene() = 0;
+    virtual void Clear(DeviceState& state, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
+    virtual void Draw(DeviceState& state, const DrawCall& call) = 0;
+    virtual void Present() = 0;
+
+    virtual BackendHandle CreateBuffer(UINT size, bool index) = 0;
+    // The buffer's whole data; the range given is what changed.
+    virtual void UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
+                              bool discard) = 0;
+    virtual void DestroyBuffer(BackendHandle buffer) = 0;
+
+    virtual BackendHandle CreateTexture(const TextureSpec& spec) = 0;
+    virtual void DestroyTexture(BackendHandle texture) = 0;
+    // Pixels are 32-bit ARGB, rows packed, top row first.
+    virtual void UploadTextureLevel(BackendHandle texture, UINT level, UINT width, UINT height,
+                                    const uint8_t* argb) = 0;
+    // The most detailed level sampled.
+    virtual void SetTextureLod(BackendHandle texture, UINT lod) = 0;
+
+    virtual void StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest,
+                             const RECT& destRect, D3DTEXTUREFILTERTYPE filter) = 0;
+    // Top row first, 32-bit ARGB pixels.
+    virtual void ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) = 0;
+};
+
+}  // namespace plat::gfx

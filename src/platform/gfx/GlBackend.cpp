@@ -1,0 +1,542 @@
+#include "platform/gfx/GlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+
+#include "core/PLog.h"
+#include "platform/Window.h"
+#include "platform/gfx/BaseTexture.h"
+#include "platform/gfx/IndexBuffer.h"
+#include "platform/gfx/Surface.h"
+#include "platform/gfx/VertexBuffer.h"
+#include "platform/gfx/VertexLayout.h"
+
+namespace plat::gfx {
+namespace {
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+        case D3DPT_POINTLIST:
+            return GL_POINTS;
+        case D3DPT_LINELIST:
+            return GL_LINES;
+        case D3DPT_LINESTRIP:
+            return GL_LINE_STRIP;
+        case D3DPT_TRIANGLELIST:
+            return GL_TRIANGLES;
+        case D3DPT_TRIANGLESTRIP:
+            return GL_TRIANGLE_STRIP;
+        case D3DPT_TRIANGLEFAN:
+            return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLenum CompareFunction(DWORD function) {
+    static const GLenum kFunctions[] = {GL_ALWAYS, GL_NEVER,   GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return function < 9 ? kFunctions[function] : GL_ALWAYS;
+}
+
+GLenum BlendFactor(DWORD blend) {
+    static const GLenum kFactors[] = {GL_ONE,
+                                      GL_ZERO,
+                                      GL_ONE,
+                                      GL_SRC_COLOR,
+                                      GL_ONE_MINUS_SRC_COLOR,
+                                      GL_SRC_ALPHA,
+                                      GL_ONE_MINUS_SRC_ALPHA,
+                                      GL_DST_ALPHA,
+                                      GL_ONE_MINUS_DST_ALPHA,
+                                      GL_DST_COLOR,
+                                      GL_ONE_MINUS_DST_COLOR,
+                                      GL_SRC_ALPHA_SATURATE};
+    return blend < 12 ? kFactors[blend] : GL_ONE;
+}
+
+GLenum BlendEquation(DWORD op) {
+    static const GLenum kEquations[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
+                                        GL_MIN, GL_MAX};
+    return op < 6 ? kEquations[op] : GL_FUNC_ADD;
+}
+
+void SetEnabled(GLenum capability, bool enabled) {
+    if (enabled) {
+        glEnable(capability);
+    } else {
+        glDisable(capability);
+    }
+}
+
+GLint AddressMode(DWORD mode) {
+    switch (mode) {
+        case D3DTADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLint MinFilter(DWORD min, DWORD mip) {
+    const bool linear = min != D3DTEXF_POINT && min != D3DTEXF_NONE;
+    switch (mip) {
+        case D3DTEXF_NONE:
+            return linear ? GL_LINEAR : GL_NEAREST;
+        case D3DTEXF_POINT:
+            return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        default:
+            return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+}
+
+void ApplySampler(GLuint sampler, const DWORD (&states)[kSamplerStateCount], DWORD maxAnisotropy) {
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(states[D3DSAMP_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(states[D3DSAMP_ADDRESSV]));
+    const DWORD mag = states[D3DSAMP_MAGFILTER];
+    const DWORD min = states[D3DSAMP_MINFILTER];
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag == D3DTEXF_POINT || mag == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(min, states[D3DSAMP_MIPFILTER]));
+    const bool anisotropic = mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC;
+    const DWORD anisotropy = anisotropic ? std::clamp<DWORD>(states[D3DSAMP_MAXANISOTROPY], 1, maxAnisotropy) : 1;
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(anisotropy));
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(states[D3DSAMP_MAXMIPLEVEL]));
+    const std::array<float, 4> border = {static_cast<float>((states[D3DSAMP_BORDERCOLOR] >> 16) & 0xFF) / 255.0f,
+                                         static_cast<float>((states[D3DSAMP_BORDERCOLOR] >> 8) & 0xFF) / 255.0f,
+                                         static_cast<float>(states[D3DSAMP_BORDERCOLOR] & 0xFF) / 255.0f,
+                                         static_cast<float>(states[D3DSAMP_BORDERCOLOR] >> 24) / 255.0f};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border.data());
+}
+
+bool HasAlpha(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5; }
+
+GLsizei SampleCount(const D3DPRESENT_PARAMETERS& params) {
+    switch (params.MultiSampleType) {
+        case D3DMULTISAMPLE_NONE:
+            return 0;
+        case D3DMULTISAMPLE_NONMASKABLE:
+            return params.MultiSampleQuality == 0 ? 2 : 4;
+        default:
+            return static_cast<GLsizei>(params.MultiSampleType);
+    }
+}
+
+void AttributeOrConstant(GLuint slot, int offset, GLint size, GLenum type, GLboolean normalized, UINT stride,
+                         UINT base, const float (&constant)[4]) {
+    if (offset < 0) {
+        glDisableVertexAttribArray(slot);
+        glVertexAttrib4fv(slot, constant);
+        return;
+    }
+    glEnableVertexAttribArray(slot);
+    glVertexAttribPointer(slot, size, type, normalized, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(base + static_cast<UINT>(offset))));
+}
+
+}  // namespace
+
+GlBackend::~GlBackend() {
+    if (context_ == nullptr) {
+        return;
+    }
+    DestroyBackBuffer();
+    const GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, blitFramebuffer_};
+    glDeleteFramebuffers(3, framebuffers);
+    glDeleteBuffers(1, &streamBuffer_);
+    glDeleteSamplers(GlProgram::kStages, samplers_);
+    glDeleteVertexArrays(1, &vertexArray_);
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+}
+
+HRESULT GlBackend::CreateContext(const D3DPRESENT_PARAMETERS& params) {
+    if (params.hDeviceWindow == nullptr || params.hDeviceWindow->GetSdlWindow() == nullptr) {
+        LogMessage(GetLogStream(), 0, "Graphics device needs a window");
+        return D3DERR_INVALIDCALL;
+    }
+    window_ = params.hDeviceWindow->GetSdlWindow();
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) {
+        LogMessage(GetLogStream(), 0, "OpenGL context creation failed: %s", SDL_GetError());
+        return D3DERR_NOTAVAILABLE;
+    }
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 45) {
+        LogMessage(GetLogStream(), 0, "OpenGL 4.5 needed, %d.%d found", major, minor);
+        return D3DERR_NOTAVAILABLE;
+    }
+    return S_OK;
+}
+
+HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
+    const HRESULT context = CreateContext(params);
+    if (Failed(context)) {
+        return context;
+    }
+    if (!program_.Build()) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    // D3D's clip space: y up to the top row, depth from 0 to 1.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glGenBuffers(1, &streamBuffer_);
+    glGenFramebuffers(1, &drawFramebuffer_);
+    glGenFramebuffers(1, &readFramebuffer_);
+    glGenFramebuffers(1, &blitFramebuffer_);
+    glGenSamplers(GlProgram::kStages, samplers_);
+    ReadCaps();
+    ApplyPresentation(params);
+    CreateBackBuffer(params);
+    return S_OK;
+}
+
+HRESULT GlBackend::Reset(const D3DPRESENT_PARAMETERS& params) {
+    DestroyBackBuffer();
+    ApplyPresentation(params);
+    CreateBackBuffer(params);
+    return S_OK;
+}
+
+void GlBackend::ReadCaps() {
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    GLfloat maxAnisotropy = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy);
+    if (glGetError() != GL_NO_ERROR || maxAnisotropy < 1.0f) {
+        maxAnisotropy = 1.0f;
+    }
+    caps_ = StandardCaps();
+    caps_.MaxTextureWidth = static_cast<DWORD>(maxTexture);
+    caps_.MaxTextureHeight = static_cast<DWORD>(maxTexture);
+    caps_.MaxAnisotropy = static_cast<DWORD>(maxAnisotropy);
+}
+
+void GlBackend::ApplyPresentation(const D3DPRESENT_PARAMETERS& params) {
+    const bool fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (fullScreen == (params.Windowed != FALSE) &&
+        SDL_SetWindowFullscreen(window_, params.Windowed ? 0 : SDL_WINDOW_FULLSCREEN) != 0) {
+        LogMessage(GetLogStream(), 0, "Full-screen switch failed: %s", SDL_GetError());
+    }
+    const int interval = params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
+    if (SDL_GL_SetSwapInterval(interval) != 0) {
+        LogMessage(GetLogStream(), 0, "Swap interval %d not available: %s", interval, SDL_GetError());
+    }
+}
+
+void GlBackend::CreateBackBuffer(const D3DPRESENT_PARAMETERS& params) {
+    width_ = static_cast<GLsizei>(params.BackBufferWidth);
+    height_ = static_cast<GLsizei>(params.BackBufferHeight);
+    samples_ = SampleCount(params);
+    glGenRenderbuffers(1, &backColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, backColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
+    if (params.EnableAutoDepthStencil) {
+        glGenRenderbuffers(1, &backDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width_, height_);
+    }
+    if (samples_ > 0) {
+        glGenRenderbuffers(1, &resolveColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    }
+}
+
+void GlBackend::DestroyBackBuffer() {
+    const GLuint buffers[] = {backColor_, backDepth_, resolveColor_};
+    glDeleteRenderbuffers(3, buffers);
+    backColor_ = backDepth_ = resolveColor_ = 0;
+}
+
+void GlBackend::AttachColor(GLuint framebuffer, const Surface& surface) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (surface.Kind() == SurfaceKind::BackBuffer) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor_);
+    } else {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.Texture(),
+                               static_cast<GLint>(surface.Level()));
+    }
+}
+
+void GlBackend::ApplyTargets(const DeviceState& state) {
+    const Surface& target = *state.renderTarget;
+    AttachColor(drawFramebuffer_, target);
+    // Depth of another sample count cannot join the target; draws then go
+    // without depth, as they would fail to test against it anyway.
+    const bool depthFits = state.depthStencil != nullptr &&
+                           state.depthStencil->Desc().MultiSampleType == target.Desc().MultiSampleType;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depthFits ? backDepth_ : 0);
+}
+
+void GlBackend::ApplyViewport(const DeviceState& state) {
+    const D3DVIEWPORT9& viewport = state.viewport;
+    // Window rows count from the top under the upper-left clip origin.
+    glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+               static_cast<GLsizei>(viewport.Height));
+    glScissor(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+              static_cast<GLsizei>(viewport.Height));
+    glDepthRange(viewport.MinZ, viewport.MaxZ);
+}
+
+void GlBackend::ApplyRenderStates(const DeviceState& state) {
+    const DWORD* rs = state.renderStates;
+    SetEnabled(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] != FALSE ? GL_TRUE : GL_FALSE);
+    glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
+    // The upper-left origin mirrors the screen, so GL's clockwise is what
+    // D3D sees as counter-clockwise.
+    SetEnabled(GL_CULL_FACE, rs[D3DRS_CULLMODE] != D3DCULL_NONE);
+    glFrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_CCW : GL_CW);
+    glCullFace(GL_FRONT);
+    SetEnabled(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != FALSE);
+    glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+    glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
+                (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+    SetEnabled(GL_MULTISAMPLE, rs[D3DRS_MULTISAMPLEANTIALIAS] != FALSE);
+    SetEnabled(GL_DITHER, rs[D3DRS_DITHERENABLE] != FALSE);
+    glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                     : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
+                                                                             : GL_FILL);
+}
+
+void GlBackend::Apply(DeviceState& state) {
+    if ((state.dirty & kDirtyTargets) != 0) {
+        ApplyTargets(state);
+    }
+    if ((state.dirty & kDirtyViewport) != 0) {
+        ApplyViewport(state);
+    }
+    if ((state.dirty & kDirtyRenderStates) != 0) {
+        ApplyRenderStates(state);
+    }
+    if ((state.dirty & kDirtyTextures) != 0) {
+        ApplyTextures(state);
+    }
+}
+
+void GlBackend::ApplyTextures(const DeviceState& state) {
+    for (int i = 0; i < GlProgram::kStages; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        const BaseTexture* texture = state.textures[i];
+        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->Handle() : 0);
+        ApplySampler(samplers_[i], state.samplerStates[i], caps_.MaxAnisotropy);
+        glBindSampler(static_cast<GLuint>(i), samplers_[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlBackend::Clear(DeviceState& state, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    // The bits stay set: the program still has to see a new viewport.
+    if ((state.dirty & kDirtyTargets) != 0) {
+        ApplyTargets(state);
+    }
+    if ((state.dirty & kDirtyViewport) != 0) {
+        ApplyViewport(state);
+    }
+    // A clear ignores the write masks and covers the viewport only.
+    glEnable(GL_SCISSOR_TEST);
+    GLbitfield mask = 0;
+    if ((flags & D3DCLEAR_TARGET) != 0) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_ZBUFFER) != 0) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_STENCIL) != 0) {
+        glStencilMask(0xFF);
+        glClearStencil(static_cast<GLint>(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+    state.dirty |= kDirtyRenderStates;
+}
+
+void GlBackend::BindVertices(GLuint buffer, UINT offset, UINT stride, DWORD fvf) {
+    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const VertexBinding wanted{buffer, offset, stride, fvf};
+    if (wanted.buffer == binding_.buffer && wanted.offset == binding_.offset && wanted.stride == binding_.stride &&
+        wanted.fvf == binding_.fvf) {
+        return;
+    }
+    binding_ = wanted;
+    const VertexLayout layout = VertexLayout::FromFvf(fvf);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    AttributeOrConstant(kAttribPosition, 0, layout.preTransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, offset,
+                        kZero);
+    AttributeOrConstant(kAttribNormal, layout.normal, 3, GL_FLOAT, GL_FALSE, stride, offset, kZero);
+    // D3DCOLOR is B, G, R, A in memory.
+    AttributeOrConstant(kAttribDiffuse, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset, kWhite);
+    AttributeOrConstant(kAttribSpecular, layout.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset, kZero);
+    AttributeOrConstant(kAttribTexCoord0, layout.texCoordSets > 0 ? layout.texCoord[0] : -1, 2, GL_FLOAT, GL_FALSE,
+                        stride, offset, kZero);
+    AttributeOrConstant(kAttribTexCoord1, layout.texCoordSets > 1 ? layout.texCoord[1] : -1, 2, GL_FLOAT, GL_FALSE,
+                        stride, offset, kZero);
+}
+
+void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
+    Apply(state);
+    program_.Apply(state, state.fvf);
+    state.dirty = 0;
+    const GLenum mode = PrimitiveMode(call.type);
+    const auto count = static_cast<GLsizei>(VertexCountOf(call.type, call.primitiveCount));
+    if (call.userVertices != nullptr) {
+        glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * call.userStride, call.userVertices,
+                     GL_STREAM_DRAW);
+        BindVertices(streamBuffer_, 0, call.userStride, state.fvf);
+        glDrawArrays(mode, 0, count);
+        return;
+    }
+    const StreamSource& stream = state.stream;
+    BindVertices(stream.buffer->Handle(), stream.offset, stream.stride, state.fvf);
+    if (!call.indexed) {
+        glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
+        return;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indices->Handle());
+    glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex) * 2),
+                             call.baseVertex);
+}
+
+GLuint GlBackend::ReadFramebuffer(const Surface& surface) {
+    if (surface.Kind() == SurfaceKind::BackBuffer) {
+        return BackBufferReadFramebuffer();
+    }
+    AttachColor(readFramebuffer_, surface);
+    return readFramebuffer_;
+}
+
+GLuint GlBackend::BackBufferReadFramebuffer() {
+    glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor_);
+    if (samples_ == 0) {
+        return readFramebuffer_;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFramebuffer_);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return blitFramebuffer_;
+}
+
+void GlBackend::StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest,
+                            const RECT& destRect, D3DTEXTUREFILTERTYPE filter) {
+    const GLuint read = ReadFramebuffer(source);
+    AttachColor(drawFramebuffer_, dest);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destRect.left,
+                      destRect.top, destRect.right, destRect.bottom, GL_COLOR_BUFFER_BIT,
+                      filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+}
+
+void GlBackend::ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) {
+    const GLuint read = ReadFramebuffer(source);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
+    glReadPixels(0, 0, static_cast<GLsizei>(source.Desc().Width), static_cast<GLsizei>(source.Desc().Height),
+                 GL_BGRA, GL_UNSIGNED_BYTE, dest);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (!HasAlpha(source.Desc().Format)) {
+        for (UINT i = 0; i < source.Desc().Width * source.Desc().Height; ++i) {
+            dest[(i / source.Desc().Width) * pitch + (i % source.Desc().Width) * 4 + 3] = 0xFF;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+}
+
+void GlBackend::Present() {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
+    const GLuint read = BackBufferReadFramebuffer();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Our rows run top first; the window's bottom first.
+    glBlitFramebuffer(0, 0, width_, height_, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(window_);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+}
+
+BackendHandle GlBackend::CreateBuffer(UINT size, bool index) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    return buffer;
+}
+
+void GlBackend::UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
+                             bool discard) {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    if (discard) {
+        // A fresh store: draws still queued keep reading the old one.
+        glBufferData(GL_COPY_WRITE_BUFFER, size, data, GL_DYNAMIC_DRAW);
+    } else {
+        glBufferSubData(GL_COPY_WRITE_BUFFER, offset, length, data + offset);
+    }
+}
+
+void GlBackend::DestroyBuffer(BackendHandle buffer) {
+    if (binding_.buffer == buffer) {
+        binding_ = VertexBinding{};
+    }
+    glDeleteBuffers(1, &buffer);
+}
+
+BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(spec.levels), GL_RGBA8, static_cast<GLsizei>(spec.width),
+                   static_cast<GLsizei>(spec.height));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(spec.levels) - 1);
+    if (!HasAlpha(spec.format)) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    return texture;
+}
+
+void GlBackend::DestroyTexture(BackendHandle texture) { glDeleteTextures(1, &texture); }
+
+void GlBackend::UploadTextureLevel(BackendHandle texture, UINT level, UINT width, UINT height, const uint8_t* argb) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(width),
+                    static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+}
+
+void GlBackend::SetTextureLod(BackendHandle texture, UINT lod) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(lod));
+}
+
+}  // namespace plat::gfx

@@ -1,0 +1,494 @@
+#include "platform/gfx/GlProgram.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/gfx/VertexLayout.h"
+
+#include "core/PLog.h"
+
+namespace plat::gfx {
+namespace {
+
+const char* const kVertexSource = R"(#version 400 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aDiffuse;
+layout(location = 3) in vec4 aSpecular;
+layout(location = 4) in vec2 aTexCoord0;
+layout(location = 5) in vec2 aTexCoord1;
+
+const int kMaxLights = 8;
+
+// Row-major matrices uploaded as they are: M * v here is v x M there.
+uniform mat4 uWorldView;
+uniform mat4 uProjection;
+uniform bool uPreTransformed;
+// Screen pixels to clip space: x * scale + offset, for x and y.
+uniform vec4 uScreen;
+
+uniform bool uLighting;
+uniform bool uSpecularEnable;
+uniform bool uLocalViewer;
+uniform bool uNormalize;
+uniform bool uColorVertex;
+uniform bvec2 uHasColor;
+// Where diffuse, specular, ambient and emissive come from: 0 material,
+// 1 vertex diffuse, 2 vertex specular.
+uniform ivec4 uColorSource;
+uniform vec4 uAmbient;
+uniform vec4 uMaterialDiffuse;
+uniform vec4 uMaterialAmbient;
+uniform vec4 uMaterialSpecular;
+uniform vec4 uMaterialEmissive;
+uniform float uMaterialPower;
+
+uniform int uLightCount;
+uniform int uLightType[kMaxLights];
+uniform vec4 uLightDiffuse[kMaxLights];
+uniform vec4 uLightSpecular[kMaxLights];
+uniform vec4 uLightAmbient[kMaxLights];
+// View space; the direction is the way the light travels.
+uniform vec3 uLightPosition[kMaxLights];
+uniform vec3 uLightDirection[kMaxLights];
+uniform float uLightRange[kMaxLights];
+uniform vec3 uLightAttenuation[kMaxLights];
+// cos(theta / 2), cos(phi / 2), falloff.
+uniform vec3 uLightSpot[kMaxLights];
+
+// 0 none, 1 exp, 2 exp2, 3 linear.
+uniform int uFogMode;
+uniform bool uRangeFog;
+uniform vec3 uFogParams;  // start, end, density
+
+out vec4 vDiffuse;
+out vec4 vSpecular;
+out vec2 vTexCoord0;
+out vec2 vTexCoord1;
+out float vFog;
+
+vec4 Source(int source, vec4 material) {
+    if (!uColorVertex) {
+        return material;
+    }
+    if (source == 1 && uHasColor.x) {
+        return aDiffuse;
+    }
+    if (source == 2 && uHasColor.y) {
+        return aSpecular;
+    }
+    return material;
+}
+
+float SpotFactor(int i, vec3 toLight) {
+    if (uLightType[i] != 2) {
+        return 1.0;
+    }
+    float rho = dot(-toLight, normalize(uLightDirection[i]));
+    vec3 spot = uLightSpot[i];
+    if (rho > spot.x) {
+        return 1.0;
+    }
+    if (rho <= spot.y) {
+        return 0.0;
+    }
+    return pow((rho - spot.y) / (spot.x - spot.y), spot.z);
+}
+
+void Light(vec3 position, out vec4 diffuse, out vec4 specular) {
+    vec4 md = Source(uColorSource.x, uMaterialDiffuse);
+    vec4 ms = Source(uColorSource.y, uMaterialSpecular);
+    vec4 ma = Source(uColorSource.z, uMaterialAmbient);
+    vec4 me = Source(uColorSource.w, uMaterialEmissive);
+    vec3 normal = mat3(uWorldView) * aNormal;
+    if (uNormalize) {
+        normal = normalize(normal);
+    }
+    vec3 ambient = uAmbient.rgb;
+    vec3 diffuseSum = vec3(0.0);
+    vec3 specularSum = vec3(0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 toLight;
+        float attenuation = 1.0;
+        if (uLightType[i] == 3) {
+            toLight = -normalize(uLightDirection[i]);
+        } else {
+            vec3 offset = uLightPosition[i] - position;
+            float distance = length(offset);
+            if (distance > uLightRange[i]) {
+                continue;
+            }
+            toLight = distance > 0.0 ? offset / distance : vec3(0.0, 0.0, -1.0);
+            vec3 a = uLightAttenuation[i];
+            float denominator = a.x + a.y * distance + a.z * distance * distance;
+            attenuation = denominator > 0.0 ? 1.0 / denominator : 1.0;
+        }
+        attenuation *= SpotFactor(i, toLight);
+        ambient += attenuation * uLightAmbient[i].rgb;
+        float lambert = max(dot(normal, toLight), 0.0);
+        diffuseSum += attenuation * lambert * uLightDiffuse[i].rgb;
+        if (uSpecularEnable && lambert > 0.0) {
+            vec3 toEye = uLocalViewer ? normalize(-position) : vec3(0.0, 0.0, -1.0);
+            float highlight = max(dot(normal, normalize(toLight + toEye)), 0.0);
+            specularSum += attenuation * pow(highlight, uMaterialPower) * uLightSpecular[i].rgb;
+        }
+    }
+    diffuse = vec4(clamp(me.rgb + ambient * ma.rgb + diffuseSum * md.rgb, 0.0, 1.0), md.a);
+    specular = vec4(clamp(specularSum * ms.rgb, 0.0, 1.0), ms.a);
+}
+
+float FogFactor(vec3 position) {
+    float distance = uRangeFog ? length(position) : abs(position.z);
+    if (uFogMode == 3) {
+        return clamp((uFogParams.y - distance) / (uFogParams.y - uFogParams.x), 0.0, 1.0);
+    }
+    float d = uFogParams.z * distance;
+    return clamp(uFogMode == 1 ? exp(-d) : uFogMode == 2 ? exp(-d * d) : 1.0, 0.0, 1.0);
+}
+
+void main() {
+    vDiffuse = aDiffuse;
+    vSpecular = aSpecular;
+    vFog = 1.0;
+    if (uPreTransformed) {
+        float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
+        vec2 ndc = aPosition.xy * uScreen.xz + uScreen.yw;
+        gl_Position = vec4(ndc * w, aPosition.z * w, w);
+    } else {
+        vec3 position = (uWorldView * vec4(aPosition.xyz, 1.0)).xyz;
+        gl_Position = uProjection * vec4(position, 1.0);
+        if (uLighting) {
+            Light(position, vDiffuse, vSpecular);
+        }
+        if (uFogMode != 0) {
+            vFog = FogFactor(position);
+        }
+    }
+    vTexCoord0 = aTexCoord0;
+    vTexCoord1 = aTexCoord1;
+}
+)";
+
+const char* const kFragmentSource = R"(#version 400 core
+const int kStages = 3;
+
+in vec4 vDiffuse;
+in vec4 vSpecular;
+in vec2 vTexCoord0;
+in vec2 vTexCoord1;
+in float vFog;
+out vec4 fragColor;
+
+uniform sampler2D uTextures[kStages];
+uniform bool uTextureBound[kStages];
+uniform int uTexCoordIndex[kStages];
+// Operations and arguments of colour and alpha per stage.
+uniform ivec3 uColor[kStages];
+uniform ivec3 uAlpha[kStages];
+uniform vec4 uTextureFactor;
+uniform bool uSpecularAdd;
+uniform bool uFog;
+uniform vec3 uFogColor;
+uniform bool uAlphaTest;
+uniform int uAlphaFunc;
+uniform float uAlphaRef;
+
+vec4 Argument(int argument, vec4 current, vec4 texel) {
+    int select = argument & 15;
+    vec4 value = current;
+    if (select == 0) {
+        value = vDiffuse;
+    } else if (select == 2) {
+        value = texel;
+    } else if (select == 3) {
+        value = uTextureFactor;
+    } else if (select == 4) {
+        value = vSpecular;
+    }
+    if ((argument & 16) != 0) {
+        value = 1.0 - value;
+    }
+    if ((argument & 32) != 0) {
+        value = vec4(value.a);
+    }
+    return value;
+}
+
+vec4 Operate(ivec3 stage, vec4 current, vec4 texel) {
+    vec4 first = Argument(stage.y, current, texel);
+    vec4 second = Argument(stage.z, current, texel);
+    switch (stage.x) {
+        case 2: return first;
+        case 3: return second;
+        case 5: return 2.0 * first * second;
+        case 6: return 4.0 * first * second;
+        case 7: return first + second;
+        default: return first * second;
+    }
+}
+
+bool AlphaPasses(float alpha) {
+    float value = floor(alpha * 255.0 + 0.5);
+    switch (uAlphaFunc) {
+        case 1: return false;
+        case 2: return value < uAlphaRef;
+        case 3: return value == uAlphaRef;
+        case 4: return value <= uAlphaRef;
+        case 5: return value > uAlphaRef;
+        case 6: return value != uAlphaRef;
+        case 7: return value >= uAlphaRef;
+        default: return true;
+    }
+}
+
+void main() {
+    vec4 current = vDiffuse;
+    for (int i = 0; i < kStages; ++i) {
+        if (uColor[i].x == 1) {
+            break;
+        }
+        vec2 coord = uTexCoordIndex[i] == 1 ? vTexCoord1 : vTexCoord0;
+        // An empty stage samples white, so modulating by it keeps the colour.
+        vec4 texel = uTextureBound[i] ? texture(uTextures[i], coord) : vec4(1.0);
+        vec3 color = Operate(uColor[i], current, texel).rgb;
+        float alpha = uAlpha[i].x == 1 ? current.a : Operate(uAlpha[i], current, texel).a;
+        current = clamp(vec4(color, alpha), 0.0, 1.0);
+    }
+    if (uSpecularAdd) {
+        current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));
+    }
+    if (uAlphaTest && !AlphaPasses(current.a)) {
+        discard;
+    }
+    if (uFog) {
+        current.rgb = mix(uFogColor, current.rgb, vFog);
+    }
+    fragColor = current;
+}
+)";
+
+GLuint Compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        LogMessage(GetLogStream(), 0, "Fixed-function shader does not compile: %s", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// D3D samples pixel centres at whole coordinates, GL half a pixel further
+// on: geometry moves half a pixel right and down. On a tie GL keeps the
+// pixels below an edge where D3D keeps those above; moving up by a little
+// more than the rasteriser's sub-pixel step keeps D3D's.
+constexpr float kShiftRight = 0.5f;
+constexpr float kShiftDown = 0.5f - 1.0f / 128.0f;
+
+D3DMATRIX HalfPixelShift(const D3DVIEWPORT9& viewport) {
+    D3DMATRIX shift = IdentityMatrix();
+    shift._41 = 2.0f * kShiftRight / static_cast<float>(viewport.Width);
+    shift._42 = -2.0f * kShiftDown / static_cast<float>(viewport.Height);
+    return shift;
+}
+
+std::array<float, 4> ColorOf(DWORD argb) {
+    return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
+}
+
+// The enabled lights in view space, packed for the program's arrays.
+struct LightUniforms {
+    GLint count = 0;
+    GLint type[kMaxActiveLights] = {};
+    float diffuse[kMaxActiveLights][4] = {};
+    float specular[kMaxActiveLights][4] = {};
+    float ambient[kMaxActiveLights][4] = {};
+    float position[kMaxActiveLights][3] = {};
+    float direction[kMaxActiveLights][3] = {};
+    float range[kMaxActiveLights] = {};
+    float attenuation[kMaxActiveLights][3] = {};
+    float spot[kMaxActiveLights][3] = {};
+
+    void Add(const D3DLIGHT9& light, const D3DMATRIX& view) {
+        const int i = count++;
+        type[i] = static_cast<GLint>(light.Type);
+        std::memcpy(diffuse[i], &light.Diffuse, sizeof(diffuse[i]));
+        std::memcpy(specular[i], &light.Specular, sizeof(specular[i]));
+        std::memcpy(ambient[i], &light.Ambient, sizeof(ambient[i]));
+        const D3DVECTOR& p = light.Position;
+        const D3DVECTOR& d = light.Direction;
+        for (int c = 0; c < 3; ++c) {
+            position[i][c] = p.x * view.m[0][c] + p.y * view.m[1][c] + p.z * view.m[2][c] + view.m[3][c];
+            direction[i][c] = d.x * view.m[0][c] + d.y * view.m[1][c] + d.z * view.m[2][c];
+        }
+        range[i] = light.Range;
+        attenuation[i][0] = light.Attenuation0;
+        attenuation[i][1] = light.Attenuation1;
+        attenuation[i][2] = light.Attenuation2;
+        spot[i][0] = std::cos(light.Theta * 0.5f);
+        spot[i][1] = std::cos(light.Phi * 0.5f);
+        spot[i][2] = light.Falloff;
+    }
+};
+
+}  // namespace
+
+GlProgram::~GlProgram() {
+    if (program_ != 0) {
+        glDeleteProgram(program_);
+    }
+}
+
+bool GlProgram::Build() {
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+    if (vertex == 0 || fragment == 0) {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vertex);
+    glAttachShader(program_, fragment);
+    glLinkProgram(program_);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        LogMessage(GetLogStream(), 0, "Fixed-function shader does not link");
+        return false;
+    }
+    glUseProgram(program_);
+    const GLint units[kStages] = {0, 1, 2};
+    glUniform1iv(Uniform("uTextures"), kStages, units);
+    return true;
+}
+
+GLint GlProgram::Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
+
+void GlProgram::ApplyTransforms(const DeviceState& state) {
+    const D3DMATRIX worldView = MultiplyMatrix(state.world, state.view);
+    const D3DMATRIX projection = MultiplyMatrix(state.projection, HalfPixelShift(state.viewport));
+    glUniformMatrix4fv(Uniform("uWorldView"), 1, GL_FALSE, &worldView.m[0][0]);
+    glUniformMatrix4fv(Uniform("uProjection"), 1, GL_FALSE, &projection.m[0][0]);
+
+    const D3DVIEWPORT9& viewport = state.viewport;
+    const float width = static_cast<float>(viewport.Width);
+    const float height = static_cast<float>(viewport.Height);
+    // ndc.x = 2 (x + right - X) / W - 1 and ndc.y = 1 - 2 (y + down - Y) / H.
+    const float scaleX = 2.0f / width;
+    const float scaleY = -2.0f / height;
+    glUniform4f(Uniform("uScreen"), scaleX, (kShiftRight - static_cast<float>(viewport.X)) * scaleX - 1.0f, scaleY,
+                1.0f + (kShiftDown - static_cast<float>(viewport.Y)) * scaleY);
+}
+
+void GlProgram::ApplyRenderStates(const DeviceState& state) {
+    const DWORD* rs = state.renderStates;
+    const bool specular = rs[D3DRS_SPECULARENABLE] != FALSE;
+    glUniform1i(Uniform("uLighting"), rs[D3DRS_LIGHTING] != FALSE);
+    glUniform1i(Uniform("uSpecularEnable"), specular);
+    glUniform1i(Uniform("uSpecularAdd"), specular);
+    glUniform1i(Uniform("uLocalViewer"), rs[D3DRS_LOCALVIEWER] != FALSE);
+    glUniform1i(Uniform("uNormalize"), rs[D3DRS_NORMALIZENORMALS] != FALSE);
+    glUniform1i(Uniform("uColorVertex"), rs[D3DRS_COLORVERTEX] != FALSE);
+    glUniform4i(Uniform("uColorSource"), static_cast<GLint>(rs[D3DRS_DIFFUSEMATERIALSOURCE]),
+                static_cast<GLint>(rs[D3DRS_SPECULARMATERIALSOURCE]), static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]),
+                static_cast<GLint>(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
+    glUniform4fv(Uniform("uAmbient"), 1, ColorOf(rs[D3DRS_AMBIENT]).data());
+    glUniform4fv(Uniform("uTextureFactor"), 1, ColorOf(rs[D3DRS_TEXTUREFACTOR]).data());
+
+    // Table fog, where set, wins over vertex fog; both are computed per vertex.
+    const bool fog = rs[D3DRS_FOGENABLE] != FALSE;
+    const DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+    glUniform1i(Uniform("uFogMode"), fog && mode <= D3DFOG_LINEAR ? static_cast<GLint>(mode) : 0);
+    glUniform1i(Uniform("uFog"), fog && mode != D3DFOG_NONE && mode <= D3DFOG_LINEAR);
+    glUniform1i(Uniform("uRangeFog"), rs[D3DRS_RANGEFOGENABLE] != FALSE);
+    glUniform3f(Uniform("uFogParams"), DwordToFloat(rs[D3DRS_FOGSTART]), DwordToFloat(rs[D3DRS_FOGEND]),
+                DwordToFloat(rs[D3DRS_FOGDENSITY]));
+    glUniform3fv(Uniform("uFogColor"), 1, ColorOf(rs[D3DRS_FOGCOLOR]).data());
+
+    glUniform1i(Uniform("uAlphaTest"), rs[D3DRS_ALPHATESTENABLE] != FALSE);
+    glUniform1i(Uniform("uAlphaFunc"), static_cast<GLint>(rs[D3DRS_ALPHAFUNC]));
+    glUniform1f(Uniform("uAlphaRef"), static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+}
+
+void GlProgram::ApplyLights(const DeviceState& state) {
+    LightUniforms lights;
+    for (UINT i = 0; i < kMaxLights && lights.count < static_cast<GLint>(kMaxActiveLights); ++i) {
+        if (state.lightEnabled[i]) {
+            lights.Add(state.lights[i], state.view);
+        }
+    }
+    const GLsizei n = kMaxActiveLights;
+    glUniform1i(Uniform("uLightCount"), lights.count);
+    glUniform1iv(Uniform("uLightType"), n, lights.type);
+    glUniform4fv(Uniform("uLightDiffuse"), n, &lights.diffuse[0][0]);
+    glUniform4fv(Uniform("uLightSpecular"), n, &lights.specular[0][0]);
+    glUniform4fv(Uniform("uLightAmbient"), n, &lights.ambient[0][0]);
+    glUniform3fv(Uniform("uLightPosition"), n, &lights.position[0][0]);
+    glUniform3fv(Uniform("uLightDirection"), n, &lights.direction[0][0]);
+    glUniform1fv(Uniform("uLightRange"), n, lights.range);
+    glUniform3fv(Uniform("uLightAttenuation"), n, &lights.attenuation[0][0]);
+    glUniform3fv(Uniform("uLightSpot"), n, &lights.spot[0][0]);
+
+    const D3DMATERIAL9& material = state.material;
+    glUniform4fv(Uniform("uMaterialDiffuse"), 1, &material.Diffuse.r);
+    glUniform4fv(Uniform("uMaterialAmbient"), 1, &material.Ambient.r);
+    glUniform4fv(Uniform("uMaterialSpecular"), 1, &material.Specular.r);
+    glUniform4fv(Uniform("uMaterialEmissive"), 1, &material.Emissive.r);
+    glUniform1f(Uniform("uMaterialPower"), material.Power);
+}
+
+void GlProgram::ApplyStages(const DeviceState& state) {
+    GLint color[kStages][3];
+    GLint alpha[kStages][3];
+    GLint coordIndex[kStages];
+    GLint bound[kStages];
+    for (int i = 0; i < kStages; ++i) {
+        const DWORD* stage = state.stageStates[i];
+        color[i][0] = static_cast<GLint>(stage[D3DTSS_COLOROP]);
+        color[i][1] = static_cast<GLint>(stage[D3DTSS_COLORARG1]);
+        color[i][2] = static_cast<GLint>(stage[D3DTSS_COLORARG2]);
+        alpha[i][0] = static_cast<GLint>(stage[D3DTSS_ALPHAOP]);
+        alpha[i][1] = static_cast<GLint>(stage[D3DTSS_ALPHAARG1]);
+        alpha[i][2] = static_cast<GLint>(stage[D3DTSS_ALPHAARG2]);
+        coordIndex[i] = static_cast<GLint>(stage[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        bound[i] = state.textures[i] != nullptr;
+    }
+    glUniform3iv(Uniform("uColor"), kStages, &color[0][0]);
+    glUniform3iv(Uniform("uAlpha"), kStages, &alpha[0][0]);
+    glUniform1iv(Uniform("uTexCoordIndex"), kStages, coordIndex);
+    glUniform1iv(Uniform("uTextureBound"), kStages, bound);
+}
+
+void GlProgram::Apply(const DeviceState& state, DWORD fvf) {
+    if ((state.dirty & (kDirtyTransforms | kDirtyViewport)) != 0) {
+        ApplyTransforms(state);
+    }
+    if ((state.dirty & kDirtyRenderStates) != 0) {
+        ApplyRenderStates(state);
+    }
+    if ((state.dirty & (kDirtyLights | kDirtyTransforms)) != 0) {
+        ApplyLights(state);
+    }
+    if ((state.dirty & kDirtyTextures) != 0) {
+        ApplyStages(state);
+    }
+    if (fvf != lastFvf_) {
+        const VertexLayout layout = VertexLayout::FromFvf(fvf);
+        glUniform1i(Uniform("uPreTransformed"), layout.preTransformed);
+        glUniform2i(Uniform("uHasColor"), layout.diffuse >= 0, layout.specular >= 0);
+        lastFvf_ = fvf;
+    }
+}
+
+}  // namespace plat::gfx

@@ -1,0 +1,189 @@
+// Pixel tests of the OpenGL device: each pins one of the device's
+// conventions by reading the render target back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gfx/GfxFixture.h"
+
+namespace gfxtest {
+namespace {
+
+class GlDeviceTest : public DeviceFixture {
+protected:
+    void SetUp() override { Open(false); }
+
+    // Pixels whose colour is not the expected one, as "x,y=colour" for the log.
+    static std::vector<std::string> Mismatches(const std::vector<uint32_t>& pixels, uint32_t expected) {
+        std::vector<std::string> wrong;
+        for (UINT i = 0; i < pixels.size(); ++i) {
+            if (pixels[i] != expected) {
+                wrong.push_back(std::to_string(i % kSize) + "," + std::to_string(i / kSize) + "=" +
+                                std::to_string(pixels[i]));
+            }
+        }
+        return wrong;
+    }
+};
+
+TEST_F(GlDeviceTest, ClearFillsTheTargetWithTheColour) {
+    for (const D3DCOLOR color : {0xFF000000u, 0xFF123456u, 0x80FF8000u}) {
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0), S_OK);
+        EXPECT_TRUE(Mismatches(Pixels(), color).empty()) << std::hex << color;
+    }
+}
+
+TEST_F(GlDeviceTest, DepthOnlyClearKeepsTheColour) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    // Masks set by the engine do not limit a clear.
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 0.25f, 0), S_OK);
+    EXPECT_TRUE(Mismatches(Pixels(), 0xFF204060).empty());
+
+    // The depth clear took effect: a quad at 0.3 fails LESSEQUAL against 0.25.
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    FlatStates(*device_);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    DrawScreen(*device_, ScreenQuad(0, 0, 64, 64, 0.3f, 0xFFFF0000));
+    EXPECT_TRUE(Mismatches(Pixels(), 0xFF204060).empty());
+}
+
+TEST_F(GlDeviceTest, ScreenQuadFromMinusHalfCoversEveryPixelOnce) {
+    AdditiveFullScreenQuad(*device_, kSize, kSize);
+    const std::vector<std::string> wrong = Mismatches(Pixels(), 0xFF404040);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " pixels wrong, first " << wrong.front();
+}
+
+TEST_F(GlDeviceTest, CullModeRemovesTrianglesWoundThatWayOnScreen) {
+    struct Case {
+        D3DCULL cull;
+        bool clockwiseShown;
+        bool counterClockwiseShown;
+    };
+    for (const Case& c : {Case{D3DCULL_CCW, true, false}, Case{D3DCULL_CW, false, true},
+                          Case{D3DCULL_NONE, true, true}}) {
+        WoundTriangles(*device_, c.cull);
+        const std::vector<uint32_t> pixels = Pixels();
+        EXPECT_EQ(At(pixels, 5, 5) == 0xFFFF0000, c.clockwiseShown) << "cull " << c.cull;
+        EXPECT_EQ(At(pixels, 58, 5) == 0xFF00FF00, c.counterClockwiseShown) << "cull " << c.cull;
+    }
+}
+
+TEST_F(GlDeviceTest, NearerQuadHidesFartherWithLessEqual) {
+    struct Case {
+        float first;
+        float second;
+        uint32_t expected;
+    };
+    // Equal depths pass LESSEQUAL, so the second quad shows.
+    for (const Case& c : {Case{0.3f, 0.7f, 0xFFFF0000}, Case{0.7f, 0.3f, 0xFF00FF00}, Case{0.5f, 0.5f, 0xFF00FF00}}) {
+        DepthPair(*device_, c.first, c.second);
+        EXPECT_TRUE(Mismatches(Pixels(), c.expected).empty()) << c.first << " then " << c.second;
+    }
+}
+
+TEST_F(GlDeviceTest, PerspectiveQuadLandsWhereTheMathSays) {
+    const QuadBuffers quad = UnitQuad(D3DPOOL_MANAGED, D3DUSAGE_WRITEONLY, 0xFFFFFFFF);
+    VertexBuffer* vertices = quad.vertices.get();
+    IndexBuffer* indices = quad.indices.get();
+    ASSERT_EQ(PerspectiveQuad(*device_, indices, vertices), S_OK);
+    const std::vector<uint32_t> pixels = Pixels();
+    for (UINT y = 0; y < kSize; ++y) {
+        for (UINT x = 0; x < kSize; ++x) {
+            const bool inside = x >= 32 && x < 48 && y >= 16 && y < 32;
+            ASSERT_EQ(At(pixels, x, y), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        }
+    }
+
+    // The quad's depth is 0.75 in 0..1: a screen quad just nearer shows
+    // over it, one just farther does not.
+    struct Case {
+        float z;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{0.74f, 0xFF00FF00}, Case{0.76f, 0xFFFFFFFF}}) {
+        PerspectiveQuad(*device_, indices, vertices);
+        FlatStates(*device_);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        DrawScreen(*device_, ScreenQuad(32, 16, 48, 32, c.z, 0xFF00FF00));
+        EXPECT_EQ(At(Pixels(), 40, 24), c.expected) << c.z;
+    }
+}
+
+TEST_F(GlDeviceTest, RenderToTextureThenStretchIntoTheBackBuffer) {
+    const TargetTexture texture = MakeTarget(32, 32);
+    Surface* target = texture.surface.get();
+    Owned<Surface> backBuffer = Take(&Device::GetRenderTarget, 0u);
+
+    ASSERT_EQ(device_->SetRenderTarget(0, target), S_OK);
+    D3DVIEWPORT9 viewport{};
+    device_->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 32u);
+    EXPECT_EQ(viewport.Height, 32u);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    FlatStates(*device_);
+    DrawScreen(*device_, ScreenQuad(0, 0, 16, 16, 0.5f, 0xFFFF0000));
+
+    ASSERT_EQ(device_->SetRenderTarget(0, backBuffer.get()), S_OK);
+    ASSERT_EQ(device_->StretchRect(target, nullptr, backBuffer.get(), nullptr, D3DTEXF_LINEAR), S_OK);
+    const std::vector<uint32_t> pixels = Pixels();
+    // The red corner doubles to the top-left 32 x 32; the edge between
+    // mixes under the linear filter, so look away from it.
+    EXPECT_EQ(At(pixels, 4, 4), 0xFFFF0000u);
+    EXPECT_EQ(At(pixels, 28, 28), 0xFFFF0000u);
+    EXPECT_EQ(At(pixels, 36, 4), 0xFF0000FFu);
+    EXPECT_EQ(At(pixels, 4, 36), 0xFF0000FFu);
+    EXPECT_EQ(At(pixels, 60, 60), 0xFF0000FFu);
+}
+
+TEST_F(GlDeviceTest, LostDeviceDrawsNothingUntilResetAndDefaultBuffersAreMadeAgain) {
+    Owned<VertexBuffer> dynamic =
+        MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kMeshFvf, D3DPOOL_DEFAULT);
+    const QuadBuffers managed = UnitQuad(D3DPOOL_MANAGED, D3DUSAGE_WRITEONLY, 0xFFFFFFFF);
+
+    device_->SimulateDeviceLoss();
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device_->BeginScene(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3DERR_DEVICELOST);
+    EXPECT_EQ(PerspectiveQuad(*device_, managed.indices.get(), managed.vertices.get()), D3DERR_DEVICELOST);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    void* data = nullptr;
+    EXPECT_EQ(dynamic->Lock(0, 0, &data, D3DLOCK_DISCARD), D3DERR_DEVICELOST);
+
+    // A default-pool buffer still alive blocks the reset.
+    EXPECT_EQ(device_->Reset(&params_), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    dynamic.reset();
+    ASSERT_EQ(device_->Reset(&params_), S_OK);
+    EXPECT_EQ(device_->TestCooperativeLevel(), S_OK);
+
+    dynamic = MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kMeshFvf,
+                               D3DPOOL_DEFAULT);
+    EXPECT_EQ(dynamic->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK), S_OK);
+    EXPECT_EQ(dynamic->Unlock(), S_OK);
+    // The managed buffers survived with their contents.
+    ASSERT_EQ(PerspectiveQuad(*device_, managed.indices.get(), managed.vertices.get()), S_OK);
+    EXPECT_EQ(At(Pixels(), 40, 24), 0xFFFFFFFFu);
+}
+
+TEST_F(GlDeviceTest, DiscardLocksRefillADynamicBufferBetweenDraws) {
+    const QuadBuffers quad = UnitQuad(D3DPOOL_DEFAULT, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0xFFFF0000);
+    VertexBuffer* vertices = quad.vertices.get();
+    IndexBuffer* indices = quad.indices.get();
+    ASSERT_EQ(PerspectiveQuad(*device_, indices, vertices), S_OK);
+    EXPECT_EQ(At(Pixels(), 40, 24), 0xFFFF0000u);
+
+    void* data = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK), S_OK);
+    auto* v = static_cast<MeshVertex*>(data);
+    for (int i = 0; i < 4; ++i) {
+        v[i] = Mesh(static_cast<float>(i & 1), static_cast<float>(i >> 1), 0, 0xFF00FF00);
+    }
+    vertices->Unlock();
+    ASSERT_EQ(PerspectiveQuad(*device_, indices, vertices), S_OK);
+    EXPECT_EQ(At(Pixels(), 40, 24), 0xFF00FF00u);
+}
+
+}  // namespace
+}  // namespace gfxtest
