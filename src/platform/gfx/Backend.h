@@ -30,6 +30,7 @@ struct TextureSpec {
     UINT levels = 1;
     D3DFORMAT format = D3DFMT_A8R8G8B8;
     bool renderTarget = false;
+    bool cube = false;
 };
 
 // What a device needs from the thing that makes pixels. The device checks
@@ -58,10 +59,11 @@ public:
     virtual BackendHandle CreateTexture(const TextureSpec& spec) = 0;
     virtual void DestroyTexture(BackendHandle texture) = 0;
     // Pixels are 32-bit ARGB, rows packed, top row first.
-    virtual void UploadTextureLevel(BackendHandle texture, UINT level, UINT width, UINT height,
-                                    const uint8_t* argb) = 0;
+    // A face is 0 for a 2-D texture, a D3DCUBEMAP_FACES value for a cube.
+    virtual void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width,
+                                    UINT height, const uint8_t* argb) = 0;
     // The most detailed level sampled.
-    virtual void SetTextureLod(BackendHandle texture, UINT lod) = 0;
+    virtual void SetTextureLod(BackendHandle texture, bool cube, UINT lod) = 0;
 
     virtual void StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest,
                              const RECT& destRect, D3DTEXTUREFILTERTYPE filter) = 0;

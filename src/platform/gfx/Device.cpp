@@ -4,6 +4,7 @@
 
 #include "core/PLog.h"
 #include "platform/Window.h"
+#include "platform/gfx/CubeTexture.h"
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/Texture.h"
@@ -323,38 +324,54 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     return S_OK;
 }
 
-HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              Texture** texture, HANDLE* shared) {
-    if (texture == nullptr || shared != nullptr || width == 0 || height == 0 || width > kMaxTextureSize ||
-        height > kMaxTextureSize) {
+HRESULT Device::CheckTexture(const TextureSpec& spec, DWORD usage, D3DPOOL pool, bool pointer, bool shared) const {
+    if (!pointer || shared || spec.width == 0 || spec.height == 0 || spec.width > kMaxTextureSize ||
+        spec.height > kMaxTextureSize) {
         return Refuse("texture without a pointer or with a size out of range");
     }
-    const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
-    if (renderTarget ? !IsColorFormat(format) : !IsTextureFormat(format)) {
+    if (spec.renderTarget ? !IsColorFormat(spec.format) : !IsTextureFormat(spec.format)) {
         return Refuse("unsupported texture format");
     }
-    if ((pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED) || (renderTarget && pool != D3DPOOL_DEFAULT)) {
+    if ((pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED) || (spec.renderTarget && pool != D3DPOOL_DEFAULT)) {
         return Refuse("textures live in the default or managed pool, render targets in the default pool");
     }
-    const UINT fullChain = FullMipCount(width, height);
-    if (levels > fullChain) {
+    if (spec.levels > FullMipCount(spec.width, spec.height)) {
         return Refuse("more mip levels than the size allows");
+    }
+    if (spec.renderTarget && spec.cube) {
+        return Refuse("cube render targets are not supported");
     }
     if (pool == D3DPOOL_DEFAULT && lost_) {
         return D3DERR_DEVICELOST;
     }
-    TextureSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.levels = levels == 0 ? fullChain : levels;
-    spec.format = format;
-    spec.renderTarget = renderTarget;
+    return S_OK;
+}
+
+template <class T>
+HRESULT Device::MakeTexture(TextureSpec spec, DWORD usage, D3DPOOL pool, T** texture, HANDLE* shared) {
+    const HRESULT status = CheckTexture(spec, usage, pool, texture != nullptr, shared != nullptr);
+    if (Failed(status)) {
+        return status;
+    }
+    spec.levels = spec.levels == 0 ? FullMipCount(spec.width, spec.height) : spec.levels;
     const BackendHandle handle = backend_->CreateTexture(spec);
     if (handle == 0) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
-    *texture = new Texture(*this, spec, usage, pool, handle);
+    *texture = new T(*this, spec, usage, pool, handle);
     return S_OK;
+}
+
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              Texture** texture, HANDLE* shared) {
+    const TextureSpec spec{width, height, levels, format, (usage & D3DUSAGE_RENDERTARGET) != 0, false};
+    return MakeTexture(spec, usage, pool, texture, shared);
+}
+
+HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  CubeTexture** texture, HANDLE* shared) {
+    const TextureSpec spec{edge, edge, levels, format, (usage & D3DUSAGE_RENDERTARGET) != 0, true};
+    return MakeTexture(spec, usage, pool, texture, shared);
 }
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -652,6 +669,11 @@ HRESULT Device::GetMaterial(D3DMATERIAL9* material) const {
     }
     *material = state_.material;
     return S_OK;
+}
+
+void Device::SetProgramHook(ProgramHook* hook) {
+    state_.program = hook;
+    state_.dirty |= kDirtyAll;
 }
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {

@@ -9,6 +9,7 @@
 namespace plat::gfx {
 
 class BaseTexture;
+class CubeTexture;
 class IndexBuffer;
 class Resource;
 class Surface;
@@ -48,6 +49,8 @@ public:
                               HANDLE* shared);
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           Texture** texture, HANDLE* shared);
+    HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              CubeTexture** texture, HANDLE* shared);
     HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, Surface** surface,
                                         HANDLE* shared);
 
@@ -90,6 +93,9 @@ public:
     // Copies a render target into a memory surface of the same size.
     HRESULT GetRenderTargetData(Surface* renderTarget, Surface* dest);
 
+    // Draws use the hook's program until it is set to null again.
+    void SetProgramHook(ProgramHook* hook);
+
     // For the layer's own resources.
     Backend& GetBackend() { return *backend_; }
     const DeviceState& State() const { return state_; }
@@ -102,6 +108,9 @@ private:
     ~Device() override;
 
     HRESULT ResolveParameters(D3DPRESENT_PARAMETERS* params) const;
+    template <class T>
+    HRESULT MakeTexture(TextureSpec spec, DWORD usage, D3DPOOL pool, T** texture, HANDLE* shared);
+    HRESULT CheckTexture(const TextureSpec& spec, DWORD usage, D3DPOOL pool, bool pointer, bool shared) const;
     void RestoreDefaults();
     HRESULT CheckDrawable(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
     HRESULT CheckStream(UINT firstVertex, UINT vertexCount) const;

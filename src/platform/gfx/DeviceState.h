@@ -5,6 +5,7 @@
 namespace plat::gfx {
 
 class BaseTexture;
+class ProgramHook;
 class IndexBuffer;
 class Surface;
 class VertexBuffer;
@@ -43,6 +44,8 @@ struct DeviceState {
     D3DMATERIAL9 material{};
     Surface* renderTarget = nullptr;
     Surface* depthStencil = nullptr;
+    // An effect pass's own program, used instead of the fixed-function stage.
+    ProgramHook* program = nullptr;
     uint32_t dirty = kDirtyAll;
 
     // The values a new or reset device starts with.

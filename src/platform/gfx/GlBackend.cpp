@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 #include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/IndexBuffer.h"
+#include "platform/gfx/ProgramHook.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/VertexBuffer.h"
 #include "platform/gfx/VertexLayout.h"
@@ -324,8 +325,10 @@ void GlBackend::Apply(DeviceState& state) {
     if ((state.dirty & kDirtyRenderStates) != 0) {
         ApplyRenderStates(state);
     }
-    if ((state.dirty & kDirtyTextures) != 0) {
+    // Texture work outside a draw leaves other textures bound to the units.
+    if ((state.dirty & kDirtyTextures) != 0 || unitsDisturbed_) {
         ApplyTextures(state);
+        unitsDisturbed_ = false;
     }
 }
 
@@ -333,7 +336,9 @@ void GlBackend::ApplyTextures(const DeviceState& state) {
     for (int i = 0; i < GlProgram::kStages; ++i) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         const BaseTexture* texture = state.textures[i];
-        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->Handle() : 0);
+        const bool cube = texture != nullptr && texture->GetType() == D3DRTYPE_CUBETEXTURE;
+        glBindTexture(GL_TEXTURE_2D, texture != nullptr && !cube ? texture->Handle() : 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? texture->Handle() : 0);
         ApplySampler(samplers_[i], state.samplerStates[i], caps_.MaxAnisotropy);
         glBindSampler(static_cast<GLuint>(i), samplers_[i]);
     }
@@ -397,7 +402,11 @@ void GlBackend::BindVertices(GLuint buffer, UINT offset, UINT stride, DWORD fvf)
 
 void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
     Apply(state);
-    program_.Apply(state, state.fvf);
+    if (state.program != nullptr) {
+        state.program->Apply(state);
+    } else {
+        program_.Apply(state, state.fvf);
+    }
     state.dirty = 0;
     const GLenum mode = PrimitiveMode(call.type);
     const auto count = static_cast<GLsizei>(VertexCountOf(call.type, call.primitiveCount));
@@ -509,15 +518,19 @@ void GlBackend::DestroyBuffer(BackendHandle buffer) {
 BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
     while (glGetError() != GL_NO_ERROR) {
     }
+    const GLenum target = spec.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(spec.levels), GL_RGBA8, static_cast<GLsizei>(spec.width),
+    glBindTexture(target, texture);
+    glTexStorage2D(target, static_cast<GLsizei>(spec.levels), GL_RGBA8, static_cast<GLsizei>(spec.width),
                    static_cast<GLsizei>(spec.height));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(spec.levels) - 1);
+    // Only the levels made exist, so a one-level texture stays complete
+    // under a mip filter.
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(spec.levels) - 1);
     if (!HasAlpha(spec.format)) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     }
+    unitsDisturbed_ = true;
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &texture);
         return 0;
@@ -527,16 +540,20 @@ BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
 
 void GlBackend::DestroyTexture(BackendHandle texture) { glDeleteTextures(1, &texture); }
 
-void GlBackend::UploadTextureLevel(BackendHandle texture, UINT level, UINT width, UINT height, const uint8_t* argb) {
-    glBindTexture(GL_TEXTURE_2D, texture);
+void GlBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width,
+                                   UINT height, const uint8_t* argb) {
+    glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(width),
-                    static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    glTexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    unitsDisturbed_ = true;
 }
 
-void GlBackend::SetTextureLod(BackendHandle texture, UINT lod) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(lod));
+void GlBackend::SetTextureLod(BackendHandle texture, bool cube, UINT lod) {
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    glBindTexture(target, texture);
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(lod));
+    unitsDisturbed_ = true;
 }
 
 }  // namespace plat::gfx

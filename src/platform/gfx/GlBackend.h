@@ -32,8 +32,9 @@ public:
     void DestroyBuffer(BackendHandle buffer) override;
     BackendHandle CreateTexture(const TextureSpec& spec) override;
     void DestroyTexture(BackendHandle texture) override;
-    void UploadTextureLevel(BackendHandle texture, UINT level, UINT width, UINT height, const uint8_t* argb) override;
-    void SetTextureLod(BackendHandle texture, UINT lod) override;
+    void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
+                            const uint8_t* argb) override;
+    void SetTextureLod(BackendHandle texture, bool cube, UINT lod) override;
 
     void StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
                      D3DTEXTUREFILTERTYPE filter) override;
@@ -81,6 +82,7 @@ private:
     GLsizei height_ = 0;
     GLsizei samples_ = 0;
     VertexBinding binding_;
+    bool unitsDisturbed_ = true;
 };
 
 }  // namespace plat::gfx

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/VertexLayout.h"
 
 #include "core/PLog.h"
@@ -216,6 +217,12 @@ vec4 Argument(int argument, vec4 current, vec4 texel) {
     return value;
 }
 
+// An operation reading a texture its stage lacks passes its input on, so
+// untextured draws show their vertex colour and alpha.
+bool NeedsTexture(ivec3 stage) {
+    return (stage.x != 3 && (stage.y & 15) == 2) || (stage.x != 2 && (stage.z & 15) == 2);
+}
+
 vec4 Operate(ivec3 stage, vec4 current, vec4 texel) {
     vec4 first = Argument(stage.y, current, texel);
     vec4 second = Argument(stage.z, current, texel);
@@ -250,10 +257,11 @@ void main() {
             break;
         }
         vec2 coord = uTexCoordIndex[i] == 1 ? vTexCoord1 : vTexCoord0;
-        // An empty stage samples white, so modulating by it keeps the colour.
-        vec4 texel = uTextureBound[i] ? texture(uTextures[i], coord) : vec4(1.0);
-        vec3 color = Operate(uColor[i], current, texel).rgb;
-        float alpha = uAlpha[i].x == 1 ? current.a : Operate(uAlpha[i], current, texel).a;
+        bool bound = uTextureBound[i];
+        vec4 texel = bound ? texture(uTextures[i], coord) : vec4(1.0);
+        vec3 color = !bound && NeedsTexture(uColor[i]) ? current.rgb : Operate(uColor[i], current, texel).rgb;
+        bool keepAlpha = uAlpha[i].x == 1 || (!bound && NeedsTexture(uAlpha[i]));
+        float alpha = keepAlpha ? current.a : Operate(uAlpha[i], current, texel).a;
         current = clamp(vec4(color, alpha), 0.0, 1.0);
     }
     if (uSpecularAdd) {
@@ -462,7 +470,7 @@ void GlProgram::ApplyStages(const DeviceState& state) {
         alpha[i][1] = static_cast<GLint>(stage[D3DTSS_ALPHAARG1]);
         alpha[i][2] = static_cast<GLint>(stage[D3DTSS_ALPHAARG2]);
         coordIndex[i] = static_cast<GLint>(stage[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-        bound[i] = state.textures[i] != nullptr;
+        bound[i] = state.textures[i] != nullptr && state.textures[i]->GetType() == D3DRTYPE_TEXTURE;
     }
     glUniform3iv(Uniform("uColor"), kStages, &color[0][0]);
     glUniform3iv(Uniform("uAlpha"), kStages, &alpha[0][0]);
@@ -471,6 +479,8 @@ void GlProgram::ApplyStages(const DeviceState& state) {
 }
 
 void GlProgram::Apply(const DeviceState& state, DWORD fvf) {
+    // An effect's program may have been in use since the last draw.
+    glUseProgram(program_);
     if ((state.dirty & (kDirtyTransforms | kDirtyViewport)) != 0) {
         ApplyTransforms(state);
     }

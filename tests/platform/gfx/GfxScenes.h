@@ -124,9 +124,9 @@ inline D3DMATRIX Perspective90() {
 
 // A unit quad from the origin to (1, 1), moved to z = 2 by the world
 // matrix: on a 64 x 64 target it covers x 32..47 and rows 16..31, at depth 0.75.
-inline HRESULT PerspectiveQuad(Device& device, IndexBuffer* indices, VertexBuffer* vertices) {
+inline HRESULT PerspectiveQuad(Device& device, IndexBuffer* indices, VertexBuffer* vertices, bool lighting = false) {
     device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    device.SetRenderState(D3DRS_LIGHTING, FALSE);
+    device.SetRenderState(D3DRS_LIGHTING, lighting ? TRUE : FALSE);
     device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     const D3DMATRIX world = Translation(0, 0, 2);
     const D3DMATRIX view = IdentityMatrix();

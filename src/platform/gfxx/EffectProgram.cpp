@@ -1,0 +1,227 @@
+#include "platform/gfxx/EffectProgram.h"
+
+#include <regex>
+
+#include "platform/gfx/BaseTexture.h"
+#include "platform/gfx/DeviceState.h"
+
+namespace plat::gfxx {
+namespace {
+
+// The fixed-function stage's pixel-centre offset, in pixels.
+constexpr float kShiftRight = 0.5f;
+constexpr float kShiftDown = 0.5f - 1.0f / 128.0f;
+
+const char* const kVersion = "#version 330 core\n";
+
+const char* const kVertexPrelude = R"(layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aDiffuse;
+layout(location = 3) in vec4 aSpecular;
+layout(location = 4) in vec2 aTexCoord0;
+layout(location = 5) in vec2 aTexCoord1;
+uniform mat4 fx_World;
+uniform mat4 fx_View;
+uniform mat4 fx_Projection;
+uniform vec4 fx_Screen;
+uniform vec2 fx_PixelShift;
+vec4 fx_ScreenPosition(vec4 p) {
+    float w = p.w != 0.0 ? 1.0 / p.w : 1.0;
+    return vec4((p.xy * fx_Screen.xz + fx_Screen.yw) * w, p.z * w, w);
+}
+#define main fx_main
+)";
+
+// Moves gl_Position by half a pixel after the program's own main, so that
+// pixel centres fall where the device's fixed-function stage puts them.
+const char* const kVertexEpilogue = R"(
+#undef main
+void main() {
+    fx_main();
+    gl_Position.xy += fx_PixelShift * gl_Position.w;
+}
+)";
+
+const char* const kFragmentPrelude = "layout(location = 0) out vec4 fragColor;\n";
+
+const char* GlslType(EffectValueType type) {
+    switch (type) {
+        case EffectValueType::Bool:
+            return "bool";
+        case EffectValueType::Int:
+            return "int";
+        case EffectValueType::Float2:
+            return "vec2";
+        case EffectValueType::Float3:
+            return "vec3";
+        case EffectValueType::Float4:
+            return "vec4";
+        case EffectValueType::Float4x4:
+            return "mat4";
+        case EffectValueType::Texture:
+            return "sampler2D";
+        case EffectValueType::TextureCube:
+            return "samplerCube";
+        default:
+            return "float";
+    }
+}
+
+std::string UniformDeclarations(const EffectParameters& parameters) {
+    std::string text;
+    for (const auto& entry : parameters.Entries()) {
+        text += std::string("uniform ") + GlslType(entry->value->Type()) + " " + entry->name + ";\n";
+    }
+    return text;
+}
+
+// "0:12(5): error: ..." becomes "file.fx(12): error: ...".
+std::string WithFileLines(const std::string& log, const std::string& source) {
+    static const std::regex kLinePrefix(R"(^\d+:(\d+)\(\d+\): )", std::regex::multiline);
+    return std::regex_replace(log, kLinePrefix, source + "($1): ");
+}
+
+std::string InfoLog(GLuint object, bool program) {
+    GLint length = 0;
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    program ? glGetProgramInfoLog(object, length, nullptr, log.data())
+            : glGetShaderInfoLog(object, length, nullptr, log.data());
+    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+    return log;
+}
+
+std::string LineDirective(int line) { return "#line " + std::to_string(line) + "\n"; }
+
+}  // namespace
+
+EffectProgram::~EffectProgram() {
+    if (program_ != 0) {
+        glDeleteProgram(program_);
+    }
+}
+
+GLuint EffectProgram::Compile(GLenum type, const std::string& text, const std::string& source,
+                              std::string* error) const {
+    const GLuint shader = glCreateShader(type);
+    const char* chars = text.c_str();
+    glShaderSource(shader, 1, &chars, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        *error += WithFileLines(InfoLog(shader, false), source);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool EffectProgram::Build(const EffectParameters& parameters, const EffectPassDecl& pass, const std::string& source,
+                          std::string* error) {
+    const std::string uniforms = UniformDeclarations(parameters);
+    const std::string vertexText = kVersion + uniforms + kVertexPrelude + LineDirective(pass.vertex.line) +
+                                   pass.vertex.text + kVertexEpilogue;
+    const std::string fragmentText =
+        kVersion + uniforms + kFragmentPrelude + LineDirective(pass.fragment.line) + pass.fragment.text;
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexText, source, error);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentText, source, error);
+    if (vertex == 0 || fragment == 0) {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vertex);
+    glAttachShader(program_, fragment);
+    glLinkProgram(program_);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        *error += source + "(" + std::to_string(pass.line) + "): the pass's programs do not link: " +
+                  InfoLog(program_, true);
+        return false;
+    }
+    FindUniforms(parameters);
+    return true;
+}
+
+void EffectProgram::FindUniforms(const EffectParameters& parameters) {
+    world_ = glGetUniformLocation(program_, "fx_World");
+    view_ = glGetUniformLocation(program_, "fx_View");
+    projection_ = glGetUniformLocation(program_, "fx_Projection");
+    screen_ = glGetUniformLocation(program_, "fx_Screen");
+    pixelShift_ = glGetUniformLocation(program_, "fx_PixelShift");
+    for (const auto& entry : parameters.Entries()) {
+        const GLint location = glGetUniformLocation(program_, entry->name.c_str());
+        const EffectValueType type = entry->value->Type();
+        if (IsTextureType(type)) {
+            const auto unit = static_cast<uint32_t>(parameters.TextureSlot(entry->name));
+            glProgramUniform1i(program_, location, static_cast<GLint>(unit));
+            units_.push_back(unit);
+            unitTargets_.push_back(type == EffectValueType::Texture ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP);
+        } else if (location >= 0) {
+            uniforms_.push_back(Uniform{location, entry->value.get(), 0});
+        }
+    }
+}
+
+void EffectProgram::UploadValue(GLuint program, const Uniform& uniform) {
+    const EffectParameterValue& value = *uniform.value;
+    const float* floats = value.Floats();
+    switch (value.Type()) {
+        case EffectValueType::Bool:
+        case EffectValueType::Int:
+            glProgramUniform1i(program, uniform.location, value.Scalar());
+            break;
+        case EffectValueType::Float2:
+            glProgramUniform2fv(program, uniform.location, 1, floats);
+            break;
+        case EffectValueType::Float3:
+            glProgramUniform3fv(program, uniform.location, 1, floats);
+            break;
+        case EffectValueType::Float4:
+            glProgramUniform4fv(program, uniform.location, 1, floats);
+            break;
+        case EffectValueType::Float4x4:
+            // Row-major data as it is: M * v in GLSL is v x M.
+            glProgramUniformMatrix4fv(program, uniform.location, 1, GL_FALSE, floats);
+            break;
+        default:
+            glProgramUniform1f(program, uniform.location, floats[0]);
+            break;
+    }
+}
+
+void EffectProgram::Upload(bool all) {
+    for (Uniform& uniform : uniforms_) {
+        if (all || uniform.uploaded != uniform.value->Version()) {
+            UploadValue(program_, uniform);
+            uniform.uploaded = uniform.value->Version();
+        }
+    }
+}
+
+void EffectProgram::Apply(const gfx::DeviceState& state) {
+    glUseProgram(program_);
+    glUniformMatrix4fv(world_, 1, GL_FALSE, &state.world.m[0][0]);
+    glUniformMatrix4fv(view_, 1, GL_FALSE, &state.view.m[0][0]);
+    glUniformMatrix4fv(projection_, 1, GL_FALSE, &state.projection.m[0][0]);
+    const gfx::D3DVIEWPORT9& viewport = state.viewport;
+    const float width = static_cast<float>(viewport.Width);
+    const float height = static_cast<float>(viewport.Height);
+    // ndc.x = 2 (x - X) / W - 1 and ndc.y = 1 - 2 (y - Y) / H.
+    glUniform4f(screen_, 2.0f / width, -2.0f * static_cast<float>(viewport.X) / width - 1.0f, -2.0f / height,
+                1.0f + 2.0f * static_cast<float>(viewport.Y) / height);
+    glUniform2f(pixelShift_, 2.0f * kShiftRight / width, -2.0f * kShiftDown / height);
+    for (size_t i = 0; i < units_.size(); ++i) {
+        const gfx::BaseTexture* texture = units_[i] < gfx::kMaxTextureStages ? state.textures[units_[i]] : nullptr;
+        glActiveTexture(GL_TEXTURE0 + units_[i]);
+        glBindTexture(unitTargets_[i], texture != nullptr ? texture->Handle() : 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace plat::gfxx
