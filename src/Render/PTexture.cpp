@@ -9,13 +9,17 @@
 #include "core/PTokenizer.h"
 #include "core/PathResolver.h"
 #include "core/Settings.h"
-#if __has_include("platform/gfxx/TextureLoad.h")
-#include "platform/gfxx/TextureLoad.h"
+#if __has_include("platform/gfxx/TextureFromMemory.h")
+#include "platform/gfxx/TextureFromMemory.h"
 #define BF_TEXTURE_LOADING 1
 #endif
 
 using namespace plat;
 using namespace plat::gfx;
+#ifdef BF_TEXTURE_LOADING
+using plat::gfxx::D3DXCreateCubeTextureFromFileInMemoryEx;
+using plat::gfxx::D3DXCreateTextureFromFileInMemoryEx;
+#endif
 
 namespace {
 
