@@ -5,20 +5,21 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DBF_WERROR=ON
+else
+CMAKE_FLAGS += -DBF_WERROR=OFF
 endif
 TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test test-asan bench fuzz clean
 
 all: build
 
 deps:
 	@bash scripts/deps.sh
 
-$(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
-
-build: deps $(BUILD_DIR)/build.ninja
+# Configured every time, so a CI build of an existing folder still gets -Werror.
+build: deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) > /dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -35,5 +36,27 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b; done
 
+# Fuzz targets (clang's libFuzzer): each fuzz/NAME.cpp is built against the
+# engine sources it needs and run for FUZZ_TIME seconds; a crash stops make
+# with a non-zero status and leaves the input in $(FUZZ_DIR).
+FUZZ_DIR ?= build-fuzz
+FUZZ_TIME ?= 60
+FUZZ_FLAGS := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Isrc
+FUZZ_ENGINE := $(addprefix src/core/,PArchive.cpp PConfig.cpp PDator.cpp PFileFinder.cpp PFileWriter.cpp \
+	PLog.cpp PRefObject.cpp PScrambler.cpp PathResolver.cpp Settings.cpp TextUtils.cpp) src/platform/PlatError.cpp
+
+fuzz:
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: apt-get install clang"; exit 1; }
+	@mkdir -p $(FUZZ_DIR)
+	@ln -sf /dev/null $(FUZZ_DIR)/log.txt
+	@set -e; for src in fuzz/*.cpp; do \
+		name=$$(basename $$src .cpp); \
+		echo "== $$name: building"; \
+		clang++ $(FUZZ_FLAGS) $$src $(FUZZ_ENGINE) -o $(FUZZ_DIR)/$$name; \
+		mkdir -p $(FUZZ_DIR)/corpus-$$name; \
+		echo "== $$name: running $(FUZZ_TIME) s"; \
+		(cd $(FUZZ_DIR) && ./$$name -max_total_time=$(FUZZ_TIME) -print_final_stats=1 corpus-$$name); \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -36,12 +36,25 @@ void Fill(Vertex* vertices, uint16_t* indices, int frame) {
         const float s = 0.01f;
         const D3DCOLOR color = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
         for (int corner = 0; corner < 4; ++corner) {
-            vertices[i * 4 + corner] = Vertex{x + s * static_cast<float>(corner & 1), y + s * static_cast<float>(corner >> 1),
-                                              0.5f, 0, 0, -1, color, 0, 0, 0, 0, 0};
+            vertices[i * 4 + corner] = Vertex{x + s * static_cast<float>(corner & 1),
+                                              y + s * static_cast<float>(corner >> 1),
+                                              0.5f,
+                                              0,
+                                              0,
+                                              -1,
+                                              color,
+                                              0,
+                                              0,
+                                              0,
+                                              0,
+                                              0};
         }
         const auto base = static_cast<uint16_t>(i * 4);
-        const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                  static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
+        const uint16_t quad[6] = {base,
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 1),
                                   static_cast<uint16_t>(base + 3)};
         std::copy(quad, quad + 6, indices + i * 6);
     }
@@ -95,7 +108,8 @@ void BM_SmallIndexedDraws(benchmark::State& state) {
         device->SetStreamSource(0, vertices.get(), 0, sizeof(Vertex));
         device->SetIndices(indices.get());
         for (int i = 0; i < kDraws; ++i) {
-            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(i * 4), 4, static_cast<UINT>(i * 6), 2);
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(i * 4), 4, static_cast<UINT>(i * 6),
+                                         2);
         }
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);

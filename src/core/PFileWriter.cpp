@@ -43,7 +43,7 @@ plat::HRESULT CPFileWriter::Save() {
     if (scramble_) {
         ScrambleBuffer(bytes.data(), bytes.size());
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         LogMessage(GetLogStream(), 0, "Cannot write file %s", path_.c_str());

@@ -36,9 +36,15 @@ bool CPKernel::IsSuspended(const CPTask* task) const {
 size_t CPKernel::RunningCount() const { return runningCount_; }
 
 bool CPKernel::AddTask(const CPRefPtr<CPTask>& task) {
+    if (!task) {
+        return false;
+    }
     // A task whose Begin does not test its running flag could otherwise be
-    // listed twice.
-    if (!task || IsRunning(task.Get()) || !task->Begin()) {
+    // listed twice. One ended but not yet dropped is begun again in its entry.
+    if (IsRunning(task.Get())) {
+        return task->IsKilled() && task->Begin();
+    }
+    if (!task->Begin()) {
         return false;
     }
     InsertRunning(task);

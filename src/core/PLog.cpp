@@ -1,11 +1,12 @@
 #include "core/PLog.h"
 
 #include <cstdarg>
+#include <filesystem>
 #include <vector>
 
 #include "platform/PlatError.h"
 
-CPLog::CPLog() : file_(std::fopen("log.txt", "w")) {}
+CPLog::CPLog() : filePath_(std::filesystem::absolute("log.txt").string()), file_(std::fopen("log.txt", "w")) {}
 
 CPLog::~CPLog() {
     if (file_ != nullptr) {

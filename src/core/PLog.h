@@ -21,8 +21,10 @@ public:
     // Tests capture messages here; the file and stderr still get them.
     void SetCapture(Sink sink);
     void SetEchoToStderr(bool echo);
+    const std::string& FilePath() const { return filePath_; }
 
 private:
+    std::string filePath_;
     FILE* file_ = nullptr;
     bool echo_ = true;
     Sink capture_;

@@ -1,6 +1,7 @@
 #include "core/PRefObject.h"
 
 #include "core/PLog.h"
+#include "core/PScriptHandles.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ std::list<CPRefObject*>& GarbageList() {
 CPRefObject::CPRefObject() : livePos_(LiveList().insert(LiveList().end(), this)) {}
 
 CPRefObject::~CPRefObject() {
+    if (scriptHandle_ != 0) {
+        CPScriptHandles::Forget(scriptHandle_);
+    }
     // An owner may delete an object directly while it waits in the garbage
     // list; drop that entry so the collector never deletes it again.
     if (list_ == ListState::Garbage) {

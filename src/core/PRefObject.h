@@ -24,6 +24,7 @@ public:
 
 private:
     friend void CollectGarbage();
+    friend class CPScriptHandles;
 
     // Detached: taken off the garbage list by the collector, about to go.
     enum class ListState : uint8_t { Live, Garbage, Detached };
@@ -32,6 +33,7 @@ private:
     std::list<CPRefObject*>::iterator garbagePos_;
     ListState list_ = ListState::Live;
     int32_t refCount_ = 0;
+    int32_t scriptHandle_ = 0;  // 0 until the object is first shown to a script
 };
 
 // Deletes every object in the garbage list, oldest first, including those

@@ -1,6 +1,7 @@
 #include "core/PScrambler.h"
 
 #include <algorithm>
+#include <cstring>
 
 // 1932 printable characters and the closing zero: bytes at positions that
 // leave 1932 after division by the cycle are left unchanged.
@@ -29,15 +30,26 @@ const char ScrambleTable[kScrambleCycle] =
 
 namespace {
 
-// Whole table cycles at a time keep the inner loop free of the modulo, so
-// the compiler can vectorise it.
+using Block16 = uint8_t __attribute__((vector_size(16)));
+
+// Whole table cycles at a time keep the modulo out of the inner loop, which
+// mixes 16 bytes per step.
 template <typename Op>
 void MixCycles(uint8_t* data, size_t size, Op op) {
     const auto* table = reinterpret_cast<const uint8_t*>(ScrambleTable);
     for (size_t start = 0; start < size; start += kScrambleCycle) {
         uint8_t* block = data + start;
         const size_t count = std::min(kScrambleCycle, size - start);
-        for (size_t i = 0; i < count; ++i) {
+        size_t i = 0;
+        for (; i + sizeof(Block16) <= count; i += sizeof(Block16)) {
+            Block16 bytes;
+            Block16 keys;
+            std::memcpy(&bytes, block + i, sizeof(bytes));
+            std::memcpy(&keys, table + i, sizeof(keys));
+            bytes = op(bytes, keys);
+            std::memcpy(block + i, &bytes, sizeof(bytes));
+        }
+        for (; i < count; ++i) {
             block[i] = op(block[i], table[i]);
         }
     }
@@ -46,9 +58,9 @@ void MixCycles(uint8_t* data, size_t size, Op op) {
 }  // namespace
 
 void ScrambleBuffer(uint8_t* data, size_t size) {
-    MixCycles(data, size, [](uint8_t byte, uint8_t key) { return static_cast<uint8_t>(byte + key); });
+    MixCycles(data, size, [](auto bytes, auto keys) -> decltype(bytes) { return bytes + keys; });
 }
 
 void UnscrambleBuffer(uint8_t* data, size_t size) {
-    MixCycles(data, size, [](uint8_t byte, uint8_t key) { return static_cast<uint8_t>(byte - key); });
+    MixCycles(data, size, [](auto bytes, auto keys) -> decltype(bytes) { return bytes - keys; });
 }

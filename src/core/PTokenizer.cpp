@@ -20,6 +20,8 @@ bool CPTokenizer::NextToken(std::string& token) {
         const char c = text_[position_++];
         if (quotes_ && c == '"') {
             if (!quoted) {
+                // A quote breaks a partial delimiter match, so no character is
+                // moved behind the quoted text and no delimiter spans it.
                 token += held;
                 held.clear();
                 matched = 0;

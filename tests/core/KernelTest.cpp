@@ -42,6 +42,18 @@ private:
     std::string name_;
 };
 
+// Sets its flag when deleted.
+class Doomed : public CPRefObject {
+public:
+    explicit Doomed(bool* flag) : flag_(flag) {}
+    ~Doomed() override { *flag_ = true; }
+    int32_t GetObjectSize() const override { return sizeof(*this); }
+    const char* GetTypeName() const override { return "Doomed"; }
+
+private:
+    bool* flag_;
+};
+
 class KernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,6 +126,19 @@ TEST_F(KernelTest, TaskWithoutRunningFlagIsNotListedTwice) {
     EXPECT_EQ(events, std::vector<std::string>{"f"});
 }
 
+// A task ended directly and added again before the walk drops it (a script
+// stopping and restarting the frame timer in one pass) keeps running, once.
+TEST_F(KernelTest, EndedTaskAddedAgainBeforeItsDropKeepsItsOneEntry) {
+    auto a = Add("a", 10);
+    a->End();
+    EXPECT_TRUE(kernel.AddTask(a));
+    kernel.RunPass();
+    kernel.RunPass();
+    EXPECT_EQ(events, (std::vector<std::string>{"end:a", "a", "a"}));
+    EXPECT_EQ(kernel.RunningCount(), 1u);
+    EXPECT_TRUE(a->IsRunning());
+}
+
 TEST_F(KernelTest, TaskAddedDuringUpdateRunsBySortOrder) {
     auto later = Make("later", 30);
     auto earlier = Make("earlier", 5);
@@ -163,14 +188,6 @@ TEST_F(KernelTest, SuspendingNeighboursMidWalkSkipsNothing) {
 
 TEST_F(KernelTest, ReleasedDuringPassLivesUntilPassEnds) {
     bool destroyed = false;
-    class Doomed : public CPRefObject {
-    public:
-        explicit Doomed(bool* flag) : flag_(flag) {}
-        ~Doomed() override { *flag_ = true; }
-        int32_t GetObjectSize() const override { return sizeof(*this); }
-        const char* GetTypeName() const override { return "Doomed"; }
-        bool* flag_;
-    };
     CPRefPtr<Doomed> object(new Doomed(&destroyed));
     auto releaser = Add("releaser", 10);
     auto checker = Add("checker", 20);
@@ -210,14 +227,6 @@ TEST_F(KernelTest, InactivePassesRunNoTaskButCollect) {
     g_AppActive = 0;
     DeltaTime = 0.25f;
     bool destroyed = false;
-    class Doomed : public CPRefObject {
-    public:
-        explicit Doomed(bool* flag) : flag_(flag) {}
-        ~Doomed() override { *flag_ = true; }
-        int32_t GetObjectSize() const override { return sizeof(*this); }
-        const char* GetTypeName() const override { return "Doomed"; }
-        bool* flag_;
-    };
     { CPRefPtr<Doomed> object(new Doomed(&destroyed)); }
     EXPECT_TRUE(kernel.RunPass());
     EXPECT_TRUE(kernel.RunPass());

@@ -5,14 +5,18 @@
 
 #include "core/PLog.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 TEST(LogTest, FormatsMessagesAndWritesLogFile) {
+    // The log opens on first use; a folder of its own keeps other test
+    // processes from truncating the same file.
+    ScratchFolder folder;
     LogCapture capture;
     LogMessage(GetLogStream(), 0, "value %d of %s", 42, "test");
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_EQ(capture.Lines()[0], "value 42 of test");
 
-    std::ifstream file("log.txt");
+    std::ifstream file(GetLogStream()->FilePath());
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_NE(text.str().find("value 42 of test\n"), std::string::npos);

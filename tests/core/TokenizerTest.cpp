@@ -62,4 +62,7 @@ TEST(Tokenizer, QuotesGroupTextWhenOn) {
         const std::string delimiter = c.text.find(';') != std::string::npos ? ";" : ",";
         EXPECT_EQ(Split(c.text, delimiter, c.quotes), c.tokens) << c.text;
     }
+    // A quote between the characters of a longer delimiter breaks the match.
+    EXPECT_EQ(Split("a\"x\"c", "ab", true), std::vector<std::string>{"axc"});
+    EXPECT_EQ(Split("a\"x\"b", "ab", true), std::vector<std::string>{"axb"});
 }

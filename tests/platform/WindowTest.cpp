@@ -1,10 +1,25 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/Cursor.h"
 #include "platform/Window.h"
 
 TEST(WindowTest, ClientAreaHasRequestedSize) {
-    auto window = plat::win::Window::Create("Brackenfold", 800, 600, true);
+    for (const bool windowed : {true, false}) {
+        auto window = plat::win::Window::Create("Brackenfold", 800, 600, windowed);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->ClientWidth(), 800);
+        EXPECT_EQ(window->ClientHeight(), 600);
+        EXPECT_EQ(window->IsWindowed(), windowed);
+        EXPECT_STREQ(SDL_GetWindowTitle(window->GetSdlWindow()), "Brackenfold");
+    }
+}
+
+TEST(WindowTest, NullCursorHidesThePointer) {
+    auto window = plat::win::Window::Create("Brackenfold", 320, 200, true);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->ClientWidth(), 800);
-    EXPECT_EQ(window->ClientHeight(), 600);
+    plat::win::SetCursor(nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    plat::win::SetCursor(plat::win::LoadArrowCursor());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }

@@ -60,13 +60,13 @@ public:
     virtual void DestroyTexture(BackendHandle texture) = 0;
     // Pixels are 32-bit ARGB, rows packed, top row first.
     // A face is 0 for a 2-D texture, a D3DCUBEMAP_FACES value for a cube.
-    virtual void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width,
-                                    UINT height, const uint8_t* argb) = 0;
+    virtual void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
+                                    const uint8_t* argb) = 0;
     // The most detailed level sampled.
     virtual void SetTextureLod(BackendHandle texture, bool cube, UINT lod) = 0;
 
-    virtual void StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest,
-                             const RECT& destRect, D3DTEXTUREFILTERTYPE filter) = 0;
+    virtual void StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
+                             D3DTEXTUREFILTERTYPE filter) = 0;
     // Top row first, 32-bit ARGB pixels.
     virtual void ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) = 0;
 };

@@ -9,8 +9,7 @@ namespace plat::gfx {
 
 BaseTexture::BaseTexture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, BackendHandle handle)
     : Resource(device, pool), handle_(handle), levels_(spec.levels), format_(spec.format) {
-    const bool lockable =
-        !spec.renderTarget && (spec.format == D3DFMT_A8R8G8B8 || spec.format == D3DFMT_X8R8G8B8);
+    const bool lockable = !spec.renderTarget && (spec.format == D3DFMT_A8R8G8B8 || spec.format == D3DFMT_X8R8G8B8);
     const UINT faces = spec.cube ? kCubeFaces : 1;
     for (UINT face = 0; lockable && face < faces; ++face) {
         for (UINT level = 0; level < spec.levels; ++level) {

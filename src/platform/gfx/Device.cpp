@@ -15,6 +15,8 @@ namespace plat::gfx {
 namespace {
 
 constexpr UINT kMaxTextureSize = 8192;
+// Buffers keep a copy in memory; a size beyond this is a mistake, not a mesh.
+constexpr UINT kMaxBufferSize = 256u << 20;
 
 HRESULT Refuse(const char* why) {
     LogMessage(GetLogStream(), 0, "Graphics call refused: %s", why);
@@ -23,16 +25,6 @@ HRESULT Refuse(const char* why) {
 
 bool IsTextureFormat(D3DFORMAT format) {
     return IsColorFormat(format) || format == D3DFMT_A4R4G4B4 || format == D3DFMT_A8 || format == D3DFMT_L8;
-}
-
-UINT FullMipCount(UINT width, UINT height) {
-    UINT levels = 1;
-    while ((width | height) > 1) {
-        width = std::max(1u, width / 2);
-        height = std::max(1u, height / 2);
-        ++levels;
-    }
-    return levels;
 }
 
 bool RectInside(const RECT& rect, const D3DSURFACE_DESC& desc) {
@@ -49,8 +41,7 @@ bool IsRenderTarget(const Surface& surface) {
            (surface.Kind() == SurfaceKind::TextureLevel && (surface.Desc().Usage & D3DUSAGE_RENDERTARGET) != 0);
 }
 
-D3DSURFACE_DESC SurfaceDesc(D3DFORMAT format, DWORD usage, UINT width, UINT height,
-                            D3DMULTISAMPLE_TYPE multiSample) {
+D3DSURFACE_DESC SurfaceDesc(D3DFORMAT format, DWORD usage, UINT width, UINT height, D3DMULTISAMPLE_TYPE multiSample) {
     D3DSURFACE_DESC desc{};
     desc.Format = format;
     desc.Type = D3DRTYPE_SURFACE;
@@ -81,8 +72,8 @@ HRESULT Device::ResolveParameters(D3DPRESENT_PARAMETERS* params) const {
         params->BackBufferFormat = D3DFMT_A8R8G8B8;
     }
     params->BackBufferCount = std::max(1u, params->BackBufferCount);
-    if (params->BackBufferWidth == 0 || params->BackBufferHeight == 0 ||
-        params->BackBufferWidth > kMaxTextureSize || params->BackBufferHeight > kMaxTextureSize) {
+    if (params->BackBufferWidth == 0 || params->BackBufferHeight == 0 || params->BackBufferWidth > kMaxTextureSize ||
+        params->BackBufferHeight > kMaxTextureSize) {
         return Refuse("back-buffer size out of range");
     }
     if (!IsColorFormat(params->BackBufferFormat)) {
@@ -280,8 +271,13 @@ void Device::ForgetSurface(const Surface* surface) {
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, VertexBuffer** buffer,
                                    HANDLE* shared) {
     const VertexLayout layout = VertexLayout::FromFvf(fvf);
-    if (buffer == nullptr || shared != nullptr || length == 0 || (fvf != 0 && (!layout.valid || length < layout.size))) {
+    if (buffer == nullptr || shared != nullptr || length == 0 ||
+        (fvf != 0 && (!layout.valid || length < layout.size))) {
         return Refuse("vertex buffer without a pointer, size or valid format");
+    }
+    if (length > kMaxBufferSize) {
+        LogMessage(GetLogStream(), 0, "Vertex buffer of %u bytes refused", length);
+        return D3DERR_OUTOFVIDEOMEMORY;
     }
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED) {
         return Refuse("vertex buffers live in the default or managed pool");
@@ -305,6 +301,10 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
                                   HANDLE* shared) {
     if (buffer == nullptr || shared != nullptr || length < 2 || format != D3DFMT_INDEX16) {
         return Refuse("index buffer without a pointer, size or 16-bit format");
+    }
+    if (length > kMaxBufferSize) {
+        LogMessage(GetLogStream(), 0, "Index buffer of %u bytes refused", length);
+        return D3DERR_OUTOFVIDEOMEMORY;
     }
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED) {
         return Refuse("index buffers live in the default or managed pool");
@@ -374,8 +374,8 @@ HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT
     return MakeTexture(spec, usage, pool, texture, shared);
 }
 
-HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
-                                            Surface** surface, HANDLE* shared) {
+HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, Surface** surface,
+                                            HANDLE* shared) {
     if (surface == nullptr || shared != nullptr || width == 0 || height == 0 || width > kMaxTextureSize ||
         height > kMaxTextureSize || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) ||
         pool != D3DPOOL_SYSTEMMEM) {
@@ -395,6 +395,30 @@ HRESULT Device::SetStreamSource(UINT stream, VertexBuffer* buffer, UINT offset, 
         return Refuse("stream with no stride or an offset past the buffer");
     }
     state_.stream = StreamSource{buffer, offset, stride};
+    return S_OK;
+}
+
+HRESULT Device::GetStreamSource(UINT stream, VertexBuffer** buffer, UINT* offset, UINT* stride) {
+    if (stream != 0 || buffer == nullptr || offset == nullptr || stride == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *buffer = state_.stream.buffer;
+    *offset = state_.stream.offset;
+    *stride = state_.stream.stride;
+    if (*buffer != nullptr) {
+        (*buffer)->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT Device::GetIndices(IndexBuffer** buffer) {
+    if (buffer == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *buffer = state_.indices;
+    if (*buffer != nullptr) {
+        (*buffer)->AddRef();
+    }
     return S_OK;
 }
 
@@ -623,12 +647,31 @@ HRESULT Device::SetTexture(DWORD stage, BaseTexture* texture) {
     return S_OK;
 }
 
+HRESULT Device::GetTexture(DWORD stage, BaseTexture** texture) {
+    if (stage >= kMaxTextureStages || texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = state_.textures[stage];
+    if (*texture != nullptr) {
+        (*texture)->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT Device::GetLightEnable(DWORD index, BOOL* enabled) const {
+    if (index >= kMaxLights || enabled == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *enabled = state_.lightEnabled[index] ? TRUE : FALSE;
+    return S_OK;
+}
+
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
     if (index >= kMaxLights || light == nullptr) {
         return Refuse("light slot out of range or no light");
     }
-    const bool known = light->Type == D3DLIGHT_POINT || light->Type == D3DLIGHT_SPOT ||
-                       light->Type == D3DLIGHT_DIRECTIONAL;
+    const bool known =
+        light->Type == D3DLIGHT_POINT || light->Type == D3DLIGHT_SPOT || light->Type == D3DLIGHT_DIRECTIONAL;
     if (!known || light->Range < 0.0f) {
         return Refuse("light of unknown type or negative range");
     }
@@ -745,8 +788,8 @@ HRESULT Device::StretchRect(Surface* source, const RECT* sourceRect, Surface* de
     if (lost_) {
         return D3DERR_DEVICELOST;
     }
-    if (source == nullptr || dest == nullptr || source == dest || !IsRenderTarget(*source) ||
-        !IsRenderTarget(*dest) || dest->Desc().MultiSampleType != D3DMULTISAMPLE_NONE) {
+    if (source == nullptr || dest == nullptr || source == dest || !IsRenderTarget(*source) || !IsRenderTarget(*dest) ||
+        dest->Desc().MultiSampleType != D3DMULTISAMPLE_NONE) {
         return Refuse("stretch between two different render targets, into one without multisampling");
     }
     const RECT from = sourceRect != nullptr ? *sourceRect : WholeRect(source->Desc());

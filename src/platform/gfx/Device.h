@@ -56,7 +56,9 @@ public:
 
     // Streams and draws.
     HRESULT SetStreamSource(UINT stream, VertexBuffer* buffer, UINT offset, UINT stride);
+    HRESULT GetStreamSource(UINT stream, VertexBuffer** buffer, UINT* offset, UINT* stride);
     HRESULT SetIndices(IndexBuffer* buffer);
+    HRESULT GetIndices(IndexBuffer** buffer);
     HRESULT SetFVF(DWORD fvf);
     HRESULT GetFVF(DWORD* fvf) const;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
@@ -74,9 +76,12 @@ public:
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const;
     HRESULT SetTexture(DWORD stage, BaseTexture* texture);
+    // The getters of bound objects add a reference, as the original does.
+    HRESULT GetTexture(DWORD stage, BaseTexture** texture);
     HRESULT SetLight(DWORD index, const D3DLIGHT9* light);
     HRESULT GetLight(DWORD index, D3DLIGHT9* light) const;
     HRESULT LightEnable(DWORD index, BOOL enable);
+    HRESULT GetLightEnable(DWORD index, BOOL* enabled) const;
     HRESULT SetMaterial(const D3DMATERIAL9* material);
     HRESULT GetMaterial(D3DMATERIAL9* material) const;
     HRESULT SetViewport(const D3DVIEWPORT9* viewport);

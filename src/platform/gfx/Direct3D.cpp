@@ -80,22 +80,20 @@ Direct3D::~Direct3D() {
     }
 }
 
-HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
-                                  D3DFORMAT backBufferFormat, BOOL windowed) const {
+HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                                  BOOL windowed) const {
     if (adapter != D3DADAPTER_DEFAULT) {
         return D3DERR_INVALIDCALL;
     }
-    const D3DFORMAT backBuffer =
-        windowed && backBufferFormat == D3DFMT_UNKNOWN ? displayFormat : backBufferFormat;
+    const D3DFORMAT backBuffer = windowed && backBufferFormat == D3DFMT_UNKNOWN ? displayFormat : backBufferFormat;
     if (type != D3DDEVTYPE_HAL || !IsDisplayFormat(displayFormat) || !Presents(displayFormat, backBuffer)) {
         return D3DERR_NOTAVAILABLE;
     }
     return S_OK;
 }
 
-HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat,
-                                             BOOL windowed, D3DMULTISAMPLE_TYPE multiSample,
-                                             DWORD* qualityLevels) const {
+HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
+                                             D3DMULTISAMPLE_TYPE multiSample, DWORD* qualityLevels) const {
     if (adapter != D3DADAPTER_DEFAULT) {
         return D3DERR_INVALIDCALL;
     }

@@ -16,6 +16,16 @@ float DwordToFloat(DWORD value) {
     return result;
 }
 
+UINT FullMipCount(UINT width, UINT height) {
+    UINT levels = 1;
+    while ((width | height) > 1) {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        ++levels;
+    }
+    return levels;
+}
+
 bool IsColorFormat(D3DFORMAT format) {
     switch (format) {
         case D3DFMT_A8R8G8B8:

@@ -429,6 +429,9 @@ struct D3DLOCKED_RECT {
     void* pBits;
 };
 
+// Levels of a full mip chain down to 1 x 1.
+UINT FullMipCount(UINT width, UINT height);
+
 // Colour formats a render target or back buffer can have.
 bool IsColorFormat(D3DFORMAT format);
 

@@ -36,7 +36,7 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
 }
 
 GLenum CompareFunction(DWORD function) {
-    static const GLenum kFunctions[] = {GL_ALWAYS, GL_NEVER,   GL_LESS,   GL_EQUAL, GL_LEQUAL,
+    static const GLenum kFunctions[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                         GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return function < 9 ? kFunctions[function] : GL_ALWAYS;
 }
@@ -59,7 +59,7 @@ GLenum BlendFactor(DWORD blend) {
 
 GLenum BlendEquation(DWORD op) {
     static const GLenum kEquations[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
-                                        GL_MIN, GL_MAX};
+                                        GL_MIN,      GL_MAX};
     return op < 6 ? kEquations[op] : GL_FUNC_ADD;
 }
 
@@ -101,7 +101,8 @@ void ApplySampler(GLuint sampler, const DWORD (&states)[kSamplerStateCount], DWO
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(states[D3DSAMP_ADDRESSV]));
     const DWORD mag = states[D3DSAMP_MAGFILTER];
     const DWORD min = states[D3DSAMP_MINFILTER];
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag == D3DTEXF_POINT || mag == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                        mag == D3DTEXF_POINT || mag == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(min, states[D3DSAMP_MIPFILTER]));
     const bool anisotropic = mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC;
     const DWORD anisotropy = anisotropic ? std::clamp<DWORD>(states[D3DSAMP_MAXANISOTROPY], 1, maxAnisotropy) : 1;
@@ -127,8 +128,8 @@ GLsizei SampleCount(const D3DPRESENT_PARAMETERS& params) {
     }
 }
 
-void AttributeOrConstant(GLuint slot, int offset, GLint size, GLenum type, GLboolean normalized, UINT stride,
-                         UINT base, const float (&constant)[4]) {
+void AttributeOrConstant(GLuint slot, int offset, GLint size, GLenum type, GLboolean normalized, UINT stride, UINT base,
+                         const float (&constant)[4]) {
     if (offset < 0) {
         glDisableVertexAttribArray(slot);
         glVertexAttrib4fv(slot, constant);
@@ -146,8 +147,8 @@ GlBackend::~GlBackend() {
         return;
     }
     DestroyBackBuffer();
-    const GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, blitFramebuffer_};
-    glDeleteFramebuffers(3, framebuffers);
+    const GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, resolveFramebuffer_, copyFramebuffer_};
+    glDeleteFramebuffers(4, framebuffers);
     glDeleteBuffers(1, &streamBuffer_);
     glDeleteSamplers(GlProgram::kStages, samplers_);
     glDeleteVertexArrays(1, &vertexArray_);
@@ -195,7 +196,8 @@ HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
     glGenBuffers(1, &streamBuffer_);
     glGenFramebuffers(1, &drawFramebuffer_);
     glGenFramebuffers(1, &readFramebuffer_);
-    glGenFramebuffers(1, &blitFramebuffer_);
+    glGenFramebuffers(1, &resolveFramebuffer_);
+    glGenFramebuffers(1, &copyFramebuffer_);
     glGenSamplers(GlProgram::kStages, samplers_);
     ReadCaps();
     ApplyPresentation(params);
@@ -276,10 +278,9 @@ void GlBackend::ApplyTargets(const DeviceState& state) {
     AttachColor(drawFramebuffer_, target);
     // Depth of another sample count cannot join the target; draws then go
     // without depth, as they would fail to test against it anyway.
-    const bool depthFits = state.depthStencil != nullptr &&
-                           state.depthStencil->Desc().MultiSampleType == target.Desc().MultiSampleType;
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              depthFits ? backDepth_ : 0);
+    const bool depthFits =
+        state.depthStencil != nullptr && state.depthStencil->Desc().MultiSampleType == target.Desc().MultiSampleType;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthFits ? backDepth_ : 0);
 }
 
 void GlBackend::ApplyViewport(const DeviceState& state) {
@@ -358,8 +359,9 @@ void GlBackend::Clear(DeviceState& state, DWORD flags, D3DCOLOR color, float z, 
     GLbitfield mask = 0;
     if ((flags & D3DCLEAR_TARGET) != 0) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((color >> 8) & 0xFF) / 255.0f, static_cast<float>(color & 0xFF) / 255.0f,
+                     static_cast<float>(color >> 24) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_ZBUFFER) != 0) {
@@ -388,8 +390,7 @@ void GlBackend::BindVertices(GLuint buffer, UINT offset, UINT stride, DWORD fvf)
     binding_ = wanted;
     const VertexLayout layout = VertexLayout::FromFvf(fvf);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    AttributeOrConstant(kAttribPosition, 0, layout.preTransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, offset,
-                        kZero);
+    AttributeOrConstant(kAttribPosition, 0, layout.preTransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, offset, kZero);
     AttributeOrConstant(kAttribNormal, layout.normal, 3, GL_FLOAT, GL_FALSE, stride, offset, kZero);
     // D3DCOLOR is B, G, R, A in memory.
     AttributeOrConstant(kAttribDiffuse, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset, kWhite);
@@ -404,6 +405,7 @@ void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
     Apply(state);
     if (state.program != nullptr) {
         state.program->Apply(state);
+        program_.ForgetBinding();
     } else {
         program_.Apply(state, state.fvf);
     }
@@ -444,20 +446,20 @@ GLuint GlBackend::BackBufferReadFramebuffer() {
     if (samples_ == 0) {
         return readFramebuffer_;
     }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    return blitFramebuffer_;
+    return resolveFramebuffer_;
 }
 
-void GlBackend::StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest,
-                            const RECT& destRect, D3DTEXTUREFILTERTYPE filter) {
+void GlBackend::StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
+                            D3DTEXTUREFILTERTYPE filter) {
     const GLuint read = ReadFramebuffer(source);
-    AttachColor(drawFramebuffer_, dest);
+    AttachColor(copyFramebuffer_, dest);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-    glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destRect.left,
-                      destRect.top, destRect.right, destRect.bottom, GL_COLOR_BUFFER_BIT,
+    glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destRect.left, destRect.top,
+                      destRect.right, destRect.bottom, GL_COLOR_BUFFER_BIT,
                       filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
 }
@@ -467,8 +469,8 @@ void GlBackend::ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
-    glReadPixels(0, 0, static_cast<GLsizei>(source.Desc().Width), static_cast<GLsizei>(source.Desc().Height),
-                 GL_BGRA, GL_UNSIGNED_BYTE, dest);
+    glReadPixels(0, 0, static_cast<GLsizei>(source.Desc().Width), static_cast<GLsizei>(source.Desc().Height), GL_BGRA,
+                 GL_UNSIGNED_BYTE, dest);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (!HasAlpha(source.Desc().Format)) {
         for (UINT i = 0; i < source.Desc().Width * source.Desc().Height; ++i) {
@@ -540,8 +542,8 @@ BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
 
 void GlBackend::DestroyTexture(BackendHandle texture) { glDeleteTextures(1, &texture); }
 
-void GlBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width,
-                                   UINT height, const uint8_t* argb) {
+void GlBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
+                                   const uint8_t* argb) {
     glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,

@@ -74,7 +74,9 @@ private:
     GLuint samplers_[GlProgram::kStages] = {};
     GLuint drawFramebuffer_ = 0;
     GLuint readFramebuffer_ = 0;
-    GLuint blitFramebuffer_ = 0;
+    GLuint resolveFramebuffer_ = 0;
+    // The destination of copies, so the draw target's attachments stay put.
+    GLuint copyFramebuffer_ = 0;
     GLuint backColor_ = 0;
     GLuint backDepth_ = 0;
     GLuint resolveColor_ = 0;

@@ -5,15 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include "core/PLog.h"
 #include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/VertexLayout.h"
-
-#include "core/PLog.h"
 
 namespace plat::gfx {
 namespace {
 
-const char* const kVertexSource = R"(#version 400 core
+// Compiled once per variant, after a line that defines PRETRANSFORMED,
+// LIGHTING and FOG: branches on uniforms cost every vertex on a software
+// rasteriser, so the vertex stage is specialised instead.
+const char* const kVertexSource = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -25,12 +27,11 @@ const int kMaxLights = 8;
 
 // Row-major matrices uploaded as they are: M * v here is v x M there.
 uniform mat4 uWorldView;
+uniform mat3 uNormalMatrix;
 uniform mat4 uProjection;
-uniform bool uPreTransformed;
 // Screen pixels to clip space: x * scale + offset, for x and y.
 uniform vec4 uScreen;
 
-uniform bool uLighting;
 uniform bool uSpecularEnable;
 uniform bool uLocalViewer;
 uniform bool uNormalize;
@@ -103,7 +104,7 @@ void Light(vec3 position, out vec4 diffuse, out vec4 specular) {
     vec4 ms = Source(uColorSource.y, uMaterialSpecular);
     vec4 ma = Source(uColorSource.z, uMaterialAmbient);
     vec4 me = Source(uColorSource.w, uMaterialEmissive);
-    vec3 normal = mat3(uWorldView) * aNormal;
+    vec3 normal = uNormalMatrix * aNormal;
     if (uNormalize) {
         normal = normalize(normal);
     }
@@ -153,26 +154,26 @@ void main() {
     vDiffuse = aDiffuse;
     vSpecular = aSpecular;
     vFog = 1.0;
-    if (uPreTransformed) {
-        float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
-        vec2 ndc = aPosition.xy * uScreen.xz + uScreen.yw;
-        gl_Position = vec4(ndc * w, aPosition.z * w, w);
-    } else {
-        vec3 position = (uWorldView * vec4(aPosition.xyz, 1.0)).xyz;
-        gl_Position = uProjection * vec4(position, 1.0);
-        if (uLighting) {
-            Light(position, vDiffuse, vSpecular);
-        }
-        if (uFogMode != 0) {
-            vFog = FogFactor(position);
-        }
-    }
+#if PRETRANSFORMED
+    float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
+    vec2 ndc = aPosition.xy * uScreen.xz + uScreen.yw;
+    gl_Position = vec4(ndc * w, aPosition.z * w, w);
+#else
+    vec3 position = (uWorldView * vec4(aPosition.xyz, 1.0)).xyz;
+    gl_Position = uProjection * vec4(position, 1.0);
+#if LIGHTING
+    Light(position, vDiffuse, vSpecular);
+#endif
+#if FOG
+    vFog = FogFactor(position);
+#endif
+#endif
     vTexCoord0 = aTexCoord0;
     vTexCoord1 = aTexCoord1;
 }
 )";
 
-const char* const kFragmentSource = R"(#version 400 core
+const char* const kFragmentSource = R"(
 const int kStages = 3;
 
 in vec4 vDiffuse;
@@ -277,9 +278,10 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
+GLuint Compile(GLenum type, const std::string& header, const char* source) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {header.c_str(), source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -293,18 +295,28 @@ GLuint Compile(GLenum type, const char* source) {
     return shader;
 }
 
-// D3D samples pixel centres at whole coordinates, GL half a pixel further
-// on: geometry moves half a pixel right and down. On a tie GL keeps the
-// pixels below an edge where D3D keeps those above; moving up by a little
-// more than the rasteriser's sub-pixel step keeps D3D's.
-constexpr float kShiftRight = 0.5f;
-constexpr float kShiftDown = 0.5f - 1.0f / 128.0f;
-
 D3DMATRIX HalfPixelShift(const D3DVIEWPORT9& viewport) {
     D3DMATRIX shift = IdentityMatrix();
-    shift._41 = 2.0f * kShiftRight / static_cast<float>(viewport.Width);
-    shift._42 = -2.0f * kShiftDown / static_cast<float>(viewport.Height);
+    shift._41 = 2.0f * kPixelShiftRight / static_cast<float>(viewport.Width);
+    shift._42 = -2.0f * kPixelShiftDown / static_cast<float>(viewport.Height);
     return shift;
+}
+
+// Normals go through the inverse transpose of the world-view matrix, so a
+// scaled mesh gets shorter normals, as on the original fixed-function stage.
+// A singular matrix keeps its own upper 3 x 3.
+std::array<float, 9> NormalMatrix(const D3DMATRIX& m) {
+    const float det = m._11 * (m._22 * m._33 - m._23 * m._32) - m._12 * (m._21 * m._33 - m._23 * m._31) +
+                      m._13 * (m._21 * m._32 - m._22 * m._31);
+    if (std::fabs(det) < 1e-12f) {
+        return {m._11, m._12, m._13, m._21, m._22, m._23, m._31, m._32, m._33};
+    }
+    // The inverse transpose is the cofactor matrix over the determinant.
+    const float s = 1.0f / det;
+    return {
+        (m._22 * m._33 - m._23 * m._32) * s, (m._23 * m._31 - m._21 * m._33) * s, (m._21 * m._32 - m._22 * m._31) * s,
+        (m._13 * m._32 - m._12 * m._33) * s, (m._11 * m._33 - m._13 * m._31) * s, (m._12 * m._31 - m._11 * m._32) * s,
+        (m._12 * m._23 - m._13 * m._22) * s, (m._13 * m._21 - m._11 * m._23) * s, (m._11 * m._22 - m._12 * m._21) * s};
 }
 
 std::array<float, 4> ColorOf(DWORD argb) {
@@ -350,43 +362,66 @@ struct LightUniforms {
 }  // namespace
 
 GlProgram::~GlProgram() {
-    if (program_ != 0) {
-        glDeleteProgram(program_);
+    for (const Variant& variant : variants_) {
+        if (variant.program != 0) {
+            glDeleteProgram(variant.program);
+        }
     }
 }
 
-bool GlProgram::Build() {
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+GLuint GlProgram::Link(int key) {
+    const auto define = [key](const char* name, int bit) {
+        return std::string("#define ") + name + ((key & bit) != 0 ? " 1\n" : " 0\n");
+    };
+    const std::string defines = "#version 400 core\n" + define("PRETRANSFORMED", kPreTransformed) +
+                                define("LIGHTING", kLighting) + define("FOG", kFog);
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, defines, kVertexSource);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, "#version 400 core\n", kFragmentSource);
     if (vertex == 0 || fragment == 0) {
         glDeleteShader(vertex);
         glDeleteShader(fragment);
-        return false;
+        return 0;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vertex);
-    glAttachShader(program_, fragment);
-    glLinkProgram(program_);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     GLint ok = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
         LogMessage(GetLogStream(), 0, "Fixed-function shader does not link");
-        return false;
+        glDeleteProgram(program);
+        return 0;
     }
-    glUseProgram(program_);
+    glUseProgram(program);
+    current_ = program;
     const GLint units[kStages] = {0, 1, 2};
     glUniform1iv(Uniform("uTextures"), kStages, units);
+    return program;
+}
+
+bool GlProgram::Build() {
+    // Every variant is built up front: a failure shows at device creation,
+    // not in the middle of a frame.
+    for (int key = 0; key < kVariants; ++key) {
+        variants_[key].program = Link(key);
+        if (variants_[key].program == 0) {
+            return false;
+        }
+    }
     return true;
 }
 
-GLint GlProgram::Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
+GLint GlProgram::Uniform(const char* name) const { return glGetUniformLocation(current_, name); }
 
 void GlProgram::ApplyTransforms(const DeviceState& state) {
     const D3DMATRIX worldView = MultiplyMatrix(state.world, state.view);
     const D3DMATRIX projection = MultiplyMatrix(state.projection, HalfPixelShift(state.viewport));
     glUniformMatrix4fv(Uniform("uWorldView"), 1, GL_FALSE, &worldView.m[0][0]);
+    const std::array<float, 9> normalMatrix = NormalMatrix(worldView);
+    glUniformMatrix3fv(Uniform("uNormalMatrix"), 1, GL_FALSE, normalMatrix.data());
     glUniformMatrix4fv(Uniform("uProjection"), 1, GL_FALSE, &projection.m[0][0]);
 
     const D3DVIEWPORT9& viewport = state.viewport;
@@ -395,21 +430,21 @@ void GlProgram::ApplyTransforms(const DeviceState& state) {
     // ndc.x = 2 (x + right - X) / W - 1 and ndc.y = 1 - 2 (y + down - Y) / H.
     const float scaleX = 2.0f / width;
     const float scaleY = -2.0f / height;
-    glUniform4f(Uniform("uScreen"), scaleX, (kShiftRight - static_cast<float>(viewport.X)) * scaleX - 1.0f, scaleY,
-                1.0f + (kShiftDown - static_cast<float>(viewport.Y)) * scaleY);
+    glUniform4f(Uniform("uScreen"), scaleX, (kPixelShiftRight - static_cast<float>(viewport.X)) * scaleX - 1.0f, scaleY,
+                1.0f + (kPixelShiftDown - static_cast<float>(viewport.Y)) * scaleY);
 }
 
 void GlProgram::ApplyRenderStates(const DeviceState& state) {
     const DWORD* rs = state.renderStates;
     const bool specular = rs[D3DRS_SPECULARENABLE] != FALSE;
-    glUniform1i(Uniform("uLighting"), rs[D3DRS_LIGHTING] != FALSE);
     glUniform1i(Uniform("uSpecularEnable"), specular);
     glUniform1i(Uniform("uSpecularAdd"), specular);
     glUniform1i(Uniform("uLocalViewer"), rs[D3DRS_LOCALVIEWER] != FALSE);
     glUniform1i(Uniform("uNormalize"), rs[D3DRS_NORMALIZENORMALS] != FALSE);
     glUniform1i(Uniform("uColorVertex"), rs[D3DRS_COLORVERTEX] != FALSE);
     glUniform4i(Uniform("uColorSource"), static_cast<GLint>(rs[D3DRS_DIFFUSEMATERIALSOURCE]),
-                static_cast<GLint>(rs[D3DRS_SPECULARMATERIALSOURCE]), static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]),
+                static_cast<GLint>(rs[D3DRS_SPECULARMATERIALSOURCE]),
+                static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]),
                 static_cast<GLint>(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
     glUniform4fv(Uniform("uAmbient"), 1, ColorOf(rs[D3DRS_AMBIENT]).data());
     glUniform4fv(Uniform("uTextureFactor"), 1, ColorOf(rs[D3DRS_TEXTUREFACTOR]).data());
@@ -478,26 +513,48 @@ void GlProgram::ApplyStages(const DeviceState& state) {
     glUniform1iv(Uniform("uTextureBound"), kStages, bound);
 }
 
+int GlProgram::KeyOf(const DeviceState& state, const VertexLayout& layout) {
+    if (layout.preTransformed) {
+        return kPreTransformed;
+    }
+    const DWORD* rs = state.renderStates;
+    const DWORD fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+    const bool fog = rs[D3DRS_FOGENABLE] != FALSE && fogMode != D3DFOG_NONE && fogMode <= D3DFOG_LINEAR;
+    return (rs[D3DRS_LIGHTING] != FALSE ? kLighting : 0) | (fog ? kFog : 0);
+}
+
 void GlProgram::Apply(const DeviceState& state, DWORD fvf) {
-    // An effect's program may have been in use since the last draw.
-    glUseProgram(program_);
     if ((state.dirty & (kDirtyTransforms | kDirtyViewport)) != 0) {
-        ApplyTransforms(state);
+        ++generation_[kTransformGroup];
     }
     if ((state.dirty & kDirtyRenderStates) != 0) {
-        ApplyRenderStates(state);
+        ++generation_[kRenderStateGroup];
     }
     if ((state.dirty & (kDirtyLights | kDirtyTransforms)) != 0) {
-        ApplyLights(state);
+        ++generation_[kLightGroup];
     }
     if ((state.dirty & kDirtyTextures) != 0) {
-        ApplyStages(state);
+        ++generation_[kStageGroup];
     }
-    if (fvf != lastFvf_) {
-        const VertexLayout layout = VertexLayout::FromFvf(fvf);
-        glUniform1i(Uniform("uPreTransformed"), layout.preTransformed);
+    const VertexLayout layout = VertexLayout::FromFvf(fvf);
+    Variant& variant = variants_[KeyOf(state, layout)];
+    if (current_ != variant.program) {
+        glUseProgram(variant.program);
+        current_ = variant.program;
+    }
+    // Each variant keeps its own uniforms: bring the stale groups up to date.
+    using Upload = void (GlProgram::*)(const DeviceState&);
+    static const Upload kUploads[kGroups] = {&GlProgram::ApplyTransforms, &GlProgram::ApplyRenderStates,
+                                             &GlProgram::ApplyLights, &GlProgram::ApplyStages};
+    for (int group = 0; group < kGroups; ++group) {
+        if (variant.uploaded[group] != generation_[group]) {
+            (this->*kUploads[group])(state);
+            variant.uploaded[group] = generation_[group];
+        }
+    }
+    if (fvf != variant.fvf) {
         glUniform2i(Uniform("uHasColor"), layout.diffuse >= 0, layout.specular >= 0);
-        lastFvf_ = fvf;
+        variant.fvf = fvf;
     }
 }
 

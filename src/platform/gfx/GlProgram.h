@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include "platform/gfx/DeviceState.h"
+#include "platform/gfx/VertexLayout.h"
 
 namespace plat::gfx {
 
@@ -20,6 +21,13 @@ enum GlAttribute : GLuint {
 
 // The fixed-function stage as one GLSL program: transforms (or screen
 // positions), vertex colours and the device's conventions.
+// D3D samples pixel centres at whole coordinates, GL half a pixel further
+// on: geometry moves half a pixel right and down. On a tie GL keeps the
+// pixels below an edge where D3D keeps those above; moving up by a little
+// more than the rasteriser's sub-pixel step keeps D3D's.
+constexpr float kPixelShiftRight = 0.5f;
+constexpr float kPixelShiftDown = 0.5f - 1.0f / 128.0f;
+
 class GlProgram {
 public:
     static constexpr int kStages = 3;
@@ -30,17 +38,37 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
 
     bool Build();
-    // Uploads what the state's dirty groups and the vertex format changed.
+    // Picks the variant the state needs and uploads what changed for it.
     void Apply(const DeviceState& state, DWORD fvf);
+    // Another program (an effect's) was bound since the last Apply.
+    void ForgetBinding() { current_ = 0; }
 
 private:
+    // Variant keys: which vertex work a draw needs.
+    static constexpr int kPreTransformed = 1;
+    static constexpr int kLighting = 2;
+    static constexpr int kFog = 4;
+    static constexpr int kVariants = 8;
+
+    enum Group { kTransformGroup, kRenderStateGroup, kLightGroup, kStageGroup, kGroups };
+
+    struct Variant {
+        GLuint program = 0;
+        uint32_t uploaded[kGroups] = {};
+        DWORD fvf = ~0u;
+    };
+
+    static int KeyOf(const DeviceState& state, const VertexLayout& layout);
+    GLuint Link(int key);
     GLint Uniform(const char* name) const;
     void ApplyTransforms(const DeviceState& state);
     void ApplyRenderStates(const DeviceState& state);
     void ApplyLights(const DeviceState& state);
     void ApplyStages(const DeviceState& state);
 
-    GLuint program_ = 0;
-    DWORD lastFvf_ = ~0u;
+    Variant variants_[kVariants];
+    // Bumped when a group changes; starts ahead of every variant's copy.
+    uint32_t generation_[kGroups] = {1, 1, 1, 1};
+    GLuint current_ = 0;
 };
 }  // namespace plat::gfx

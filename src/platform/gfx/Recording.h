@@ -18,11 +18,21 @@ struct RecordedDraw {
     DWORD RenderState(D3DRENDERSTATETYPE state) const { return this->state.renderStates[state]; }
 };
 
+// One StretchRect: which surfaces, which rectangles.
+struct RecordedCopy {
+    const Surface* source;
+    RECT sourceRect;
+    const Surface* dest;
+    RECT destRect;
+    D3DTEXTUREFILTERTYPE filter;
+};
+
 // What a recording device did, kept by the test that reads it. Calls read
 // like "Clear(TARGET|ZBUFFER, 0xFF000000, 1, 0)" or "DrawPrimitiveUP(TRIANGLESTRIP, 2)".
 struct Recording {
     std::vector<std::string> calls;
     std::vector<RecordedDraw> draws;
+    std::vector<RecordedCopy> copies;
     // What the device reports, and the display modes its adapter lists.
     D3DCAPS9 caps = DefaultCaps();
     std::vector<D3DDISPLAYMODE> modes;

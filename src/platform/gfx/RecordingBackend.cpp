@@ -100,6 +100,7 @@ void RecordingBackend::StretchRect(const Surface& source, const RECT& sourceRect
     recording_.calls.push_back(Format("StretchRect(%dx%d to %dx%d, %s)", sourceRect.right - sourceRect.left,
                                       sourceRect.bottom - sourceRect.top, destRect.right - destRect.left,
                                       destRect.bottom - destRect.top, filter == D3DTEXF_LINEAR ? "LINEAR" : "POINT"));
+    recording_.copies.push_back(RecordedCopy{&source, sourceRect, &dest, destRect, filter});
 }
 
 void RecordingBackend::ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) {

@@ -4,13 +4,10 @@
 
 #include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/DeviceState.h"
+#include "platform/gfx/GlProgram.h"
 
 namespace plat::gfxx {
 namespace {
-
-// The fixed-function stage's pixel-centre offset, in pixels.
-constexpr float kShiftRight = 0.5f;
-constexpr float kShiftDown = 0.5f - 1.0f / 128.0f;
 
 const char* const kVersion = "#version 330 core\n";
 
@@ -215,7 +212,7 @@ void EffectProgram::Apply(const gfx::DeviceState& state) {
     // ndc.x = 2 (x - X) / W - 1 and ndc.y = 1 - 2 (y - Y) / H.
     glUniform4f(screen_, 2.0f / width, -2.0f * static_cast<float>(viewport.X) / width - 1.0f, -2.0f / height,
                 1.0f + 2.0f * static_cast<float>(viewport.Y) / height);
-    glUniform2f(pixelShift_, 2.0f * kShiftRight / width, -2.0f * kShiftDown / height);
+    glUniform2f(pixelShift_, 2.0f * gfx::kPixelShiftRight / width, -2.0f * gfx::kPixelShiftDown / height);
     for (size_t i = 0; i < units_.size(); ++i) {
         const gfx::BaseTexture* texture = units_[i] < gfx::kMaxTextureStages ? state.textures[units_[i]] : nullptr;
         glActiveTexture(GL_TEXTURE0 + units_[i]);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/Window.h"
-#include "platform/gfx/Recording.h"
 #include "platform/gfx/GfxScenes.h"
+#include "platform/gfx/Recording.h"
 
 namespace gfxtest {
 
@@ -55,9 +55,9 @@ protected:
         const UINT width = target->Desc().Width;
         const UINT height = target->Desc().Height;
         Surface* memory = nullptr;
-        EXPECT_EQ(device_->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &memory,
-                                                       nullptr),
-                  S_OK);
+        EXPECT_EQ(
+            device_->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &memory, nullptr),
+            S_OK);
         Owned<Surface> owned(memory);
         EXPECT_EQ(device_->GetRenderTargetData(target.get(), memory), S_OK);
         D3DLOCKED_RECT locked{};

@@ -18,9 +18,8 @@ namespace gfxtest {
 using namespace plat;
 using namespace plat::gfx;
 
-constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x144
-constexpr DWORD kMeshFvf =
-    D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2;  // 0x2D2
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;                               // 0x144
+constexpr DWORD kMeshFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2;  // 0x2D2
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -44,8 +43,7 @@ inline MeshVertex Mesh(float x, float y, float z, D3DCOLOR color) {
 }
 
 // A strip of two triangles over [left, right) x [top, bottom) in pixels.
-inline std::vector<ScreenVertex> ScreenQuad(float left, float top, float right, float bottom, float z,
-                                            D3DCOLOR color) {
+inline std::vector<ScreenVertex> ScreenQuad(float left, float top, float right, float bottom, float z, D3DCOLOR color) {
     return {{right - 0.5f, top - 0.5f, z, 1, color, 1, 0},
             {right - 0.5f, bottom - 0.5f, z, 1, color, 1, 1},
             {left - 0.5f, top - 0.5f, z, 1, color, 0, 0},
@@ -62,8 +60,8 @@ inline void FlatStates(Device& device) {
 
 inline HRESULT DrawScreen(Device& device, const std::vector<ScreenVertex>& vertices,
                           D3DPRIMITIVETYPE type = D3DPT_TRIANGLESTRIP) {
-    const UINT count = type == D3DPT_TRIANGLESTRIP ? static_cast<UINT>(vertices.size()) - 2
-                                                   : static_cast<UINT>(vertices.size()) / 3;
+    const UINT count =
+        type == D3DPT_TRIANGLESTRIP ? static_cast<UINT>(vertices.size()) - 2 : static_cast<UINT>(vertices.size()) / 3;
     return device.DrawPrimitiveUP(type, count, vertices.data(), sizeof(ScreenVertex));
 }
 
@@ -86,9 +84,8 @@ inline void WoundTriangles(Device& device, D3DCULL cull) {
     FlatStates(device);
     device.SetRenderState(D3DRS_CULLMODE, cull);
     const std::vector<ScreenVertex> triangles = {
-        {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},  {30, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
-        {0, 30, 0.5f, 1, 0xFFFF0000, 0, 0}, {34, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
-        {34, 30, 0.5f, 1, 0xFF00FF00, 0, 0}, {64, 0, 0.5f, 1, 0xFF00FF00, 0, 0}};
+        {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},  {30, 0, 0.5f, 1, 0xFFFF0000, 0, 0},  {0, 30, 0.5f, 1, 0xFFFF0000, 0, 0},
+        {34, 0, 0.5f, 1, 0xFF00FF00, 0, 0}, {34, 30, 0.5f, 1, 0xFF00FF00, 0, 0}, {64, 0, 0.5f, 1, 0xFF00FF00, 0, 0}};
     DrawScreen(device, triangles, D3DPT_TRIANGLELIST);
 }
 

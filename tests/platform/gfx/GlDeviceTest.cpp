@@ -61,8 +61,8 @@ TEST_F(GlDeviceTest, CullModeRemovesTrianglesWoundThatWayOnScreen) {
         bool clockwiseShown;
         bool counterClockwiseShown;
     };
-    for (const Case& c : {Case{D3DCULL_CCW, true, false}, Case{D3DCULL_CW, false, true},
-                          Case{D3DCULL_NONE, true, true}}) {
+    for (const Case& c :
+         {Case{D3DCULL_CCW, true, false}, Case{D3DCULL_CW, false, true}, Case{D3DCULL_NONE, true, true}}) {
         WoundTriangles(*device_, c.cull);
         const std::vector<uint32_t> pixels = Pixels();
         EXPECT_EQ(At(pixels, 5, 5) == 0xFFFF0000, c.clockwiseShown) << "cull " << c.cull;
@@ -135,6 +135,12 @@ TEST_F(GlDeviceTest, RenderToTextureThenStretchIntoTheBackBuffer) {
     EXPECT_EQ(At(pixels, 36, 4), 0xFF0000FFu);
     EXPECT_EQ(At(pixels, 4, 36), 0xFF0000FFu);
     EXPECT_EQ(At(pixels, 60, 60), 0xFF0000FFu);
+
+    // A copy out of the target being drawn leaves later draws on it.
+    DrawScreen(*device_, ScreenQuad(0, 0, 1, 1, 0.5f, 0xFFFFFF00));
+    ASSERT_EQ(device_->StretchRect(backBuffer.get(), nullptr, target, nullptr, D3DTEXF_POINT), S_OK);
+    DrawScreen(*device_, ScreenQuad(0, 0, 64, 64, 0.5f, 0xFFFFFF00));
+    EXPECT_EQ(At(Pixels(), 60, 60), 0xFFFFFF00u);
 }
 
 TEST_F(GlDeviceTest, LostDeviceDrawsNothingUntilResetAndDefaultBuffersAreMadeAgain) {
@@ -158,8 +164,8 @@ TEST_F(GlDeviceTest, LostDeviceDrawsNothingUntilResetAndDefaultBuffersAreMadeAga
     ASSERT_EQ(device_->Reset(&params_), S_OK);
     EXPECT_EQ(device_->TestCooperativeLevel(), S_OK);
 
-    dynamic = MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kMeshFvf,
-                               D3DPOOL_DEFAULT);
+    dynamic =
+        MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kMeshFvf, D3DPOOL_DEFAULT);
     EXPECT_EQ(dynamic->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK), S_OK);
     EXPECT_EQ(dynamic->Unlock(), S_OK);
     // The managed buffers survived with their contents.
@@ -183,6 +189,80 @@ TEST_F(GlDeviceTest, DiscardLocksRefillADynamicBufferBetweenDraws) {
     vertices->Unlock();
     ASSERT_EQ(PerspectiveQuad(*device_, indices, vertices), S_OK);
     EXPECT_EQ(At(Pixels(), 40, 24), 0xFF00FF00u);
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+TEST_F(GlDeviceTest, ViewportLimitsClearsAndPlacesScreenVertices) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const D3DVIEWPORT9 right{32, 0, 32, 64, 0.0f, 1.0f};
+    ASSERT_EQ(device_->SetViewport(&right), S_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    // Screen vertices keep target coordinates inside a viewport.
+    FlatStates(*device_);
+    DrawScreen(*device_, ScreenQuad(40, 8, 48, 16, 0.5f, 0xFF00FF00));
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(At(pixels, 31, 30), 0xFF000000u);
+    EXPECT_EQ(At(pixels, 32, 30), 0xFFFF0000u);
+    EXPECT_EQ(At(pixels, 39, 8), 0xFFFF0000u);
+    EXPECT_EQ(At(pixels, 40, 8), 0xFF00FF00u);
+    EXPECT_EQ(At(pixels, 47, 15), 0xFF00FF00u);
+    EXPECT_EQ(At(pixels, 48, 15), 0xFFFF0000u);
+}
+
+TEST_F(GlDeviceTest, MultisampledBackBufferResolvesForReadsAndCopies) {
+    device_.reset();
+    params_ = WindowedParameters(window_.get());
+    params_.MultiSampleType = D3DMULTISAMPLE_NONMASKABLE;
+    params_.MultiSampleQuality = 1;
+    Device* device = nullptr;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_.get(), 0, &params_, &device), S_OK);
+    device_.reset(device);
+
+    // A triangle strip from a vertex buffer, drawn without indices.
+    const std::vector<ScreenVertex> quad = ScreenQuad(0, 0, 32, 64, 0.5f, 0xFF00FF00);
+    Owned<VertexBuffer> vertices =
+        MakeVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_MANAGED);
+    void* data = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, &data, 0), S_OK);
+    std::memcpy(data, quad.data(), 4 * sizeof(ScreenVertex));
+    vertices->Unlock();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+    FlatStates(*device_);
+    device_->SetStreamSource(0, vertices.get(), 0, sizeof(ScreenVertex));
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), S_OK);
+    EXPECT_EQ(At(Pixels(), 10, 10), 0xFF00FF00u);
+    EXPECT_EQ(At(Pixels(), 50, 10), 0xFF0000FFu);
+
+    const TargetTexture copy = MakeTarget(16, 16);
+    ASSERT_EQ(device_->StretchRect(Take(&Device::GetRenderTarget, 0u).get(), nullptr, copy.surface.get(), nullptr,
+                                   D3DTEXF_LINEAR),
+              S_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, copy.surface.get()), S_OK);
+    const std::vector<uint32_t> small = Pixels();
+    EXPECT_EQ(small[4 * 16 + 2], 0xFF00FF00u);
+    EXPECT_EQ(small[4 * 16 + 13], 0xFF0000FFu);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+}
+
+TEST_F(GlDeviceTest, ResetToANewSizeResizesTheBackBufferAndViewport) {
+    params_.BackBufferWidth = 32;
+    params_.BackBufferHeight = 16;
+    ASSERT_EQ(device_->Reset(&params_), S_OK);
+    Owned<Surface> backBuffer = Take(&Device::GetRenderTarget, 0u);
+    EXPECT_EQ(backBuffer->Desc().Width, 32u);
+    EXPECT_EQ(backBuffer->Desc().Height, 16u);
+    D3DVIEWPORT9 viewport{};
+    device_->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 32u);
+    AdditiveFullScreenQuad(*device_, 32, 16);
+    const std::vector<uint32_t> pixels = Pixels();
+    ASSERT_EQ(pixels.size(), 32u * 16u);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF404040u), 32 * 16);
 }
 
 }  // namespace

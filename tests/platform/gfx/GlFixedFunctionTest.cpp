@@ -22,9 +22,9 @@ int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift
     const int actual[3] = {Channel(pixel, 16), Channel(pixel, 8), Channel(pixel, 0)};
     for (int i = 0; i < 3; ++i) {
         if (std::abs(actual[i] - expected[i]) > tolerance) {
-            return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                 << ") want (" << expected[0] << ", " << expected[1] << ", "
-                                                 << expected[2] << ")";
+            return ::testing::AssertionFailure()
+                   << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") want (" << expected[0]
+                   << ", " << expected[1] << ", " << expected[2] << ")";
         }
     }
     return ::testing::AssertionSuccess();
@@ -99,6 +99,34 @@ TEST_F(GlFixedFunctionTest, DirectionalLightGivesAmbientPlusLambert) {
     EXPECT_TRUE(Near(LitQuad(light, 0x00202020), ambient, ambient, ambient));
 }
 
+TEST_F(GlFixedFunctionTest, ScaledMeshesGetShorterNormalsUnlessNormalised) {
+    // World = scale 2, then the move to z = 2: the quad grows but stays
+    // under the centre pixel, and its normals shrink to half.
+    D3DMATRIX world = Translation(0, 0, 2);
+    world._11 = world._22 = world._33 = 2.0f;
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
+    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+    const D3DMATERIAL9 material = Material(0.8f, 0.6f, 0.4f);
+    device_->SetMaterial(&material);
+    device_->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    device_->SetLight(0, &light);
+    device_->LightEnable(0, TRUE);
+    struct Case {
+        BOOL normalize;
+        float lambert;
+    };
+    for (const Case& c : {Case{FALSE, 0.5f}, Case{TRUE, 1.0f}}) {
+        device_->SetRenderState(D3DRS_NORMALIZENORMALS, c.normalize);
+        PerspectiveQuad(*device_, quad_.indices.get(), quad_.vertices.get(), true);
+        device_->SetTransform(D3DTS_WORLD, &world);
+        device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+        EXPECT_TRUE(Near(At(Pixels(), kQuadX, kQuadY), 0.8f * c.lambert, 0.6f * c.lambert, 0.4f * c.lambert))
+            << c.normalize;
+    }
+}
+
 TEST_F(GlFixedFunctionTest, PointLightAttenuatesWithDistanceAndStopsAtItsRange) {
     // The light sits 1 in front of the quad's centre; every corner is
     // sqrt(1.5) away and sees it at N.L = 1 / sqrt(1.5).
@@ -107,8 +135,8 @@ TEST_F(GlFixedFunctionTest, PointLightAttenuatesWithDistanceAndStopsAtItsRange) 
         float a0, a1, a2, range;
         float factor;
     };
-    for (const Case& c : {Case{1, 0, 0, 10, 1.0f}, Case{0, 1, 0, 10, 1.0f / distance},
-                          Case{0, 0, 1, 10, 1.0f / 1.5f}, Case{1, 0, 0, 1.2f, 0.0f}}) {
+    for (const Case& c : {Case{1, 0, 0, 10, 1.0f}, Case{0, 1, 0, 10, 1.0f / distance}, Case{0, 0, 1, 10, 1.0f / 1.5f},
+                          Case{1, 0, 0, 1.2f, 0.0f}}) {
         D3DLIGHT9 light{};
         light.Type = D3DLIGHT_POINT;
         light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
@@ -198,6 +226,100 @@ TEST_F(GlFixedFunctionTest, SingleLevelTextureSamplesWithAMipFilter) {
     // Minified many times over: the mip filter is in play.
     TexturedQuad(0xFFFFFFFF, 40, 40);
     EXPECT_EQ(At(Pixels(), 30, 30), 0xFF3366CCu);
+}
+
+TEST_F(GlFixedFunctionTest, AlphaTestDropsFragmentsAgainstTheReference) {
+    struct Case {
+        D3DCMPFUNC function;
+        D3DCOLOR color;
+        bool drawn;
+    };
+    for (const Case& c : {Case{D3DCMP_GREATEREQUAL, 0x80FF0000, true}, Case{D3DCMP_GREATEREQUAL, 0x7FFF0000, false},
+                          Case{D3DCMP_LESS, 0x7FFF0000, true}, Case{D3DCMP_NEVER, 0xFFFF0000, false}}) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        FlatStates(*device_);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, c.function);
+        DrawScreen(*device_, ScreenQuad(0, 0, 64, 64, 0.5f, c.color));
+        EXPECT_EQ(Channel(At(Pixels(), 10, 10), 16) == 255, c.drawn) << c.function << " " << std::hex << c.color;
+    }
+}
+
+TEST_F(GlFixedFunctionTest, MaterialSourceChoosesMaterialOrVertexColour) {
+    // Full ambient light: the lit colour is the ambient reflectance,
+    // taken from the material (white) or the vertex diffuse (red quad).
+    Owned<VertexBuffer> vertices =
+        MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY, kMeshFvf, D3DPOOL_MANAGED);
+    FillUnitQuad(vertices.get(), quad_.indices.get(), 0xFFFF0000);
+    const D3DMATERIAL9 material = Material(0.0f, 0.0f, 0.0f);
+    device_->SetMaterial(&material);
+    device_->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+    device_->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    struct Case {
+        D3DMATERIALCOLORSOURCE source;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{D3DMCS_MATERIAL, 0xFFFFFFFF}, Case{D3DMCS_COLOR1, 0xFFFF0000}}) {
+        device_->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, c.source);
+        ASSERT_EQ(PerspectiveQuad(*device_, quad_.indices.get(), vertices.get(), true), S_OK);
+        EXPECT_EQ(At(Pixels(), kQuadX, kQuadY) | 0xFF000000u, c.expected) << c.source;
+    }
+}
+
+TEST_F(GlFixedFunctionTest, SpotLightLightsInsideItsConeOnly) {
+    // The spot 1 in front of the quad's centre points straight at it; each
+    // corner lies 35.3 degrees off its axis.
+    struct Case {
+        float theta, phi;
+        float factor;  // of the full light at the corners
+    };
+    const float cornerCos = 1.0f / std::sqrt(1.5f);
+    for (const Case& c : {Case{1.6f, 2.0f, 1.0f}, Case{0.2f, 0.4f, 0.0f},
+                          Case{0.0f, 1.4f, (cornerCos - std::cos(0.7f)) / (1.0f - std::cos(0.7f))}}) {
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_SPOT;
+        light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
+        light.Position = D3DVECTOR{0.5f, 0.5f, 1.0f};
+        light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+        light.Range = 10.0f;
+        light.Attenuation0 = 1.0f;
+        light.Theta = c.theta;
+        light.Phi = c.phi;
+        light.Falloff = 1.0f;
+        const float lit = c.factor * cornerCos;
+        EXPECT_TRUE(Near(LitQuad(light, 0), 0.8f * lit, 0.6f * lit, 0.4f * lit)) << c.theta << " " << c.phi;
+    }
+}
+
+TEST_F(GlFixedFunctionTest, LevelOfDetailPicksTheMostDetailedLevelSampled) {
+    Owned<Texture> texture = MakeTexture(2, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(1, &locked, nullptr, 0), S_OK);
+    *static_cast<uint32_t*>(locked.pBits) = 0xFF0000FF;
+    texture->UnlockRect(1);
+    device_->SetTexture(0, texture.get());
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    struct Case {
+        DWORD lod;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{0, 0xFFFF0000}, Case{1, 0xFF0000FF}, Case{0, 0xFFFF0000}}) {
+        texture->SetLOD(c.lod);
+        TexturedQuad(0xFFFFFFFF, 1, 1);
+        EXPECT_EQ(At(Pixels(), 20, 20), c.expected) << c.lod;
+    }
+}
+
+TEST_F(GlFixedFunctionTest, MakingATextureLeavesTheBoundOnesInPlace) {
+    Owned<Texture> bound = MakeTexture(1, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00);
+    device_->SetTexture(0, bound.get());
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    TexturedQuad(0xFFFFFFFF, 1, 1);
+    Owned<Texture> other = MakeTexture(1, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000);
+    TexturedQuad(0xFFFFFFFF, 1, 1);
+    EXPECT_EQ(At(Pixels(), 20, 20), 0xFF00FF00u);
 }
 
 }  // namespace

@@ -45,9 +45,11 @@ TEST_F(RecordingDeviceTest, SceneCallListsMatchThePixelScenes) {
         Calls calls;
     };
     const Case cases[] = {
-        {"culling", [](Device& d) { WoundTriangles(d, D3DCULL_CCW); },
+        {"culling",
+         [](Device& d) { WoundTriangles(d, D3DCULL_CCW); },
          {"Clear(TARGET, 0xFF000000, 1, 0)", "DrawPrimitiveUP(TRIANGLELIST, 2)"}},
-        {"depth", [](Device& d) { DepthPair(d, 0.3f, 0.7f); },
+        {"depth",
+         [](Device& d) { DepthPair(d, 0.3f, 0.7f); },
          {"Clear(TARGET|ZBUFFER, 0xFF000000, 1, 0)", "DrawPrimitiveUP(TRIANGLESTRIP, 2)",
           "DrawPrimitiveUP(TRIANGLESTRIP, 2)"}},
     };
@@ -64,8 +66,8 @@ TEST_F(RecordingDeviceTest, IndexedDrawRecordsTransformsAndBuffers) {
     VertexBuffer* vertices = quad.vertices.get();
     IndexBuffer* indices = quad.indices.get();
     ASSERT_EQ(PerspectiveQuad(*device_, indices, vertices), S_OK);
-    EXPECT_EQ(recording_.calls, (Calls{"Clear(TARGET|ZBUFFER, 0xFF000000, 1, 0)",
-                                       "DrawIndexedPrimitive(TRIANGLELIST, 0, 0, 4, 0, 2)"}));
+    EXPECT_EQ(recording_.calls,
+              (Calls{"Clear(TARGET|ZBUFFER, 0xFF000000, 1, 0)", "DrawIndexedPrimitive(TRIANGLELIST, 0, 0, 4, 0, 2)"}));
     const DeviceState& state = recording_.draws.back().state;
     EXPECT_EQ(state.world._43, 2.0f);
     EXPECT_EQ(state.projection._34, 1.0f);
@@ -84,6 +86,9 @@ TEST_F(RecordingDeviceTest, RenderTargetSwitchShowsInDrawsAndStretch) {
     FlatStates(*device_);
     DrawScreen(*device_, ScreenQuad(0, 0, 512, 384, 0.5f, 0xFFFFFFFF));
     EXPECT_EQ(recording_.calls, (Calls{"StretchRect(64x64 to 512x384, LINEAR)", "DrawPrimitiveUP(TRIANGLESTRIP, 2)"}));
+    ASSERT_EQ(recording_.copies.size(), 1u);
+    EXPECT_EQ(recording_.copies[0].source, backBuffer.get());
+    EXPECT_EQ(recording_.copies[0].dest, small.get());
     EXPECT_EQ(recording_.draws.back().state.renderTarget, small.get());
     EXPECT_EQ(recording_.draws.back().state.viewport.Width, 512u);
 
@@ -110,8 +115,7 @@ TEST_F(RecordingDeviceTest, LossBlocksTheFrameUntilReset) {
 }
 
 TEST_F(RecordingDeviceTest, BufferLocksAreChecked) {
-    Owned<VertexBuffer> buffer = MakeVertexBuffer(96, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kMeshFvf,
-                                                  D3DPOOL_DEFAULT);
+    Owned<VertexBuffer> buffer = MakeVertexBuffer(96, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kMeshFvf, D3DPOOL_DEFAULT);
     void* data = nullptr;
     struct Case {
         UINT offset;
@@ -167,9 +171,11 @@ TEST_F(RecordingDeviceTest, CreationRulesOfBuffersAndTextures) {
               D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->CreateVertexBuffer(40, 0, kMeshFvf, D3DPOOL_MANAGED, &vb, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
-                                     nullptr),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->CreateVertexBuffer(0xFFFFFFF0u, 0, kMeshFvf, D3DPOOL_MANAGED, &vb, nullptr),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(
+        device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->CreateTexture(4, 4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
               D3DERR_INVALIDCALL);
     ASSERT_EQ(device_->CreateTexture(8, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
@@ -186,16 +192,18 @@ TEST_F(RecordingDeviceTest, ViewportMustLieInsideTheTarget) {
         D3DVIEWPORT9 viewport;
         HRESULT expected;
     };
-    for (const Case& c : {Case{{0, 0, 64, 64, 0, 1}, S_OK}, Case{{32, 16, 32, 48, 0, 1}, S_OK},
-                          Case{{32, 0, 33, 64, 0, 1}, D3DERR_INVALIDCALL}, Case{{0, 0, 0, 64, 0, 1}, D3DERR_INVALIDCALL},
-                          Case{{0, 0, 64, 64, 0.5f, 0.2f}, D3DERR_INVALIDCALL}}) {
+    for (const Case& c :
+         {Case{{0, 0, 64, 64, 0, 1}, S_OK}, Case{{32, 16, 32, 48, 0, 1}, S_OK},
+          Case{{32, 0, 33, 64, 0, 1}, D3DERR_INVALIDCALL}, Case{{0, 0, 0, 64, 0, 1}, D3DERR_INVALIDCALL},
+          Case{{0, 0, 64, 64, 0.5f, 0.2f}, D3DERR_INVALIDCALL}}) {
         EXPECT_EQ(device_->SetViewport(&c.viewport), c.expected) << c.viewport.X << " " << c.viewport.Width;
     }
 }
 
 TEST(RecordingDirect3DTest, AdapterQueries) {
     Recording recording;
-    recording.modes = {{800, 600, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_R5G6B5}, {1024, 768, 60, D3DFMT_X8R8G8B8}};
+    recording.modes = {
+        {800, 600, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_R5G6B5}, {1024, 768, 60, D3DFMT_X8R8G8B8}};
     Owned<Direct3D> d3d(CreateRecordingDirect3D(&recording));
     EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8), 2u);
     EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_A1R5G5B5), 0u);
@@ -210,11 +218,11 @@ TEST(RecordingDirect3DTest, AdapterQueries) {
         BOOL windowed;
         HRESULT expected;
     };
-    for (const TypeCase& c : {TypeCase{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE, S_OK},
-                              TypeCase{D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, FALSE, S_OK},
-                              TypeCase{D3DFMT_R5G6B5, D3DFMT_UNKNOWN, TRUE, S_OK},
-                              TypeCase{D3DFMT_A1R5G5B5, D3DFMT_A1R5G5B5, FALSE, D3DERR_NOTAVAILABLE},
-                              TypeCase{D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, FALSE, D3DERR_NOTAVAILABLE}}) {
+    for (const TypeCase& c :
+         {TypeCase{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE, S_OK},
+          TypeCase{D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, FALSE, S_OK}, TypeCase{D3DFMT_R5G6B5, D3DFMT_UNKNOWN, TRUE, S_OK},
+          TypeCase{D3DFMT_A1R5G5B5, D3DFMT_A1R5G5B5, FALSE, D3DERR_NOTAVAILABLE},
+          TypeCase{D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, FALSE, D3DERR_NOTAVAILABLE}}) {
         EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, c.display, c.backBuffer, c.windowed), c.expected)
             << c.display << " " << c.backBuffer;
     }
@@ -257,6 +265,43 @@ TEST(RecordingDirect3DTest, DeviceKeepsParametersAndReportsCaps) {
     Device* refused = nullptr;
     EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &params, &refused), D3DERR_INVALIDCALL);
     EXPECT_EQ(refused, nullptr);
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+TEST(GfxErrorTest, EveryStatusHasItsNameForTheReport) {
+    struct Case {
+        HRESULT status;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{D3DERR_INVALIDCALL, "D3DERR_INVALIDCALL"}, Case{D3DERR_DEVICELOST, "D3DERR_DEVICELOST"},
+          Case{D3DERR_DEVICENOTRESET, "D3DERR_DEVICENOTRESET"}, Case{D3DERR_NOTAVAILABLE, "D3DERR_NOTAVAILABLE"},
+          Case{D3DERR_NOTFOUND, "D3DERR_NOTFOUND"}, Case{D3DERR_OUTOFVIDEOMEMORY, "D3DERR_OUTOFVIDEOMEMORY"},
+          Case{D3DERR_WRONGTEXTUREFORMAT, "D3DERR_WRONGTEXTUREFORMAT"},
+          Case{D3DERR_DRIVERINTERNALERROR, "D3DERR_DRIVERINTERNALERROR"}}) {
+        EXPECT_STREQ(plat::ErrorName(static_cast<uint32_t>(c.status)), c.name);
+        EXPECT_STRNE(plat::ErrorDescription(static_cast<uint32_t>(c.status)), "n/a") << c.name;
+    }
+}
+
+TEST_F(RecordingDeviceTest, GettersOfBoundObjectsAddAReference) {
+    Texture* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+    Owned<Texture> owned(texture);
+    device_->SetTexture(1, texture);
+    BaseTexture* got = nullptr;
+    ASSERT_EQ(device_->GetTexture(1, &got), S_OK);
+    EXPECT_EQ(got, texture);
+    EXPECT_EQ(got->Release(), 1u);
+    // A texture that goes away is unbound.
+    owned.reset();
+    ASSERT_EQ(device_->GetTexture(1, &got), S_OK);
+    EXPECT_EQ(got, nullptr);
 }
 
 }  // namespace

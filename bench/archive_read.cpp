@@ -1,0 +1,101 @@
+// Reading a 64 MiB file out of a mounted archive (with unscrambling) beside
+// reading the same bytes as a loose file: the archive read should cost at
+// most twice the loose read. Prints the ratio after the runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/PArchive.h"
+#include "core/PArchiveBuilder.h"
+#include "core/PFileReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kFileSize = 64u << 20;
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A game folder of its own with data/loose.bin and the same bytes packed in
+// data/game1.dat as data\packed.bin.
+void MakeGameFolder(const fs::path& folder) {
+    std::vector<uint8_t> bytes(kFileSize);
+    std::mt19937 random(1933);
+    for (uint8_t& byte : bytes) {
+        byte = static_cast<uint8_t>(random());
+    }
+    fs::remove_all(folder);
+    WriteFile(folder / "data/loose.bin", bytes);
+    CPArchiveBuilder builder("data");
+    builder.AddFile("packed.bin", bytes);
+    std::vector<uint8_t> archive;
+    builder.Build(archive);
+    WriteFile(folder / "data/game1.dat", archive);
+}
+
+void ReadWhole(benchmark::State& state, const char* path) {
+    for (auto _ : state) {
+        CPFileReader reader(path);
+        if (reader.Load() != plat::S_OK || reader.GetLength() != kFileSize) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(reader.GetData());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+
+void BM_LooseFileRead(benchmark::State& state) { ReadWhole(state, "data\\loose.bin"); }
+void BM_ArchiveFileRead(benchmark::State& state) { ReadWhole(state, "data\\packed.bin"); }
+
+BENCHMARK(BM_LooseFileRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ArchiveFileRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatio() const {
+        const auto loose = times_.find("BM_LooseFileRead/min_time:1.000");
+        const auto packed = times_.find("BM_ArchiveFileRead/min_time:1.000");
+        if (loose != times_.end() && packed != times_.end() && loose->second > 0) {
+            std::printf("archive read / loose read: %.2f (at most 2 expected)\n", packed->second / loose->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const fs::path start = fs::current_path();
+    const fs::path folder = start / "bench_archive_read";
+    MakeGameFolder(folder);
+    fs::current_path(folder);
+    MountArchives();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio();
+    UnmountArchives();
+    fs::current_path(start);
+    fs::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "core/PScriptHandles.h"
+
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+struct HandleEntry {
+    CPRefObject* object;
+    int32_t scriptReferences;
+};
+
+struct HandleTable {
+    std::unordered_map<int32_t, HandleEntry> entries;
+    int32_t lastHandle = 0;
+};
+
+HandleTable& Table() {
+    static HandleTable table;
+    return table;
+}
+
+// Handles count up and are not reused while the counter lasts, so a stale
+// handle kept by a script cannot come to name a newer object.
+int32_t NextFreeHandle(HandleTable& table) {
+    do {
+        table.lastHandle = table.lastHandle == std::numeric_limits<int32_t>::max() ? 1 : table.lastHandle + 1;
+    } while (table.entries.count(table.lastHandle) != 0);
+    return table.lastHandle;
+}
+
+HandleEntry* EntryOf(int32_t handle) {
+    if (handle <= 0) {
+        return nullptr;
+    }
+    const auto found = Table().entries.find(handle);
+    return found == Table().entries.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+int32_t CPScriptHandles::HandleOf(CPRefObject* object) {
+    if (object == nullptr) {
+        return 0;
+    }
+    if (object->scriptHandle_ == 0) {
+        HandleTable& table = Table();
+        object->scriptHandle_ = NextFreeHandle(table);
+        table.entries.emplace(object->scriptHandle_, HandleEntry{object, 0});
+    }
+    return object->scriptHandle_;
+}
+
+std::string CPScriptHandles::Format(CPRefObject* object) { return std::to_string(HandleOf(object)); }
+
+CPRefObject* CPScriptHandles::Find(int32_t handle) {
+    const HandleEntry* const entry = EntryOf(handle);
+    return entry == nullptr ? nullptr : entry->object;
+}
+
+void CPScriptHandles::TakeScriptReference(CPRefObject* object) {
+    if (object == nullptr) {
+        return;
+    }
+    ++Table().entries.at(HandleOf(object)).scriptReferences;
+    object->AddRef();
+}
+
+bool CPScriptHandles::DropScriptReference(CPRefObject* object) {
+    HandleEntry* const entry = object == nullptr ? nullptr : EntryOf(object->scriptHandle_);
+    if (entry == nullptr || entry->scriptReferences <= 0) {
+        return false;
+    }
+    --entry->scriptReferences;
+    object->Release();
+    return true;
+}
+
+int32_t CPScriptHandles::ScriptReferences(const CPRefObject* object) {
+    const HandleEntry* const entry = object == nullptr ? nullptr : EntryOf(object->scriptHandle_);
+    return entry == nullptr ? 0 : entry->scriptReferences;
+}
+
+void CPScriptHandles::Forget(int32_t handle) { Table().entries.erase(handle); }

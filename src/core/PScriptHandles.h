@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/PRefObject.h"
+
+// Engine objects reach scripts as positive 32-bit handles, never as
+// addresses: a handle names its object only while the object lives, and a
+// value the engine never gave out names nothing. 0 is the null handle.
+//
+// The table also keeps a ledger of the references that scripts took, so a
+// script can give back only what scripts hold and never an engine's own.
+class CPScriptHandles {
+public:
+    // The object's handle, made on first use; 0 for no object.
+    static int32_t HandleOf(CPRefObject* object);
+    // The handle as it is written into command texts ("%d").
+    static std::string Format(CPRefObject* object);
+
+    // The live object of that handle, or null for 0, unknown or stale values.
+    static CPRefObject* Find(int32_t handle);
+    // As above, and null too when the object is not a T.
+    template <typename T>
+    static T* Find(int32_t handle) {
+        return dynamic_cast<T*>(Find(handle));
+    }
+
+    // AddRef on behalf of scripts.
+    static void TakeScriptReference(CPRefObject* object);
+    // Release on behalf of scripts; false (and nothing released) when
+    // scripts hold no reference to the object.
+    static bool DropScriptReference(CPRefObject* object);
+    static int32_t ScriptReferences(const CPRefObject* object);
+
+private:
+    friend class CPRefObject;
+    // Called by the object's destructor: the handle dies with its object.
+    static void Forget(int32_t handle);
+};

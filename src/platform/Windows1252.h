@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat::win {
+
+// Converts UTF-8 text to the program's 8-bit code page, Windows-1252, one
+// byte per character. Characters the code page lacks, control characters
+// and malformed sequences are dropped.
+std::string ToWindows1252(std::string_view utf8);
+
+}  // namespace plat::win

@@ -1,0 +1,145 @@
+#include "platform/audio/OpenAlVoice.h"
+
+#include "platform/audio/AudioValues.h"
+#include "platform/audio/OpenAlMixer.h"
+
+namespace plat::audio {
+namespace {
+
+ALenum AlFormat(const WAVEFORMATEX& format) {
+    if (format.nChannels == 1) {
+        return format.wBitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    }
+    return format.wBitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+}  // namespace
+
+std::unique_ptr<OpenAlVoice> OpenAlVoice::Create(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial) {
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) {
+        return nullptr;
+    }
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteSources(1, &source);
+        return nullptr;
+    }
+    return std::make_unique<OpenAlVoice>(mixer, format, spatial, source, buffer);
+}
+
+OpenAlVoice::OpenAlVoice(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial, ALuint source,
+                         ALuint buffer)
+    : mixer_(mixer),
+      format_(AlFormat(format)),
+      rate_(static_cast<ALsizei>(format.nSamplesPerSec)),
+      blockAlign_(format.nBlockAlign),
+      spatial_(spatial),
+      source_(source),
+      buffer_(buffer) {
+    if (!spatial_) {
+        // A plain buffer is heard as it is: at the listener, unattenuated.
+        alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
+    }
+}
+
+OpenAlVoice::~OpenAlVoice() {
+    mixer_.Forget(this);
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    alDeleteSources(1, &source_);
+    alDeleteBuffers(1, &buffer_);
+}
+
+// OpenAL will not refill a buffer a source holds: detach, fill, attach, and
+// carry on where a playing voice was.
+void OpenAlVoice::Upload(const std::vector<uint8_t>& bytes) {
+    const bool playing = IsPlaying();
+    const uint32_t at = playing ? Position() : 0;
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    const size_t whole = bytes.size() - bytes.size() % blockAlign_;
+    alBufferData(buffer_, format_, bytes.data(), static_cast<ALsizei>(whole), rate_);
+    alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
+    if (playing) {
+        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(at / blockAlign_));
+        alSourcePlay(source_);
+    }
+}
+
+void OpenAlVoice::Play(bool loop) {
+    alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (IsPlaying()) {
+        return;
+    }
+    if (haltedAt_ != 0) {
+        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(haltedAt_ / blockAlign_));
+        haltedAt_ = 0;
+    }
+    alSourcePlay(source_);
+}
+
+void OpenAlVoice::Halt() {
+    if (IsPlaying()) {
+        haltedAt_ = Position();
+        alSourceStop(source_);
+    }
+}
+
+bool OpenAlVoice::IsPlaying() const {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+// A voice that played to its end is stopped at its start.
+uint32_t OpenAlVoice::Position() const {
+    if (!IsPlaying()) {
+        return haltedAt_;
+    }
+    ALint frames = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &frames);
+    return static_cast<uint32_t>(frames) * blockAlign_;
+}
+
+void OpenAlVoice::SetPosition(uint32_t bytes) {
+    if (IsPlaying()) {
+        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(bytes / blockAlign_));
+    } else {
+        haltedAt_ = bytes;
+    }
+}
+
+void OpenAlVoice::SetGain(float gain) { alSourcef(source_, AL_GAIN, gain); }
+
+void OpenAlVoice::SetPitch(float pitch) { alSourcef(source_, AL_PITCH, pitch); }
+
+void OpenAlVoice::SetSourceVector(ALenum parameter, const D3DVECTOR& v) {
+    const D3DVECTOR r = ToRightHanded(v);
+    alSource3f(source_, parameter, r.x, r.y, r.z);
+}
+
+void OpenAlVoice::Set3D(const DS3DBUFFER& params) {
+    mode_ = params.dwMode;
+    alSourcei(source_, AL_SOURCE_RELATIVE, mode_ == DS3DMODE_NORMAL ? AL_FALSE : AL_TRUE);
+    SetSourceVector(AL_POSITION, mode_ == DS3DMODE_DISABLE ? D3DVECTOR{} : params.vPosition);
+    SetSourceVector(AL_VELOCITY, mode_ == DS3DMODE_DISABLE ? D3DVECTOR{} : params.vVelocity);
+    SetSourceVector(AL_DIRECTION, params.vConeOrientation);
+    alSourcef(source_, AL_CONE_INNER_ANGLE, static_cast<float>(params.dwInsideConeAngle));
+    alSourcef(source_, AL_CONE_OUTER_ANGLE, static_cast<float>(params.dwOutsideConeAngle));
+    alSourcef(source_, AL_CONE_OUTER_GAIN, HundredthsToGain(params.lConeOutsideVolume));
+    alSourcef(source_, AL_REFERENCE_DISTANCE, params.flMinDistance);
+    alSourcef(source_, AL_MAX_DISTANCE, params.flMaxDistance);
+    ApplyRolloff();
+}
+
+void OpenAlVoice::ApplyRolloff() {
+    alSourcef(source_, AL_ROLLOFF_FACTOR, mode_ == DS3DMODE_DISABLE ? 0.0f : mixer_.Rolloff());
+}
+
+}  // namespace plat::audio

@@ -1,0 +1,28 @@
+#include "platform/audio/RecordingMixer.h"
+
+#include "platform/audio/RecordingVoice.h"
+
+namespace plat::audio {
+
+HRESULT RecordingMixer::Check(AudioCall call) const {
+    const auto failure = record_->failures.find(call);
+    return failure != record_->failures.end() ? failure->second : S_OK;
+}
+
+HRESULT RecordingMixer::SetOutputFormat(const WAVEFORMATEX& format) {
+    record_->outputFormat = format;
+    return S_OK;
+}
+
+std::unique_ptr<Voice> RecordingMixer::CreateVoice(const WAVEFORMATEX& format, bool spatial) {
+    if (record_->refuseVoices) {
+        return nullptr;
+    }
+    auto state = std::make_shared<RecordedVoice>();
+    state->format = format;
+    state->spatial = spatial;
+    record_->voices.push_back(state);
+    return std::make_unique<RecordingVoice>(std::move(state));
+}
+
+}  // namespace plat::audio

@@ -1,0 +1,25 @@
+#include "platform/audio/RecordingVoice.h"
+
+namespace plat::audio {
+
+void RecordingVoice::Upload(const std::vector<uint8_t>& bytes) {
+    state_->data = bytes;
+    ++state_->uploads;
+}
+
+void RecordingVoice::Play(bool loop) {
+    state_->playing = true;
+    state_->looping = loop;
+}
+
+HRESULT RecordingVoice::Restore() {
+    ++state_->restores;
+    if (state_->restoreFailures > 0) {
+        --state_->restoreFailures;
+        return DSERR_BUFFERLOST;
+    }
+    state_->lost = false;
+    return S_OK;
+}
+
+}  // namespace plat::audio

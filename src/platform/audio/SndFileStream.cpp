@@ -1,0 +1,192 @@
+#include "platform/audio/SndFileStream.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/audio/MusicTypes.h"
+
+namespace plat::audio {
+namespace {
+
+constexpr int kBufferCount = 4;
+constexpr int kChunksPerSecond = 4;  // four quarter seconds queued ahead
+constexpr auto kFeedInterval = std::chrono::milliseconds(10);
+
+bool Exists(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stream) {
+    if (!Exists(path)) {
+        return VFW_E_NOT_FOUND;
+    }
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    if (file == nullptr) {
+        return VFW_E_UNKNOWN_FILE_TYPE;
+    }
+    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.samplerate < 1 ||
+        static_cast<DWORD>(info.samplerate) > DSBFREQUENCY_MAX) {
+        sf_close(file);
+        return VFW_E_CANNOT_RENDER;
+    }
+    std::shared_ptr<AlDevice> output = AlDevice::Acquire();
+    if (output == nullptr) {
+        sf_close(file);
+        return VFW_E_NO_AUDIO_HARDWARE;
+    }
+    alGetError();
+    ALuint source = 0;
+    std::vector<ALuint> buffers(kBufferCount);
+    alGenSources(1, &source);
+    alGenBuffers(kBufferCount, buffers.data());
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteSources(1, &source);
+        sf_close(file);
+        return E_OUTOFMEMORY;
+    }
+    stream = std::make_unique<SndFileStream>(std::move(output), file, info, source, buffers);
+    return S_OK;
+}
+
+SndFileStream::SndFileStream(std::shared_ptr<AlDevice> output, SNDFILE* file, const SF_INFO& info, ALuint source,
+                             const std::vector<ALuint>& buffers)
+    : output_(std::move(output)),
+      file_(file),
+      info_(info),
+      format_(info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16),
+      chunkFrames_(std::max<sf_count_t>(info.samplerate / kChunksPerSecond, 1)),
+      source_(source),
+      buffers_(buffers),
+      free_(buffers),
+      samples_(static_cast<size_t>(chunkFrames_ * info.channels)) {
+    // Music is heard as it is: at the listener, unattenuated.
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
+    feeder_ = std::thread([this] { Feed(); });
+}
+
+SndFileStream::~SndFileStream() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    feeder_.join();
+    Unqueue();
+    alDeleteSources(1, &source_);
+    alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+    sf_close(file_);
+}
+
+double SndFileStream::Duration() const { return static_cast<double>(info_.frames) / info_.samplerate; }
+
+void SndFileStream::Start(double seconds, std::function<void()> ended) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Unqueue();
+    played_ = std::clamp<sf_count_t>(static_cast<sf_count_t>(seconds * info_.samplerate), 0, info_.frames);
+    sf_seek(file_, played_, SEEK_SET);
+    decoded_ = false;
+    ended_ = std::move(ended);
+    playing_ = true;
+    Pump();
+    lock.unlock();
+    wake_.notify_all();
+}
+
+void SndFileStream::Stop() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    playing_ = false;
+    ended_ = nullptr;
+    Unqueue();
+}
+
+double SndFileStream::Position() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<double>(PlayedFrames()) / info_.samplerate;
+}
+
+void SndFileStream::SetGain(float gain) { alSourcef(source_, AL_GAIN, gain); }
+
+sf_count_t SndFileStream::PlayedFrames() const {
+    if (!playing_) {
+        return played_;
+    }
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    return std::min<sf_count_t>(played_ + offset, info_.frames);
+}
+
+void SndFileStream::Feed() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+        if (playing_) {
+            Pump();
+        }
+        wake_.wait_for(lock, kFeedInterval);
+    }
+}
+
+// Takes back the buffers heard, refills them, restarts the source after an
+// underrun and reports the end once everything queued has been heard.
+void SndFileStream::Pump() {
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0 && !queued_.empty(); --processed) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source_, 1, &buffer);
+        played_ += queued_.front();
+        queued_.pop_front();
+        free_.push_back(buffer);
+    }
+    while (!free_.empty() && !decoded_ && QueueNext(free_.back())) {
+        free_.pop_back();
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) {
+        return;
+    }
+    if (!queued_.empty()) {
+        alSourcePlay(source_);
+        return;
+    }
+    if (decoded_) {
+        playing_ = false;
+        played_ = info_.frames;
+        const std::function<void()> ended = std::move(ended_);
+        ended_ = nullptr;
+        if (ended) {
+            ended();
+        }
+    }
+}
+
+bool SndFileStream::QueueNext(ALuint buffer) {
+    const sf_count_t frames = sf_readf_short(file_, samples_.data(), chunkFrames_);
+    if (frames <= 0) {
+        decoded_ = true;
+        return false;
+    }
+    const auto bytes = static_cast<ALsizei>(frames * info_.channels * static_cast<sf_count_t>(sizeof(short)));
+    alBufferData(buffer, format_, samples_.data(), bytes, info_.samplerate);
+    alSourceQueueBuffers(source_, 1, &buffer);
+    queued_.push_back(frames);
+    return true;
+}
+
+// Stops the source and takes every buffer back.
+void SndFileStream::Unqueue() {
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    free_ = buffers_;
+    queued_.clear();
+}
+
+}  // namespace plat::audio

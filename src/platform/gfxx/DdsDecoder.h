@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "platform/gfxx/ImageInfo.h"
+
+namespace plat::gfxx {
+
+// DDS pictures: 24 and 32-bit RGB or DXT1, DXT3 and DXT5 blocks, as a
+// 2-D picture or a full cube. The top level of each face is decoded; the
+// file's smaller levels are skipped and made again from it.
+bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+
+}  // namespace plat::gfxx

@@ -1,0 +1,94 @@
+#include "platform/gfxx/JpegDecoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace plat::gfxx {
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void Fail(j_common_ptr info) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    info->err->format_message(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings (level -1) mean damaged data: fail on them too.
+void OnMessage(j_common_ptr info, int level) {
+    if (level < 0) {
+        Fail(info);
+    }
+}
+
+// Reads the header and, when pixels is given, the picture as B, G, R, A
+// rows. Only plain C data lives in this frame, so a long jump out of
+// libjpeg skips no destructor.
+bool RunJpeg(const uint8_t* data, size_t size, uint8_t* pixels, JDIMENSION* width, JDIMENSION* height, int* components,
+             char* message) {
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = Fail;
+    error.manager.emit_message = OnMessage;
+    error.message[0] = '\0';
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.message);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    *width = info.image_width;
+    *height = info.image_height;
+    *components = info.num_components;
+    if (pixels != nullptr) {
+        info.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&info);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = pixels + static_cast<size_t>(info.output_scanline) * info.output_width * 4;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+}  // namespace
+
+bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    JDIMENSION width = 0;
+    JDIMENSION height = 0;
+    int components = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!RunJpeg(data, size, nullptr, &width, &height, &components, message)) {
+        why = std::string("JPEG header: ") + message;
+        return false;
+    }
+    if (!SaneSize(width, height)) {
+        why = "JPEG picture of an unusable size";
+        return false;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    if (!RunJpeg(data, size, reinterpret_cast<uint8_t*>(pixels.data()), &width, &height, &components, message)) {
+        why = std::string("JPEG data: ") + message;
+        return false;
+    }
+    image.fileFormat = D3DXIFF_JPG;
+    image.format = components == 1 ? gfx::D3DFMT_L8 : gfx::D3DFMT_X8R8G8B8;
+    image.hasAlpha = false;
+    image.width = width;
+    image.height = height;
+    image.faces.assign(1, std::move(pixels));
+    return true;
+}
+
+}  // namespace plat::gfxx

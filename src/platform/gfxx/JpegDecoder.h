@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "platform/gfxx/ImageInfo.h"
+
+namespace plat::gfxx {
+
+// Baseline and progressive JPEG through libjpeg. A picture with damaged or
+// missing data fails instead of showing grey.
+bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+
+}  // namespace plat::gfxx

@@ -1,0 +1,43 @@
+#include "platform/gfxx/PngDecoder.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace plat::gfxx {
+
+// libpng's simplified reader keeps its long jumps to itself and reports
+// failure as a return value, so no C++ frame is jumped over.
+bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&png, data, size) == 0) {
+        why = std::string("PNG header: ") + png.message;
+        return false;
+    }
+    if (!SaneSize(png.width, png.height)) {
+        png_image_free(&png);
+        why = "PNG picture of an unusable size";
+        return false;
+    }
+    const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    const bool color = (png.format & PNG_FORMAT_FLAG_COLOR) != 0;
+    // B, G, R, A in memory is 32-bit ARGB.
+    png.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> pixels(static_cast<size_t>(png.width) * png.height);
+    if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) {
+        why = std::string("PNG data: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    image.fileFormat = D3DXIFF_PNG;
+    image.format = alpha ? gfx::D3DFMT_A8R8G8B8 : color ? gfx::D3DFMT_R8G8B8 : gfx::D3DFMT_L8;
+    image.hasAlpha = alpha;
+    image.width = png.width;
+    image.height = png.height;
+    image.faces.assign(1, std::move(pixels));
+    return true;
+}
+
+}  // namespace plat::gfxx

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/gfx/CubeTexture.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Texture.h"
+#include "platform/gfxx/ImageInfo.h"
+
+namespace plat::gfxx {
+
+// Size and format of a picture file held in memory.
+HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info);
+
+// A texture from a picture file held in memory (TGA, BMP, PNG, JPEG, DDS).
+// Default sizes keep the picture's own, also when not a power of two; zero
+// or default levels make the full chain, box-filtered; an unknown format
+// takes A8R8G8B8 for pictures with alpha and X8R8G8B8 for the rest. The
+// filters, the palette and any other format are not honoured beyond that.
+HRESULT D3DXCreateTextureFromFileInMemoryEx(gfx::Device* device, const void* data, UINT size, UINT width, UINT height,
+                                            UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool,
+                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
+                                            void* palette, gfx::Texture** texture);
+
+// A cube texture from a cube DDS file held in memory.
+HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(gfx::Device* device, const void* data, UINT size, UINT edge,
+                                                UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool,
+                                                DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
+                                                void* palette, gfx::CubeTexture** texture);
+
+}  // namespace plat::gfxx

@@ -1,0 +1,183 @@
+#include "script/PLuaScript.h"
+
+#include <cmath>
+
+#include "core/PFileReader.h"
+#include "core/PLog.h"
+#include "core/PScriptHandles.h"
+#include "scriptapi/ScriptArgs.h"
+#include "scriptapi/ScriptRegistry.h"
+
+namespace {
+
+// Called by Lua only for an error outside any protected call; Lua ends the
+// process with exit code 1 once this returns.
+int ScriptPanic(lua_State* state) {
+    const int type = lua_type(state, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        LogMessage(GetLogStream(), 0, "\nScript Error!\n%s\n", lua_tostring(state, -1));
+    } else {
+        LogMessage(GetLogStream(), 0, "\nScript Error!\nerror object is a %s value\n", lua_typename(state, type));
+    }
+    return 0;
+}
+
+// The global "Update": ends the script's pass and keeps it alive.
+int YieldAlive(lua_State* state) {
+    lua_pushnumber(state, CPLuaScript::kAliveValue);
+    return lua_yield(state, 1);
+}
+
+// Lua 5.1's openers must run as Lua calls; package and debug stay closed,
+// so scripts cannot load native code or reach into the host.
+void OpenLibraries(lua_State* state) {
+    static const luaL_Reg kLibraries[] = {
+        {"", luaopen_base},
+        {LUA_TABLIBNAME, luaopen_table},
+        {LUA_IOLIBNAME, luaopen_io},
+        {LUA_OSLIBNAME, luaopen_os},
+        {LUA_STRLIBNAME, luaopen_string},
+        {LUA_MATHLIBNAME, luaopen_math},
+    };
+    for (const luaL_Reg& library : kLibraries) {
+        lua_pushcfunction(state, library.func);
+        lua_pushstring(state, library.name);
+        lua_call(state, 1, 0);
+    }
+}
+
+}  // namespace
+
+CPLuaScript::CPLuaScript() = default;
+
+CPLuaScript::~CPLuaScript() { CloseState(); }
+
+plat::HRESULT CPLuaScript::Load(const std::string& name) {
+    CPFileReader reader("Data\\Scripts\\" + name + ".lua");
+    const plat::HRESULT status = reader.Load();
+    if (plat::Failed(status)) {
+        LogMessage(GetLogStream(), 0, "Script %s: cannot read its file", name.c_str());
+        return status;
+    }
+    LoadSource(name, std::string(reinterpret_cast<const char*>(reader.GetData()), reader.GetLength()));
+    return plat::S_OK;
+}
+
+void CPLuaScript::LoadSource(const std::string& name, std::string source) {
+    name_ = name;
+    typeName_ = "CPLuaScript-" + name;
+    source_ = std::move(source);
+    CloseState();
+    CreateState();
+    if (thread_ == nullptr) {
+        return;
+    }
+    dead_ = luaL_loadbuffer(thread_, source_.data(), source_.size(), name_.c_str()) != 0;
+    if (dead_) {
+        // The message stays on the thread: the first pass reports it.
+        LogMessage(GetLogStream(), 0, "Script %s does not compile: %s", name_.c_str(), lua_tostring(thread_, -1));
+        return;
+    }
+    PushHandle(thread_, CPScriptHandles::HandleOf(this));
+    lua_setfield(thread_, LUA_GLOBALSINDEX, "globalObject");
+}
+
+void CPLuaScript::CreateState() {
+    state_ = luaL_newstate();
+    if (state_ == nullptr) {
+        LogMessage(GetLogStream(), 0, "Script %s: no memory for a Lua state", name_.c_str());
+        return;
+    }
+    lua_atpanic(state_, ScriptPanic);
+    OpenLibraries(state_);
+    lua_register(state_, "Update", YieldAlive);
+    RegisterScriptFunctions(state_);
+    // Left on the main stack, so the collector never frees the coroutine.
+    thread_ = lua_newthread(state_);
+}
+
+void CPLuaScript::CloseState() {
+    if (state_ != nullptr) {
+        lua_close(state_);
+    }
+    state_ = nullptr;
+    thread_ = nullptr;
+    dead_ = false;
+}
+
+bool CPLuaScript::Begin() {
+    if (running_ != 0) {
+        return false;
+    }
+    finished_ = 0;
+    kill_ = 0;
+    running_ = 1;
+    return true;
+}
+
+void CPLuaScript::Update() {
+    if (finished_ != 0 || thread_ == nullptr) {
+        return;
+    }
+    const int status = ResumeThread();
+    if (status != 0 && status != LUA_YIELD) {
+        HandleError();
+        return;
+    }
+    dead_ = status == 0;
+    finished_ = YieldedAlive() ? 0 : 1;
+    lua_settop(thread_, 0);
+}
+
+int CPLuaScript::ResumeThread() {
+    if (!dead_) {
+        return lua_resume(thread_, 0);
+    }
+    // A compile error left its message here; otherwise the body has ended.
+    if (lua_gettop(thread_) == 0) {
+        lua_pushliteral(thread_, "cannot resume dead coroutine");
+    }
+    return LUA_ERRRUN;
+}
+
+bool CPLuaScript::YieldedAlive() const {
+    return lua_gettop(thread_) > 0 && lua_isnumber(thread_, 1) &&
+           std::trunc(lua_tonumber(thread_, 1)) == kAliveValue;
+}
+
+void CPLuaScript::HandleError() {
+    dead_ = true;
+    finished_ = 1;
+    const int type = lua_type(thread_, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        LogMessage(GetLogStream(), 0, "Script %s stopped: %s", name_.c_str(), lua_tostring(thread_, -1));
+        Kill();
+    } else {
+        // Not a message: the script stays listed, finished, as it always has.
+        LogMessage(GetLogStream(), 0, "Script %s stopped: error object is a %s value", name_.c_str(),
+                   lua_typename(thread_, type));
+    }
+    lua_settop(thread_, 0);
+}
+
+void CPLuaScript::ReleaseAll() {
+    QueueCommand(CPScriptCommand{"release_all", {}});
+    if (thread_ != nullptr) {
+        Update();
+    }
+}
+
+bool CPLuaScript::NextCommand() {
+    if (queue_.empty()) {
+        return false;
+    }
+    if (current_ != nullptr) {
+        queue_.pop_back();
+        current_ = nullptr;
+    }
+    if (queue_.empty()) {
+        return false;
+    }
+    current_ = &queue_.back();
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include <lua.hpp>
+
+#include "core/PTask.h"
+#include "platform/PlatError.h"
+#include "script/PScriptCommand.h"
+
+// One script of the game flow: a task with its own Lua state and one
+// coroutine running the script's main chunk. Each Update resumes the
+// coroutine once; the script stays alive while it yields 7 (what the global
+// "Update" does) and reads its queued commands while it runs.
+class CPLuaScript : public CPTask {
+public:
+    static constexpr int kAliveValue = 7;
+
+    CPLuaScript();
+    ~CPLuaScript() override;
+
+    // Reads "Data\Scripts\<name>.lua" and compiles it; fails only when the
+    // file cannot be read. A compile error still loads: the first pass ends
+    // the script.
+    plat::HRESULT Load(const std::string& name);
+    // Builds a fresh state and compiles source as this script's chunk.
+    void LoadSource(const std::string& name, std::string source);
+
+    bool Begin() override;
+    void Update() override;
+    int32_t GetKind() const override { return kind_; }
+    void SetKind(int32_t kind) { kind_ = kind; }
+    int32_t GetObjectSize() const override { return sizeof(*this); }
+    const char* GetTypeName() const override { return typeName_.c_str(); }
+
+    // The last run at shutdown: queues "release_all" and resumes once.
+    void ReleaseAll();
+
+    // Senders add at the front; the script reads from the back, so
+    // commands arrive first in, first out. The current command stays put
+    // (a deque never moves its elements on insertion at the ends).
+    void QueueCommand(CPScriptCommand command) { queue_.push_front(std::move(command)); }
+    // Drops the current command and makes the oldest one left current.
+    bool NextCommand();
+    const CPScriptCommand* GetCurrentCommand() const { return current_; }
+
+    const std::string& GetName() const { return name_; }
+    bool IsFinished() const { return finished_ != 0; }
+    lua_State* GetThread() const { return thread_; }
+
+private:
+    void CreateState();
+    void CloseState();
+    int ResumeThread();
+    bool YieldedAlive() const;
+    void HandleError();
+
+    int32_t kind_ = KindNone;
+    std::string name_;
+    std::string typeName_ = "CPLuaScript-";
+    lua_State* state_ = nullptr;
+    lua_State* thread_ = nullptr;
+    std::string source_;
+    uint8_t finished_ = 1;
+    // Lua 5.1 cannot tell a coroutine whose body ended from a fresh one, so
+    // the script remembers that its coroutine can never run again.
+    bool dead_ = false;
+    std::deque<CPScriptCommand> queue_;
+    const CPScriptCommand* current_ = nullptr;
+};

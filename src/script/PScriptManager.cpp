@@ -1,0 +1,118 @@
+#include "script/PScriptManager.h"
+
+#include "core/PFileReader.h"
+#include "core/PSectionReader.h"
+#include "core/PTokenizer.h"
+#include "core/TextUtils.h"
+
+namespace {
+
+CPScriptManager* g_ScriptManager = nullptr;
+
+constexpr size_t kTableBuckets = 100;
+
+// The kind field is compared exactly as written.
+int32_t KindOf(const std::string& field) {
+    if (field == "t_system") {
+        return CPTask::KindSystem;
+    }
+    if (field == "t_level") {
+        return CPTask::KindLevel;
+    }
+    if (field == "t_interface") {
+        return CPTask::KindInterface;
+    }
+    return CPTask::KindNone;
+}
+
+}  // namespace
+
+CPScriptManager* GetScriptManager() { return g_ScriptManager; }
+
+CPScriptManager::CPScriptManager() : scripts_(kTableBuckets), categories_(kTableBuckets) {
+    g_ScriptManager = this;
+}
+
+CPScriptManager::~CPScriptManager() {
+    for (auto& [name, script] : scripts_) {
+        script->ReleaseAll();
+    }
+    scripts_.clear();
+    categories_.clear();
+    g_ScriptManager = nullptr;
+}
+
+bool CPScriptManager::LoadScriptList() {
+    CPFileReader reader("Data\\Scripts\\list.dat");
+    if (plat::Failed(reader.Load())) {
+        return false;
+    }
+    CPSectionReader lines(reader.GetData(), static_cast<int32_t>(reader.GetLength()));
+    for (std::string line; lines.ReadLine(line);) {
+        if (!LoadListLine(line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One line: the name, the kind, then any number of categories, separated by
+// single spaces.
+bool CPScriptManager::LoadListLine(const std::string& line) {
+    CPTokenizer fields(line, " ", true);
+    std::string name;
+    std::string kind;
+    fields.NextToken(name);
+    fields.NextToken(kind);
+    std::vector<std::string> categories;
+    for (std::string category; fields.NextToken(category);) {
+        categories.push_back(ToLowerText(TrimString(category)));
+    }
+    ToLowerText(TrimString(name));
+
+    CPRefPtr<CPLuaScript> script(new CPLuaScript);
+    script->SetKind(KindOf(kind));
+    if (plat::Failed(script->Load(name))) {
+        return false;
+    }
+    AddScript(script, categories);
+    return true;
+}
+
+void CPScriptManager::AddScript(const CPRefPtr<CPLuaScript>& script, const std::vector<std::string>& categories) {
+    scripts_[script->GetName()] = script;
+    for (const std::string& category : categories) {
+        categories_[category].push_back(script);
+    }
+}
+
+CPRefPtr<CPLuaScript> CPScriptManager::FindScript(const std::string& name) const {
+    const auto found = scripts_.find(name);
+    return found == scripts_.end() ? CPRefPtr<CPLuaScript>() : found->second;
+}
+
+void CPScriptManager::SendCommandByName(const std::string& name, const std::string& command,
+                                        const std::string& params) {
+    SendCommandByObject(FindScript(name), command, params);
+}
+
+void CPScriptManager::SendCommandByCategory(const std::string& category, const std::string& command,
+                                            const std::string& params) {
+    const auto found = categories_.find(category);
+    if (found == categories_.end()) {
+        return;
+    }
+    const CPScriptCommand built = CPScriptCommand::Build(command, params);
+    for (const CPRefPtr<CPLuaScript>& script : found->second) {
+        if (script->IsRunning()) {
+            script->QueueCommand(built);
+        }
+    }
+}
+
+void CPScriptManager::SendCommandByObject(CPRefPtr<CPLuaScript> script, const std::string& command,
+                                          const std::string& params) {
+    if (script && script->IsRunning()) {
+        script->QueueCommand(CPScriptCommand::Build(command, params));
+    }
+}

@@ -1,0 +1,149 @@
+// The engine's own script functions: the command queue, sending commands,
+// handles and references, and small utilities.
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "core/FrameValues.h"
+#include "core/PKernel.h"
+#include "core/PLog.h"
+#include "core/PScriptHandles.h"
+#include "core/PTokenizer.h"
+#include "script/PLuaScript.h"
+#include "script/PScriptManager.h"
+#include "scriptapi/ScriptArgs.h"
+#include "scriptapi/ScriptRegistry.h"
+
+namespace {
+
+int GetDeltaTime(lua_State* state) {
+    lua_pushnumber(state, DeltaTime);
+    return 1;
+}
+
+int AddRef(lua_State* state) {
+    CPScriptHandles::TakeScriptReference(ReadHandleArg<CPRefObject>(state, 1));
+    return 0;
+}
+
+int Release(lua_State* state) {
+    CPRefObject* const object = ReadHandleArg<CPRefObject>(state, 1);
+    if (object != nullptr && !CPScriptHandles::DropScriptReference(object)) {
+        LogMessage(GetLogStream(), 0, "Release ignored: scripts hold no reference to %s", object->GetTypeName());
+    }
+    return 0;
+}
+
+int DumpObjectsFunction(lua_State*) {
+    DumpObjects();
+    return 0;
+}
+
+using Sender = void (CPScriptManager::*)(const std::string&, const std::string&, const std::string&);
+
+// The three texts are read before the host is asked, so a bad argument
+// ends the call even when there is no host.
+int SendCommand(lua_State* state, Sender send) {
+    const std::string target(ReadCheckedTextArg(state, 1));
+    const std::string command(ReadCheckedTextArg(state, 2));
+    const std::string params(ReadCheckedTextArg(state, 3));
+    if (CPScriptManager* const manager = GetScriptManager()) {
+        (manager->*send)(target, command, params);
+    }
+    return 0;
+}
+
+int SendCommandByName(lua_State* state) { return SendCommand(state, &CPScriptManager::SendCommandByName); }
+
+int SendCommandByCategory(lua_State* state) { return SendCommand(state, &CPScriptManager::SendCommandByCategory); }
+
+int SetNextCommand(lua_State* state) {
+    CPLuaScript* const script = ReadHandleArg<CPLuaScript>(state, 1);
+    lua_pushboolean(state, script != nullptr && script->NextCommand());
+    return 1;
+}
+
+// The current command of the script whose own handle is argument 1.
+const CPScriptCommand* CurrentCommandArg(lua_State* state) {
+    const CPLuaScript* const script = ReadHandleArg<CPLuaScript>(state, 1);
+    return script == nullptr ? nullptr : script->GetCurrentCommand();
+}
+
+int GetCurrentCommand(lua_State* state) {
+    const CPScriptCommand* const command = CurrentCommandArg(state);
+    if (command == nullptr) {
+        return 0;
+    }
+    PushText(state, command->command);
+    return 1;
+}
+
+int GetCurrentParams(lua_State* state) {
+    const CPScriptCommand* const command = CurrentCommandArg(state);
+    return command == nullptr ? 0 : PushTexts(state, command->params);
+}
+
+int PointerToString(lua_State* state) {
+    PushText(state, CPScriptHandles::Format(ReadHandleArg<CPRefObject>(state, 1)));
+    return 1;
+}
+
+// Leading decimal digits, as atoi reads them; a value that names no live
+// object gives the null handle.
+int StringToPointer(lua_State* state) {
+    // Lua keeps a zero byte after every text.
+    const long long value = std::strtoll(ReadCheckedTextArg(state, 1).data(), nullptr, 10);
+    const int32_t handle =
+        value > 0 && value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : 0;
+    PushHandle(state, CPScriptHandles::Find(handle) == nullptr ? 0 : handle);
+    return 1;
+}
+
+int CheckString(lua_State* state) {
+    PushText(state, ReadCheckedTextArg(state, 1));
+    return 1;
+}
+
+int SplitString(lua_State* state) {
+    CPTokenizer tokenizer(std::string(ReadCheckedTextArg(state, 1)), std::string(ReadCheckedTextArg(state, 2)),
+                          true);
+    std::vector<std::string> tokens;
+    for (std::string token; tokenizer.NextToken(token);) {
+        tokens.push_back(token);
+    }
+    return PushTexts(state, tokens);
+}
+
+int KillAllTasks(lua_State*) {
+    if (CPKernel* const kernel = GetKernel()) {
+        kernel->KillAllTasks();
+    }
+    return 0;
+}
+
+int ToInt(lua_State* state) {
+    lua_pushnumber(state, std::trunc(ReadNumberArg(state, 1)));
+    return 1;
+}
+
+}  // namespace
+
+const ScriptFunction g_EngineFunctions[] = {
+    {"GetDeltaTime", GetDeltaTime},
+    {"AddRef", AddRef},
+    {"DumpObjects", DumpObjectsFunction},
+    {"Release", Release},
+    {"SendCommandByName", SendCommandByName},
+    {"SendCommandByCategory", SendCommandByCategory},
+    {"SetNextCommand", SetNextCommand},
+    {"GetCurrentCommand", GetCurrentCommand},
+    {"GetCurrentParams", GetCurrentParams},
+    {"PointerToString", PointerToString},
+    {"StringToPointer", StringToPointer},
+    {"CheckString", CheckString},
+    {"SplitString", SplitString},
+    {"KillAllTasks", KillAllTasks},
+    {"ToInt", ToInt},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,62 @@
+#include "scriptapi/ScriptArgs.h"
+
+#include <cmath>
+#include <limits>
+
+double ReadNumberArg(lua_State* state, int index) { return lua_tonumber(state, index); }
+
+int32_t ReadIntegerArg(lua_State* state, int index) {
+    const double value = std::trunc(ReadNumberArg(state, index));
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
+float ReadFloatArg(lua_State* state, int index) { return static_cast<float>(ReadNumberArg(state, index)); }
+
+bool ReadFlagArg(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
+
+std::string_view ReadCheckedTextArg(lua_State* state, int index) {
+    size_t length = 0;
+    const char* const text = luaL_checklstring(state, index, &length);
+    return {text, length};
+}
+
+std::optional<std::string_view> ReadTextArg(lua_State* state, int index) {
+    if (lua_isstring(state, index) == 0) {
+        return std::nullopt;
+    }
+    size_t length = 0;
+    const char* const text = lua_tolstring(state, index, &length);
+    return std::string_view(text, length);
+}
+
+int32_t ReadHandleIdArg(lua_State* state, int index) {
+    if (lua_type(state, index) != LUA_TLIGHTUSERDATA) {
+        return 0;
+    }
+    const intptr_t value = reinterpret_cast<intptr_t>(lua_touserdata(state, index));
+    return value > 0 && value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : 0;
+}
+
+void PushHandle(lua_State* state, int32_t handle) {
+    lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<intptr_t>(handle)));
+}
+
+void PushText(lua_State* state, std::string_view text) { lua_pushlstring(state, text.data(), text.size()); }
+
+int PushTexts(lua_State* state, const std::vector<std::string>& texts) {
+    const int count = static_cast<int>(texts.size());
+    luaL_checkstack(state, count, "too many results");
+    for (const std::string& text : texts) {
+        PushText(state, text);
+    }
+    return count;
+}

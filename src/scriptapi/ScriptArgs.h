@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "core/PScriptHandles.h"
+
+// The argument readers of the script functions, by stack position (the
+// first argument is 1). A missing or unsuitable argument gives 0, false, no
+// text or the null handle; only the checked text reader raises an error.
+
+// A number, or a text that reads as one.
+double ReadNumberArg(lua_State* state, int index);
+// A number truncated toward zero, saturated to 32 bits; NaN reads as 0.
+int32_t ReadIntegerArg(lua_State* state, int index);
+float ReadFloatArg(lua_State* state, int index);
+// False only for nil, false or a missing argument.
+bool ReadFlagArg(lua_State* state, int index);
+// A text, or a number as its text; anything else ends the call with the
+// library's argument error (a C++ exception in this build, so destructors run).
+std::string_view ReadCheckedTextArg(lua_State* state, int index);
+// A text, or a number as its text; nothing for anything else.
+std::optional<std::string_view> ReadTextArg(lua_State* state, int index);
+// The handle's value: a light userdata naming a positive 32-bit id, else 0.
+int32_t ReadHandleIdArg(lua_State* state, int index);
+
+// The live object of the handle if it is a T; full userdata, unknown,
+// stale and foreign handles all read as null.
+template <typename T>
+T* ReadHandleArg(lua_State* state, int index) {
+    return CPScriptHandles::Find<T>(ReadHandleIdArg(state, index));
+}
+
+void PushHandle(lua_State* state, int32_t handle);
+void PushText(lua_State* state, std::string_view text);
+// Pushes every text, making room on the stack first; returns the count.
+int PushTexts(lua_State* state, const std::vector<std::string>& texts);

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gfxx/ImageDecoder.h"
+#include "platform/gfxx/PictureFiles.h"
+
+namespace {
+
+using namespace plat::gfxx;
+using picturefiles::Bytes;
+
+std::vector<uint32_t> Opaque(std::vector<uint32_t> pixels) {
+    for (uint32_t& pixel : pixels) {
+        pixel |= 0xFF000000u;
+    }
+    return pixels;
+}
+
+struct Sample {
+    const char* name;
+    Bytes file;
+    D3DXIMAGE_FILEFORMAT fileFormat;
+    D3DFORMAT format;
+    std::vector<uint32_t> pixels;
+};
+
+// Every lossless sample decodes to the same 2 x 2 picture.
+std::vector<Sample> LosslessSamples() {
+    using namespace picturefiles;
+    const std::vector<uint32_t> withAlpha = Picture();
+    const std::vector<uint32_t> opaque = Opaque(Picture());
+    return {
+        {"tga24", Tga(24, false, false), D3DXIFF_TGA, plat::gfx::D3DFMT_R8G8B8, opaque},
+        {"tga32 top first", Tga(32, false, true), D3DXIFF_TGA, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
+        {"tga32 run-length", Tga(32, true, false), D3DXIFF_TGA, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
+        {"tga24 run-length", Tga(24, true, true), D3DXIFF_TGA, plat::gfx::D3DFMT_R8G8B8, opaque},
+        {"bmp24", Bmp(24, false), D3DXIFF_BMP, plat::gfx::D3DFMT_R8G8B8, opaque},
+        {"bmp32 top first", Bmp(32, true), D3DXIFF_BMP, plat::gfx::D3DFMT_X8R8G8B8, opaque},
+        {"bmp8", Bmp(8, false), D3DXIFF_BMP, plat::gfx::D3DFMT_X8R8G8B8, opaque},
+        {"png", Png(), D3DXIFF_PNG, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
+        {"dds argb", DdsArgb(false), D3DXIFF_DDS, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
+    };
+}
+
+TEST(ImageDecoderTest, EachFormatDecodesToThePicture) {
+    for (const Sample& sample : LosslessSamples()) {
+        DecodedImage image;
+        std::string why;
+        ASSERT_TRUE(DecodeImage(sample.file.data(), sample.file.size(), image, why)) << sample.name << ": " << why;
+        EXPECT_EQ(image.fileFormat, sample.fileFormat) << sample.name;
+        EXPECT_EQ(image.format, sample.format) << sample.name;
+        EXPECT_EQ(image.width, 2u) << sample.name;
+        EXPECT_EQ(image.height, 2u) << sample.name;
+        ASSERT_EQ(image.faces.size(), 1u) << sample.name;
+        EXPECT_EQ(image.faces[0], sample.pixels) << sample.name;
+    }
+}
+
+TEST(ImageDecoderTest, JpegDecodesCloseToThePicture) {
+    const Bytes file = picturefiles::Jpeg();
+    DecodedImage image;
+    std::string why;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, why)) << why;
+    EXPECT_EQ(image.fileFormat, D3DXIFF_JPG);
+    ASSERT_EQ(image.width, 16u);
+    const auto near = [](uint32_t pixel, uint32_t expected) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) >
+                8) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(near(image.faces[0][8 * 16 + 2], 0xFFFF0000)) << std::hex << image.faces[0][8 * 16 + 2];
+    EXPECT_TRUE(near(image.faces[0][8 * 16 + 13], 0xFF0000FF)) << std::hex << image.faces[0][8 * 16 + 13];
+}
+
+TEST(ImageDecoderTest, DxtBlocksDecodeToTheirPalettes) {
+    DecodedImage image;
+    std::string why;
+    const Bytes dxt1 = picturefiles::DdsDxt1();
+    ASSERT_TRUE(DecodeImage(dxt1.data(), dxt1.size(), image, why)) << why;
+    EXPECT_EQ(image.format, plat::gfx::D3DFMT_DXT1);
+    const uint32_t rows[4] = {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA};
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(image.faces[0][static_cast<size_t>(y) * 4 + 1], rows[y]) << "row " << y;
+    }
+
+    const Bytes dxt5 = picturefiles::DdsDxt5();
+    ASSERT_TRUE(DecodeImage(dxt5.data(), dxt5.size(), image, why)) << why;
+    EXPECT_EQ(image.format, plat::gfx::D3DFMT_DXT5);
+    EXPECT_EQ(image.faces[0][2], 0xFFFF0000u);
+    EXPECT_EQ(image.faces[0][6], 0x00FF0000u);
+}
+
+TEST(ImageDecoderTest, CubeDdsGivesSixFaces) {
+    const Bytes file = picturefiles::DdsArgb(true);
+    DecodedImage image;
+    std::string why;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, why)) << why;
+    ASSERT_EQ(image.faces.size(), 6u);
+    EXPECT_EQ(image.faces[5], picturefiles::Picture());
+}
+
+// Cut short at every length, a file fails, or (for a cut in trailing
+// chunks libpng does not need) still gives the whole picture.
+TEST(ImageDecoderTest, TruncatedFilesFailCleanly) {
+    std::vector<Sample> samples = LosslessSamples();
+    samples.push_back({"jpeg", picturefiles::Jpeg(), D3DXIFF_JPG, plat::gfx::D3DFMT_X8R8G8B8, {}});
+    samples.push_back({"dxt1", picturefiles::DdsDxt1(), D3DXIFF_DDS, plat::gfx::D3DFMT_DXT1, {}});
+    samples.push_back({"cube", picturefiles::DdsArgb(true), D3DXIFF_DDS, plat::gfx::D3DFMT_A8R8G8B8, {}});
+    for (const Sample& sample : samples) {
+        DecodedImage whole;
+        std::string why;
+        ASSERT_TRUE(DecodeImage(sample.file.data(), sample.file.size(), whole, why)) << sample.name;
+        for (size_t length = 0; length < sample.file.size(); ++length) {
+            const Bytes cut(sample.file.begin(), sample.file.begin() + static_cast<std::ptrdiff_t>(length));
+            DecodedImage image;
+            const bool ok = DecodeImage(cut.data(), cut.size(), image, why);
+            EXPECT_TRUE(!ok || image.faces == whole.faces) << sample.name << " cut at " << length;
+            EXPECT_TRUE(ok || !why.empty()) << sample.name << " cut at " << length;
+        }
+    }
+}
+
+// Damaged bytes never crash a decoder, and what decodes has the size it
+// claims. A fixed seed keeps the run the same each time; the sanitizer
+// build is where this earns its keep.
+TEST(ImageDecoderTest, DamagedFilesNeverOverrun) {
+    std::vector<Sample> samples = LosslessSamples();
+    samples.push_back({"jpeg", picturefiles::Jpeg(), D3DXIFF_JPG, plat::gfx::D3DFMT_X8R8G8B8, {}});
+    samples.push_back({"dxt5", picturefiles::DdsDxt5(), D3DXIFF_DDS, plat::gfx::D3DFMT_DXT5, {}});
+    samples.push_back({"cube", picturefiles::DdsArgb(true), D3DXIFF_DDS, plat::gfx::D3DFMT_A8R8G8B8, {}});
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (const Sample& sample : samples) {
+        for (int round = 0; round < 300; ++round) {
+            Bytes damaged = sample.file;
+            for (int flips = 1 + static_cast<int>(next() % 4); flips > 0; --flips) {
+                damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
+            }
+            DecodedImage image;
+            std::string why;
+            if (DecodeImage(damaged.data(), damaged.size(), image, why)) {
+                for (const auto& face : image.faces) {
+                    ASSERT_EQ(face.size(), static_cast<size_t>(image.width) * image.height) << sample.name;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

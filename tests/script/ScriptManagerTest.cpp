@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "script/PScriptManager.h"
+#include "support/LogCapture.h"
+#include "support/ScriptRun.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) { WriteBytes(path, Bytes(text)); }
+
+class ScriptManagerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        manager.reset();
+        CollectGarbage();
+    }
+
+    static void WriteScript(const std::string& name, const std::string& source = "Update()") {
+        WriteText("data/scripts/" + name + ".lua", source);
+    }
+
+    // A running command reader registered under name.
+    CPRefPtr<CPLuaScript> AddReader(const std::string& name, const std::vector<std::string>& categories = {}) {
+        CPRefPtr<CPLuaScript> script = StartTestScript(name, kCommandReader);
+        manager->AddScript(script, categories);
+        script->Update();
+        return script;
+    }
+
+    ScratchFolder folder;
+    LogCapture log;
+    std::unique_ptr<CPScriptManager> manager = std::make_unique<CPScriptManager>();
+};
+
+TEST_F(ScriptManagerTest, PublishesItselfWhileItLives) {
+    EXPECT_EQ(GetScriptManager(), manager.get());
+    manager.reset();
+    EXPECT_EQ(GetScriptManager(), nullptr);
+}
+
+TEST_F(ScriptManagerTest, ListRegistersNamesKindsAndCategories) {
+    WriteText("data/scripts/list.dat",
+                       "// the game's scripts\r\n"
+                       "Main t_system Main Interface\r\n"
+                       "\r\n"
+                       "menu t_interface interface\r\n"
+                       "level t_level\r\n"
+                       "loud T_SYSTEM\r\n"
+                       "gap  t_level\r\n");
+    for (const char* name : {"main", "menu", "level", "loud", "gap"}) {
+        WriteScript(name);
+    }
+    ASSERT_TRUE(manager->LoadScriptList());
+    const struct {
+        const char* name;
+        int32_t kind;
+    } expected[] = {{"main", 3}, {"menu", 2}, {"level", 1}, {"loud", 0}, {"gap", 0}};
+    for (const auto& e : expected) {
+        const CPRefPtr<CPLuaScript> script = manager->FindScript(e.name);
+        ASSERT_TRUE(script) << e.name;
+        EXPECT_EQ(script->GetKind(), e.kind) << e.name;
+        EXPECT_TRUE(script->IsFinished()) << "loaded scripts wait for the kernel";
+    }
+    EXPECT_FALSE(manager->FindScript("Main"));
+
+    // Only running scripts of a category receive its commands.
+    for (const char* name : {"main", "menu", "gap"}) {
+        manager->FindScript(name)->Begin();
+    }
+    manager->SendCommandByCategory("interface", "key", "97");
+    manager->SendCommandByCategory("t_level", "spaced", "");
+    EXPECT_TRUE(manager->FindScript("main")->NextCommand());
+    EXPECT_TRUE(manager->FindScript("menu")->NextCommand());
+    EXPECT_TRUE(manager->FindScript("gap")->NextCommand());
+    EXPECT_EQ(manager->FindScript("gap")->GetCurrentCommand()->command, "spaced");
+}
+
+TEST_F(ScriptManagerTest, MissingScriptFileStopsTheList) {
+    WriteText("data/scripts/list.dat", "first\nmissing\nthird\n");
+    WriteScript("first");
+    WriteScript("third");
+    EXPECT_FALSE(manager->LoadScriptList());
+    EXPECT_TRUE(manager->FindScript("first"));
+    EXPECT_FALSE(manager->FindScript("missing"));
+    EXPECT_FALSE(manager->FindScript("third"));
+}
+
+TEST_F(ScriptManagerTest, MissingListRegistersNothing) {
+    EXPECT_FALSE(manager->LoadScriptList());
+    EXPECT_FALSE(manager->FindScript("main"));
+}
+
+TEST_F(ScriptManagerTest, LaterLineOfTheSameNameReplacesItByName) {
+    WriteText("data/scripts/list.dat", "twin t_system old\ntwin t_system new\n");
+    WriteScript("twin");
+    ASSERT_TRUE(manager->LoadScriptList());
+    const CPRefPtr<CPLuaScript> current = manager->FindScript("twin");
+    current->Begin();
+    manager->SendCommandByCategory("new", "hello", "");
+    EXPECT_TRUE(current->NextCommand());
+    manager->SendCommandByCategory("old", "hello", "");
+    EXPECT_FALSE(current->NextCommand()) << "the earlier script keeps its category";
+}
+
+TEST_F(ScriptManagerTest, ScriptFileIsReadFromTheScriptsFolder) {
+    WriteText("data/scripts/list.dat", "greeter\n");
+    WriteScript("greeter", "greeting = 'hi' Update()");
+    ASSERT_TRUE(manager->LoadScriptList());
+    const CPRefPtr<CPLuaScript> script = manager->FindScript("greeter");
+    script->Begin();
+    script->Update();
+    EXPECT_EQ(ScriptGlobal(*script, "greeting"), "hi");
+}
+
+TEST_F(ScriptManagerTest, CommandsByNameArriveInOrderSent) {
+    const CPRefPtr<CPLuaScript> script = AddReader("reader");
+    manager->SendCommandByName("reader", "one", "a,\"b,c\",d");
+    manager->SendCommandByName("reader", "two", "");
+    manager->SendCommandByName("reader", "three", "x,,y,");
+    manager->SendCommandByName("nobody", "lost", "");
+    script->Update();
+    EXPECT_EQ(ScriptGlobal(*script, "seen"), "one(a|b,c|d);two();three(x||y);");
+}
+
+TEST_F(ScriptManagerTest, CommandsForAStoppedScriptAreDropped) {
+    const CPRefPtr<CPLuaScript> script = AddReader("reader", {"all"});
+    script->End();
+    manager->SendCommandByName("reader", "by_name", "");
+    manager->SendCommandByCategory("all", "by_category", "");
+    manager->SendCommandByObject(script, "by_object", "");
+    EXPECT_FALSE(script->NextCommand());
+}
+
+TEST_F(ScriptManagerTest, CategoryCommandReachesEachRunningScriptInTurn) {
+    const CPRefPtr<CPLuaScript> first = AddReader("first", {"listeners"});
+    const CPRefPtr<CPLuaScript> second = AddReader("second", {"listeners"});
+    const CPRefPtr<CPLuaScript> stopped = AddReader("stopped", {"listeners"});
+    stopped->End();
+    manager->SendCommandByCategory("listeners", "standart_action", "left,1");
+    manager->SendCommandByCategory("nobody", "lost", "");
+    first->Update();
+    second->Update();
+    EXPECT_EQ(ScriptGlobal(*first, "seen"), "standart_action(left|1);");
+    EXPECT_EQ(ScriptGlobal(*second, "seen"), "standart_action(left|1);");
+    EXPECT_FALSE(stopped->NextCommand());
+}
+
+TEST_F(ScriptManagerTest, CommandByObjectNeedsNoRegistration) {
+    const CPRefPtr<CPLuaScript> script = StartTestScript("attached", kCommandReader);
+    script->Update();
+    manager->SendCommandByObject(script, "add_object", "12");
+    manager->SendCommandByObject(nullptr, "ignored", "");
+    script->Update();
+    EXPECT_EQ(ScriptGlobal(*script, "seen"), "add_object(12);");
+}
+
+TEST_F(ScriptManagerTest, EveryScriptGetsReleaseAllAtTheEnd) {
+    const CPRefPtr<CPLuaScript> first = AddReader("first");
+    const CPRefPtr<CPLuaScript> second = AddReader("second", {"group"});
+    const CPRefPtr<CPLuaScript> idle = LoadTestScript("idle", kCommandReader);
+    manager->AddScript(idle, {});
+    manager.reset();
+    EXPECT_EQ(ScriptGlobal(*first, "seen"), "release_all();");
+    EXPECT_EQ(ScriptGlobal(*second, "seen"), "release_all();");
+    EXPECT_EQ(ScriptGlobal(*idle, "seen"), "nil") << "a script never added runs nothing";
+    EXPECT_EQ(first->GetRefCount(), 1) << "the host let its references go";
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "core/PRefPtr.h"
+#include "script/PLuaScript.h"
+
+// Small scripts written by the tests, compiled from memory.
+inline CPRefPtr<CPLuaScript> LoadTestScript(const std::string& name, const std::string& source) {
+    CPRefPtr<CPLuaScript> script(new CPLuaScript);
+    script->LoadSource(name, source);
+    return script;
+}
+
+// Loaded and marked running, as the kernel's AddTask would.
+inline CPRefPtr<CPLuaScript> StartTestScript(const std::string& name, const std::string& source) {
+    CPRefPtr<CPLuaScript> script = LoadTestScript(name, source);
+    script->Begin();
+    return script;
+}
+
+// A global of the script as text: a text or number as such, a flag as
+// "true" or "false", anything else as its type name.
+inline std::string ScriptGlobal(const CPLuaScript& script, const char* name) {
+    lua_State* const thread = script.GetThread();
+    lua_getglobal(thread, name);
+    const int type = lua_type(thread, -1);
+    std::string value = type == LUA_TBOOLEAN ? (lua_toboolean(thread, -1) != 0 ? "true" : "false")
+                        : lua_isstring(thread, -1) != 0 ? lua_tostring(thread, -1)
+                                                        : lua_typename(thread, type);
+    lua_pop(thread, 1);
+    return value;
+}
+
+// Reads every queued command into the global "seen" as
+// "command(param|param);" each pass, then ends the pass.
+inline const char* const kCommandReader = R"(
+seen = ""
+while true do
+  while SetNextCommand(globalObject) do
+    seen = seen .. GetCurrentCommand(globalObject) .. "(" ..
+           table.concat({GetCurrentParams(globalObject)}, "|") .. ");"
+  end
+  Update()
+end
+)";
