@@ -9,17 +9,12 @@
 #include "core/PTokenizer.h"
 #include "core/PathResolver.h"
 #include "core/Settings.h"
-#if __has_include("platform/gfxx/TextureFromMemory.h")
 #include "platform/gfxx/TextureFromMemory.h"
-#define BF_TEXTURE_LOADING 1
-#endif
 
 using namespace plat;
 using namespace plat::gfx;
-#ifdef BF_TEXTURE_LOADING
 using plat::gfxx::D3DXCreateCubeTextureFromFileInMemoryEx;
 using plat::gfxx::D3DXCreateTextureFromFileInMemoryEx;
-#endif
 
 namespace {
 
@@ -100,23 +95,6 @@ bool CPTexture::Load(const std::string& name) {
     }
     return Create2D(file.GetData(), file.GetLength(), mipLevels);
 }
-
-#ifndef BF_TEXTURE_LOADING
-// Until the platform layer decodes pictures, every creation fails as a
-// device without that service would.
-namespace {
-template <class T>
-HRESULT D3DXCreateTextureFromFileInMemoryEx(Device*, const void*, UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                            DWORD, DWORD, D3DCOLOR, void*, void*, T**) {
-    return D3DERR_NOTAVAILABLE;
-}
-template <class T>
-HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(Device*, const void*, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                                DWORD, DWORD, D3DCOLOR, void*, void*, T**) {
-    return D3DERR_NOTAVAILABLE;
-}
-}  // namespace
-#endif
 
 bool CPTexture::CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels) {
     CubeTexture* cube = nullptr;

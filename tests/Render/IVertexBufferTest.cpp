@@ -2,6 +2,7 @@
 
 #include "Render/PIVertexBuffer.h"
 #include "RenderFixture.h"
+#include "platform/gfx/RecordingBackend.h"
 #include "support/LogCapture.h"
 
 namespace rendertest {
@@ -82,6 +83,44 @@ TEST_F(IVertexBufferTest, ReserveHandsOutRangesUntilFullThenWrapsToTheNextSlot) 
         range.vertices[step.vertices - 1].x = 5.0f;  // writable to its end
     }
     EXPECT_TRUE(ring->IsLocked());
+}
+
+// Records whether each buffer upload after the ring's creation discards.
+class UploadBackend : public RecordingBackend {
+public:
+    using RecordingBackend::RecordingBackend;
+    void UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
+                      bool discard) override {
+        if (watching) {
+            discards.push_back(discard);
+        }
+    }
+    bool watching = false;
+    std::vector<bool> discards;
+};
+
+TEST_F(IVertexBufferTest, DynamicRingDiscardsEverySlotItWrapsInto) {
+    for (const bool isStatic : {false, true}) {
+        SCOPED_TRACE(isStatic);
+        auto backend = std::make_unique<UploadBackend>(recording_);
+        UploadBackend& uploads = *backend;
+        Owned<Device> device(new Device(std::move(backend)));
+        D3DPRESENT_PARAMETERS params = gfxtest::WindowedParameters(nullptr);
+        ASSERT_EQ(device->Start(&params), S_OK);
+        SetRenderDevice(device.get());
+        CPRefPtr<CPIVertexBuffer> ring(new CPIVertexBuffer(2));
+        ASSERT_TRUE(ring->Create(isStatic, 8, 12));
+        uploads.watching = true;
+        ASSERT_TRUE(ring->Lock(0, 0, true));
+        CPVertexRange range;
+        ASSERT_TRUE(ring->Reserve(5, 6, range));
+        ASSERT_TRUE(ring->Reserve(5, 6, range));  // wraps into slot 1
+        ring->Unlock();
+        // Vertices and indices of slot 0, then of slot 1.
+        EXPECT_EQ(uploads.discards, std::vector<bool>(4, !isStatic));
+        ring = nullptr;
+        CollectGarbage();
+    }
 }
 
 TEST_F(IVertexBufferTest, ReserveRefusesWhatCannotFitAnySlot) {

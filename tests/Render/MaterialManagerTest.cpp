@@ -75,6 +75,7 @@ TEST_F(MaterialManagerTest, MaterialOutlivingTheManagerIsDestroyedSafely) {
 TEST_F(MaterialManagerTest, TextureRequestsShareObjectsAndFallBackToError) {
     CPRefPtr<CPTexture> missing = Textures().GetTexture("missing.tga");
     EXPECT_EQ(missing->GetName(), "error.tga");
+    EXPECT_NE(missing->GetTexture(), nullptr);
     EXPECT_EQ(Textures().GetTexture("missing.tga"), missing);
     EXPECT_NE(Textures().GetTexture("missing.tga,nomip"), missing);
     // The video textures are the manager's own and read no file.
