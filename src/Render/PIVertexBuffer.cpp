@@ -1,5 +1,6 @@
 #include "Render/PIVertexBuffer.h"
 
+#include "Render/PIVBlock.h"
 #include "Render/RenderDevice.h"
 #include "core/PLog.h"
 #include "platform/gfx/Device.h"
@@ -141,6 +142,79 @@ bool CPIVertexBuffer::Reserve(int32_t vertexCount, int32_t indexCount, CPVertexR
     range.indexBuffer = indexBuffers_[current_].get();
     vertexFill_ += vertexCount;
     indexFill_ += indexCount;
+    return true;
+}
+
+bool CPIVertexBuffer::AddObject(CPIVBlock& block) {
+    if (block.GetVertexCount() == 0 && block.GetObjects().empty()) {
+        return false;
+    }
+    FillStaticPart(block);
+    GroupBatchObjects(block);
+    block.SetFilled();
+    return true;
+}
+
+void CPIVertexBuffer::FillStaticPart(CPIVBlock& block) {
+    const int32_t vertexTotal = block.GetVertexCount();
+    const int32_t indexTotal = block.GetIndexCount();
+    CPVertexRange range;
+    if (vertexTotal == 0 || !Reserve(vertexTotal, indexTotal, range)) {
+        block.SetStaticPart(CPVertexRange{}, 0, 0);
+        return;
+    }
+    int32_t vertices = 0;
+    int32_t indices = 0;
+    for (const CPRefPtr<CPRenderable>& renderable : block.GetObjects()) {
+        if (renderable->GetBatchFlag()) {
+            continue;
+        }
+        const int32_t vertexCount = renderable->GetVertexCount();
+        const int32_t indexCount = renderable->GetIndexCount();
+        // Counts that grew since the submission would write past the range.
+        if (vertexCount > vertexTotal - vertices || indexCount > indexTotal - indices) {
+            LogMessage(GetLogStream(), 0, "Renderable grew after its submission; not drawn this frame");
+            continue;
+        }
+        renderable->FillVertices(range.vertices + vertices, range.indices + indices,
+                                 static_cast<uint16_t>(range.firstVertex + vertices), 0);
+        vertices += vertexCount;
+        indices += indexCount;
+    }
+    block.SetStaticPart(range, vertices, indices);
+}
+
+void CPIVertexBuffer::GroupBatchObjects(CPIVBlock& block) const {
+    std::vector<std::vector<CPRefPtr<CPRenderable>>> groups;
+    std::unordered_map<const MeshBufferRecord*, size_t> groupOf;
+    for (const CPRefPtr<CPRenderable>& renderable : block.GetObjects()) {
+        if (!renderable->GetBatchFlag()) {
+            continue;
+        }
+        const auto [it, added] = groupOf.emplace(renderable->GetMeshBuffer(), groups.size());
+        if (added) {
+            groups.emplace_back();
+        }
+        groups[it->second].push_back(renderable);
+    }
+    std::vector<CPRefPtr<CPRenderable>> dynamic;
+    for (auto& group : groups) {
+        dynamic.insert(dynamic.end(), group.begin(), group.end());
+    }
+    block.SetDynamicList(std::move(dynamic));
+}
+
+bool CPIVertexBuffer::AddStatic(CPRenderable& renderable) {
+    const int32_t vertexCount = renderable.GetVertexCount();
+    if (vertexCount <= 0 || statics_.count(&renderable) != 0) {
+        return false;
+    }
+    CPVertexRange range;
+    if (!Reserve(vertexCount, renderable.GetIndexCount(), range)) {
+        return false;
+    }
+    statics_[&renderable] = range.firstVertex;
+    renderable.FillVertices(range.vertices, range.indices, static_cast<uint16_t>(range.firstVertex), 1);
     return true;
 }
 

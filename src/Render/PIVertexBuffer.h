@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "Render/PDeviceResource.h"
@@ -25,6 +26,9 @@ struct CPVertexRange {
 // A ring of dynamic vertex and index buffer pairs into which each frame's
 // batched geometry is copied, one slot per upload, so the device can still
 // draw from the slot written before while the next one is filled.
+class CPIVBlock;
+class CPRenderable;
+
 class CPIVertexBuffer : public CPRefObject, public CPDeviceResource {
 public:
     static constexpr int32_t kDefaultVertexCapacity = 65536;
@@ -49,6 +53,13 @@ public:
     // discarded. False, with nothing handed out, when the counts exceed a
     // whole slot or no slot can be locked.
     bool Reserve(int32_t vertexCount, int32_t indexCount, CPVertexRange& range);
+    // Fills a block of the frame: its static part as one range of the locked
+    // slot (moving to the next slot when it does not fit), its batch objects
+    // grouped by mesh buffer. False for a block without geometry. A static
+    // part larger than a slot is dropped with a log line.
+    bool AddObject(CPIVBlock& block);
+    // Writes a renderable's geometry once, remembering where it starts.
+    bool AddStatic(CPRenderable& renderable);
     // Forgets what this frame wrote into the locked slot.
     void ClearFill();
 
@@ -69,6 +80,10 @@ private:
     bool Fits(int32_t vertexCount, int32_t indexCount) const;
     void ReleaseBuffers();
 
+    void FillStaticPart(CPIVBlock& block);
+    void GroupBatchObjects(CPIVBlock& block) const;
+
+    std::unordered_map<const CPRenderable*, int32_t> statics_;
     std::vector<plat::gfx::Owned<plat::gfx::VertexBuffer>> vertexBuffers_;
     std::vector<plat::gfx::Owned<plat::gfx::IndexBuffer>> indexBuffers_;
     int32_t current_ = 0;
