@@ -45,7 +45,8 @@ public:
         if (!ready_) {
             return;
         }
-        render_->SetLayerCamera(20, Camera());
+        render_->SetLayerCamera(20, boxes::LookAt(D3DXVECTOR3(0.0f, -45.0f, 10.0f),
+                                                  D3DXVECTOR3(0.0f, 0.0f, 0.0f)));
         D3DLIGHT9 sun{};
         sun.Type = D3DLIGHT_DIRECTIONAL;
         sun.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
@@ -87,18 +88,6 @@ public:
     }
 
 private:
-    static CPRefPtr<CPBaseCamera> Camera() {
-        CPRefPtr<CPPerspectiveCamera> camera(new CPPerspectiveCamera);
-        camera->SetEye(D3DXVECTOR3(0.0f, -45.0f, 10.0f));
-        camera->SetTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-        camera->SetUp(D3DXVECTOR3(0.0f, 0.0f, 1.0f));
-        camera->SetFieldOfView(1.0f);
-        camera->SetNear(1.0f);
-        camera->SetFar(200.0f);
-        camera->Update();
-        return camera;
-    }
-
     Recording recording_;
     CPKernel kernel_;
     std::unique_ptr<plat::win::Window> window_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Render/PPerspectiveCamera.h"
 #include "scene/PRenderable.h"
 
 namespace boxes {
@@ -40,6 +41,20 @@ inline std::vector<uint16_t> BoxIndices() {
         }
     }
     return indices;
+}
+
+// A camera at the eye looking at the target, z up, field of view 1 rad,
+// near 1, far 200.
+inline CPRefPtr<CPPerspectiveCamera> LookAt(const D3DXVECTOR3& eye, const D3DXVECTOR3& target) {
+    CPRefPtr<CPPerspectiveCamera> camera(new CPPerspectiveCamera);
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    camera->SetUp(D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    camera->SetFieldOfView(1.0f);
+    camera->SetNear(1.0f);
+    camera->SetFar(200.0f);
+    camera->Update();
+    return camera;
 }
 
 class BoxRenderable : public CPRenderable {

@@ -117,14 +117,7 @@ TEST_F(RenderFrameTest, LayersDrawInAscendingOrderWithDepthClearedOnceAndPostEff
 }
 
 TEST_F(RenderFrameTest, BlockOnLayer20DrawsWithThatLayersCamera) {
-    CPRefPtr<CPPerspectiveCamera> camera(new CPPerspectiveCamera);
-    camera->SetEye(D3DXVECTOR3(0, -5, 0));
-    camera->SetTarget(D3DXVECTOR3(0, 0, 0));
-    camera->SetUp(D3DXVECTOR3(0, 0, 1));
-    camera->SetFieldOfView(1.0f);
-    camera->SetNear(1.0f);
-    camera->SetFar(100.0f);
-    camera->Update();
+    const CPRefPtr<CPPerspectiveCamera> camera = boxes::LookAt(D3DXVECTOR3(0, -5, 0), D3DXVECTOR3(0, 0, 0));
     render_->SetLayerCamera(20, camera);
     Submit(Box(Material(20), D3DXVECTOR3(0, 0, 0)));
     ClearRecording();
@@ -133,6 +126,26 @@ TEST_F(RenderFrameTest, BlockOnLayer20DrawsWithThatLayersCamera) {
     const DeviceState& state = IndexedDraws()[0]->state;
     EXPECT_EQ(std::memcmp(&state.view, &camera->GetView(), sizeof(D3DMATRIX)), 0);
     EXPECT_EQ(std::memcmp(&state.projection, &camera->GetProjection(), sizeof(D3DMATRIX)), 0);
+}
+
+TEST_F(RenderFrameTest, EffectMatricesComeFromTheCurrentCameraOrAreIdentityWithoutOne) {
+    WriteBytes("data/effects/matrices.fx",
+               Bytes("float4x4 g_mViewProjection;\ntechnique T { pass P { Lighting = false; } }\n"));
+    const CPRefPtr<CPMaterial> material = materials_->GetMaterial(20, "matrices.fx", {});
+    plat::gfxx::Effect& effect = *material->GetEffect()->GetEffect();
+    const auto drawnViewProjection = [&] {
+        Submit(Box(material, D3DXVECTOR3(0, 0, 0)));
+        Frame();
+        D3DXMATRIX matrix;
+        effect.GetMatrix(effect.GetParameterByName(nullptr, "g_mViewProjection"), &matrix);
+        return matrix;
+    };
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    EXPECT_EQ(drawnViewProjection(), identity);
+    const CPRefPtr<CPPerspectiveCamera> camera = boxes::LookAt(D3DXVECTOR3(0, -5, 0), D3DXVECTOR3(0, 0, 0));
+    render_->SetCurrentCamera(camera);
+    EXPECT_EQ(drawnViewProjection(), camera->GetViewProjection());
 }
 
 TEST_F(RenderFrameTest, UnusedMaterialLayerAndBucketsAreDroppedAfterTenFrames) {

@@ -21,15 +21,7 @@ using plat::gfxx::D3DXVECTOR3;
 const std::string kReference = std::string(BF_SOURCE_DIR) + "/tests/data/render_two_layers.png";
 
 CPRefPtr<CPBaseCamera> LookingAlongY(float x) {
-    CPRefPtr<CPPerspectiveCamera> camera(new CPPerspectiveCamera);
-    camera->SetEye(D3DXVECTOR3(x, -4.0f, 1.5f));
-    camera->SetTarget(D3DXVECTOR3(x, 0.0f, 0.0f));
-    camera->SetUp(D3DXVECTOR3(0.0f, 0.0f, 1.0f));
-    camera->SetFieldOfView(1.0f);
-    camera->SetNear(1.0f);
-    camera->SetFar(100.0f);
-    camera->Update();
-    return camera;
+    return boxes::LookAt(D3DXVECTOR3(x, -4.0f, 1.5f), D3DXVECTOR3(x, 0.0f, 0.0f));
 }
 
 bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels) {
