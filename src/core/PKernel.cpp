@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/FrameValues.h"
+#include "Render/PMaterialManager.h"
 #include "core/PConfig.h"
 
 uint8_t g_AppActive = 1;
@@ -173,6 +174,10 @@ bool CPKernel::RunPass() {
 int CPKernel::Run() {
     quitting_ = false;
     while (RunPass()) {
+    }
+    // Blocks of the last frame would otherwise outlive what drew them.
+    if (CPMaterialManager* materials = GetMaterialManager()) {
+        materials->ClearFrame();
     }
     if (CPConfig* config = GetConfig()) {
         config->ReleaseItems();

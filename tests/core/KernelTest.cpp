@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Render/PMaterialManager.h"
 #include "core/FrameValues.h"
 #include "core/PConfig.h"
 #include "core/PKernel.h"
@@ -258,6 +259,18 @@ TEST_F(KernelTest, RunReleasesTheSettingsItemsAfterTheLoop) {
     kernel.Run();
     EXPECT_EQ(item->GetRefCount(), 1);
     EXPECT_EQ(config.ToText().substr(0, 16), "fullScreen = 0\r\n");
+}
+
+TEST_F(KernelTest, RunEmptiesTheMaterialsFrameBlocksAfterTheLoop) {
+    CPMaterialManager materials;
+    CPRefPtr<CPMaterial> material = materials.GetMaterial(16, "shad2.fx", {});
+    Add("a", 10)->onUpdate = [&] {
+        material->AddBlock(nullptr);
+        messages.PostQuitMessage(0);
+    };
+    kernel.Run();
+    EXPECT_TRUE(material->GetBlocks().empty());
+    EXPECT_TRUE(material->IsQueued());
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Render/PDeviceResource.h"
+#include "Render/PIVertexBuffer.h"
+#include "core/PRefPtr.h"
+#include "scene/PRenderable.h"
+
+// The geometry of one material in a frame: a static part copied into a
+// range of the shared ring, and the batch objects drawn one by one from
+// their own mesh buffers.
+class CPIVBlock : public CPRefObject, public CPDeviceResource {
+public:
+    int32_t GetObjectSize() const override { return sizeof(CPIVBlock); }
+    const char* GetTypeName() const override { return "CPIVBlock"; }
+
+    void OnLostDevice() override { filled_ = false; }
+    void OnResetDevice() override {}
+
+    // Files a renderable for this frame; the static part's totals grow by
+    // the counts of one that is not batched.
+    void Add(const CPRefPtr<CPRenderable>& renderable);
+    // Forgets the frame's submissions; the dynamic list stays until the next
+    // filling.
+    void ClearFrame();
+    // Something to draw: static geometry or batch objects.
+    bool HasGeometry() const { return vertexCount_ > 0 || batchCount_ > 0; }
+
+    // The filling, by the ring.
+    void SetStaticPart(const CPVertexRange& range, int32_t vertexCount, int32_t indexCount);
+    void SetDynamicList(std::vector<CPRefPtr<CPRenderable>> list) { dynamic_ = std::move(list); }
+    void SetFilled() { filled_ = true; }
+
+    bool IsFilled() const { return filled_; }
+    int32_t GetFirstVertex() const { return firstVertex_; }
+    int32_t GetFirstIndex() const { return firstIndex_; }
+    int32_t GetVertexCount() const { return vertexCount_; }
+    int32_t GetIndexCount() const { return indexCount_; }
+    plat::gfx::VertexBuffer* GetVertexBuffer() const { return vertexBuffer_; }
+    plat::gfx::IndexBuffer* GetIndexBuffer() const { return indexBuffer_; }
+    const std::vector<CPRefPtr<CPRenderable>>& GetObjects() const { return objects_; }
+    const std::vector<CPRefPtr<CPRenderable>>& GetDynamicList() const { return dynamic_; }
+
+private:
+    int32_t firstVertex_ = 0;
+    int32_t firstIndex_ = 0;
+    int32_t indexCount_ = 0;
+    int32_t vertexCount_ = 0;
+    int32_t batchCount_ = 0;
+    bool filled_ = false;
+    std::vector<CPRefPtr<CPRenderable>> dynamic_;
+    std::vector<CPRefPtr<CPRenderable>> objects_;
+    plat::gfx::VertexBuffer* vertexBuffer_ = nullptr;
+    plat::gfx::IndexBuffer* indexBuffer_ = nullptr;
+};

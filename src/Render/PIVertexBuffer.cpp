@@ -1,0 +1,240 @@
+#include "Render/PIVertexBuffer.h"
+
+#include "Render/PIVBlock.h"
+#include "Render/RenderDevice.h"
+#include "core/PLog.h"
+#include "platform/gfx/Device.h"
+
+using namespace plat;
+using namespace plat::gfx;
+
+namespace {
+
+constexpr const char* kSource = "Render/PIVertexBuffer";
+
+}  // namespace
+
+CPIVertexBuffer::CPIVertexBuffer(int32_t ringSize) : vertexBuffers_(ringSize), indexBuffers_(ringSize) {}
+
+CPIVertexBuffer::~CPIVertexBuffer() {
+    Unlock();
+    ReleaseBuffers();
+}
+
+bool CPIVertexBuffer::Create(bool isStatic, int32_t vertexCapacity, int32_t indexCapacity) {
+    if (vertexBuffers_.empty() || vertexBuffers_[0] || indexBuffers_[0]) {
+        return false;
+    }
+    current_ = 0;
+    vertexCapacity_ = vertexCapacity > 0 ? vertexCapacity : kDefaultVertexCapacity;
+    indexCapacity_ = indexCapacity > 0 ? indexCapacity : kDefaultIndexCapacity;
+    static_ = isStatic;
+    vertexFill_ = 0;
+    indexFill_ = 0;
+    Device* device = GetRenderDevice();
+    if (device == nullptr) {
+        LogMessage(GetLogStream(), 0, "Vertex buffer ring not created: no device");
+        return false;
+    }
+    const DWORD usage = D3DUSAGE_WRITEONLY | (isStatic ? 0 : D3DUSAGE_DYNAMIC);
+    bool created = true;
+    for (size_t slot = 0; slot < vertexBuffers_.size(); ++slot) {
+        VertexBuffer* vertices = nullptr;
+        HRESULT status = device->CreateVertexBuffer(vertexCapacity_ * sizeof(CPVertex), usage | D3DUSAGE_DONOTCLIP,
+                                                    kVertexFvf, D3DPOOL_DEFAULT, &vertices, nullptr);
+        if (Failed(status)) {
+            LogDXError(kSource, 94, status);
+            created = false;
+        }
+        vertexBuffers_[slot].reset(vertices);
+        IndexBuffer* indices = nullptr;
+        status = device->CreateIndexBuffer(indexCapacity_ * sizeof(uint16_t), usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                           &indices, nullptr);
+        if (Failed(status)) {
+            LogDXError(kSource, 105, status);
+            created = false;
+        }
+        indexBuffers_[slot].reset(indices);
+    }
+    return created;
+}
+
+bool CPIVertexBuffer::Lock(int32_t vertexCount, int32_t indexCount, bool lockVertices, int32_t slot) {
+    if (locked_) {
+        return false;
+    }
+    if (slot >= 0 && slot < GetRingSize()) {
+        current_ = slot;
+    }
+    const DWORD flags = D3DLOCK_NOSYSLOCK | (static_ ? 0 : D3DLOCK_DISCARD);
+    vertexFill_ = 0;
+    indexFill_ = 0;
+    VertexBuffer* vertexBuffer = vertexBuffers_.empty() ? nullptr : vertexBuffers_[current_].get();
+    IndexBuffer* indexBuffer = indexBuffers_.empty() ? nullptr : indexBuffers_[current_].get();
+    // A slot whose buffers were never made is reported like a failed lock.
+    void* vertices = nullptr;
+    if (lockVertices) {
+        const HRESULT status = vertexBuffer != nullptr
+                                   ? vertexBuffer->Lock(0, vertexCount * sizeof(CPVertex), &vertices, flags)
+                                   : D3DERR_INVALIDCALL;
+        if (Failed(status)) {
+            LogDXError(kSource, 167, status);
+            return false;
+        }
+    }
+    void* indices = nullptr;
+    const HRESULT status =
+        indexBuffer != nullptr ? indexBuffer->Lock(0, indexCount * sizeof(uint16_t), &indices, flags) : D3DERR_INVALIDCALL;
+    if (Failed(status)) {
+        LogDXError(kSource, 190, status);
+        if (lockVertices) {
+            vertexBuffer->Unlock();
+        }
+        return false;
+    }
+    vertexWrite_ = static_cast<CPVertex*>(vertices);
+    indexWrite_ = static_cast<uint16_t*>(indices);
+    verticesLocked_ = lockVertices;
+    locked_ = true;
+    return true;
+}
+
+void CPIVertexBuffer::Unlock() {
+    if (!locked_) {
+        return;
+    }
+    indexBuffers_[current_]->Unlock();
+    if (verticesLocked_) {
+        vertexBuffers_[current_]->Unlock();
+    }
+    current_ = (current_ + 1) % GetRingSize();
+    locked_ = false;
+    verticesLocked_ = false;
+    vertexWrite_ = nullptr;
+    indexWrite_ = nullptr;
+}
+
+bool CPIVertexBuffer::Fits(int32_t vertexCount, int32_t indexCount) const {
+    return vertexCount <= vertexCapacity_ - vertexFill_ && indexCount <= indexCapacity_ - indexFill_;
+}
+
+bool CPIVertexBuffer::Reserve(int32_t vertexCount, int32_t indexCount, CPVertexRange& range) {
+    if (!locked_ || vertexCount < 0 || indexCount < 0 || (vertexCount > 0 && !verticesLocked_)) {
+        return false;
+    }
+    if (vertexCount > vertexCapacity_ || indexCount > indexCapacity_) {
+        LogMessage(GetLogStream(), 0, "Geometry of %d vertices and %d indices does not fit a buffer slot",
+                   vertexCount, indexCount);
+        return false;
+    }
+    if (!Fits(vertexCount, indexCount)) {
+        const bool withVertices = verticesLocked_;
+        Unlock();
+        if (!Lock(0, 0, withVertices)) {
+            return false;
+        }
+    }
+    range.vertices = vertexWrite_ + vertexFill_;
+    range.indices = indexWrite_ + indexFill_;
+    range.firstVertex = vertexFill_;
+    range.firstIndex = indexFill_;
+    range.vertexBuffer = vertexBuffers_[current_].get();
+    range.indexBuffer = indexBuffers_[current_].get();
+    vertexFill_ += vertexCount;
+    indexFill_ += indexCount;
+    return true;
+}
+
+bool CPIVertexBuffer::AddObject(CPIVBlock& block) {
+    if (block.GetVertexCount() == 0 && block.GetObjects().empty()) {
+        return false;
+    }
+    FillStaticPart(block);
+    GroupBatchObjects(block);
+    block.SetFilled();
+    return true;
+}
+
+void CPIVertexBuffer::FillStaticPart(CPIVBlock& block) {
+    const int32_t vertexTotal = block.GetVertexCount();
+    const int32_t indexTotal = block.GetIndexCount();
+    CPVertexRange range;
+    if (vertexTotal == 0 || !Reserve(vertexTotal, indexTotal, range)) {
+        block.SetStaticPart(CPVertexRange{}, 0, 0);
+        return;
+    }
+    int32_t vertices = 0;
+    int32_t indices = 0;
+    for (const CPRefPtr<CPRenderable>& renderable : block.GetObjects()) {
+        if (renderable->GetBatchFlag()) {
+            continue;
+        }
+        const int32_t vertexCount = renderable->GetVertexCount();
+        const int32_t indexCount = renderable->GetIndexCount();
+        // Counts that grew since the submission would write past the range.
+        if (vertexCount > vertexTotal - vertices || indexCount > indexTotal - indices) {
+            LogMessage(GetLogStream(), 0, "Renderable grew after its submission; not drawn this frame");
+            continue;
+        }
+        renderable->FillVertices(range.vertices + vertices, range.indices + indices,
+                                 static_cast<uint16_t>(range.firstVertex + vertices), 0);
+        vertices += vertexCount;
+        indices += indexCount;
+    }
+    block.SetStaticPart(range, vertices, indices);
+}
+
+void CPIVertexBuffer::GroupBatchObjects(CPIVBlock& block) const {
+    std::vector<std::vector<CPRefPtr<CPRenderable>>> groups;
+    std::unordered_map<const MeshBufferRecord*, size_t> groupOf;
+    for (const CPRefPtr<CPRenderable>& renderable : block.GetObjects()) {
+        if (!renderable->GetBatchFlag()) {
+            continue;
+        }
+        const auto [it, added] = groupOf.emplace(renderable->GetMeshBuffer(), groups.size());
+        if (added) {
+            groups.emplace_back();
+        }
+        groups[it->second].push_back(renderable);
+    }
+    std::vector<CPRefPtr<CPRenderable>> dynamic;
+    for (auto& group : groups) {
+        dynamic.insert(dynamic.end(), group.begin(), group.end());
+    }
+    block.SetDynamicList(std::move(dynamic));
+}
+
+bool CPIVertexBuffer::AddStatic(CPRenderable& renderable) {
+    const int32_t vertexCount = renderable.GetVertexCount();
+    if (vertexCount <= 0 || statics_.count(&renderable) != 0) {
+        return false;
+    }
+    CPVertexRange range;
+    if (!Reserve(vertexCount, renderable.GetIndexCount(), range)) {
+        return false;
+    }
+    statics_[&renderable] = range.firstVertex;
+    renderable.FillVertices(range.vertices, range.indices, static_cast<uint16_t>(range.firstVertex), 1);
+    return true;
+}
+
+void CPIVertexBuffer::ClearFill() {
+    vertexFill_ = 0;
+    indexFill_ = 0;
+}
+
+void CPIVertexBuffer::ReleaseBuffers() {
+    for (auto& buffer : vertexBuffers_) {
+        buffer.reset();
+    }
+    for (auto& buffer : indexBuffers_) {
+        buffer.reset();
+    }
+}
+
+void CPIVertexBuffer::OnLostDevice() {
+    Unlock();
+    ReleaseBuffers();
+}
+
+void CPIVertexBuffer::OnResetDevice() { Create(static_, vertexCapacity_, indexCapacity_); }

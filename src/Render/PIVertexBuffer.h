@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "Render/PDeviceResource.h"
+#include "Render/PVertex.h"
+#include "core/PRefObject.h"
+#include "platform/gfx/IndexBuffer.h"
+#include "platform/gfx/Unknown.h"
+#include "platform/gfx/VertexBuffer.h"
+
+// A run of vertices and indices handed out of the locked slot: where to
+// write them, where they start in the slot, and the slot's buffers to draw
+// them from.
+struct CPVertexRange {
+    CPVertex* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    int32_t firstVertex = 0;
+    int32_t firstIndex = 0;
+    plat::gfx::VertexBuffer* vertexBuffer = nullptr;
+    plat::gfx::IndexBuffer* indexBuffer = nullptr;
+};
+
+// A ring of dynamic vertex and index buffer pairs into which each frame's
+// batched geometry is copied, one slot per upload, so the device can still
+// draw from the slot written before while the next one is filled.
+class CPIVBlock;
+class CPRenderable;
+
+class CPIVertexBuffer : public CPRefObject, public CPDeviceResource {
+public:
+    static constexpr int32_t kDefaultVertexCapacity = 65536;
+    static constexpr int32_t kDefaultIndexCapacity = 262144;
+
+    explicit CPIVertexBuffer(int32_t ringSize);
+    ~CPIVertexBuffer() override;
+
+    int32_t GetObjectSize() const override { return sizeof(CPIVertexBuffer); }
+    const char* GetTypeName() const override { return "CPIVertexBuffer"; }
+
+    // Creates every slot's buffers; capacities of 0 take the defaults. False
+    // when any buffer could not be made, or the ring exists already.
+    bool Create(bool isStatic, int32_t vertexCapacity, int32_t indexCapacity);
+    // Locks the current slot (or the given one) from its start; counts of 0
+    // lock it whole. False when already locked or a lock fails.
+    bool Lock(int32_t vertexCount, int32_t indexCount, bool lockVertices, int32_t slot = -1);
+    // Unlocks what Lock locked and moves to the next slot.
+    void Unlock();
+    // Hands out room for the given counts in the locked slot; when the slot
+    // has no room left it moves on to the next one, locked whole and
+    // discarded. False, with nothing handed out, when the counts exceed a
+    // whole slot or no slot can be locked.
+    bool Reserve(int32_t vertexCount, int32_t indexCount, CPVertexRange& range);
+    // Fills a block of the frame: its static part as one range of the locked
+    // slot (moving to the next slot when it does not fit), its batch objects
+    // grouped by mesh buffer. False for a block without geometry. A static
+    // part larger than a slot is dropped with a log line.
+    bool AddObject(CPIVBlock& block);
+    // Writes a renderable's geometry once, remembering where it starts.
+    bool AddStatic(CPRenderable& renderable);
+    // Forgets what this frame wrote into the locked slot.
+    void ClearFill();
+
+    void OnLostDevice() override;
+    void OnResetDevice() override;
+
+    bool IsLocked() const { return locked_; }
+    int32_t GetRingSize() const { return static_cast<int32_t>(vertexBuffers_.size()); }
+    int32_t GetCurrentSlot() const { return current_; }
+    int32_t GetVertexFill() const { return vertexFill_; }
+    int32_t GetIndexFill() const { return indexFill_; }
+    int32_t GetVertexCapacity() const { return vertexCapacity_; }
+    int32_t GetIndexCapacity() const { return indexCapacity_; }
+    plat::gfx::VertexBuffer* GetVertexBuffer(int32_t slot) const { return vertexBuffers_[slot].get(); }
+    plat::gfx::IndexBuffer* GetIndexBuffer(int32_t slot) const { return indexBuffers_[slot].get(); }
+
+private:
+    bool Fits(int32_t vertexCount, int32_t indexCount) const;
+    void ReleaseBuffers();
+
+    void FillStaticPart(CPIVBlock& block);
+    void GroupBatchObjects(CPIVBlock& block) const;
+
+    std::unordered_map<const CPRenderable*, int32_t> statics_;
+    std::vector<plat::gfx::Owned<plat::gfx::VertexBuffer>> vertexBuffers_;
+    std::vector<plat::gfx::Owned<plat::gfx::IndexBuffer>> indexBuffers_;
+    int32_t current_ = 0;
+    bool static_ = false;
+    bool locked_ = false;
+    bool verticesLocked_ = false;
+    int32_t indexCapacity_ = kDefaultIndexCapacity;
+    int32_t vertexCapacity_ = kDefaultVertexCapacity;
+    CPVertex* vertexWrite_ = nullptr;
+    uint16_t* indexWrite_ = nullptr;
+    int32_t indexFill_ = 0;
+    int32_t vertexFill_ = 0;
+};

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Render/MeshBufferRecord.h"
+#include "Render/PPerspectiveCamera.h"
+#include "Render/PPostEffect.h"
+#include "Render/PRenderBlock.h"
+#include "Render/PRenderLayer.h"
+#include "core/PTask.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Direct3D.h"
+#include "platform/gfx/Texture.h"
+
+// The renderer: the task that owns the device and draws one frame a pass,
+// the layered render queue, the block manager, lights, fade and the mesh
+// buffer cache.
+class CPRender : public CPTask {
+public:
+    using Direct3DFactory = std::function<plat::gfx::Direct3D*()>;
+
+    static constexpr uint32_t kMaxLights = 30;
+    static constexpr int32_t kFullLevel = 256;
+
+    // The OpenGL adapter unless another is given (tests record).
+    explicit CPRender(Direct3DFactory makeDirect3D = nullptr);
+    ~CPRender() override;
+
+    int32_t GetObjectSize() const override { return sizeof(CPRender); }
+    const char* GetTypeName() const override { return "CPRender"; }
+    int32_t GetKind() const override { return KindSystem; }
+
+    // Brings the device up on the main window; false when it cannot.
+    bool Begin() override;
+    // One frame.
+    void Update() override;
+    void End() override;
+
+    // Device side.
+    int32_t CreateDevice();
+    void EnumVideoModes();
+    void ApplyFiltering();
+    void RestoreStates();
+    void ResetDevice();
+
+    // The render queue.
+    void QueueMaterial(CPMaterial& material);
+    void SetLayerCamera(int32_t layer, const CPRefPtr<CPBaseCamera>& camera);
+    void ReleaseLayer(int32_t layer);
+    void SetLayerWorld(const plat::gfxx::D3DXMATRIX& matrix, int32_t layer);
+    const std::map<int32_t, std::unique_ptr<CPRenderLayer>>& GetQueue() const { return queue_; }
+
+    // Services.
+    CPRefPtr<CPRenderBlock> GetRenderBlock() const { return blocks_; }
+    CPRefPtr<CPMaterial> GetShadowMaterial() const { return shadow_; }
+    void AddPendingBlock(const CPRefPtr<CPRenderBlock>& block) { pending_.push_back(block); }
+    void SetFade(float x);
+    void FadeToWhite(float x);
+    void DrawLine(uint32_t color, const float from[3], const float to[3]);
+    void SetAmbient(uint32_t color, float r, float g, float b);
+    void SetFogColor(uint32_t color) { fogColor_ = color; }
+    // Lists a light of this frame while fewer than 30 are listed; false
+    // when it is dropped.
+    bool AddLight(const plat::gfx::D3DLIGHT9& light);
+    void ApplyLights();
+    void EvictManagedResources();
+    void ShowLoadingScreen(int32_t percent);
+    // The cached buffers for the key (any letter case), else new ones. A
+    // record whose buffers could not be made is not cached and never drawn.
+    std::shared_ptr<MeshBufferRecord> GetMeshBuffers(const std::string& key, const CPVertex* vertices,
+                                                     const uint16_t* indices, int32_t vertexCount, int32_t indexCount);
+    // Releases the buffers of every cached record (holders see records
+    // without buffers) and empties the cache.
+    void ClearBlockCache();
+    void SetPostEffect(std::unique_ptr<CPPostEffect> effect) { postEffect_ = std::move(effect); }
+
+    // The camera whose view and projection feed the effect matrices; the
+    // level's camera keeps it current. Held, so it never dangles.
+    void SetCurrentCamera(const CPRefPtr<CPPerspectiveCamera>& camera) { currentCamera_ = camera; }
+    CPPerspectiveCamera* GetCurrentCamera() const { return currentCamera_.Get(); }
+
+    plat::gfx::Device* GetDevice() const { return device_.get(); }
+    const plat::gfx::D3DPRESENT_PARAMETERS& GetPresentParameters() const { return params_; }
+    bool IsMultisampling() const { return multisampling_; }
+    uint32_t GetLightCount() const { return lightCount_; }
+    size_t GetLineVertexCount() const { return lines_.size(); }
+    float GetFadeLevel() const { return fadeLevel_; }
+
+private:
+    struct FrameMatrices;
+    struct WalkFlags;
+
+    int32_t CreateWindowedDevice();
+    int32_t CreateFullScreenDevice();
+    plat::HRESULT MakeDevice(int reportLine);
+    CPRenderLayer& Layer(int32_t number);
+    void DrawFrame();
+    void DrawQueue(const FrameMatrices& matrices);
+    void SwitchPostEffect(int32_t layer, WalkFlags& flags);
+    void DrawLayer(CPRenderLayer& layer, const FrameMatrices& matrices, WalkFlags& flags);
+    void DrawMaterial(CPRenderLayer& layer, CPEffectBucket& bucket, CPMaterial& material,
+                      const FrameMatrices& matrices, WalkFlags& flags);
+    void DrawStaticPart(const CPRenderLayer& layer, plat::gfxx::Effect& effect, uint32_t passes, const CPIVBlock& block,
+                        const FrameMatrices& matrices, WalkFlags& flags);
+    void DrawDynamicPart(plat::gfxx::Effect& effect, uint32_t passes, const CPIVBlock& block,
+                         const FrameMatrices& matrices, WalkFlags& flags);
+    void BindStream(plat::gfx::VertexBuffer* vertices, plat::gfx::IndexBuffer* indices);
+    void DrawFade();
+    void LoadLoadingTextures();
+    void FinishFrame();
+
+    Direct3DFactory makeDirect3D_;
+    bool multisampling_ = false;
+    std::unordered_map<std::string, std::shared_ptr<MeshBufferRecord>> meshBuffers_;
+    std::vector<CPRefPtr<CPRenderBlock>> pending_;
+    CPRefPtr<CPMaterial> shadow_;
+    std::vector<CPVertex> lines_;
+    plat::gfx::D3DLIGHT9 lights_[kMaxLights] = {};
+    uint32_t lightCount_ = 0;
+    plat::gfx::VertexBuffer* streamVertices_ = nullptr;
+    plat::gfx::IndexBuffer* streamIndices_ = nullptr;
+    plat::gfx::Owned<plat::gfx::Direct3D> d3d_;
+    plat::gfx::Owned<plat::gfx::Device> device_;
+    plat::gfx::D3DPRESENT_PARAMETERS params_{};
+    struct DisplayMode {
+        int32_t height;
+        int32_t width;
+        int32_t format;
+        bool operator==(const DisplayMode&) const = default;
+    };
+    std::vector<DisplayMode> modes_;
+    plat::gfx::D3DFORMAT format16_ = plat::gfx::D3DFMT_UNKNOWN;
+    plat::gfx::D3DFORMAT format32_ = plat::gfx::D3DFMT_A8R8G8B8;
+    uint32_t creationFlags_ = plat::gfx::D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    uint32_t qualityLevels_ = 0;
+    std::map<int32_t, std::unique_ptr<CPRenderLayer>> queue_;
+    CPRefPtr<CPRenderBlock> blocks_;
+    uint8_t fadeGrey_ = 0;
+    float fadeLevel_ = static_cast<float>(kFullLevel);
+    uint32_t ambient_ = 0;
+    uint32_t fogColor_ = 0;
+    plat::gfx::Owned<plat::gfx::Texture> loadingBackground_;
+    plat::gfx::Owned<plat::gfx::Texture> loadingBar_;
+    bool loadingTried_ = false;
+    int32_t maxAnisotropy_ = 1;
+    std::unique_ptr<CPPostEffect> postEffect_;
+    CPRefPtr<CPPerspectiveCamera> currentCamera_;
+};
+
+// The renderer, from its construction to its destruction; null otherwise.
+CPRender* GetRender();

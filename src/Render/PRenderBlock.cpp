@@ -1,0 +1,140 @@
+#include "Render/PRenderBlock.h"
+
+#include <algorithm>
+
+#include "Render/PRender.h"
+#include "scene/PLight.h"
+
+bool CPRenderBlock::Create(bool staticLock, int32_t ringSize, int32_t vertexCapacity, int32_t indexCapacity) {
+    ringSize_ = ringSize;
+    buffer_ = new CPIVertexBuffer(ringSize);
+    if (!buffer_->Create(staticLock, vertexCapacity, indexCapacity)) {
+        buffer_ = nullptr;
+        return false;
+    }
+    staticLock_ = staticLock;
+    return true;
+}
+
+void CPRenderBlock::DrawObject(const CPRefPtr<CPGameObject>& object) {
+    if (staticLock_ && !object->IsStatic()) {
+        return;
+    }
+    AddToBlock(*object);
+    if (object->IsVisible()) {
+        for (const CPRefPtr<CPGameObject>& child : object->GetChildren()) {
+            DrawObject(child);
+        }
+    }
+}
+
+void CPRenderBlock::AddToBlock(CPGameObject& object) {
+    if (!object.IsVisible() || !object.GetRenderable()) {
+        return;
+    }
+    switch (object.GetKind()) {
+        case CPGameObject::KindMesh:
+        case CPGameObject::KindAnimatedMesh:
+        case CPGameObject::KindSprite:
+            Build(object.GetRenderable());
+            break;
+        case CPGameObject::KindLight:
+            if (const auto* light = dynamic_cast<const CPLight*>(object.GetRenderable().Get())) {
+                if (CPRender* render = GetRender()) {
+                    render->AddLight(light->GetLight());
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CPRenderBlock::Build(const CPRefPtr<CPRenderable>& renderable) {
+    const CPRefPtr<CPMaterial> material = renderable->GetMaterial();
+    if (!material) {
+        return;
+    }
+    CPRefPtr<CPIVBlock>& block = blocks_[material.Get()];
+    if (!block) {
+        block = new CPIVBlock;
+    }
+    const auto listed = std::find_if(frame_.begin(), frame_.end(),
+                                     [&](const auto& entry) { return entry.second == block.Get(); });
+    if (listed == frame_.end()) {
+        frame_.emplace_back(material, block.Get());
+    }
+    block->Add(renderable);
+}
+
+void CPRenderBlock::CollectObject(CPGameObject& object) {
+    if (!object.IsVisible()) {
+        return;
+    }
+    if (buffer_ && object.GetKind() == CPGameObject::KindMesh && object.IsStatic() && object.GetRenderable()) {
+        buffer_->AddStatic(*object.GetRenderable());
+    }
+    for (const CPRefPtr<CPGameObject>& child : object.GetChildren()) {
+        CollectObject(*child);
+    }
+    for (const CPRefPtr<CPGameObject>& lod : object.GetLevelsOfDetail()) {
+        CollectObject(*lod);
+    }
+}
+
+bool CPRenderBlock::LockBuffer() { return buffer_ && buffer_->Lock(0, 0, true, -1); }
+
+void CPRenderBlock::UnlockBuffer() {
+    if (buffer_) {
+        buffer_->Unlock();
+    }
+}
+
+void CPRenderBlock::BeginFrame() {
+    CPRender* render = GetRender();
+    if (render == nullptr) {
+        return;
+    }
+    render->AddPendingBlock(this);
+    for (const auto& [material, block] : frame_) {
+        if (block->HasGeometry() && material->AddBlock(block)) {
+            render->QueueMaterial(*material);
+        }
+    }
+}
+
+void CPRenderBlock::Upload() {
+    if (!uploadNeeded_ || !buffer_) {
+        return;
+    }
+    // Nothing is written through a lock that failed; the next frame tries again.
+    if (!buffer_->Lock(0, 0, !staticLock_, -1)) {
+        return;
+    }
+    for (const auto& [material, block] : frame_) {
+        if (!block->IsFilled()) {
+            buffer_->AddObject(*block);
+        }
+    }
+    buffer_->Unlock();
+    uploadNeeded_ = false;
+}
+
+void CPRenderBlock::EndFrame() {
+    for (const auto& [material, block] : frame_) {
+        // Also when the frame did not draw the material, so its list of this
+        // frame's blocks never grows or outlives the frame.
+        material->ClearBlocks();
+        block->ClearFrame();
+    }
+    frame_.clear();
+    uploadNeeded_ = true;
+    if (buffer_) {
+        buffer_->ClearFill();
+    }
+}
+
+CPIVBlock* CPRenderBlock::FindBlock(const CPMaterial* material) const {
+    const auto it = blocks_.find(material);
+    return it != blocks_.end() ? it->second.Get() : nullptr;
+}

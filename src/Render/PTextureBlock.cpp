@@ -1,0 +1,9 @@
+#include "Render/PTextureBlock.h"
+
+#include "Render/PTextureManager.h"
+
+CPTextureBlock::~CPTextureBlock() {
+    if (CPTextureManager* manager = GetTextureManager()) {
+        manager->RemoveBlock(*this);
+    }
+}

@@ -1,0 +1,64 @@
+#include "Render/PTextureManager.h"
+
+#include <algorithm>
+
+#include "Render/PTextureBlock.h"
+
+namespace {
+
+CPTextureManager* g_TextureManager = nullptr;
+
+CPRefPtr<CPTexture> MakeVideoTexture(const std::string& name) {
+    CPRefPtr<CPTexture> texture(new CPTexture);
+    texture->SetName(name);
+    return texture;
+}
+
+}  // namespace
+
+CPTextureManager* GetTextureManager() { return g_TextureManager; }
+
+CPTextureManager::CPTextureManager() {
+    g_TextureManager = this;
+    video_ = MakeVideoTexture("video");
+    video1_ = MakeVideoTexture("video1");
+    cache_.Insert("video", video_.Get());
+    cache_.Insert("video1", video1_.Get());
+}
+
+CPTextureManager::~CPTextureManager() {
+    // Cleared first, so the video textures' release finds no manager entry
+    // to touch; textures and blocks still held later find no manager.
+    g_TextureManager = nullptr;
+    video_ = nullptr;
+    video1_ = nullptr;
+    cache_.Clear();
+    blocks_.clear();
+}
+
+CPRefPtr<CPTexture> CPTextureManager::GetTexture(const std::string& name) { return cache_.Get(name, "error.tga"); }
+
+CPRefPtr<CPTextureBlock> CPTextureManager::GetTextureBlock(const std::vector<std::string>& names) {
+    std::vector<CPRefPtr<CPTexture>> textures;
+    textures.reserve(names.size());
+    for (const std::string& name : names) {
+        textures.push_back(GetTexture(name));
+    }
+    for (CPTextureBlock* block : blocks_) {
+        if (block->GetTextures() == textures) {
+            return block;
+        }
+    }
+    CPRefPtr<CPTextureBlock> block(new CPTextureBlock(textures));
+    blocks_.push_back(block.Get());
+    return block;
+}
+
+void CPTextureManager::RemoveTexture(const CPTexture& texture) { cache_.Remove(texture.GetName()); }
+
+void CPTextureManager::RemoveBlock(const CPTextureBlock& block) {
+    const auto it = std::find(blocks_.begin(), blocks_.end(), &block);
+    if (it != blocks_.end()) {
+        blocks_.erase(it);
+    }
+}

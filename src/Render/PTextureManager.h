@@ -1,0 +1,36 @@
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "Render/PResourceCache.h"
+#include "Render/PTexture.h"
+
+class CPTextureBlock;
+
+// The single cache of textures by request text and of texture blocks by
+// ordered texture list. It also keeps the two textures "video" and "video1"
+// through which video pictures are shown.
+class CPTextureManager {
+public:
+    CPTextureManager();
+    ~CPTextureManager();
+    CPTextureManager(const CPTextureManager&) = delete;
+    CPTextureManager& operator=(const CPTextureManager&) = delete;
+
+    // Never empty: a request that cannot be loaded is answered by "error.tga".
+    CPRefPtr<CPTexture> GetTexture(const std::string& name);
+    CPRefPtr<CPTextureBlock> GetTextureBlock(const std::vector<std::string>& names);
+
+    void RemoveTexture(const CPTexture& texture);
+    void RemoveBlock(const CPTextureBlock& block);
+
+private:
+    CPResourceCache<CPTexture> cache_;
+    std::list<CPTextureBlock*> blocks_;
+    CPRefPtr<CPTexture> video_;
+    CPRefPtr<CPTexture> video1_;
+};
+
+CPTextureManager* GetTextureManager();

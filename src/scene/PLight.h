@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/gfx/GfxTypes.h"
+#include "scene/PRenderable.h"
+
+// The render part of a light object: one device light record; it draws no
+// geometry.
+class CPLight : public CPRenderable {
+public:
+    explicit CPLight(const plat::gfx::D3DLIGHT9& light) : light_(light) {}
+
+    int32_t GetObjectSize() const override { return sizeof(CPLight); }
+    const char* GetTypeName() const override { return "CPLight"; }
+
+    bool GetBatchFlag() const override { return false; }
+    void SetBatchFlag(bool) override {}
+    int32_t GetVertexCount() const override { return 0; }
+    int32_t GetIndexCount() const override { return 0; }
+    void FillVertices(CPVertex*, uint16_t*, uint16_t, int32_t) override {}
+    CPRefPtr<CPMaterial> GetMaterial() const override { return nullptr; }
+
+    const plat::gfx::D3DLIGHT9& GetLight() const { return light_; }
+    void SetLight(const plat::gfx::D3DLIGHT9& light) { light_ = light; }
+
+private:
+    plat::gfx::D3DLIGHT9 light_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Render/MeshBufferRecord.h"
+#include "Render/PMaterial.h"
+#include "Render/PVertex.h"
+#include "platform/gfxx/Math.h"
+
+// The render part of a game object: what turns it into vertices, indices
+// and a material for the frame.
+class CPRenderable : public CPRefObject {
+public:
+    // True when the object is drawn from its own static mesh buffer.
+    virtual bool GetBatchFlag() const = 0;
+    virtual void SetBatchFlag(bool batch) = 0;
+    // What the next FillVertices writes.
+    virtual int32_t GetVertexCount() const = 0;
+    virtual int32_t GetIndexCount() const = 0;
+    // Writes the frame's vertices, and its indices offset by base (16-bit).
+    virtual void FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t unused) = 0;
+    // May be empty.
+    virtual CPRefPtr<CPMaterial> GetMaterial() const = 0;
+
+    // A batch object's placement and its mesh buffers; none for the others.
+    virtual const plat::gfxx::D3DXMATRIX* GetWorldMatrix() const { return nullptr; }
+    virtual const MeshBufferRecord* GetMeshBuffer() const { return nullptr; }
+};

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "MaterialsFixture.h"
+#include "support/LogCapture.h"
+
+namespace rendertest {
+namespace {
+
+class EffectManagerTest : public MaterialsFixture {
+protected:
+    void SetUp() override { OpenMaterials(true); }
+};
+
+TEST_F(EffectManagerTest, SameTextGivesOneEffectAndOptionsMakeAnother) {
+    WriteEffect("plain.fx", EffectText("texture tex0;"));
+    CPRefPtr<CPEffect> plain = Effects().GetEffect("plain.fx");
+    EXPECT_EQ(Effects().GetEffect("plain.fx"), plain);
+    CPRefPtr<CPEffect> shared = Effects().GetEffect("plain.fx,shared");
+    CPRefPtr<CPEffect> other = Effects().GetEffect("plain.fx,glossy");
+    EXPECT_NE(shared.Get(), plain.Get());
+    EXPECT_NE(other.Get(), plain.Get());
+    EXPECT_STREQ(other->GetTypeName(), "CPEffect - plain.fx,glossy");
+    ASSERT_NE(plain->GetEffect(), nullptr);
+    plat::gfxx::EffectPool* pool = nullptr;
+    EXPECT_EQ(plain->GetEffect()->GetPool(&pool), plat::S_OK);
+    EXPECT_EQ(pool, nullptr);
+    shared->GetEffect()->GetPool(&pool);
+    EXPECT_EQ(pool, Effects().GetPool());
+    if (pool != nullptr) {
+        pool->Release();
+    }
+}
+
+TEST_F(EffectManagerTest, MissingFileIsCompiledFromSimpleUnderItsOwnName) {
+    LogCapture log;
+    CPRefPtr<CPEffect> effect = Effects().GetEffect("missing.fx,shared");
+    ASSERT_NE(effect->GetEffect(), nullptr);
+    EXPECT_STREQ(effect->GetTypeName(), "CPEffect - missing.fx,shared");
+    EXPECT_EQ(effect->GetTextureHandleCount(), 1u);  // simple.fx's tex0
+    EXPECT_FALSE(log.Contains("DXError"));
+    // Drawn plainly: never pooled, so it owns no shared parameters.
+    EXPECT_EQ(Effects().GetSharedOwner(), nullptr);
+}
+
+TEST_F(EffectManagerTest, BrokenFileIsAnsweredByErrorForTheRestOfThePass) {
+    WriteEffect("broken.fx", "technique {");
+    LogCapture log;
+    CPRefPtr<CPEffect> first = Effects().GetEffect("broken.fx");
+    EXPECT_TRUE(log.Contains("DXError if Render/PEffect on line 69"));
+    EXPECT_STREQ(first->GetTypeName(), "CPEffect - error.fx");
+    ASSERT_NE(first->GetEffect(), nullptr);
+    EXPECT_EQ(Effects().GetEffect("broken.fx"), first);
+    CPEffect* const firstObject = first.Get();
+    first = nullptr;
+    CollectGarbage();
+    CPRefPtr<CPEffect> next = Effects().GetEffect("broken.fx");
+    EXPECT_NE(next.Get(), firstObject);
+    EXPECT_STREQ(next->GetTypeName(), "CPEffect - error.fx");
+}
+
+TEST_F(EffectManagerTest, ReleasedEffectIsRevivedInThePassAndReloadedAfter) {
+    WriteEffect("plain.fx", EffectText(""));
+    CPEffect* first = Effects().GetEffect("plain.fx").Get();
+    EXPECT_EQ(Effects().GetEffect("plain.fx").Get(), first);
+    CollectGarbage();
+    CPRefPtr<CPEffect> again = Effects().GetEffect("plain.fx");
+    ASSERT_NE(again->GetEffect(), nullptr);
+    EXPECT_EQ(again->GetName(), "plain.fx");
+}
+
+TEST_F(EffectManagerTest, TextureHandlesStopAtTheFirstMissingIndex) {
+    WriteEffect("gap.fx", EffectText("texture tex0; texture tex1; texture tex3; float time;"));
+    CPRefPtr<CPEffect> effect = Effects().GetEffect("gap.fx");
+    EXPECT_EQ(effect->GetTextureHandleCount(), 2u);
+    EXPECT_NE(effect->GetTimeHandle(), nullptr);
+    EXPECT_EQ(Effects().GetEffect("simple.fx")->GetTimeHandle(), nullptr);
+}
+
+TEST_F(EffectManagerTest, FirstSharedEffectOwnsTheSharedHandles) {
+    const std::string shared = "shared float4x4 g_mViewProjection; shared float4 g_vLight;";
+    WriteEffect("one.fx", EffectText(shared));
+    WriteEffect("two.fx", EffectText(shared));
+    CPRefPtr<CPEffect> unpooled = Effects().GetEffect("one.fx");
+    EXPECT_EQ(Effects().GetSharedOwner(), nullptr);
+    CPRefPtr<CPEffect> one = Effects().GetEffect("one.fx,shared");
+    CPRefPtr<CPEffect> two = Effects().GetEffect("two.fx,shared");
+    EXPECT_EQ(Effects().GetSharedOwner(), one.Get());
+    EXPECT_NE(Effects().GetSharedHandle(1), nullptr);  // g_vLight
+    EXPECT_EQ(Effects().GetSharedHandle(0), nullptr);  // g_mViewInv: not declared
+    one = nullptr;
+    CollectGarbage();
+    EXPECT_EQ(Effects().GetSharedHandle(1), nullptr);
+}
+
+}  // namespace
+}  // namespace rendertest

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "Render/PIVertexBuffer.h"
+#include "RenderFixture.h"
+#include "platform/gfx/RecordingBackend.h"
+#include "support/LogCapture.h"
+
+namespace rendertest {
+namespace {
+
+using namespace plat;
+using namespace plat::gfx;
+
+class IVertexBufferTest : public RenderFixture {
+protected:
+    void SetUp() override { OpenDevice(true); }
+
+    CPRefPtr<CPIVertexBuffer> MakeRing(int32_t slots, int32_t vertices = 0, int32_t indices = 0) {
+        CPRefPtr<CPIVertexBuffer> ring(new CPIVertexBuffer(slots));
+        EXPECT_TRUE(ring->Create(false, vertices, indices));
+        return ring;
+    }
+};
+
+TEST_F(IVertexBufferTest, DefaultCapacitiesGiveDynamicDefaultPoolSlots) {
+    CPRefPtr<CPIVertexBuffer> ring = MakeRing(4);
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        VertexBuffer* vertices = ring->GetVertexBuffer(slot);
+        IndexBuffer* indices = ring->GetIndexBuffer(slot);
+        ASSERT_NE(vertices, nullptr);
+        ASSERT_NE(indices, nullptr);
+        EXPECT_EQ(vertices->Size(), 3145728u);
+        EXPECT_EQ(indices->Size(), 524288u);
+        EXPECT_EQ(vertices->Usage(), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | D3DUSAGE_DONOTCLIP);
+        EXPECT_EQ(indices->Usage(), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC);
+        EXPECT_EQ(vertices->Fvf(), 0x2D2u);
+        EXPECT_EQ(vertices->GetPool(), D3DPOOL_DEFAULT);
+    }
+    EXPECT_FALSE(ring->Create(false, 0, 0));
+}
+
+TEST_F(IVertexBufferTest, LockAndUnlockStepThroughTheRing) {
+    CPRefPtr<CPIVertexBuffer> ring = MakeRing(4, 16, 16);
+    ASSERT_TRUE(ring->Lock(0, 0, true));
+    EXPECT_FALSE(ring->Lock(0, 0, true));
+    ring->Unlock();
+    ring->Unlock();
+    EXPECT_EQ(ring->GetCurrentSlot(), 1);
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        ASSERT_TRUE(ring->Lock(0, 0, true));
+        ring->Unlock();
+    }
+    EXPECT_EQ(ring->GetCurrentSlot(), 1);
+}
+
+TEST_F(IVertexBufferTest, ReserveHandsOutRangesUntilFullThenWrapsToTheNextSlot) {
+    CPRefPtr<CPIVertexBuffer> ring = MakeRing(2, 8, 12);
+    ASSERT_TRUE(ring->Lock(0, 0, true));
+    struct Step {
+        int32_t vertices;
+        int32_t indices;
+        int32_t slot;
+        int32_t firstVertex;
+        int32_t firstIndex;
+    };
+    const Step steps[] = {
+        {3, 6, 0, 0, 0},
+        {3, 6, 0, 3, 6},
+        {2, 0, 0, 6, 12},  // exactly fills the vertices
+        {1, 1, 1, 0, 0},   // no room left: next slot, locked whole
+        {7, 11, 1, 1, 1},
+        {1, 0, 0, 0, 0},   // and round again
+    };
+    for (const Step& step : steps) {
+        CPVertexRange range;
+        ASSERT_TRUE(ring->Reserve(step.vertices, step.indices, range));
+        EXPECT_EQ(ring->GetCurrentSlot(), step.slot);
+        EXPECT_EQ(range.firstVertex, step.firstVertex);
+        EXPECT_EQ(range.firstIndex, step.firstIndex);
+        EXPECT_EQ(range.vertexBuffer, ring->GetVertexBuffer(step.slot));
+        EXPECT_EQ(range.indexBuffer, ring->GetIndexBuffer(step.slot));
+        EXPECT_EQ(range.vertices, reinterpret_cast<const CPVertex*>(range.vertexBuffer->Data()) + step.firstVertex);
+        range.vertices[step.vertices - 1].x = 5.0f;  // writable to its end
+    }
+    EXPECT_TRUE(ring->IsLocked());
+}
+
+// Records whether each buffer upload after the ring's creation discards.
+class UploadBackend : public RecordingBackend {
+public:
+    using RecordingBackend::RecordingBackend;
+    void UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
+                      bool discard) override {
+        if (watching) {
+            discards.push_back(discard);
+        }
+    }
+    bool watching = false;
+    std::vector<bool> discards;
+};
+
+TEST_F(IVertexBufferTest, DynamicRingDiscardsEverySlotItWrapsInto) {
+    for (const bool isStatic : {false, true}) {
+        SCOPED_TRACE(isStatic);
+        auto backend = std::make_unique<UploadBackend>(recording_);
+        UploadBackend& uploads = *backend;
+        Owned<Device> device(new Device(std::move(backend)));
+        D3DPRESENT_PARAMETERS params = gfxtest::WindowedParameters(nullptr);
+        ASSERT_EQ(device->Start(&params), S_OK);
+        SetRenderDevice(device.get());
+        CPRefPtr<CPIVertexBuffer> ring(new CPIVertexBuffer(2));
+        ASSERT_TRUE(ring->Create(isStatic, 8, 12));
+        uploads.watching = true;
+        ASSERT_TRUE(ring->Lock(0, 0, true));
+        CPVertexRange range;
+        ASSERT_TRUE(ring->Reserve(5, 6, range));
+        ASSERT_TRUE(ring->Reserve(5, 6, range));  // wraps into slot 1
+        ring->Unlock();
+        // Vertices and indices of slot 0, then of slot 1.
+        EXPECT_EQ(uploads.discards, std::vector<bool>(4, !isStatic));
+        ring = nullptr;
+        CollectGarbage();
+    }
+}
+
+TEST_F(IVertexBufferTest, ReserveRefusesWhatCannotFitAnySlot) {
+    CPRefPtr<CPIVertexBuffer> ring = MakeRing(2, 8, 12);
+    CPVertexRange range;
+    EXPECT_FALSE(ring->Reserve(1, 1, range));  // not locked
+    ASSERT_TRUE(ring->Lock(0, 0, true));
+    LogCapture log;
+    EXPECT_FALSE(ring->Reserve(9, 3, range));
+    EXPECT_FALSE(ring->Reserve(3, 13, range));
+    EXPECT_TRUE(log.Contains("does not fit"));
+    EXPECT_EQ(ring->GetCurrentSlot(), 0);
+    EXPECT_EQ(ring->GetVertexFill(), 0);
+}
+
+TEST_F(IVertexBufferTest, FailedLockIsReportedAndHandsOutNothing) {
+    CPRefPtr<CPIVertexBuffer> ring = MakeRing(2, 8, 12);
+    device_->SimulateDeviceLoss();
+    LogCapture log;
+    EXPECT_FALSE(ring->Lock(0, 0, true));
+    EXPECT_TRUE(log.Contains("DXError if Render/PIVertexBuffer on line 167"));
+    CPVertexRange range;
+    EXPECT_FALSE(ring->Reserve(1, 1, range));
+    EXPECT_EQ(range.vertices, nullptr);
+}
+
+TEST_F(IVertexBufferTest, RingWithoutDeviceIsNeverLocked) {
+    SetRenderDevice(nullptr);
+    CPRefPtr<CPIVertexBuffer> ring(new CPIVertexBuffer(2));
+    EXPECT_FALSE(ring->Create(false, 0, 0));
+    LogCapture log;
+    EXPECT_FALSE(ring->Lock(0, 0, true));
+    EXPECT_TRUE(log.Contains("on line 167"));
+}
+
+TEST_F(IVertexBufferTest, DeviceResetReleasesAndRecreatesTheRing) {
+    CPRefPtr<CPIVertexBuffer> ring = MakeRing(4, 8, 12);
+    ASSERT_TRUE(ring->Lock(0, 0, true));
+    CPDeviceResource::LoseAll();
+    EXPECT_FALSE(ring->IsLocked());
+    EXPECT_EQ(ring->GetVertexBuffer(0), nullptr);
+    // The device refuses a reset while any default-pool buffer is alive.
+    ASSERT_EQ(device_->Reset(&params_), S_OK);
+    CPDeviceResource::ResetAll();
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        EXPECT_NE(ring->GetVertexBuffer(slot), nullptr);
+    }
+    EXPECT_EQ(ring->GetVertexCapacity(), 8);
+    EXPECT_EQ(ring->GetCurrentSlot(), 0);
+    EXPECT_TRUE(ring->Lock(0, 0, true));
+}
+
+}  // namespace
+}  // namespace rendertest

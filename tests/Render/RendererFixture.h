@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BoxRenderable.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PRender.h"
+#include "core/FrameValues.h"
+#include "core/PKernel.h"
+#include "core/Settings.h"
+#include "platform/Window.h"
+#include "platform/gfx/Recording.h"
+#include "support/ScratchFolder.h"
+
+namespace rendertest {
+
+// A renderer brought up on a 64 x 64 screen, over a recording or on OpenGL
+// in a window, with the engine's own effects and error texture.
+class RendererFixture : public ::testing::Test {
+protected:
+    static constexpr int kScreen = 64;
+
+    void Start(bool recording) {
+        for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga"}) {
+            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+        }
+        g_Settings.screenWidth = kScreen;
+        g_Settings.screenHeight = kScreen;
+        materials_ = std::make_unique<CPMaterialManager>();
+        CPRender::Direct3DFactory factory;
+        if (recording) {
+            factory = [this] { return plat::gfx::CreateRecordingDirect3D(&recording_); };
+        } else {
+            window_ = plat::win::Window::Create("render test", kScreen, kScreen, true);
+            ASSERT_NE(window_, nullptr);
+            kernel_.SetMainWindow(window_.get(), nullptr);
+        }
+        render_ = new CPRender(factory);
+        ASSERT_TRUE(render_->Begin());
+    }
+
+    void TearDown() override {
+        render_ = nullptr;
+        CollectGarbage();
+        materials_.reset();
+        CollectGarbage();
+        ResetSettings();
+        FrameCounter = 0;
+    }
+
+    // A visible box object of the material, submitted for this frame.
+    CPRefPtr<CPGameObject> Box(const CPRefPtr<CPMaterial>& material, const plat::gfxx::D3DXVECTOR3& centre,
+                               float half = 0.5f) {
+        CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindMesh, "box"));
+        object->SetRenderable(new boxes::BoxRenderable(material, centre, half));
+        return object;
+    }
+
+    void Submit(const CPRefPtr<CPGameObject>& object) { render_->GetRenderBlock()->DrawObject(object); }
+
+    // One pass's frame, counted as the timer would.
+    void Frame() {
+        ++FrameCounter;
+        render_->Update();
+    }
+
+    CPRefPtr<CPMaterial> Material(int32_t layer, const std::vector<std::string>& textures = {}) {
+        return materials_->GetMaterial(layer, "simple.fx", textures);
+    }
+
+    ScratchFolder folder_;
+    plat::gfx::Recording recording_;
+    CPKernel kernel_;
+    std::unique_ptr<plat::win::Window> window_;
+    std::unique_ptr<CPMaterialManager> materials_;
+    CPRefPtr<CPRender> render_;
+};
+
+}  // namespace rendertest

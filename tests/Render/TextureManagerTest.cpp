@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "MaterialsFixture.h"
+#include "Render/PTextureBlock.h"
+#include "core/Settings.h"
+#include "platform/gfxx/PictureFiles.h"
+#include "support/LogCapture.h"
+
+namespace rendertest {
+namespace {
+
+using namespace plat::gfx;
+using picturefiles::Bytes;
+
+class TextureManagerTest : public MaterialsFixture {
+protected:
+    void SetUp() override { OpenMaterials(true); }
+    void TearDown() override {
+        ResetSettings();
+        MaterialsFixture::TearDown();
+    }
+
+    static void WriteTexture(const std::string& name, const Bytes& bytes) { WriteBytes("data/textures/" + name, bytes); }
+    static Bytes Tga() { return picturefiles::Tga(32, false, false); }
+};
+
+TEST_F(TextureManagerTest, PicturesDecodeIntoTexturesOfTheirSize) {
+    WriteTexture("a.tga", Tga());
+    WriteTexture("sky.dds", picturefiles::DdsArgb(true));
+    CPRefPtr<CPTexture> plain = Textures().GetTexture("a.tga");
+    ASSERT_NE(plain->GetTexture(), nullptr);
+    EXPECT_EQ(plain->GetName(), "a.tga");
+    EXPECT_EQ(plain->GetWidth(), 2u);
+    EXPECT_EQ(plain->GetHeight(), 2u);
+    EXPECT_EQ(plain->GetTexture()->GetLevelCount(), 2u);
+    EXPECT_EQ(plain->GetBaseTexture(), plain->GetTexture());
+    EXPECT_EQ(Textures().GetTexture("a.tga,nomip")->GetTexture()->GetLevelCount(), 1u);
+
+    CPRefPtr<CPTexture> cube = Textures().GetTexture("sky.dds,cube");
+    EXPECT_TRUE(cube->IsCube());
+    ASSERT_NE(cube->GetCubeTexture(), nullptr);
+    EXPECT_EQ(cube->GetTexture(), nullptr);
+    EXPECT_EQ(cube->GetWidth(), 2u);
+    EXPECT_EQ(cube->GetBaseTexture(), cube->GetCubeTexture());
+}
+
+TEST_F(TextureManagerTest, MissingOrUndecodablePicturesResolveToTheLoadedErrorTexture) {
+    WriteTexture("broken.tga", Bytes{1, 2, 3});
+    WriteTexture("flat.tga", Tga());
+    LogCapture log;
+    struct Case {
+        const char* request;
+        const char* report;  // empty: no report
+    };
+    const Case cases[] = {
+        {"missing.tga", ""},
+        {"broken.tga", "DXError if Render/PTexture on line 152"},
+        {"flat.tga,cube", "DXError if Render/PTexture on line 121"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        CPRefPtr<CPTexture> texture = Textures().GetTexture(c.request);
+        EXPECT_EQ(texture->GetName(), "error.tga");
+        ASSERT_NE(texture->GetTexture(), nullptr);
+        EXPECT_EQ(texture->GetWidth(), 16u);
+        EXPECT_EQ(texture->GetHeight(), 16u);
+        EXPECT_EQ(Textures().GetTexture(c.request), texture);
+        if (*c.report != '\0') {
+            EXPECT_TRUE(log.Contains(c.report));
+        }
+    }
+}
+
+TEST_F(TextureManagerTest, AMissingFileIsLookedForAsJpgThenPng) {
+    struct Case {
+        std::map<std::string, Bytes> files;
+        uint32_t width;  // 0: answered by the error texture
+    };
+    const Bytes jpeg = picturefiles::Jpeg();  // 16 x 16
+    const Bytes png = picturefiles::Png();    // 2 x 2
+    const Case cases[] = {
+        {{{"x.tga", Tga()}, {"x.jpg", jpeg}}, 2},
+        {{{"x.jpg", jpeg}, {"x.png", png}}, 16},
+        {{{"x.png", png}}, 2},
+        {{{"x.tga", Bytes{0}}, {"x.jpg", jpeg}}, 0},  // the file itself first, even broken
+        {{{"x.jpg", Bytes{0}}, {"x.png", png}}, 0},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("data/textures/x.tga");
+        std::filesystem::remove_all("data/textures/x.jpg");
+        std::filesystem::remove_all("data/textures/x.png");
+        for (const auto& [name, bytes] : c.files) {
+            WriteTexture(name, bytes);
+        }
+        CPRefPtr<CPTexture> texture = Textures().GetTexture("x.tga");
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(texture->GetName(), c.width != 0 ? "x.tga" : "error.tga");
+        EXPECT_EQ(texture->GetWidth(), c.width != 0 ? c.width : 16u);
+        texture = nullptr;
+        CollectGarbage();
+    }
+}
+
+TEST_F(TextureManagerTest, LevelOfDetailSettingAppliesToMipmappedPlainTexturesOnly) {
+    WriteTexture("a.tga", Tga());
+    WriteTexture("sky.dds", picturefiles::DdsArgb(true));
+    struct Case {
+        const char* request;
+        int32_t texlod;
+        DWORD lod;
+    };
+    const Case cases[] = {
+        {"a.tga", -1, 0},
+        {"a.tga", 1, 1},
+        {"a.tga,nomip", 1, 0},
+        {"sky.dds,cube", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        g_Settings.texlod = c.texlod;
+        CPRefPtr<CPTexture> texture = Textures().GetTexture(c.request);
+        ASSERT_NE(texture->GetBaseTexture(), nullptr);
+        EXPECT_EQ(texture->GetBaseTexture()->GetLOD(), c.lod);
+        texture = nullptr;
+        CollectGarbage();
+    }
+}
+
+TEST_F(TextureManagerTest, EffectBindsTheBlocksTexturesAsFarAsItsHandlesGo) {
+    WriteEffect("two.fx", EffectText("texture tex0; texture tex1;"));
+    for (const char* name : {"a.tga", "b.tga", "c.tga"}) {
+        WriteTexture(name, Tga());
+    }
+    WriteTexture("sky.dds", picturefiles::DdsArgb(true));
+    CPRefPtr<CPEffect> effect = Effects().GetEffect("two.fx");
+    plat::gfxx::Effect* compiled = effect->GetEffect();
+    ASSERT_NE(compiled, nullptr);
+    const auto bound = [compiled](const char* parameter) {
+        BaseTexture* texture = nullptr;
+        compiled->GetTexture(compiled->GetParameterByName(nullptr, parameter), &texture);
+        Owned<BaseTexture> held(texture);
+        return held.get();
+    };
+    CPRefPtr<CPTextureBlock> three = Textures().GetTextureBlock({"a.tga", "b.tga", "c.tga"});
+    effect->SetTextures(*three);
+    EXPECT_EQ(bound("tex0"), three->GetTextures()[0]->GetTexture());
+    EXPECT_EQ(bound("tex1"), three->GetTextures()[1]->GetTexture());
+
+    CPRefPtr<CPTextureBlock> cube = Textures().GetTextureBlock({"sky.dds,cube"});
+    effect->SetTextures(*cube);
+    EXPECT_EQ(bound("tex0"), cube->GetTextures()[0]->GetCubeTexture());
+    EXPECT_EQ(bound("tex1"), three->GetTextures()[1]->GetTexture());  // kept
+
+    effect->SetTextures(*Textures().GetTextureBlock({}));
+    EXPECT_EQ(bound("tex0"), cube->GetTextures()[0]->GetCubeTexture());
+}
+
+}  // namespace
+}  // namespace rendertest
