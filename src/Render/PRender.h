@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Render/MeshBufferRecord.h"
+#include "Render/PBlurGrid.h"
 #include "Render/PPerspectiveCamera.h"
 #include "Render/PPostEffect.h"
 #include "Render/PRenderBlock.h"
@@ -79,6 +80,9 @@ public:
     // without buffers) and empties the cache.
     void ClearBlockCache();
     void SetPostEffect(std::unique_ptr<CPPostEffect> effect) { postEffect_ = std::move(effect); }
+    // The radial blur's grid, made by Begin (built only with "blur" on);
+    // null before.
+    CPBlurGrid* GetBlurGrid() const { return blurGrid_.get(); }
 
     // The camera whose view and projection feed the effect matrices; the
     // level's camera keeps it current. Held, so it never dangles.
@@ -150,6 +154,7 @@ private:
     bool loadingTried_ = false;
     int32_t maxAnisotropy_ = 1;
     std::unique_ptr<CPPostEffect> postEffect_;
+    std::unique_ptr<CPBlurGrid> blurGrid_;
     CPRefPtr<CPPerspectiveCamera> currentCamera_;
 };
 

@@ -122,6 +122,10 @@ bool CPRender::Begin() {
     device_->BeginScene();
     device_->EndScene();
     device_->Present(nullptr, nullptr, nullptr, nullptr);
+    blurGrid_ = std::make_unique<CPBlurGrid>();
+    if (g_Settings.blur != 0) {
+        blurGrid_->Build(g_Settings.screenWidth, g_Settings.screenHeight);
+    }
     if (postEffect_) {
         postEffect_->Init(device_.get());
     }

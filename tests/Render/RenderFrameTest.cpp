@@ -128,6 +128,22 @@ TEST_F(RenderFrameTest, BlockOnLayer20DrawsWithThatLayersCamera) {
     EXPECT_EQ(std::memcmp(&state.projection, &camera->GetProjection(), sizeof(D3DMATRIX)), 0);
 }
 
+TEST_F(RenderFrameTest, BeginBuildsTheBlurGridOnlyWithBlurOn) {
+    const CPBlurGrid* built = render_->GetBlurGrid();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->vertices[24].x, 63.5f);
+    EXPECT_EQ(built->indices[95], 24);
+    g_Settings.blur = 0;
+    Recording other;
+    CPRefPtr<CPRender> withoutBlur(new CPRender([&other] { return CreateRecordingDirect3D(&other); }));
+    ASSERT_TRUE(withoutBlur->Begin());
+    const CPBlurGrid* empty = withoutBlur->GetBlurGrid();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->vertexCount, 25);
+    EXPECT_EQ(empty->vertices[24].x, 0.0f);
+    EXPECT_EQ(empty->indices[95], 0);
+}
+
 TEST_F(RenderFrameTest, EffectMatricesComeFromTheCurrentCameraOrAreIdentityWithoutOne) {
     WriteBytes("data/effects/matrices.fx",
                Bytes("float4x4 g_mViewProjection;\ntechnique T { pass P { Lighting = false; } }\n"));
