@@ -203,6 +203,7 @@ bool CPRender::AddLight(const D3DLIGHT9& light) {
 }
 
 void CPRender::ApplyLights() {
+    appliedLights_.assign(lights_, lights_ + lightCount_);
     if (device_) {
         for (uint32_t i = 0; i < kMaxLights; ++i) {
             if (i < lightCount_) {

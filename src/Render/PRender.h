@@ -127,6 +127,8 @@ private:
     std::vector<CPVertex> lines_;
     plat::gfx::D3DLIGHT9 lights_[kMaxLights] = {};
     uint32_t lightCount_ = 0;
+    // The set ApplyLights last put on the device, for after a reset.
+    std::vector<plat::gfx::D3DLIGHT9> appliedLights_;
     plat::gfx::VertexBuffer* streamVertices_ = nullptr;
     plat::gfx::IndexBuffer* streamIndices_ = nullptr;
     plat::gfx::Owned<plat::gfx::Direct3D> d3d_;

@@ -315,6 +315,13 @@ void CPRender::RestoreStates() {
     device.SetRenderState(D3DRS_FOGEND, FloatToDword(distance - distance * 0.1f));
     device.SetRenderState(D3DRS_FOGCOLOR, fogColor_);
 
+    // A reset clears the device's lights: the set last applied is put back,
+    // so a restored window stays lit as it was.
+    for (DWORD i = 0; i < appliedLights_.size(); ++i) {
+        device.SetLight(i, &appliedLights_[i]);
+        device.LightEnable(i, TRUE);
+    }
+
     SetLayerCamera(195, CreateScreenCamera(g_Settings.screenWidth, g_Settings.screenHeight));
 }
 

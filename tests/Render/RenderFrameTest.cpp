@@ -128,6 +128,26 @@ TEST_F(RenderFrameTest, BlockOnLayer20DrawsWithThatLayersCamera) {
     EXPECT_EQ(std::memcmp(&state.projection, &camera->GetProjection(), sizeof(D3DMATRIX)), 0);
 }
 
+TEST_F(RenderFrameTest, LightsLastAppliedAreBackAfterADeviceReset) {
+    D3DLIGHT9 sun{};
+    sun.Type = D3DLIGHT_DIRECTIONAL;
+    sun.Direction = D3DVECTOR{0.0f, 0.0f, -1.0f};
+    sun.Diffuse = D3DCOLORVALUE{0.5f, 0.25f, 0.0f, 0.0f};
+    ASSERT_TRUE(render_->AddLight(sun));
+    render_->ApplyLights();
+    Device& device = *render_->GetDevice();
+    device.SimulateDeviceLoss();
+    render_->ResetDevice();
+    D3DLIGHT9 light{};
+    ASSERT_EQ(device.GetLight(0, &light), S_OK);
+    EXPECT_EQ(std::memcmp(&light, &sun, sizeof(D3DLIGHT9)), 0);
+    BOOL enabled[2] = {};
+    device.GetLightEnable(0, &enabled[0]);
+    device.GetLightEnable(1, &enabled[1]);
+    EXPECT_EQ(enabled[0], TRUE);
+    EXPECT_EQ(enabled[1], FALSE);
+}
+
 TEST_F(RenderFrameTest, BeginBuildsTheBlurGridOnlyWithBlurOn) {
     const CPBlurGrid* built = render_->GetBlurGrid();
     ASSERT_NE(built, nullptr);
