@@ -357,9 +357,9 @@ void CPRender::DrawLayer(CPRenderLayer& layer, const FrameMatrices& matrices, Wa
         ++flags.cameraLayers;
         device_->SetTransform(D3DTS_VIEW, AsDevice(layer.camera->GetView()));
         device_->SetTransform(D3DTS_PROJECTION, AsDevice(layer.camera->GetProjection()));
-        if (layer.hasWorld) {
-            device_->SetTransform(D3DTS_WORLD, AsDevice(layer.world));
-        }
+    }
+    if (layer.hasWorld) {
+        device_->SetTransform(D3DTS_WORLD, AsDevice(layer.world));
     }
     layer.Stamp();
     for (size_t e = 0; e < layer.effects.size();) {

@@ -128,6 +128,23 @@ TEST_F(RenderFrameTest, BlockOnLayer20DrawsWithThatLayersCamera) {
     EXPECT_EQ(std::memcmp(&state.projection, &camera->GetProjection(), sizeof(D3DMATRIX)), 0);
 }
 
+TEST_F(RenderFrameTest, LayerWorldMatrixHoldsWithOrWithoutALayerCamera) {
+    D3DXMATRIX shadow;
+    D3DXMatrixScaling(&shadow, 1.0f, 1.0f, 0.0f);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    render_->SetLayerCamera(16, boxes::LookAt(D3DXVECTOR3(0, -5, 0), D3DXVECTOR3(0, 0, 0)));
+    render_->SetLayerWorld(shadow, 16);
+    render_->SetLayerWorld(identity, 17);  // no camera of its own
+    Submit(Box(Material(16), D3DXVECTOR3(0, 0, 0)));
+    Submit(Box(Material(17), D3DXVECTOR3(0, 0, 0)));
+    ClearRecording();
+    Frame();
+    ASSERT_EQ(IndexedDraws().size(), 2u);
+    EXPECT_EQ(std::memcmp(&IndexedDraws()[0]->state.world, &shadow, sizeof(D3DMATRIX)), 0);
+    EXPECT_EQ(std::memcmp(&IndexedDraws()[1]->state.world, &identity, sizeof(D3DMATRIX)), 0);
+}
+
 TEST_F(RenderFrameTest, LightsLastAppliedAreBackAfterADeviceReset) {
     D3DLIGHT9 sun{};
     sun.Type = D3DLIGHT_DIRECTIONAL;
