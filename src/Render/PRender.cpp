@@ -1,6 +1,7 @@
 #include "Render/PRender.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Render/PMaterialManager.h"
@@ -88,7 +89,6 @@ struct CPRender::WalkFlags {
     bool bloomBegun = false;
     bool bloomEnded = false;
     bool worldResetPending = false;
-    int32_t cameraLayers = 0;
 };
 
 CPRender::CPRender(Direct3DFactory makeDirect3D) : makeDirect3D_(std::move(makeDirect3D)) {
@@ -168,7 +168,9 @@ void CPRender::SetLayerWorld(const D3DXMATRIX& matrix, int32_t number) {
 
 void CPRender::SetFade(float x) {
     fadeGrey_ = 0;
-    fadeLevel_ = static_cast<float>(kFullLevel) * std::clamp(x, 0.0f, 1.0f);
+    // Scripts can pass anything; a value that is not a number shows no fade.
+    const float level = std::isnan(x) ? 1.0f : std::clamp(x, 0.0f, 1.0f);
+    fadeLevel_ = static_cast<float>(kFullLevel) * level;
 }
 
 void CPRender::FadeToWhite(float x) {
@@ -354,7 +356,6 @@ void CPRender::SwitchPostEffect(int32_t layer, WalkFlags& flags) {
 
 void CPRender::DrawLayer(CPRenderLayer& layer, const FrameMatrices& matrices, WalkFlags& flags) {
     if (layer.camera) {
-        ++flags.cameraLayers;
         device_->SetTransform(D3DTS_VIEW, AsDevice(layer.camera->GetView()));
         device_->SetTransform(D3DTS_PROJECTION, AsDevice(layer.camera->GetProjection()));
     }

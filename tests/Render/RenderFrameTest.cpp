@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "Render/RenderDevice.h"
 #include "Render/ScreenQuad.h"
@@ -273,6 +274,7 @@ TEST_F(RenderFrameTest, FadeDrawsAFullScreenQuadWithItsAlphaLast) {
         {0.0f, true, true, 0xFFFFFFFF},
         {1.0f, false, false, 0},
         {7.0f, true, false, 0},
+        {std::numeric_limits<float>::quiet_NaN(), false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
