@@ -21,11 +21,6 @@ constexpr const char* kSource = "Render/PRender";
 
 CPRender* g_Render = nullptr;
 
-const D3DMATRIX* AsDevice(const D3DXMATRIX& matrix) {
-    static_assert(sizeof(D3DXMATRIX) == sizeof(D3DMATRIX));
-    return reinterpret_cast<const D3DMATRIX*>(&matrix);
-}
-
 D3DXMATRIX Identity() {
     D3DXMATRIX matrix;
     D3DXMatrixIdentity(&matrix);
@@ -289,9 +284,10 @@ void CPRender::DrawFrame() {
         device_->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
     }
     device_->SetFVF(kVertexFvf);
-    device_->SetTransform(D3DTS_WORLD, AsDevice(Identity()));
-    device_->SetTransform(D3DTS_VIEW, AsDevice(matrices.view));
-    device_->SetTransform(D3DTS_PROJECTION, AsDevice(matrices.projection));
+    const D3DXMATRIX identity = Identity();
+    device_->SetTransform(D3DTS_WORLD, &identity);
+    device_->SetTransform(D3DTS_VIEW, &matrices.view);
+    device_->SetTransform(D3DTS_PROJECTION, &matrices.projection);
     device_->SetRenderState(D3DRS_LIGHTING, TRUE);
     device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     // The lights submitted during the pass light this frame.
@@ -356,11 +352,11 @@ void CPRender::SwitchPostEffect(int32_t layer, WalkFlags& flags) {
 
 void CPRender::DrawLayer(CPRenderLayer& layer, const FrameMatrices& matrices, WalkFlags& flags) {
     if (layer.camera) {
-        device_->SetTransform(D3DTS_VIEW, AsDevice(layer.camera->GetView()));
-        device_->SetTransform(D3DTS_PROJECTION, AsDevice(layer.camera->GetProjection()));
+        device_->SetTransform(D3DTS_VIEW, &layer.camera->GetView());
+        device_->SetTransform(D3DTS_PROJECTION, &layer.camera->GetProjection());
     }
     if (layer.hasWorld) {
-        device_->SetTransform(D3DTS_WORLD, AsDevice(layer.world));
+        device_->SetTransform(D3DTS_WORLD, &layer.world);
     }
     layer.Stamp();
     for (size_t e = 0; e < layer.effects.size();) {
@@ -426,7 +422,8 @@ void CPRender::DrawStaticPart(const CPRenderLayer& layer, Effect& effect, uint32
         return;
     }
     if (flags.worldResetPending) {
-        device_->SetTransform(D3DTS_WORLD, AsDevice(layer.hasWorld ? layer.world : Identity()));
+        const D3DXMATRIX world = layer.hasWorld ? layer.world : Identity();
+        device_->SetTransform(D3DTS_WORLD, &world);
         flags.worldResetPending = false;
     }
     BindStream(block.GetVertexBuffer(), block.GetIndexBuffer());
@@ -466,7 +463,7 @@ void CPRender::DrawDynamicPart(Effect& effect, uint32_t passes, const CPIVBlock&
             SetEffectMatrix(effect, "g_mWorldView", *world * matrices.view);
             SetEffectMatrix(effect, "g_mWorld", *world);
             effect.CommitChanges();
-            device_->SetTransform(D3DTS_WORLD, AsDevice(*world));
+            device_->SetTransform(D3DTS_WORLD, world);
             BindStream(record->vertexBuffer.get(), record->indexBuffer.get());
             device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, record->vertexCount, 0, record->primitiveCount);
         }

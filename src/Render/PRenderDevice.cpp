@@ -32,8 +32,6 @@ HWND MainWindow() {
     return kernel != nullptr ? kernel->GetMainWindow() : nullptr;
 }
 
-const D3DMATRIX* AsDevice(const D3DXMATRIX& matrix) { return reinterpret_cast<const D3DMATRIX*>(&matrix); }
-
 // Render and stage-0 states that a screen quad changes, kept to be put back.
 class ScreenStates {
 public:
@@ -256,8 +254,8 @@ void CPRender::RestoreStates() {
     D3DXMatrixLookAtLH(&view, &eye, &target, &up);
     D3DXMATRIX projection;
     D3DXMatrixPerspectiveFovLH(&projection, 1.0995574f, 4.0f / 3.0f, 0.1f, 1000.0f);
-    device.SetTransform(D3DTS_VIEW, AsDevice(view));
-    device.SetTransform(D3DTS_PROJECTION, AsDevice(projection));
+    device.SetTransform(D3DTS_VIEW, &view);
+    device.SetTransform(D3DTS_PROJECTION, &projection);
 
     device.SetRenderState(D3DRS_SPECULARENABLE, FALSE);
     device.SetRenderState(D3DRS_LIGHTING, TRUE);
@@ -369,9 +367,9 @@ void CPRender::ShowLoadingScreen(int32_t percent) {
         const ScreenStates kept(device);
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
-        device.SetTransform(D3DTS_WORLD, AsDevice(identity));
-        device.SetTransform(D3DTS_PROJECTION, AsDevice(identity));
-        device.SetTransform(D3DTS_VIEW, AsDevice(identity));
+        device.SetTransform(D3DTS_WORLD, &identity);
+        device.SetTransform(D3DTS_PROJECTION, &identity);
+        device.SetTransform(D3DTS_VIEW, &identity);
         SetScreenQuadStates(device, true);
         if (loadingBackground_) {
             device.SetTexture(0, loadingBackground_.get());

@@ -79,9 +79,12 @@ float DeterminantOf(const D3DXMATRIX& m, const D3DXMATRIX& adjugate) {
 
 D3DXMATRIX::D3DXMATRIX(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24,
                        float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44)
-    : m{{m11, m12, m13, m14}, {m21, m22, m23, m24}, {m31, m32, m33, m34}, {m41, m42, m43, m44}} {}
+    : D3DMATRIX{} {
+    const float values[16] = {m11, m12, m13, m14, m21, m22, m23, m24, m31, m32, m33, m34, m41, m42, m43, m44};
+    std::memcpy(m, values, sizeof(m));
+}
 
-D3DXMATRIX::D3DXMATRIX(const float* values) : m{} { std::memcpy(m, values, sizeof(m)); }
+D3DXMATRIX::D3DXMATRIX(const float* values) : D3DMATRIX{} { std::memcpy(m, values, sizeof(m)); }
 
 D3DXMATRIX& D3DXMATRIX::operator*=(const D3DXMATRIX& other) {
     *this = Product(*this, other);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/gfx/D3DMatrix.h"
+
 // Vectors, matrices, quaternions, planes and colours in 32-bit floats.
 // Conventions: row vectors multiplied on the left (v' = v * M), row-major
 // 4 x 4 matrices with the translation in the fourth row, left-handed view and
@@ -96,19 +98,10 @@ struct D3DXVECTOR4 {
     bool operator==(const D3DXVECTOR4&) const = default;
 };
 
-// Zero at construction (all sixteen entries, not the identity).
-struct D3DXMATRIX {
-    union {
-        struct {
-            float _11, _12, _13, _14;
-            float _21, _22, _23, _24;
-            float _31, _32, _33, _34;
-            float _41, _42, _43, _44;
-        };
-        float m[4][4];
-    };
-
-    D3DXMATRIX() : m{} {}
+// The device's matrix with the arithmetic on top, so it passes to the device
+// as it is. Zero at construction (all sixteen entries, not the identity).
+struct D3DXMATRIX : gfx::D3DMATRIX {
+    D3DXMATRIX() : D3DMATRIX{} {}
     D3DXMATRIX(float m11, float m12, float m13, float m14,
                float m21, float m22, float m23, float m24,
                float m31, float m32, float m33, float m34,
