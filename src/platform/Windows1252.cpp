@@ -63,9 +63,9 @@ std::optional<char32_t> Decode(std::string_view text, size_t& pos) {
     return codePoint;
 }
 
-// The letters among the bytes 0x80..0xBF: f with hook, S, OE and Z with
-// caron, their small forms, Y with diaeresis, the ordinal indicators and
-// micro. Above 0xBF every byte but the two signs of multiplication and
+// The letters among the bytes 0x80..0xBF: f with hook, S and Z with caron,
+// the ligature OE, their small forms, Y with diaeresis, the two ordinal
+// indicators and micro. Above 0xBF every byte but the two signs of multiplication and
 // division is a letter.
 bool IsHighLetter(uint8_t byte) {
     switch (byte) {
