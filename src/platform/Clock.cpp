@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace plat::win {
@@ -65,6 +66,13 @@ bool TestClock::QueryPerformanceFrequency(int64_t& frequency) const {
 bool TestClock::QueryPerformanceCounter(int64_t& counter) const {
     counter = ticks_;
     return highResolution_;
+}
+
+void Sleep(uint32_t milliseconds) {
+    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
+    // A signal cuts the wait short: sleep on for what is left.
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
 
 const Clock& GetClock() {

@@ -58,6 +58,9 @@ private:
     SYSTEMTIME localTime_;
 };
 
+// Suspends the calling thread for at least the given milliseconds.
+void Sleep(uint32_t milliseconds);
+
 // The clock every part of the program reads: the system clock unless a test
 // installed another (null restores the system clock).
 const Clock& GetClock();

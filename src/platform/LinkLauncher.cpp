@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/PLog.h"
+#include "core/PathResolver.h"
 
 namespace plat::win {
 namespace {
@@ -37,27 +38,10 @@ bool HasControlCharacter(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }
 
-bool IsAbsolute(std::string_view path) {
-    return path.front() == '/' || (path.size() >= 2 && path[1] == ':');
-}
-
-bool LeavesFolder(std::string_view path) {
-    std::istringstream parts{std::string(path)};
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part == "..") {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Why a path from a script is refused before it touches the disk, or null.
-const char* RefusalOf(std::string_view path) {
-    if (path.empty()) return "empty path";
+const char* RefusalOf(const std::string& path) {
     if (HasControlCharacter(path)) return "control character in path";
-    if (IsAbsolute(path)) return "absolute path";
-    if (LeavesFolder(path)) return "path leaves the game folder";
+    if (!IsGamePath(path)) return "path outside the game folder";
     return nullptr;
 }
 
@@ -116,15 +100,13 @@ bool LinkLauncher::Open(const std::string& path) const {
 }
 
 std::optional<fs::path> LinkLauncher::ResolveInsideRoot(const std::string& path) const {
-    std::string normalized = path;
-    std::replace(normalized.begin(), normalized.end(), '\\', '/');
-    if (const char* refusal = RefusalOf(normalized)) {
+    if (const char* refusal = RefusalOf(path)) {
         LogMessage(GetLogStream(), 0, "Link refused, %s: %s", refusal, path.c_str());
         return std::nullopt;
     }
     std::error_code error;
     const fs::path root = fs::canonical(root_, error);
-    const fs::path file = error ? fs::path() : fs::canonical(root / normalized, error);
+    const fs::path file = error ? fs::path() : fs::canonical(ResolveReadPath(root.string() + "/" + path), error);
     if (error || !fs::is_regular_file(file, error)) {
         LogMessage(GetLogStream(), 0, "Link refused, no such file: %s", path.c_str());
         return std::nullopt;

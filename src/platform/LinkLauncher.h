@@ -9,9 +9,10 @@
 namespace plat::win {
 
 // Opens the web address of an internet-shortcut file (".url") of the game
-// folder in the desktop's browser. Only a relative path that stays inside the
-// game folder and an http or https address are accepted; the address goes to
-// xdg-open as one argument, never through a shell.
+// folder in the desktop's browser. The path is found as every game path is
+// (either separator, names matched ignoring case); only a relative path that
+// stays inside the game folder and an http or https address are accepted.
+// The address goes to xdg-open as one argument, never through a shell.
 class LinkLauncher {
 public:
     LinkLauncher(std::filesystem::path gameRoot, ProcessSpawner& spawner);

@@ -42,4 +42,6 @@ int Window::ClientHeight() const {
     return height;
 }
 
+LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
 }  // namespace plat::win

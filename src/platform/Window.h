@@ -30,4 +30,9 @@ private:
     bool windowed_;
 };
 
+// Default processing of a window message: 0. The window system moves,
+// sizes and focuses the window itself, and the window lives until its owner
+// destroys it, so no message needs more.
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 }  // namespace plat::win

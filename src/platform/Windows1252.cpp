@@ -63,7 +63,29 @@ std::optional<char32_t> Decode(std::string_view text, size_t& pos) {
     return codePoint;
 }
 
+// The letters among the bytes 0x80..0xBF: f with hook, S and Z with caron,
+// the ligature OE, their small forms, Y with diaeresis, the two ordinal
+// indicators and micro. Above 0xBF every byte but the two signs of multiplication and
+// division is a letter.
+bool IsHighLetter(uint8_t byte) {
+    switch (byte) {
+        case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+        case 0xAA: case 0xB5: case 0xBA:
+            return true;
+        default:
+            return byte >= 0xC0 && byte != 0xD7 && byte != 0xF7;
+    }
+}
+
 }  // namespace
+
+bool IsCharAlphaNumericA(char ch) {
+    const auto byte = static_cast<uint8_t>(ch);
+    if (byte < 0x80) {
+        return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    }
+    return IsHighLetter(byte);
+}
 
 std::string ToWindows1252(std::string_view utf8) {
     std::string out;

@@ -10,4 +10,8 @@ namespace plat::win {
 // and malformed sequences are dropped.
 std::string ToWindows1252(std::string_view utf8);
 
+// True for a byte of the code page that stands for a letter or a decimal
+// digit: the edit boxes take only these as typed text.
+bool IsCharAlphaNumericA(char ch);
+
 }  // namespace plat::win

@@ -21,6 +21,20 @@ TEST(SystemClockTest, CountersRunForwardAtTheirFrequency) {
     EXPECT_GE(static_cast<int32_t>(clock.TimeGetTime() - firstMs), 0);
 }
 
+TEST(SystemClockTest, SleepLastsAtLeastItsMilliseconds) {
+    const SystemClock clock;
+    int64_t frequency = 0;
+    ASSERT_TRUE(clock.QueryPerformanceFrequency(frequency));
+    for (const uint32_t ms : {0u, 10u, 1001u}) {
+        int64_t before = 0;
+        int64_t after = 0;
+        clock.QueryPerformanceCounter(before);
+        Sleep(ms);
+        clock.QueryPerformanceCounter(after);
+        EXPECT_GE(after - before, static_cast<int64_t>(ms) * frequency / 1000) << ms;
+    }
+}
+
 TEST(SystemClockTest, LocalTimeFieldsMatchTheCalendar) {
     const SystemClock clock;
     const time_t before = time(nullptr);

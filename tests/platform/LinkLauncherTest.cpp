@@ -59,8 +59,10 @@ TEST_F(LinkLauncherTest, GoodAddressGoesToXdgOpenAsOneArgument) {
     const LinkLauncher launcher(base_ / "game", spawner_);
     EXPECT_TRUE(launcher.Open("data\\site.url"));
     EXPECT_TRUE(launcher.Open("data/Plain.URL"));
+    EXPECT_TRUE(launcher.Open("DATA\\plain.url"));
     const std::vector<std::vector<std::string>> expected = {
         {"xdg-open", "https://example.org/a?b=1&c=2"},
+        {"xdg-open", "http://example.org/"},
         {"xdg-open", "http://example.org/"},
     };
     EXPECT_EQ(spawner_.calls, expected);
@@ -75,6 +77,8 @@ TEST_F(LinkLauncherTest, RefusesUnsafePathsAndAddresses) {
         outside.c_str(),
         "C:\\game\\data\\site.url",
         "data/up/outside.url",
+        "data/UP/outside.url",
+        "/data/site.url",
         "data/missing.url",
         "data/ftp.url",
         "data/script.url",

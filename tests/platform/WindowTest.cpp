@@ -23,3 +23,13 @@ TEST(WindowTest, NullCursorHidesThePointer) {
     plat::win::SetCursor(plat::win::LoadArrowCursor());
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
+
+TEST(WindowTest, DefaultProcessingLeavesTheWindowOpen) {
+    auto window = plat::win::Window::Create("Brackenfold", 320, 200, true);
+    ASSERT_NE(window, nullptr);
+    for (const plat::win::UINT message : {plat::win::WM_CLOSE, plat::win::WM_DESTROY, plat::win::WM_SIZE}) {
+        EXPECT_EQ(plat::win::DefWindowProc(window.get(), message, 0, 0), 0) << message;
+    }
+    EXPECT_NE(SDL_GetWindowFlags(window->GetSdlWindow()) & SDL_WINDOW_SHOWN, 0u);
+    EXPECT_EQ(window->ClientWidth(), 320);
+}

@@ -25,3 +25,15 @@ TEST(Windows1252Test, MapsWhatTheCodePageHoldsAndDropsTheRest) {
         EXPECT_EQ(plat::win::ToWindows1252(c.utf8), c.expected) << c.utf8;
     }
 }
+
+TEST(Windows1252Test, AlphaNumericTestTakesLettersAndDigitsOfTheCodePage) {
+    const std::string alphaNumeric = "09AZaz\x83\x8A\x8C\x8E\x9A\x9C\x9E\x9F\xAA\xB5\xBA\xC0\xD6\xD8\xDF\xE9\xF6\xF8\xFF";
+    constexpr char kOther[] = "\0\b\r\x1B /:@[`{~\x7F\x80\x81\x85\x99\xA0\xA3\xB2\xBF\xD7\xF7";
+    const std::string other(kOther, sizeof(kOther) - 1);
+    for (const char ch : alphaNumeric) {
+        EXPECT_TRUE(plat::win::IsCharAlphaNumericA(ch)) << static_cast<int>(static_cast<unsigned char>(ch));
+    }
+    for (const char ch : other) {
+        EXPECT_FALSE(plat::win::IsCharAlphaNumericA(ch)) << static_cast<int>(static_cast<unsigned char>(ch));
+    }
+}

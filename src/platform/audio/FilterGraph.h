@@ -29,7 +29,8 @@ public:
     HRESULT QueryInterface(std::shared_ptr<MediaPosition>& position);
     HRESULT QueryInterface(std::shared_ptr<BasicAudio>& audio);
 
-    // Opens the file for playing, stopped at its start.
+    // Opens the file for playing, stopped at its start. The path is found as
+    // every game path is (either separator, names matched ignoring case).
     HRESULT RenderFile(const char* path, const char* playList);
     HRESULT Abort() { return S_OK; }
 

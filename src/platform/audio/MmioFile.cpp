@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/PathResolver.h"
+
 namespace plat::audio {
 namespace {
 
@@ -25,7 +27,7 @@ std::unique_ptr<MmioFile> MmioFile::Open(const char* path, DWORD flags, MMRESULT
         result = MMIOERR_CANNOTOPEN;
         return nullptr;
     }
-    FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    FILE* file = path != nullptr ? std::fopen(ResolveReadPath(path).c_str(), "rb") : nullptr;
     if (file == nullptr) {
         result = MMIOERR_FILENOTFOUND;
         return nullptr;

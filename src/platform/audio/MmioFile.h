@@ -68,7 +68,9 @@ class MmioFile {
 public:
     static constexpr LONG kBufferSize = 8192;
 
-    // Opens a disk file for buffered reading; null with the reason in error.
+    // Opens a disk file for buffered reading, found as every game path is
+    // (either separator, names matched ignoring case); null with the reason
+    // in error.
     static std::unique_ptr<MmioFile> Open(const char* path, DWORD flags, MMRESULT* error);
     // Opens a copy of bytes held in memory.
     static std::unique_ptr<MmioFile> OpenMemory(const void* bytes, size_t size);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/PathResolver.h"
 #include "platform/audio/MusicTypes.h"
 
 namespace plat::audio {
@@ -22,11 +23,12 @@ bool Exists(const char* path) {
 }  // namespace
 
 HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stream) {
-    if (!Exists(path)) {
+    const std::string hostPath = ResolveReadPath(path);
+    if (!Exists(hostPath.c_str())) {
         return VFW_E_NOT_FOUND;
     }
     SF_INFO info = {};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    SNDFILE* file = sf_open(hostPath.c_str(), SFM_READ, &info);
     if (file == nullptr) {
         return VFW_E_UNKNOWN_FILE_TYPE;
     }

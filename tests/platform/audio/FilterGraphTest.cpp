@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/FilterGraph.h"
+#include "support/ScratchFolder.h"
 
 using namespace audiotest;
 
@@ -159,6 +161,13 @@ TEST_F(FilterGraphTest, WaveAndFlacPiecesPlayToo) {
         EXPECT_EQ(code, EC_COMPLETE);
         std::remove(path.c_str());
     }
+}
+
+TEST_F(FilterGraphTest, DataPathIsFoundIgnoringCaseWithEitherSeparator) {
+    const ScratchFolder scratch;
+    std::filesystem::create_directories("Data/Music");
+    ASSERT_TRUE(WriteTone("Data/Music/Piece.OGG", SF_FORMAT_OGG | SF_FORMAT_VORBIS, kRate, kSeconds));
+    EXPECT_EQ(graph_->RenderFile("data\\music\\piece.ogg", nullptr), plat::S_OK);
 }
 
 }  // namespace

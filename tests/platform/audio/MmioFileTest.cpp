@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/audio/MmioFile.h"
+#include "support/ScratchFolder.h"
 
 using namespace plat::audio;
 
@@ -205,6 +208,15 @@ TEST(MmioFileTest, DiskFileOpensForReadingOnly) {
     EXPECT_EQ(MmioFile::Open("no_such_file.wav", MMIO_READ, &error), nullptr);
     EXPECT_EQ(error, MMIOERR_FILENOTFOUND);
     std::remove(path);
+}
+
+TEST(MmioFileTest, DiskPathIsFoundIgnoringCaseWithEitherSeparator) {
+    const ScratchFolder scratch;
+    std::filesystem::create_directories("Data/Sounds");
+    std::ofstream("Data/Sounds/Bell.WAV", std::ios::binary) << Riff(Fmt(1, 8, 22050) + Chunk("data", "abcd"));
+    MMRESULT error = 1;
+    EXPECT_NE(MmioFile::Open("data\\sounds\\bell.wav", MMIO_READ, &error), nullptr);
+    EXPECT_EQ(error, MMSYSERR_NOERROR);
 }
 
 }  // namespace
