@@ -50,6 +50,10 @@ struct DeviceState {
 
     // The values a new or reset device starts with.
     static DeviceState Defaults(bool autoDepth);
+
+    // The fog drawn, computed per vertex: the table mode where one is set,
+    // else the vertex mode; D3DFOG_NONE while fog is off or of an unknown mode.
+    D3DFOGMODE FogMode() const;
 };
 
 }  // namespace plat::gfx
