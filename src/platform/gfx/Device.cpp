@@ -68,7 +68,9 @@ HRESULT Device::ResolveParameters(D3DPRESENT_PARAMETERS* params) const {
         params->BackBufferWidth = params->BackBufferWidth != 0 ? params->BackBufferWidth : window->ClientWidth();
         params->BackBufferHeight = params->BackBufferHeight != 0 ? params->BackBufferHeight : window->ClientHeight();
     }
-    if (params->Windowed && params->BackBufferFormat == D3DFMT_UNKNOWN) {
+    // Full screen too: the back buffer is ours, not the display's, so a
+    // 16-bit request the adapter turned down still gets a device.
+    if (params->BackBufferFormat == D3DFMT_UNKNOWN) {
         params->BackBufferFormat = D3DFMT_A8R8G8B8;
     }
     params->BackBufferCount = std::max(1u, params->BackBufferCount);

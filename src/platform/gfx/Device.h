@@ -24,8 +24,8 @@ class Device : public Unknown {
 public:
     explicit Device(std::unique_ptr<Backend> backend);
 
-    // Resolves the parameters (zero sizes take the window's, an unknown
-    // windowed format takes A8R8G8B8) and writes them back.
+    // Resolves the parameters (zero windowed sizes take the window's, an
+    // unknown format takes A8R8G8B8) and writes them back.
     HRESULT Start(D3DPRESENT_PARAMETERS* params);
 
     // Lifetime of the device.

@@ -79,4 +79,11 @@ DeviceState DeviceState::Defaults(bool autoDepth) {
     return state;
 }
 
+D3DFOGMODE DeviceState::FogMode() const {
+    const DWORD table = renderStates[D3DRS_FOGTABLEMODE];
+    const DWORD mode = table != D3DFOG_NONE ? table : renderStates[D3DRS_FOGVERTEXMODE];
+    const bool on = renderStates[D3DRS_FOGENABLE] != FALSE && mode <= D3DFOG_LINEAR;
+    return on ? static_cast<D3DFOGMODE>(mode) : D3DFOG_NONE;
+}
+
 }  // namespace plat::gfx

@@ -25,8 +25,8 @@ constexpr uint32_t kDirtyTextures = 1u << 4;
 constexpr uint32_t kDirtyLights = 1u << 5;
 constexpr uint32_t kDirtyAll = ~0u;
 
-// Everything a draw depends on, as the device exposes it. The device holds
-// a reference to every object named here.
+// Everything a draw depends on, as the device exposes it. The objects named
+// here are not referenced: one that goes away is unbound by the device.
 struct DeviceState {
     DWORD renderStates[kRenderStateCount] = {};
     D3DMATRIX world{};
@@ -50,6 +50,10 @@ struct DeviceState {
 
     // The values a new or reset device starts with.
     static DeviceState Defaults(bool autoDepth);
+
+    // The fog drawn, computed per vertex: the table mode where one is set,
+    // else the vertex mode; D3DFOG_NONE while fog is off or of an unknown mode.
+    D3DFOGMODE FogMode() const;
 };
 
 }  // namespace plat::gfx

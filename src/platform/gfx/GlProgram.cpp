@@ -10,6 +10,17 @@
 #include "platform/gfx/VertexLayout.h"
 
 namespace plat::gfx {
+
+const char* const kGlslFogFactor = R"(
+float fx_FogFactor(float distance, int mode, vec3 params) {
+    if (mode == 3) {
+        return clamp((params.y - distance) / (params.y - params.x), 0.0, 1.0);
+    }
+    float d = params.z * distance;
+    return clamp(mode == 1 ? exp(-d) : mode == 2 ? exp(-d * d) : 1.0, 0.0, 1.0);
+}
+)";
+
 namespace {
 
 // Compiled once per variant, after a line that defines PRETRANSFORMED,
@@ -141,14 +152,6 @@ void Light(vec3 position, out vec4 diffuse, out vec4 specular) {
     specular = vec4(clamp(specularSum * ms.rgb, 0.0, 1.0), ms.a);
 }
 
-float FogFactor(vec3 position) {
-    float distance = uRangeFog ? length(position) : abs(position.z);
-    if (uFogMode == 3) {
-        return clamp((uFogParams.y - distance) / (uFogParams.y - uFogParams.x), 0.0, 1.0);
-    }
-    float d = uFogParams.z * distance;
-    return clamp(uFogMode == 1 ? exp(-d) : uFogMode == 2 ? exp(-d * d) : 1.0, 0.0, 1.0);
-}
 
 void main() {
     vDiffuse = aDiffuse;
@@ -165,7 +168,7 @@ void main() {
     Light(position, vDiffuse, vSpecular);
 #endif
 #if FOG
-    vFog = FogFactor(position);
+    vFog = fx_FogFactor(uRangeFog ? length(position) : abs(position.z), uFogMode, uFogParams);
 #endif
 #endif
     vTexCoord0 = aTexCoord0;
@@ -280,8 +283,8 @@ void main() {
 
 GLuint Compile(GLenum type, const std::string& header, const char* source) {
     const GLuint shader = glCreateShader(type);
-    const char* parts[] = {header.c_str(), source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {header.c_str(), type == GL_VERTEX_SHADER ? kGlslFogFactor : "", source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -449,11 +452,9 @@ void GlProgram::ApplyRenderStates(const DeviceState& state) {
     glUniform4fv(Uniform("uAmbient"), 1, ColorOf(rs[D3DRS_AMBIENT]).data());
     glUniform4fv(Uniform("uTextureFactor"), 1, ColorOf(rs[D3DRS_TEXTUREFACTOR]).data());
 
-    // Table fog, where set, wins over vertex fog; both are computed per vertex.
-    const bool fog = rs[D3DRS_FOGENABLE] != FALSE;
-    const DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-    glUniform1i(Uniform("uFogMode"), fog && mode <= D3DFOG_LINEAR ? static_cast<GLint>(mode) : 0);
-    glUniform1i(Uniform("uFog"), fog && mode != D3DFOG_NONE && mode <= D3DFOG_LINEAR);
+    const D3DFOGMODE fog = state.FogMode();
+    glUniform1i(Uniform("uFogMode"), static_cast<GLint>(fog));
+    glUniform1i(Uniform("uFog"), fog != D3DFOG_NONE);
     glUniform1i(Uniform("uRangeFog"), rs[D3DRS_RANGEFOGENABLE] != FALSE);
     glUniform3f(Uniform("uFogParams"), DwordToFloat(rs[D3DRS_FOGSTART]), DwordToFloat(rs[D3DRS_FOGEND]),
                 DwordToFloat(rs[D3DRS_FOGDENSITY]));
@@ -517,10 +518,8 @@ int GlProgram::KeyOf(const DeviceState& state, const VertexLayout& layout) {
     if (layout.preTransformed) {
         return kPreTransformed;
     }
-    const DWORD* rs = state.renderStates;
-    const DWORD fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-    const bool fog = rs[D3DRS_FOGENABLE] != FALSE && fogMode != D3DFOG_NONE && fogMode <= D3DFOG_LINEAR;
-    return (rs[D3DRS_LIGHTING] != FALSE ? kLighting : 0) | (fog ? kFog : 0);
+    const bool fog = state.FogMode() != D3DFOG_NONE;
+    return (state.renderStates[D3DRS_LIGHTING] != FALSE ? kLighting : 0) | (fog ? kFog : 0);
 }
 
 void GlProgram::Apply(const DeviceState& state, DWORD fvf) {

@@ -28,6 +28,12 @@ enum GlAttribute : GLuint {
 constexpr float kPixelShiftRight = 0.5f;
 constexpr float kPixelShiftDown = 0.5f - 1.0f / 128.0f;
 
+// GLSL shared by the fixed-function stage and effect programs:
+// fx_FogFactor(distance, mode, (start, end, density)) is the share of the
+// colour the device's fog leaves at that distance from the eye (mode as
+// D3DFOGMODE; 1 without fog).
+extern const char* const kGlslFogFactor;
+
 class GlProgram {
 public:
     static constexpr int kStages = 3;

@@ -5,6 +5,7 @@
 #include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/GlProgram.h"
+#include "platform/gfxx/Math.h"
 
 namespace plat::gfxx {
 namespace {
@@ -26,6 +27,13 @@ vec4 fx_ScreenPosition(vec4 p) {
     float w = p.w != 0.0 ? 1.0 / p.w : 1.0;
     return vec4((p.xy * fx_Screen.xz + fx_Screen.yw) * w, p.z * w, w);
 }
+uniform vec4 fx_Ambient;
+uniform vec4 fx_Fog;
+uniform bool fx_RangeFog;
+float fx_FogFactor(vec3 viewPosition) {
+    float distance = fx_RangeFog ? length(viewPosition) : abs(viewPosition.z);
+    return fx_FogFactor(distance, int(fx_Fog.w), fx_Fog.xyz);
+}
 #define main fx_main
 )";
 
@@ -39,7 +47,10 @@ void main() {
 }
 )";
 
-const char* const kFragmentPrelude = "layout(location = 0) out vec4 fragColor;\n";
+const char* const kFragmentPrelude = R"(layout(location = 0) out vec4 fragColor;
+uniform vec4 fx_FogColor;
+vec3 fx_Fogged(vec3 color, float factor) { return mix(fx_FogColor.rgb, color, factor); }
+)";
 
 const char* GlslType(EffectValueType type) {
     switch (type) {
@@ -117,8 +128,8 @@ GLuint EffectProgram::Compile(GLenum type, const std::string& text, const std::s
 bool EffectProgram::Build(const EffectParameters& parameters, const EffectPassDecl& pass, const std::string& source,
                           std::string* error) {
     const std::string uniforms = UniformDeclarations(parameters);
-    const std::string vertexText = kVersion + uniforms + kVertexPrelude + LineDirective(pass.vertex.line) +
-                                   pass.vertex.text + kVertexEpilogue;
+    const std::string vertexText = kVersion + uniforms + gfx::kGlslFogFactor + kVertexPrelude +
+                                   LineDirective(pass.vertex.line) + pass.vertex.text + kVertexEpilogue;
     const std::string fragmentText =
         kVersion + uniforms + kFragmentPrelude + LineDirective(pass.fragment.line) + pass.fragment.text;
     const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexText, source, error);
@@ -151,6 +162,10 @@ void EffectProgram::FindUniforms(const EffectParameters& parameters) {
     projection_ = glGetUniformLocation(program_, "fx_Projection");
     screen_ = glGetUniformLocation(program_, "fx_Screen");
     pixelShift_ = glGetUniformLocation(program_, "fx_PixelShift");
+    ambient_ = glGetUniformLocation(program_, "fx_Ambient");
+    fog_ = glGetUniformLocation(program_, "fx_Fog");
+    rangeFog_ = glGetUniformLocation(program_, "fx_RangeFog");
+    fogColor_ = glGetUniformLocation(program_, "fx_FogColor");
     for (const auto& entry : parameters.Entries()) {
         const GLint location = glGetUniformLocation(program_, entry->name.c_str());
         const EffectValueType type = entry->value->Type();
@@ -201,6 +216,15 @@ void EffectProgram::Upload(bool all) {
     }
 }
 
+void EffectProgram::ApplyFog(const gfx::DeviceState& state) {
+    const gfx::DWORD* rs = state.renderStates;
+    glUniform4fv(ambient_, 1, static_cast<const float*>(D3DXCOLOR(rs[gfx::D3DRS_AMBIENT])));
+    glUniform4f(fog_, gfx::DwordToFloat(rs[gfx::D3DRS_FOGSTART]), gfx::DwordToFloat(rs[gfx::D3DRS_FOGEND]),
+                gfx::DwordToFloat(rs[gfx::D3DRS_FOGDENSITY]), static_cast<float>(state.FogMode()));
+    glUniform1i(rangeFog_, rs[gfx::D3DRS_RANGEFOGENABLE] != gfx::FALSE);
+    glUniform4fv(fogColor_, 1, static_cast<const float*>(D3DXCOLOR(rs[gfx::D3DRS_FOGCOLOR])));
+}
+
 void EffectProgram::Apply(const gfx::DeviceState& state) {
     glUseProgram(program_);
     glUniformMatrix4fv(world_, 1, GL_FALSE, &state.world.m[0][0]);
@@ -213,6 +237,7 @@ void EffectProgram::Apply(const gfx::DeviceState& state) {
     glUniform4f(screen_, 2.0f / width, -2.0f * static_cast<float>(viewport.X) / width - 1.0f, -2.0f / height,
                 1.0f + 2.0f * static_cast<float>(viewport.Y) / height);
     glUniform2f(pixelShift_, 2.0f * gfx::kPixelShiftRight / width, -2.0f * gfx::kPixelShiftDown / height);
+    ApplyFog(state);
     for (size_t i = 0; i < units_.size(); ++i) {
         const gfx::BaseTexture* texture = units_[i] < gfx::kMaxTextureStages ? state.textures[units_[i]] : nullptr;
         glActiveTexture(GL_TEXTURE0 + units_[i]);

@@ -43,6 +43,8 @@ private:
     GLuint Compile(GLenum type, const std::string& text, const std::string& source, std::string* error) const;
     void FindUniforms(const EffectParameters& parameters);
     static void UploadValue(GLuint program, const Uniform& uniform);
+    // The device's ambient colour and fog, for programs that honour them.
+    void ApplyFog(const gfx::DeviceState& state);
 
     GLuint program_ = 0;
     std::vector<Uniform> uniforms_;
@@ -53,6 +55,10 @@ private:
     GLint projection_ = -1;
     GLint screen_ = -1;
     GLint pixelShift_ = -1;
+    GLint ambient_ = -1;
+    GLint fog_ = -1;
+    GLint rangeFog_ = -1;
+    GLint fogColor_ = -1;
 };
 
 }  // namespace plat::gfxx

@@ -267,6 +267,26 @@ TEST(RecordingDirect3DTest, DeviceKeepsParametersAndReportsCaps) {
     EXPECT_EQ(refused, nullptr);
 }
 
+TEST(RecordingDirect3DTest, FullScreenWithAnUnknownFormatGetsTheUsualBackBuffer) {
+    // What a 16-bit full-screen request becomes once the adapter turns the
+    // 16-bit format down.
+    Recording recording;
+    Owned<Direct3D> d3d(CreateRecordingDirect3D(&recording));
+    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_A1R5G5B5, D3DFMT_A1R5G5B5, FALSE), D3DERR_NOTAVAILABLE);
+    D3DPRESENT_PARAMETERS params = WindowedParameters(nullptr);
+    params.Windowed = FALSE;
+    params.BackBufferFormat = D3DFMT_UNKNOWN;
+    params.Flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
+    Device* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &params, &device), S_OK);
+    Owned<Device> owned(device);
+    EXPECT_EQ(params.BackBufferFormat, D3DFMT_A8R8G8B8);
+    Surface* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), S_OK);
+    Owned<Surface> ownedBackBuffer(backBuffer);
+    EXPECT_EQ(backBuffer->Desc().Format, D3DFMT_A8R8G8B8);
+}
+
 }  // namespace
 }  // namespace gfxtest
 

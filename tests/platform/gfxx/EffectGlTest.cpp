@@ -200,6 +200,57 @@ TEST_F(EffectGlTest, ParameterSetInsideAPassReachesTheProgramAtCommit) {
     effect->End();
 }
 
+TEST_F(EffectGlTest, ProgramsFogLikeTheFixedFunctionStageAndFollowTheFogSwitch) {
+    // The same red square, through a program that asks for the device's fog
+    // and through a pass without programs, at view depth 0.5.
+    Owned<Effect> programmed = Make(R"(
+technique T {
+    pass P {
+        CullMode = None;
+        vertex {
+            out float fog;
+            void main() {
+                vec4 viewPosition = fx_View * (fx_World * vec4(aPosition.xyz, 1.0));
+                gl_Position = fx_Projection * viewPosition;
+                fog = fx_FogFactor(viewPosition.xyz);
+            }
+        }
+        fragment {
+            in float fog;
+            void main() { fragColor = vec4(fx_Fogged(vec3(1.0, 0.0, 0.0), fog), 1.0); }
+        }
+    }
+}
+)");
+    ASSERT_NE(programmed, nullptr) << errors_;
+    Owned<Effect> fixed = Make("technique T { pass P { Lighting = false; CullMode = None; } }");
+    ASSERT_NE(fixed, nullptr) << errors_;
+    struct Case {
+        const char* what;
+        BOOL enable;
+        float start;
+        float end;
+        float red;
+    };
+    const Case cases[] = {
+        {"halfway between start and end", TRUE, 0.0f, 1.0f, 0.5f},
+        {"nearer than the start", TRUE, 1.0f, 2.0f, 1.0f},
+        {"fog switched off", FALSE, 0.0f, 1.0f, 1.0f},
+    };
+    device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device_->SetRenderState(D3DRS_FOGENABLE, c.enable);
+        device_->SetRenderState(D3DRS_FOGSTART, FloatToDword(c.start));
+        device_->SetRenderState(D3DRS_FOGEND, FloatToDword(c.end));
+        for (Effect* effect : {programmed.get(), fixed.get()}) {
+            DrawPasses(*effect, kMeshFvf, UnitSquare(0xFFFF0000));
+            EXPECT_TRUE(Near(At(Pixels(), 20, 20), c.red, 0.0f, 1.0f - c.red));
+        }
+    }
+}
+
 TEST_F(EffectGlTest, BrokenFilesFailCleanlyNamingTheLine) {
     struct Case {
         const char* what;
