@@ -1,6 +1,8 @@
 #include "core/TextUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -36,4 +38,24 @@ bool IsIntegerText(const std::string& text) {
 
 bool IsNumberText(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '-' || c == '.'; });
+}
+
+int32_t TextToInt(const std::string& text, bool* isNumber) {
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (isNumber != nullptr) {
+        *isNumber = end != text.c_str();
+    }
+    constexpr long long low = std::numeric_limits<int32_t>::min();
+    constexpr long long high = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::clamp(value, low, high));
+}
+
+float TextToFloat(const std::string& text, bool* isNumber) {
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (isNumber != nullptr) {
+        *isNumber = end != text.c_str();
+    }
+    return value;
 }
