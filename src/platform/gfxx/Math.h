@@ -222,6 +222,11 @@ D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3D
 
 // Matrices. Every output may be one of the inputs.
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
+// The identity as a value, for initialisers.
+inline D3DXMATRIX IdentityMatrix() {
+    D3DXMATRIX identity;
+    return *D3DXMatrixIdentity(&identity);
+}
 // a * b: the transform a, then b.
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);
 D3DXMATRIX* D3DXMatrixTranspose(D3DXMATRIX* out, const D3DXMATRIX* m);
