@@ -1,5 +1,7 @@
 #include "core/PApplication.h"
 
+#include <type_traits>
+
 #include "Render/PMaterialManager.h"
 #include "core/ActionsFile.h"
 #include "core/MainWindowProc.h"
@@ -25,7 +27,7 @@ constexpr int32_t kMainScriptOrder = 20;
 // Holds the task until shutdown, gives it its order key and adds it; false
 // when there is no task or its Begin fails.
 template <class Task>
-bool StartTask(CPRefPtr<Task>& held, const CPRefPtr<Task>& task, int32_t orderKey) {
+bool StartTask(CPRefPtr<Task>& held, const std::type_identity_t<CPRefPtr<Task>>& task, int32_t orderKey) {
     held = task;
     if (held) {
         held->SetOrderKey(orderKey);
@@ -71,9 +73,8 @@ void CPApplication::RunApplication(HINSTANCE instance) {
     HWND window = nullptr;
     CreateMainWindow(instance, &window, g_Settings.fullScreen == 0, g_Settings.screenWidth, g_Settings.screenHeight,
                      "Brackenfold");
-    ConnectKernel(instance, window);
     Tasks tasks;
-    const Stage stage = StartTasks(tasks);
+    const Stage stage = StartTasks(tasks, instance, window);
     if (stage == Stage::A) {
         GetKernel()->Run();
         ShutdownStageA();
@@ -113,12 +114,13 @@ void CPApplication::ConnectKernel(HINSTANCE instance, HWND window) {
     kernel->SetMainWindow(window, instance);
 }
 
-CPApplication::Stage CPApplication::StartTasks(Tasks& tasks) {
-    if (!StartTask(tasks.render, CPRefPtr<CPRender>(new CPRender(makeDirect3D_)), kRenderOrder)) {
+CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance, HWND window) {
+    ConnectKernel(instance, window);
+    if (!StartTask(tasks.render, new CPRender(makeDirect3D_), kRenderOrder)) {
         return Stage::C;
     }
     tasks.render->ShowLoadingScreen(10);
-    StartTask(tasks.timer, CPRefPtr<CPGlobalTimer>(new CPGlobalTimer), CPGlobalTimer::kOrderKey);
+    StartTask(tasks.timer, new CPGlobalTimer, CPGlobalTimer::kOrderKey);
     tasks.render->ShowLoadingScreen(20);
     StartTask(tasks.main, GetScriptManager()->FindScript("main"), kMainScriptOrder);
     tasks.render->ShowLoadingScreen(45);

@@ -40,7 +40,7 @@ private:
 
     void CreateServices();
     void ConnectKernel(plat::win::HINSTANCE instance, plat::win::HWND window);
-    Stage StartTasks(Tasks& tasks);
+    Stage StartTasks(Tasks& tasks, plat::win::HINSTANCE instance, plat::win::HWND window);
     void ShutdownStageA();
     void ShutdownStageB(Tasks& tasks);
     void ShutdownStageC(Tasks& tasks);
