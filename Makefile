@@ -47,7 +47,8 @@ FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL
 FUZZ_ENGINE := $(wildcard src/core/*.cpp) src/platform/PlatError.cpp src/platform/Clock.cpp \
 	src/platform/gfxx/Math.cpp $(wildcard src/platform/gfxx/*Decoder.cpp) \
 	src/game/PGameData.cpp src/game/PartCatalogue.cpp \
-	src/scene/DescriptionDocument.cpp
+	src/scene/DescriptionDocument.cpp \
+	src/interface/FontFiles.cpp
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))
 FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml
 

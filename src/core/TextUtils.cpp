@@ -8,6 +8,25 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+size_t SkipDigits(const std::string& text, size_t at) {
+    while (at < text.size() && IsDigit(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Leading blanks and an optional sign.
+size_t SkipBlanksAndSign(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size() && (IsBlankChar(text[at]) || text[at] == '\v' || text[at] == '\f')) {
+        ++at;
+    }
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    return at;
+}
+
 }  // namespace
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -40,22 +59,38 @@ bool IsNumberText(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '-' || c == '.'; });
 }
 
-int32_t TextToInt(const std::string& text, bool* isNumber) {
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (isNumber != nullptr) {
-        *isNumber = end != text.c_str();
+// Only the decimal prefix reaches the C conversions, which would also take
+// "inf", "nan" and hexadecimal numbers.
+float TextToFloat(const std::string& text, bool* isNumber) {
+    const size_t start = SkipBlanksAndSign(text);
+    const size_t digitsEnd = SkipDigits(text, start);
+    size_t end = digitsEnd;
+    bool digits = digitsEnd > start;
+    if (end < text.size() && text[end] == '.') {
+        end = SkipDigits(text, end + 1);
+        digits = digits || end > digitsEnd + 1;
     }
-    constexpr long long low = std::numeric_limits<int32_t>::min();
-    constexpr long long high = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::clamp(value, low, high));
+    if (digits && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+            ++exponent;
+        }
+        const size_t exponentEnd = SkipDigits(text, exponent);
+        end = exponentEnd > exponent ? exponentEnd : end;
+    }
+    if (isNumber != nullptr) {
+        *isNumber = digits;
+    }
+    return digits ? std::strtof(text.substr(0, end).c_str(), nullptr) : 0.0f;
 }
 
-float TextToFloat(const std::string& text, bool* isNumber) {
-    char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
+int32_t TextToInt(const std::string& text, bool* isNumber) {
+    const size_t start = SkipBlanksAndSign(text);
+    const size_t end = SkipDigits(text, start);
     if (isNumber != nullptr) {
-        *isNumber = end != text.c_str();
+        *isNumber = end > start;
     }
-    return value;
+    const long long value = std::strtoll(text.substr(0, end).c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::max()));
 }

@@ -59,3 +59,20 @@ TEST(TextUtils, LeadingNumbersAreReadUpToTheFirstOtherCharacter) {
         EXPECT_EQ(realSeen, c.number) << c.text;
     }
 }
+
+TEST(TextUtils, OnlyTheDecimalPrefixIsRead) {
+    const struct {
+        std::string text;
+        float number;
+        int32_t integer;
+    } cases[] = {
+        {"", 0, 0},           {"12", 12, 12},          {" \t-3.5x", -3.5f, -3},  {"+2e2", 200, 2},
+        {".5", 0.5f, 0},      {"1e", 1, 1},            {"abc", 0, 0},            {"0x10", 0, 0},
+        {"inf", 0, 0},        {"nan", 0, 0},           {"99999999999", 1e11f, 2147483647},
+        {"-99999999999", -1e11f, -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(TextToFloat(c.text), c.number) << '"' << c.text << '"';
+        EXPECT_EQ(TextToInt(c.text), c.integer) << '"' << c.text << '"';
+    }
+}
