@@ -10,6 +10,8 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
+#include "game/PGameData.h"
+#include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
 #include "script/PScriptManager.h"
 
@@ -70,6 +72,7 @@ void CPApplication::RunApplication(HINSTANCE instance) {
     CreateServices();
     GetScriptManager()->LoadScriptList();
     GetConfig()->Load("config.cfg");
+    GetGameData()->LoadStrings();
     HWND window = nullptr;
     CreateMainWindow(instance, &window, g_Settings.fullScreen == 0, g_Settings.screenWidth, g_Settings.screenHeight,
                      "Brackenfold");
@@ -91,6 +94,7 @@ void CPApplication::CreateServices() {
     new CPKernel;
     new CPScriptManager;
     new CPMaterialManager;
+    new CPGameData;
 }
 
 int32_t CPApplication::CreateMainWindow(HINSTANCE, HWND* windowOut, bool windowed, int32_t width, int32_t height,
@@ -126,17 +130,23 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     tasks.render->ShowLoadingScreen(45);
     tasks.render->ShowLoadingScreen(60);
     tasks.render->ShowLoadingScreen(85);
+    new SPFontManager;
+    GetFontManager()->LoadFonts();
     tasks.render->ShowLoadingScreen(100);
     return Stage::A;
 }
 
 // Scripts get their last run ("release_all") while every other service
 // still exists.
-void CPApplication::ShutdownStageA() { delete GetScriptManager(); }
+void CPApplication::ShutdownStageA() {
+    delete GetFontManager();
+    delete GetScriptManager();
+}
 
 void CPApplication::ShutdownStageB(Tasks& tasks) {
     SaveActions();
     GetConfig()->Save("config.cfg");
+    delete GetGameData();
     CollectGarbage();
     tasks.main = nullptr;
     tasks.timer = nullptr;
