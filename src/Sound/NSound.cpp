@@ -53,7 +53,7 @@ LONG CNSound::VolumeToHundredths(float level) {
 }
 
 CNSound::CNSound(Device* device, const std::string& path, int32_t flags)
-    : flags_(flags), fileName_(path), typeName_("CNSound_" + path) {
+    : flags_(flags), typeName_("CNSound_" + path) {
     wave_.Open(path.c_str(), CNWaveFile::kRead);
     bufferSize_ = wave_.GetSize();
     const HRESULT status = device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
@@ -214,6 +214,4 @@ void CNSound::SetSpeedFactor(float factor) {
     ApplyMasterVolumeToAll();
 }
 
-float CNSound::GetMasterVolume() { return g_MasterVolume; }
-float CNSound::GetSpeedFactor() { return g_SpeedFactor; }
 const std::vector<CNSound*>& CNSound::GetLiveSounds() { return g_LiveSounds; }

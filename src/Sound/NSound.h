@@ -43,8 +43,6 @@ public:
     // Takes effect at each sound's next Play; puts every live sound back at
     // the master volume now.
     static void SetSpeedFactor(float factor);
-    static float GetMasterVolume();
-    static float GetSpeedFactor();
     static const std::vector<CNSound*>& GetLiveSounds();
 
     // (1 - level)^4 * -7000 hundredths of a decibel, truncated toward zero:
@@ -53,7 +51,6 @@ public:
 
     bool IsLoaded() const { return loaded_; }
     bool Is3D() const { return flags_ == kFlag3D; }
-    const std::string& GetFileName() const { return fileName_; }
     plat::audio::DWORD GetBaseFrequency() const { return baseFrequency_; }
     plat::audio::SoundBuffer* GetBuffer() const { return buffer_.get(); }
     // Null for a plain sound.
@@ -75,7 +72,6 @@ private:
     CNWaveFile wave_;
     int32_t flags_;
     plat::audio::DWORD baseFrequency_ = 0;
-    std::string fileName_;
     bool loaded_ = false;
     std::shared_ptr<plat::audio::SoundBuffer3D> buffer3D_;
     plat::audio::DS3DBUFFER params3D_;

@@ -40,7 +40,6 @@ public:
 
     const std::string& GetFileName() const { return fileName_; }
     bool IsPlaying() const { return playing_; }
-    bool IsLooping() const { return loop_; }
     float GetVolume() const { return volume_; }
 
 private:
