@@ -65,8 +65,8 @@ TEST(SoundWaveOutputTest, NamedSoundAndAShortPieceOfMusicPlayToTheirEndAtTheirPi
         main->Update();
         seen = ScriptGlobal(*main, "seen");
         bank.ReleaseSounds();
-        CollectGarbage();
     }
+    CollectGarbage();
     ResetSettings();
     EXPECT_EQ(seen, "stop_music(piece.wav);");
 
