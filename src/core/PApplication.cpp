@@ -3,6 +3,8 @@
 #include <type_traits>
 
 #include "Render/PMaterialManager.h"
+#include "Sound/NAudio.h"
+#include "Sound/PMusic.h"
 #include "core/ActionsFile.h"
 #include "core/MainWindowProc.h"
 #include "core/PArchive.h"
@@ -25,6 +27,7 @@ CPApplication* g_Application = nullptr;
 
 constexpr int32_t kRenderOrder = 10000;
 constexpr int32_t kMainScriptOrder = 20;
+constexpr int32_t kMusicOrder = 12;
 
 // Holds the task until shutdown, gives it its order key and adds it; false
 // when there is no task or its Begin fails.
@@ -51,6 +54,7 @@ CPApplication* GetApplication() { return g_Application; }
 // the shutdown, so none is deleted while the loop runs, not even one that
 // the loop has ended and dropped.
 struct CPApplication::Tasks {
+    CPRefPtr<CPMusic> music;
     CPRefPtr<CPRender> render;
     CPRefPtr<CPGlobalTimer> timer;
     CPRefPtr<CPLuaScript> main;
@@ -94,6 +98,7 @@ void CPApplication::CreateServices() {
     new CPKernel;
     new CPScriptManager;
     new CPMaterialManager;
+    new CNAudio;
     new CPGameData;
 }
 
@@ -120,6 +125,9 @@ void CPApplication::ConnectKernel(HINSTANCE instance, HWND window) {
 
 CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance, HWND window) {
     ConnectKernel(instance, window);
+    StartTask(tasks.music, new CPMusic, kMusicOrder);
+    GetSoundBank()->Init(window);
+    GetSoundBank()->PlaceListener();
     if (!StartTask(tasks.render, new CPRender(makeDirect3D_), kRenderOrder)) {
         return Stage::C;
     }
@@ -141,6 +149,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
 void CPApplication::ShutdownStageA() {
     delete GetFontManager();
     delete GetScriptManager();
+    GetSoundBank()->ReleaseSounds();
 }
 
 void CPApplication::ShutdownStageB(Tasks& tasks) {
@@ -153,9 +162,11 @@ void CPApplication::ShutdownStageB(Tasks& tasks) {
 }
 
 void CPApplication::ShutdownStageC(Tasks& tasks) {
+    tasks.music = nullptr;
     delete GetMaterialManager();
     delete GetKernel();
     delete GetConfig();
+    delete GetSoundBank();
     tasks.render = nullptr;
     // The released tasks go while the window the renderer drew on is still
     // open.
