@@ -28,20 +28,34 @@ uint8_t ButtonCode(const std::string& text) {
     return negative ? static_cast<uint8_t>(-value) : value;
 }
 
-// Quotes a field the reader would otherwise split or trim.
+bool MakesComment(char last, char next) {
+    return (last == '/' && (next == '/' || next == '*')) || (last == '*' && next == '/');
+}
+
+// A field as the reader gets it back: ";" and '"' go in quotes, and a quote
+// stands between the characters of "//", "/*" and "*/", which would make the
+// line a comment. Blank edges are quoted so a field of one space stays.
 std::string Field(const std::string& text) {
-    const bool blankEdge = !text.empty() && (IsBlankChar(text.front()) || IsBlankChar(text.back()));
-    if (!blankEdge && text.find_first_of(";\"") == std::string::npos) {
-        return text;
+    std::string out;
+    bool quoted = !text.empty() && (IsBlankChar(text.front()) || IsBlankChar(text.back()));
+    if (quoted) {
+        out += '"';
     }
-    std::string quoted = "\"";
     for (const char c : text) {
-        quoted += c;
+        const bool special = c == ';' || c == '"';
+        if ((!out.empty() && MakesComment(out.back(), c)) || (special && !quoted)) {
+            out += '"';
+            quoted = !quoted;
+        }
+        out += c;
         if (c == '"') {
-            quoted += '"';
+            out += '"';
         }
     }
-    return quoted + '"';
+    if (quoted) {
+        out += '"';
+    }
+    return out;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "Input/NActionBindings.h"
@@ -21,6 +22,8 @@ struct LineCase {
     const char* value;
     bool mouse;
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.label; }
 
 class ActionLineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -132,12 +135,15 @@ TEST(ActionBindingsTest, WrittenFieldsReadBackUnchanged) {
         "semi;Semi;\";\";false\r\n"
         "\"odd;name\";\"a \"\"quoted\"\" value\";Q;false\r\n"
         "\" \";\" \";W;false\r\n"
+        "a/\"/\"b;\"*\"/;/\"*\";false\r\n"
         "mouse;Shoot;1;true\r\n");
     bindings.SetAction("Shoot", ";");
     const std::string text = bindings.Write();
     const CNActionBindings again = Bindings(text);
     EXPECT_EQ(again.Write(), text);
-    EXPECT_EQ(again.GetActionNames(), (std::vector<std::string>{"semi", "odd;name", " ", "mouse"}));
+    EXPECT_EQ(again.GetActionNames(), (std::vector<std::string>{"semi", "odd;name", " ", "a//b", "mouse"}));
+    EXPECT_EQ(again.FindAction("a//b")->value, "*/");
+    EXPECT_EQ(again.FindAction("a//b")->keyName, "/*");
     EXPECT_EQ(again.FindAction("odd;name")->value, "a \"quoted\" value");
     EXPECT_EQ(again.FindAction(" ")->value, " ");
     EXPECT_EQ(again.FindAction("mouse")->keyName, ";");
@@ -153,6 +159,8 @@ struct SetActionCase {
     const char* jumpKey;   // key name of "jump" (value "Jump", bound to Q) afterwards
     const char* shootKey;  // key name of "shoot" (mouse button 1) afterwards
 };
+
+void PrintTo(const SetActionCase& c, std::ostream* out) { *out << c.label; }
 
 class SetActionTest : public ::testing::TestWithParam<SetActionCase> {};
 

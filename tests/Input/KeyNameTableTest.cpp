@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "Input/KeyNameTable.h"
@@ -12,6 +13,8 @@ struct NameCase {
     int code;
     const char* name;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
 
 class KeyNameTest : public ::testing::TestWithParam<NameCase> {};
 
