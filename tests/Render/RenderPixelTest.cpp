@@ -57,27 +57,6 @@ int ChannelDistance(uint32_t a, uint32_t b) {
 class RenderPixelTest : public RendererFixture {
 protected:
     void SetUp() override { Start(false); }
-
-    std::vector<uint32_t> Pixels() {
-        Device& device = *render_->GetDevice();
-        Surface* target = nullptr;
-        EXPECT_EQ(device.GetRenderTarget(0, &target), S_OK);
-        Owned<Surface> held(target);
-        Surface* memory = nullptr;
-        EXPECT_EQ(device.CreateOffscreenPlainSurface(kScreen, kScreen, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &memory,
-                                                     nullptr),
-                  S_OK);
-        Owned<Surface> copy(memory);
-        EXPECT_EQ(device.GetRenderTargetData(target, memory), S_OK);
-        D3DLOCKED_RECT locked{};
-        memory->LockRect(&locked, nullptr, 0);
-        std::vector<uint32_t> pixels(kScreen * kScreen);
-        for (int y = 0; y < kScreen; ++y) {
-            std::memcpy(&pixels[y * kScreen], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, kScreen * 4);
-        }
-        memory->UnlockRect();
-        return pixels;
-    }
 };
 
 TEST_F(RenderPixelTest, TwoLitTexturedBoxesLandWhereTheirLayersCamerasPutThem) {
