@@ -1,9 +1,10 @@
-#include "core/PKernel.h"
-#include "core/PRefObject.h"
+#include "core/PApplication.h"
 
+// The command line is not read.
 int main() {
-    CPKernel kernel;
-    const int result = kernel.Run();
-    CollectGarbage();
-    return result;
+    new CPApplication;
+    GetApplication()->RunApplication(nullptr);
+    delete GetApplication();
+    g_Exiting = 1;
+    return 0;
 }

@@ -26,22 +26,18 @@ std::string Print(T value) {
 
 }  // namespace
 
-std::optional<int32_t> TextToInt(const std::string& text) { return ParseLeading<int32_t>(text); }
-
-std::optional<float> TextToFloat(const std::string& text) { return ParseLeading<float>(text); }
-
 std::string IntToText(int32_t value) { return Print(value); }
 
 std::string FloatToText(float value) { return Print(static_cast<double>(value)); }
 
 template <>
 std::optional<int32_t> CPDatorValue<int32_t>::Parse(const std::string& text) {
-    return TextToInt(text);
+    return ParseLeading<int32_t>(text);
 }
 
 template <>
 std::optional<float> CPDatorValue<float>::Parse(const std::string& text) {
-    return TextToFloat(text);
+    return ParseLeading<float>(text);
 }
 
 template <>

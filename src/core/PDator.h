@@ -6,11 +6,7 @@
 
 #include "core/PRefObject.h"
 
-// Text conversions of the settings, in the C locale and without skipping
-// leading blanks. A text that does not begin with a number, or whose number
-// does not fit, gives no value.
-std::optional<int32_t> TextToInt(const std::string& text);
-std::optional<float> TextToFloat(const std::string& text);
+// Text forms of the settings' values, in the C locale.
 std::string IntToText(int32_t value);
 std::string FloatToText(float value);
 

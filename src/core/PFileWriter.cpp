@@ -1,5 +1,7 @@
 #include "core/PFileWriter.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "core/LittleEndian.h"
@@ -28,12 +30,15 @@ plat::HRESULT CPFileWriter::WriteString(const std::string& text) {
     return Write(text.data(), static_cast<int32_t>(text.size()));
 }
 
+// The bytes go to a temporary file beside the target, which replaces the
+// target only once every byte is on disk: a failed save leaves the old file.
 plat::HRESULT CPFileWriter::Save() {
     std::string hostPath;
     if (!ResolveGameWritePath(path_, hostPath)) {
         return plat::E_FAIL;
     }
-    std::FILE* file = std::fopen(hostPath.c_str(), "wb");
+    const std::string temporaryPath = hostPath + ".tmp";
+    std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
     if (file == nullptr) {
         LogMessage(GetLogStream(), 0, "Cannot create file %s", path_.c_str());
         return plat::E_FAIL;
@@ -43,10 +48,17 @@ plat::HRESULT CPFileWriter::Save() {
     if (scramble_) {
         ScrambleBuffer(bytes.data(), bytes.size());
     }
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) &&
+                         std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
+        std::remove(temporaryPath.c_str());
         LogMessage(GetLogStream(), 0, "Cannot write file %s", path_.c_str());
+        return plat::E_FAIL;
+    }
+    if (std::rename(temporaryPath.c_str(), hostPath.c_str()) != 0) {
+        std::remove(temporaryPath.c_str());
+        LogMessage(GetLogStream(), 0, "Cannot replace file %s", path_.c_str());
         return plat::E_FAIL;
     }
     return plat::S_OK;

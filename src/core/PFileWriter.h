@@ -7,7 +7,8 @@
 #include "platform/PlatError.h"
 
 // Collects bytes in memory and saves them in one piece, optionally
-// scrambled. Saving again writes the same bytes again.
+// scrambled. Saving again writes the same bytes again. A save that fails
+// leaves the file as it was.
 class CPFileWriter {
 public:
     explicit CPFileWriter(const std::string& path, bool scramble = false);

@@ -53,3 +53,13 @@ bool CPTokenizer::NextToken(std::string& token) {
     }
     return true;
 }
+
+std::vector<std::string> CPTokenizer::Split(const std::string& text, const std::string& delimiter, bool quotes) {
+    CPTokenizer tokenizer(text, delimiter, quotes);
+    std::vector<std::string> tokens;
+    std::string token;
+    while (tokenizer.NextToken(token)) {
+        tokens.push_back(token);
+    }
+    return tokens;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Splits a text at a delimiter sequence. With quotes on, text between double
 // quotes is kept whole and two double quotes inside stand for one.
@@ -11,6 +12,8 @@ public:
     virtual ~CPTokenizer() = default;
 
     bool NextToken(std::string& token);
+    // Every token of the text.
+    static std::vector<std::string> Split(const std::string& text, const std::string& delimiter, bool quotes);
 
 private:
     std::string text_;

@@ -1,10 +1,31 @@
 #include "core/TextUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t SkipDigits(const std::string& text, size_t at) {
+    while (at < text.size() && IsDigit(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Leading blanks and an optional sign.
+size_t SkipBlanksAndSign(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size() && (IsBlankChar(text[at]) || text[at] == '\v' || text[at] == '\f')) {
+        ++at;
+    }
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    return at;
+}
 
 }  // namespace
 
@@ -36,4 +57,40 @@ bool IsIntegerText(const std::string& text) {
 
 bool IsNumberText(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '-' || c == '.'; });
+}
+
+// Only the decimal prefix reaches the C conversions, which would also take
+// "inf", "nan" and hexadecimal numbers.
+float TextToFloat(const std::string& text, bool* isNumber) {
+    const size_t start = SkipBlanksAndSign(text);
+    const size_t digitsEnd = SkipDigits(text, start);
+    size_t end = digitsEnd;
+    bool digits = digitsEnd > start;
+    if (end < text.size() && text[end] == '.') {
+        end = SkipDigits(text, end + 1);
+        digits = digits || end > digitsEnd + 1;
+    }
+    if (digits && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+            ++exponent;
+        }
+        const size_t exponentEnd = SkipDigits(text, exponent);
+        end = exponentEnd > exponent ? exponentEnd : end;
+    }
+    if (isNumber != nullptr) {
+        *isNumber = digits;
+    }
+    return digits ? std::strtof(text.substr(0, end).c_str(), nullptr) : 0.0f;
+}
+
+int32_t TextToInt(const std::string& text, bool* isNumber) {
+    const size_t start = SkipBlanksAndSign(text);
+    const size_t end = SkipDigits(text, start);
+    if (isNumber != nullptr) {
+        *isNumber = end > start;
+    }
+    const long long value = std::strtoll(text.substr(0, end).c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::max()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Byte-string helpers shared by the text readers, the archive index and the
@@ -10,3 +11,10 @@ std::string& ToLowerText(std::string& text);
 // Character-set tests only: the order of the characters is not checked.
 bool IsIntegerText(const std::string& text);
 bool IsNumberText(const std::string& text);
+// The leading number of a text as the text data files write them: blanks, a
+// sign, digits (and for floats a decimal point and an exponent) up to the
+// first other character; no number gives 0, and "inf", "nan" or hexadecimal
+// read as no number. Integers beyond 32 bits are clamped. isNumber, when
+// given, tells whether the text began with a number.
+int32_t TextToInt(const std::string& text, bool* isNumber = nullptr);
+float TextToFloat(const std::string& text, bool* isNumber = nullptr);

@@ -1,13 +1,9 @@
 // Two lit, textured boxes on two layers, each seen by its own camera,
 // drawn by the renderer on OpenGL and compared with a picture made once.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdlib>
-#include <cstring>
-
+#include "PixelReference.h"
 #include "RendererFixture.h"
-#include "platform/gfx/Surface.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "scene/PLight.h"
 
@@ -22,36 +18,6 @@ const std::string kReference = std::string(BF_SOURCE_DIR) + "/tests/data/render_
 
 CPRefPtr<CPBaseCamera> LookingAlongY(float x) {
     return boxes::LookAt(D3DXVECTOR3(x, -4.0f, 1.5f), D3DXVECTOR3(x, 0.0f, 0.0f));
-}
-
-bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels) {
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return false;
-    }
-    image.format = PNG_FORMAT_BGRA;
-    pixels.assign(image.width * image.height, 0);
-    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-}
-
-void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int size) {
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
-    image.format = PNG_FORMAT_BGRA;
-    png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr);
-}
-
-int ChannelDistance(uint32_t a, uint32_t b) {
-    int largest = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    }
-    return largest;
 }
 
 class RenderPixelTest : public RendererFixture {
@@ -88,17 +54,7 @@ TEST_F(RenderPixelTest, TwoLitTexturedBoxesLandWhereTheirLayersCamerasPutThem) {
     EXPECT_EQ(at(1, 1), 0u);
     EXPECT_EQ(at(62, 62), 0u);
 
-    if (std::getenv("BF_WRITE_REFERENCE") != nullptr) {
-        WritePng(kReference, pixels, kScreen);
-    }
-    std::vector<uint32_t> reference;
-    ASSERT_TRUE(ReadPng(kReference, reference));
-    ASSERT_EQ(reference.size(), pixels.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        differing += ChannelDistance(pixels[i], reference[i]) > 24 ? 1 : 0;
-    }
-    EXPECT_LE(differing, pixels.size() / 50);
+    ExpectLikeReference(pixels, kReference, kScreen);
 }
 
 }  // namespace

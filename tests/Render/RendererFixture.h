@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "core/Settings.h"
 #include "platform/Window.h"
 #include "platform/gfx/Recording.h"
-#include "platform/gfx/Surface.h"
+#include "PixelReference.h"
 #include "support/ScratchFolder.h"
 
 namespace rendertest {
@@ -75,27 +74,7 @@ protected:
     }
 
     // The screen as 32-bit ARGB pixels, row by row.
-    std::vector<uint32_t> Pixels() {
-        using namespace plat::gfx;
-        Device& device = *render_->GetDevice();
-        Surface* target = nullptr;
-        EXPECT_EQ(device.GetRenderTarget(0, &target), plat::S_OK);
-        Owned<Surface> held(target);
-        Surface* memory = nullptr;
-        EXPECT_EQ(device.CreateOffscreenPlainSurface(kScreen, kScreen, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &memory,
-                                                     nullptr),
-                  plat::S_OK);
-        Owned<Surface> copy(memory);
-        EXPECT_EQ(device.GetRenderTargetData(target, memory), plat::S_OK);
-        D3DLOCKED_RECT locked{};
-        memory->LockRect(&locked, nullptr, 0);
-        std::vector<uint32_t> pixels(kScreen * kScreen);
-        for (int y = 0; y < kScreen; ++y) {
-            std::memcpy(&pixels[y * kScreen], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, kScreen * 4);
-        }
-        memory->UnlockRect();
-        return pixels;
-    }
+    std::vector<uint32_t> Pixels() { return ReadBackPixels(*render_->GetDevice(), kScreen); }
 
     ScratchFolder folder_;
     plat::gfx::Recording recording_;

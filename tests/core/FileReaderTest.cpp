@@ -162,20 +162,26 @@ TEST_F(FileTest, ScrambledSaveTwiceWritesTheSameBytes) {
     EXPECT_EQ(std::vector<uint8_t>(reader.GetData(), reader.GetData() + reader.GetLength()), plain);
 }
 
-TEST_F(FileTest, WriterReportsFailures) {
+TEST_F(FileTest, WriterReportsFailuresAndKeepsTheOldFile) {
     fs::create_directories("taken");
     LogCapture log;
     EXPECT_EQ(CPFileWriter("taken").Save(), E_FAIL);
+    EXPECT_TRUE(fs::is_directory("taken"));
+    EXPECT_FALSE(fs::exists("taken.tmp"));
     EXPECT_EQ(CPFileWriter("..\\escape.txt").Save(), E_FAIL);
     EXPECT_FALSE(fs::exists(scratch.Path().parent_path() / "escape.txt"));
-    // A partial write: the device takes nothing.
+    // The bytes cannot land: the temporary file is the full device.
     if (fs::exists("/dev/full")) {
-        fs::create_symlink("/dev/full", "full.bin");
+        WriteBytes("full.bin", Bytes("old"));
+        fs::create_symlink("/dev/full", "full.bin.tmp");
         CPFileWriter writer("full.bin");
         writer.Write("data", 4);
         EXPECT_EQ(writer.Save(), E_FAIL);
+        EXPECT_EQ(ReadBytes("full.bin"), Bytes("old"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status("full.bin.tmp")));
+        EXPECT_TRUE(log.Contains("Cannot write file full.bin"));
     }
-    EXPECT_TRUE(log.Contains("Cannot create file taken"));
+    EXPECT_TRUE(log.Contains("Cannot replace file taken"));
 }
 
 TEST_F(FileTest, FinderListsNamesInOrderWithFolderFlags) {

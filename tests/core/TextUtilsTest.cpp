@@ -36,3 +36,43 @@ TEST(TextUtils, NumberTestsCheckTheCharacterSetOnly) {
         EXPECT_EQ(IsNumberText(c.text), c.number) << c.text;
     }
 }
+
+TEST(TextUtils, LeadingNumbersAreReadUpToTheFirstOtherCharacter) {
+    const struct {
+        std::string text;
+        int32_t integer;
+        float real;
+        bool number;
+    } cases[] = {
+        {"42", 42, 42.0f, true},          {"  -7x", -7, -7.0f, true},
+        {"+3", 3, 3.0f, true},            {"1.5e2z", 1, 150.0f, true},
+        {"abc", 0, 0.0f, false},          {"", 0, 0.0f, false},
+        {"99999999999", INT32_MAX, 99999999999.0f, true},
+        {"-99999999999", INT32_MIN, -99999999999.0f, true},
+    };
+    for (const auto& c : cases) {
+        bool integerSeen = false;
+        bool realSeen = false;
+        EXPECT_EQ(TextToInt(c.text, &integerSeen), c.integer) << c.text;
+        EXPECT_EQ(TextToFloat(c.text, &realSeen), c.real) << c.text;
+        EXPECT_EQ(integerSeen, c.number) << c.text;
+        EXPECT_EQ(realSeen, c.number) << c.text;
+    }
+}
+
+TEST(TextUtils, OnlyTheDecimalPrefixIsRead) {
+    const struct {
+        std::string text;
+        float number;
+        int32_t integer;
+    } cases[] = {
+        {"", 0, 0},           {"12", 12, 12},          {" \t-3.5x", -3.5f, -3},  {"+2e2", 200, 2},
+        {".5", 0.5f, 0},      {"1e", 1, 1},            {"abc", 0, 0},            {"0x10", 0, 0},
+        {"inf", 0, 0},        {"nan", 0, 0},           {"99999999999", 1e11f, 2147483647},
+        {"-99999999999", -1e11f, -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(TextToFloat(c.text), c.number) << '"' << c.text << '"';
+        EXPECT_EQ(TextToInt(c.text), c.integer) << '"' << c.text << '"';
+    }
+}

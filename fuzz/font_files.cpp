@@ -1,0 +1,28 @@
+// Reading "fonts.dat" and ".fnt" metrics from arbitrary bytes: no crash, no
+// hang, and every glyph of a font that reads stays inside its texture.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "interface/FontFiles.h"
+
+namespace {
+
+bool InsideTexture(float value) { return value >= 0.0f && value <= 1.0f; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto length = static_cast<int32_t>(std::min<size_t>(size, std::numeric_limits<int32_t>::max()));
+    ReadFontList(data, length);
+    FontMetrics metrics;
+    if (ReadFontMetrics(data, length, 2.0f, metrics)) {
+        for (const TextureRect& glyph : metrics.glyphs) {
+            if (!InsideTexture(glyph.left) || !InsideTexture(glyph.top) || !InsideTexture(glyph.right) ||
+                !InsideTexture(glyph.bottom)) {
+                __builtin_trap();
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+// Reading a mission description from arbitrary bytes: no crash, with and
+// without a level's named points.
+#include <cstdint>
+
+#include "core/PLog.h"
+#include "game/PGameData.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GetLogStream()->SetEchoToStderr(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const SourcePointMap points = {{"p1", {1, 2, 3}}, {"left", {-4, 5, 0}}};
+    CPGameData gameData;
+    gameData.ReadMissionInfo(data, static_cast<uint32_t>(size), &points);
+    gameData.ReadMissionInfo(data, static_cast<uint32_t>(size), nullptr);
+    return 0;
+}

@@ -1,0 +1,22 @@
+// Reading "DATA\player.dat" from arbitrary bytes: no crash, and "none" never
+// survives as a part name.
+#include <cstdint>
+
+#include "core/PLog.h"
+#include "game/PGameData.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GetLogStream()->SetEchoToStderr(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const CarInfo car = CPGameData::ReadPlayer(data, static_cast<uint32_t>(size));
+    for (const std::string* name : {&car.Weapon1, &car.Weapon2, &car.Weapon3, &car.Equipment1, &car.Equipment2,
+                                    &car.Bumper, &car.Engine, &car.Armor, &car.SuperWeapon, &car.Mine}) {
+        if (*name == "none") {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

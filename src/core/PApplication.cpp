@@ -1,0 +1,174 @@
+#include "core/PApplication.h"
+
+#include <type_traits>
+
+#include "Render/PMaterialManager.h"
+#include "Sound/NAudio.h"
+#include "Sound/PMusic.h"
+#include "core/ActionsFile.h"
+#include "core/MainWindowProc.h"
+#include "core/PArchive.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "core/PKernel.h"
+#include "core/Settings.h"
+#include "game/PGameData.h"
+#include "interface/SPFontManager.h"
+#include "platform/SdlMessageSource.h"
+#include "script/PScriptManager.h"
+
+using namespace plat::win;
+
+uint8_t g_Exiting = 0;
+
+namespace {
+
+CPApplication* g_Application = nullptr;
+
+constexpr int32_t kRenderOrder = 10000;
+constexpr int32_t kMainScriptOrder = 20;
+constexpr int32_t kMusicOrder = 12;
+
+// Holds the task until shutdown, gives it its order key and adds it; false
+// when there is no task or its Begin fails.
+template <class Task>
+bool StartTask(CPRefPtr<Task>& held, const std::type_identity_t<CPRefPtr<Task>>& task, int32_t orderKey) {
+    held = task;
+    if (held) {
+        held->SetOrderKey(orderKey);
+    }
+    return GetKernel()->AddTask(held);
+}
+
+// Without an input task there are no bindings to list.
+void SaveActions() {
+    ActionBindings none;
+    WriteActionsFile("Actions.cfg", {}, none);
+}
+
+}  // namespace
+
+CPApplication* GetApplication() { return g_Application; }
+
+// Every task the start-up creates, held from its creation to its release in
+// the shutdown, so none is deleted while the loop runs, not even one that
+// the loop has ended and dropped.
+struct CPApplication::Tasks {
+    CPRefPtr<CPMusic> music;
+    CPRefPtr<CPRender> render;
+    CPRefPtr<CPGlobalTimer> timer;
+    CPRefPtr<CPLuaScript> main;
+};
+
+CPApplication::CPApplication(MessageSource* messages, CPRender::Direct3DFactory makeDirect3D)
+    : messages_(messages), makeDirect3D_(std::move(makeDirect3D)) {
+    g_Application = this;
+}
+
+CPApplication::~CPApplication() {
+    if (g_Application == this) {
+        g_Application = nullptr;
+    }
+}
+
+void CPApplication::RunApplication(HINSTANCE instance) {
+    MountArchives();
+    CreateServices();
+    GetScriptManager()->LoadScriptList();
+    GetConfig()->Load("config.cfg");
+    GetGameData()->LoadStrings();
+    HWND window = nullptr;
+    CreateMainWindow(instance, &window, g_Settings.fullScreen == 0, g_Settings.screenWidth, g_Settings.screenHeight,
+                     "Brackenfold");
+    Tasks tasks;
+    const Stage stage = StartTasks(tasks, instance, window);
+    if (stage == Stage::A) {
+        GetKernel()->Run();
+        ShutdownStageA();
+    }
+    if (stage != Stage::C) {
+        ShutdownStageB(tasks);
+    }
+    ShutdownStageC(tasks);
+}
+
+// Each constructor publishes its instance pointer.
+void CPApplication::CreateServices() {
+    new CPConfig;
+    new CPKernel;
+    new CPScriptManager;
+    new CPMaterialManager;
+    new CNAudio;
+    new CPGameData;
+}
+
+int32_t CPApplication::CreateMainWindow(HINSTANCE, HWND* windowOut, bool windowed, int32_t width, int32_t height,
+                                        const std::string& title) {
+    window_ = Window::Create(title, width, height, windowed);
+    if (!window_) {
+        return static_cast<int32_t>(plat::E_FAIL);
+    }
+    *windowOut = window_.get();
+    return 0;
+}
+
+void CPApplication::ConnectKernel(HINSTANCE instance, HWND window) {
+    if (messages_ == nullptr) {
+        ownMessages_ = std::make_unique<SdlMessageSource>(window);
+        messages_ = ownMessages_.get();
+    }
+    messages_->SetWindowProc(MainWindowProc);
+    CPKernel* kernel = GetKernel();
+    kernel->SetMessageSource(messages_);
+    kernel->SetMainWindow(window, instance);
+}
+
+CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance, HWND window) {
+    ConnectKernel(instance, window);
+    StartTask(tasks.music, new CPMusic, kMusicOrder);
+    GetSoundBank()->Init(window);
+    GetSoundBank()->PlaceListener();
+    if (!StartTask(tasks.render, new CPRender(makeDirect3D_), kRenderOrder)) {
+        return Stage::C;
+    }
+    tasks.render->ShowLoadingScreen(10);
+    StartTask(tasks.timer, new CPGlobalTimer, CPGlobalTimer::kOrderKey);
+    tasks.render->ShowLoadingScreen(20);
+    StartTask(tasks.main, GetScriptManager()->FindScript("main"), kMainScriptOrder);
+    tasks.render->ShowLoadingScreen(45);
+    tasks.render->ShowLoadingScreen(60);
+    tasks.render->ShowLoadingScreen(85);
+    new SPFontManager;
+    GetFontManager()->LoadFonts();
+    tasks.render->ShowLoadingScreen(100);
+    return Stage::A;
+}
+
+// Scripts get their last run ("release_all") while every other service
+// still exists.
+void CPApplication::ShutdownStageA() {
+    delete GetFontManager();
+    delete GetScriptManager();
+    GetSoundBank()->ReleaseSounds();
+}
+
+void CPApplication::ShutdownStageB(Tasks& tasks) {
+    SaveActions();
+    GetConfig()->Save("config.cfg");
+    delete GetGameData();
+    CollectGarbage();
+    tasks.main = nullptr;
+    tasks.timer = nullptr;
+}
+
+void CPApplication::ShutdownStageC(Tasks& tasks) {
+    tasks.music = nullptr;
+    delete GetMaterialManager();
+    delete GetKernel();
+    delete GetConfig();
+    delete GetSoundBank();
+    tasks.render = nullptr;
+    // The released tasks go while the window the renderer drew on is still
+    // open.
+    CollectGarbage();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Render/PRender.h"
+#include "platform/MessageSource.h"
+#include "platform/Window.h"
+
+// 1 once the run has returned; the window procedure then ignores activation.
+extern uint8_t g_Exiting;
+
+// The program's outermost sequence: creates the services and the permanent
+// tasks in their fixed order behind a loading screen, opens the main
+// window, runs the main loop and shuts down in three stages, writing the
+// key bindings and the settings back.
+class CPApplication {
+public:
+    // Tests give their own message queue and graphics system; by default the
+    // main window's SDL events are the messages and the device is OpenGL.
+    explicit CPApplication(plat::win::MessageSource* messages = nullptr,
+                           CPRender::Direct3DFactory makeDirect3D = nullptr);
+    virtual ~CPApplication();
+    CPApplication(const CPApplication&) = delete;
+    CPApplication& operator=(const CPApplication&) = delete;
+
+    void RunApplication(plat::win::HINSTANCE instance);
+
+    // A window whose drawing area is width x height, shown at once; 0, or
+    // 0x80004005 with windowOut untouched when it cannot be made.
+    int32_t CreateMainWindow(plat::win::HINSTANCE instance, plat::win::HWND* windowOut, bool windowed, int32_t width,
+                             int32_t height, const std::string& title);
+
+private:
+    struct Tasks;
+    // Where the shutdown begins: A after a normal run, B when the input task
+    // cannot begin, C when the renderer cannot.
+    enum class Stage { A, B, C };
+
+    void CreateServices();
+    void ConnectKernel(plat::win::HINSTANCE instance, plat::win::HWND window);
+    Stage StartTasks(Tasks& tasks, plat::win::HINSTANCE instance, plat::win::HWND window);
+    void ShutdownStageA();
+    void ShutdownStageB(Tasks& tasks);
+    void ShutdownStageC(Tasks& tasks);
+
+    plat::win::MessageSource* messages_;
+    CPRender::Direct3DFactory makeDirect3D_;
+    std::unique_ptr<plat::win::Window> window_;
+    std::unique_ptr<plat::win::MessageSource> ownMessages_;
+};
+
+// The application, from its construction to its destruction; null otherwise.
+CPApplication* GetApplication();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interface/InterfaceQuad.h"
+
+// A bitmap font's glyph table, indexed by byte value: all 0 for a byte
+// without a glyph.
+struct FontMetrics {
+    std::array<TextureRect, 256> glyphs{};
+    std::array<float, 256> advance{};  // glyph width plus the font's spacing, pixels
+    float height = 0.0f;               // cell height, pixels
+};
+
+// One line of the font list.
+struct FontListEntry {
+    std::string name;
+    float spacing = 2.0f;
+    int32_t layerOffset = 0;
+};
+
+// Lines of "fonts.dat": name, optional spacing, layer offset, TAB-separated.
+std::vector<FontListEntry> ReadFontList(const uint8_t* data, int32_t size);
+
+// A ".fnt" file: the header lines "width", "height", "x" and "y" with their
+// integers, then one glyph line per cell of a grid of 16 columns and at most
+// 10 rows, filled from the top left. False when the header is broken: a
+// line missing, a key other than expected, or a texture size that is not
+// positive.
+bool ReadFontMetrics(const uint8_t* data, int32_t size, float spacing, FontMetrics& metrics);

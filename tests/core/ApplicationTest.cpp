@@ -1,0 +1,250 @@
+// The whole start-up, main loop and shutdown, driven through a scripted
+// message queue on a recording device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Render/PMaterialManager.h"
+#include "Render/PRender.h"
+#include "Render/ScreenQuad.h"
+#include "core/FrameValues.h"
+#include "core/PApplication.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "core/PKernel.h"
+#include "core/Settings.h"
+#include "platform/ScriptedMessageSource.h"
+#include "platform/gfx/Recording.h"
+#include "script/PScriptManager.h"
+#include "support/ScratchFolder.h"
+#include "support/ScriptRun.h"
+
+namespace {
+
+using namespace plat::win;
+
+// Gives the main loop one step whenever its queue is empty: a step pushes
+// messages or looks at the state between two passes. Once the steps are
+// used up the window is closed.
+class SteppedMessages : public ScriptedMessageSource {
+public:
+    void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
+
+    bool PeekMessage(MSG& message) override {
+        if (Pending() == 0 && !steps_.empty()) {
+            const std::function<void()> step = std::move(steps_.front());
+            steps_.pop_front();
+            step();
+        } else if (Pending() == 0 && !closed_) {
+            closed_ = true;
+            Push(WM_CLOSE);
+        }
+        return ScriptedMessageSource::PeekMessage(message);
+    }
+
+    bool Closed() const { return closed_; }
+
+private:
+    std::deque<std::function<void()>> steps_;
+    bool closed_ = false;
+};
+
+constexpr const char* kPassCounter = R"(
+passes = 0
+while true do
+  passes = passes + 1
+  Update()
+end
+)";
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga"}) {
+            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+        }
+        WriteList("main t_system\n");
+        WriteScript("main", kCommandReader);
+    }
+
+    // A failed start leaves services behind, as it does in the game.
+    void TearDown() override {
+        delete GetScriptManager();
+        delete GetMaterialManager();
+        delete GetKernel();
+        delete GetConfig();
+        CollectGarbage();
+        ResetSettings();
+        FrameCounter = 0;
+        DeltaTime = 0.0f;
+        g_AppActive = 1;
+    }
+
+    void WriteList(const std::string& text) { WriteBytes("data/scripts/list.dat", Bytes(text)); }
+    void WriteScript(const std::string& name, const std::string& source) {
+        WriteBytes("data/scripts/" + name + ".lua", Bytes(source));
+    }
+
+    void Run(bool deviceBegins = true) {
+        CPApplication application(&messages_, [this, deviceBegins]() -> plat::gfx::Direct3D* {
+            return deviceBegins ? plat::gfx::CreateRecordingDirect3D(&recording_) : nullptr;
+        });
+        application.RunApplication(nullptr);
+    }
+
+    std::string Global(const std::string& script, const char* name) const {
+        return ScriptGlobal(*GetScriptManager()->FindScript(script), name);
+    }
+
+    size_t Resets() const {
+        return std::count_if(recording_.calls.begin(), recording_.calls.end(),
+                             [](const std::string& call) { return call.rfind("Reset(", 0) == 0; });
+    }
+
+    ScratchFolder folder_;
+    SteppedMessages messages_;
+    plat::gfx::Recording recording_;
+};
+
+TEST_F(ApplicationTest, MinimiseStopsTheTasksAndRestoreResetsTheDeviceAndResumesThem) {
+    WriteScript("main", kPassCounter);
+    uint32_t frames = 0;
+    std::string passes;
+    size_t resets = 0;
+    messages_.Then([&] { messages_.Push(WM_SIZE, SIZE_MINIMIZED); });
+    messages_.Then([&] {
+        EXPECT_EQ(g_AppActive, 0);
+        EXPECT_TRUE(GetKernel()->IsSuspended(GetGlobalTimer()));
+        frames = FrameCounter;
+        passes = Global("main", "passes");
+        resets = Resets();
+    });
+    messages_.Then([&] {
+        EXPECT_EQ(FrameCounter, frames);
+        EXPECT_EQ(Global("main", "passes"), passes);
+        EXPECT_EQ(DeltaTime, 0.0f);
+        messages_.Push(WM_SIZE, SIZE_RESTORED);
+    });
+    messages_.Then([&] {
+        EXPECT_EQ(g_AppActive, 1);
+        EXPECT_EQ(Resets(), resets + 1);
+        EXPECT_TRUE(GetKernel()->IsRunning(GetGlobalTimer()));
+        EXPECT_EQ(FrameCounter, frames + 1);
+        EXPECT_NE(Global("main", "passes"), passes);
+    });
+    Run();
+}
+
+TEST_F(ApplicationTest, TypedCharacterReachesEveryRunningInterfaceScriptAsKey) {
+    WriteList("main t_system\nmenu t_interface interface\nhud t_interface interface\nscore t_system\n");
+    for (const char* name : {"menu", "hud", "score"}) {
+        WriteScript(name, kCommandReader);
+    }
+    messages_.Then([&] {
+        for (const char* name : {"menu", "hud", "score"}) {
+            GetKernel()->AddTask(GetScriptManager()->FindScript(name));
+        }
+    });
+    messages_.Then([&] { messages_.Push(WM_CHAR, 'a'); });
+    messages_.Then([&] {
+        EXPECT_EQ(Global("menu", "seen"), "key(97);");
+        EXPECT_EQ(Global("hud", "seen"), "key(97);");
+        EXPECT_EQ(Global("score", "seen"), "");
+        EXPECT_EQ(Global("main", "seen"), "");
+    });
+    Run();
+}
+
+TEST_F(ApplicationTest, ClosingEndsEveryTaskAndWritesTheSettingsAndTheBindings) {
+    // Held past the shutdown for a look afterwards.
+    std::vector<CPRefPtr<CPTask>> tasks;
+    CPRefPtr<CPLuaScript> main;
+    messages_.Then([&] {
+        main = GetScriptManager()->FindScript("main");
+        tasks = {GetRender(), GetGlobalTimer(), main};
+        messages_.Push(WM_CLOSE);
+    });
+    Run();
+
+    for (const CPRefPtr<CPTask>& task : tasks) {
+        EXPECT_FALSE(task->IsRunning()) << task->GetTypeName();
+    }
+    EXPECT_EQ(ScriptGlobal(*main, "seen"), "release_all();");
+    EXPECT_EQ(GetKernel(), nullptr);
+    EXPECT_EQ(GetScriptManager(), nullptr);
+    EXPECT_EQ(GetMaterialManager(), nullptr);
+    EXPECT_EQ(GetConfig(), nullptr);
+    EXPECT_EQ(ReadBytes("config.cfg"), Bytes(CPConfig().ToText()));
+    EXPECT_TRUE(std::filesystem::exists("actions.cfg"));
+}
+
+TEST_F(ApplicationTest, RendererThatCannotBeginGoesStraightToTheLastStage) {
+    Run(false);
+
+    EXPECT_EQ(GetKernel(), nullptr);
+    EXPECT_EQ(GetMaterialManager(), nullptr);
+    EXPECT_EQ(GetConfig(), nullptr);
+    EXPECT_EQ(GetGlobalTimer(), nullptr);
+    ASSERT_NE(GetScriptManager(), nullptr);
+    EXPECT_EQ(Global("main", "seen"), "nil");
+    EXPECT_FALSE(std::filesystem::exists("config.cfg"));
+    EXPECT_FALSE(std::filesystem::exists("actions.cfg"));
+}
+
+TEST_F(ApplicationTest, TheGamesOwnMainScriptEndsTheGameOnEscape) {
+    for (const char* file : {"list.dat", "main.lua"}) {
+        WriteBytes(std::string("data/scripts/") + file,
+                   ReadBytes(std::string(BF_SOURCE_DIR) + "/data/scripts/" + file));
+    }
+    messages_.Then([&] { messages_.Push(WM_CHAR, 27); });
+    // The passes in which the script ends every task and the kernel drops them.
+    for (int pass = 0; pass < 3; ++pass) {
+        messages_.Then([] {});
+    }
+    Run();
+
+    EXPECT_FALSE(messages_.Closed());
+    EXPECT_TRUE(std::filesystem::exists("config.cfg"));
+}
+
+// The bar of each loading screen, as a percentage of its full 1024 pixels.
+std::vector<int> LoadingBarPercents(const plat::gfx::Recording& recording) {
+    std::vector<int> percents;
+    for (const plat::gfx::RecordedDraw& draw : recording.draws) {
+        ScreenVertex corner{};
+        if (draw.vertices.size() < sizeof(corner)) {
+            continue;
+        }
+        std::memcpy(&corner, draw.vertices.data(), sizeof(corner));
+        if (corner.y == 757.5f) {
+            percents.push_back(static_cast<int>((corner.x + 0.5f) / 10.24f + 0.5f));
+        }
+    }
+    return percents;
+}
+
+TEST_F(ApplicationTest, StartUpShowsTheLoadingStepsOnTheDrawingAreaOfTheSettings) {
+    WriteBytes("config.cfg", Bytes("screenWidth = 800\r\nscreenHeight = 600\r\n"));
+    WriteBytes("data/textures/load.tga", ReadBytes("data/textures/error.tga"));
+    int width = 0;
+    int height = 0;
+    messages_.Then([&] {
+        width = GetKernel()->GetMainWindow()->ClientWidth();
+        height = GetKernel()->GetMainWindow()->ClientHeight();
+    });
+    Run();
+
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_NE(std::find(recording_.calls.begin(), recording_.calls.end(), "CreateDevice(800x600)"),
+              recording_.calls.end());
+    EXPECT_EQ(LoadingBarPercents(recording_), (std::vector<int>{10, 20, 45, 60, 85, 100}));
+}
+
+}  // namespace
