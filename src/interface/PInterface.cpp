@@ -3,7 +3,7 @@
 #include "core/PLog.h"
 
 CPInterface::CPInterface()
-    : CPGameObject(KindMesh, "Interface"), quadBatch_(new CPRenderObject), typeName_("CPInterface - Interface") {
+    : CPGameObject(KindMesh, "Interface"), quadBatch_(new CPRenderObject(nullptr)), typeName_("CPInterface - Interface") {
     SetRenderable(quadBatch_);
 }
 
@@ -14,10 +14,8 @@ CPInterface::~CPInterface() {
 }
 
 void CPInterface::UpdateBuffers() {
-    std::vector<CPVertex>& vertices = quadBatch_->GetVertices();
-    std::vector<uint16_t>& indices = quadBatch_->GetIndices();
-    vertices.clear();
-    indices.clear();
+    std::vector<CPVertex> vertices;
+    std::vector<uint16_t> indices;
     for (const CPRefPtr<CPWindow>& element : elements_) {
         if (!element->IsVisible()) {
             continue;
@@ -40,5 +38,5 @@ void CPInterface::UpdateBuffers() {
             indices.push_back(static_cast<uint16_t>(corner[i] + base));
         }
     }
-    quadBatch_->GetWorldVertices() = vertices;
+    quadBatch_->SetGeometry(std::move(vertices), std::move(indices));
 }
