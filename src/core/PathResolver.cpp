@@ -13,22 +13,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::vector<std::string> SplitComponents(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || IsSeparator(path[i])) {
-            if (!part.empty() && part != ".") {
-                parts.push_back(part);
-            }
-            part.clear();
-        } else {
-            part += path[i];
-        }
-    }
-    return parts;
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) {
         return name;
@@ -66,7 +50,7 @@ std::string FindOnDisk(const std::string& folder, const std::string& name) {
 
 std::string Resolve(const std::string& path, bool forWrite) {
     std::string host = !path.empty() && IsSeparator(path.front()) ? "/" : "";
-    const std::vector<std::string> parts = SplitComponents(path);
+    const std::vector<std::string> parts = SplitPathComponents(path);
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string found = FindOnDisk(host, parts[i]);
         if (!found.empty()) {
@@ -100,11 +84,27 @@ bool CheckGamePath(const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> SplitPathComponents(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || IsSeparator(path[i])) {
+            if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += path[i];
+        }
+    }
+    return parts;
+}
+
 bool IsGamePath(const std::string& path) {
     if (path.empty() || IsSeparator(path.front()) || (path.size() >= 2 && path[1] == ':')) {
         return false;
     }
-    for (const std::string& part : SplitComponents(path)) {
+    for (const std::string& part : SplitPathComponents(path)) {
         if (part == "..") {
             return false;
         }

@@ -37,3 +37,8 @@ bool IsIntegerText(const std::string& text) {
 bool IsNumberText(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '-' || c == '.'; });
 }
+
+std::string ClipForLog(const std::string& text) {
+    constexpr size_t kShown = 80;
+    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
+}

@@ -36,3 +36,9 @@ TEST(TextUtils, NumberTestsCheckTheCharacterSetOnly) {
         EXPECT_EQ(IsNumberText(c.text), c.number) << c.text;
     }
 }
+
+TEST(TextUtils, LongTextIsClippedForTheLog) {
+    EXPECT_EQ(ClipForLog("short"), "short");
+    EXPECT_EQ(ClipForLog(std::string(80, 'a')), std::string(80, 'a'));
+    EXPECT_EQ(ClipForLog(std::string(5000, 'a')), std::string(80, 'a') + "...");
+}
