@@ -6,6 +6,7 @@
 #include "core/PLog.h"
 #include "core/PScrambler.h"
 #include "core/PathResolver.h"
+#include "core/TextUtils.h"
 
 CPFileWriter::CPFileWriter(const std::string& path, bool scramble) : path_(path), scramble_(scramble) {}
 
@@ -35,7 +36,7 @@ plat::HRESULT CPFileWriter::Save() {
     }
     std::FILE* file = std::fopen(hostPath.c_str(), "wb");
     if (file == nullptr) {
-        LogMessage(GetLogStream(), 0, "Cannot create file %s", path_.c_str());
+        LogMessage(GetLogStream(), 0, "Cannot create file %s", ClipForLog(path_).c_str());
         return plat::E_FAIL;
     }
     // A copy is scrambled so the collected bytes stay plain.
@@ -46,7 +47,7 @@ plat::HRESULT CPFileWriter::Save() {
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        LogMessage(GetLogStream(), 0, "Cannot write file %s", path_.c_str());
+        LogMessage(GetLogStream(), 0, "Cannot write file %s", ClipForLog(path_).c_str());
         return plat::E_FAIL;
     }
     return plat::S_OK;
