@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "scriptapi/ScriptRegistry.h"
@@ -23,6 +24,9 @@ struct PassCase {
     bool killed;
     const char* logged;  // part of a log line, or "" for none
 };
+
+// The test list shows a case by its name.
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
 
 class LuaScriptPassTest : public LuaScriptTest, public ::testing::WithParamInterface<PassCase> {};
 
