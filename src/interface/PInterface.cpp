@@ -80,7 +80,7 @@ const CPButton* FindSelectable(const std::vector<CPRefPtr<CPButton>>& buttons, c
 }  // namespace
 
 CPInterface::CPInterface()
-    : CPGameObject(KindMesh, "Interface"), quadBatch_(new CPRenderObject), typeName_("CPInterface - Interface") {
+    : CPGameObject(KindMesh, "Interface"), quadBatch_(new CPRenderObject(nullptr)), typeName_("CPInterface - Interface") {
     SetRenderable(quadBatch_);
     GetInterfaceRegistry().Register(this);
 }
@@ -241,10 +241,8 @@ void CPInterface::PlaceCursor() {
 }
 
 void CPInterface::UpdateBuffers() {
-    std::vector<CPVertex>& vertices = quadBatch_->GetVertices();
-    std::vector<uint16_t>& indices = quadBatch_->GetIndices();
-    vertices.clear();
-    indices.clear();
+    std::vector<CPVertex> vertices;
+    std::vector<uint16_t> indices;
     for (const CPRefPtr<CPWindow>& element : elements_) {
         if (!element->IsVisible()) {
             continue;
@@ -267,7 +265,7 @@ void CPInterface::UpdateBuffers() {
             indices.push_back(static_cast<uint16_t>(corner[i] + base));
         }
     }
-    quadBatch_->GetWorldVertices() = vertices;
+    quadBatch_->SetGeometry(std::move(vertices), std::move(indices));
 }
 
 void CPInterface::Draw() {

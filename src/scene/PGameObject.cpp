@@ -7,6 +7,7 @@
 #include "core/PScriptHandles.h"
 #include "game/PEnemyController.h"
 #include "scene/DescriptionDocument.h"
+#include "scene/PRenderObject.h"
 #include "platform/Random.h"
 #include "scene/RayQuery.h"
 #include "script/PScriptManager.h"
@@ -214,6 +215,11 @@ void CPGameObject::PlaceVolumesAndChildren() {
     boundsBox_.Recompute();
     geometryChanged_ = 1;
     dirty_ = 0;
+    if (kind_ == KindMesh) {
+        if (auto* const mesh = dynamic_cast<CPRenderObject*>(renderable_.Get())) {
+            mesh->SetWorldMatrix(world_);
+        }
+    }
 }
 
 void CPGameObject::SetBoundingVolume(const CPBoundingVolume& volume) {

@@ -94,7 +94,7 @@ protected:
     // A mesh object with a render object of its own, as text objects are.
     static CPRefPtr<CPGameObject> TextObject() {
         CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindMesh, "text"));
-        object->SetRenderable(new CPRenderObject);
+        object->SetRenderable(new CPRenderObject(nullptr));
         return object;
     }
 

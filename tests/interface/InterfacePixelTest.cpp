@@ -131,7 +131,7 @@ TEST_F(InterfacePixelTest, AWindowWithAButtonAndALineOfText) {
     button->MouseOver(20.0f, 40.0f);
     ui_->UpdateBuffers();
     CPRefPtr<CPGameObject> text(new CPGameObject(CPGameObject::KindMesh, "text"));
-    text->SetRenderable(new CPRenderObject);
+    text->SetRenderable(new CPRenderObject(nullptr));
     ui_->AddChild(text);
     fonts_.BuildText(text, 10.5f, 12.5f, "tiny", "ABBA");
     ASSERT_EQ(fonts_.FindFont("tiny")->GetMaterial()->GetLayer(), 204);
