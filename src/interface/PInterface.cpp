@@ -80,7 +80,9 @@ const CPButton* FindSelectable(const std::vector<CPRefPtr<CPButton>>& buttons, c
 }  // namespace
 
 CPInterface::CPInterface()
-    : CPGameObject(KindMesh, "Interface"), quadBatch_(new CPRenderObject(nullptr)), typeName_("CPInterface - Interface") {
+    : CPGameObject(KindMesh, "Interface"),
+      quadBatch_(new CPRenderObject(nullptr)),
+      typeName_("CPInterface - Interface") {
     SetRenderable(quadBatch_);
     GetInterfaceRegistry().Register(this);
 }
@@ -206,7 +208,7 @@ void CPInterface::AddTextBlock(const InterfaceElementBlock& block) {
 TextRecord CPInterface::MakeTextRecord(const std::string& font, float x, float y, const std::string& anchor) {
     TextRecord record;
     record.object = new CPGameObject(KindMesh, "text");
-    record.object->SetRenderable(new CPRenderObject);
+    record.object->SetRenderable(new CPRenderObject(nullptr));
     record.font = font;
     record.x = x + kTextShift;
     record.y = y + kTextShift;
@@ -216,28 +218,14 @@ TextRecord CPInterface::MakeTextRecord(const std::string& font, float x, float y
 }
 
 void CPInterface::BuildCursor(const CPWindow& window, const std::string& texture) {
-    CPRefPtr<CPRenderObject> quad(new CPRenderObject);
-    quad->GetVertices().assign(window.GetVertices(), window.GetVertices() + 4);
-    quad->GetIndices().assign(window.GetIndices(), window.GetIndices() + 6);
-    quad->GetWorldVertices() = quad->GetVertices();
-    quad->SetMaterial(Material(kCursorLayer, kCursorEffect, texture));
     cursor_ = new CPGameObject(KindMesh, kCursorName);
+    // Owned by the cursor object, so the quad follows it.
+    CPRefPtr<CPRenderObject> quad(new CPRenderObject(cursor_.Get()));
+    quad->SetGeometry({window.GetVertices(), window.GetVertices() + 4}, {window.GetIndices(), window.GetIndices() + 6});
+    quad->SetMaterial(Material(kCursorLayer, kCursorEffect, texture));
     cursor_->SetRenderable(quad);
     AddChild(cursor_);
     cursors_[kCursorName] = cursor_;
-}
-
-void CPInterface::PlaceCursor() {
-    auto* const quad = dynamic_cast<CPRenderObject*>(cursor_->GetRenderable().Get());
-    if (quad == nullptr) {
-        return;
-    }
-    const plat::gfxx::D3DXVECTOR3& place = cursor_->GetPosition();
-    quad->GetWorldVertices() = quad->GetVertices();
-    for (CPVertex& vertex : quad->GetWorldVertices()) {
-        vertex.x += place.x;
-        vertex.y += place.y;
-    }
 }
 
 void CPInterface::UpdateBuffers() {
@@ -287,7 +275,6 @@ void CPInterface::OnMouseMove(float x, float y) {
     }
     cursor_->SetPosition(plat::gfxx::D3DXVECTOR3(x, y, 0.0f));
     cursor_->UpdateTransform();
-    PlaceCursor();
     HoverAt(x, y);
 }
 

@@ -98,8 +98,6 @@ private:
     // The text game object and its record at the shifted, anchored place.
     TextRecord MakeTextRecord(const std::string& font, float x, float y, const std::string& anchor);
     void BuildCursor(const CPWindow& window, const std::string& texture);
-    // The cursor's drawn quad at its position.
-    void PlaceCursor();
     // The hot element when it is one of the buttons, else none.
     const CPButton* HotButton() const;
     // Hover one pixel inside the button's top-left corner.

@@ -30,7 +30,9 @@ protected:
         return names;
     }
 
-    static size_t VertexCount(const CPRefPtr<CPGameObject>& object) { return RenderObjectOf(object).GetVertices().size(); }
+    static size_t VertexCount(const CPRefPtr<CPGameObject>& object) {
+        return RenderObjectOf(object).GetLocalVertices().size();
+    }
 };
 
 // Font "test" (cells of 16 x 16; 'a' and 'b'), the string "title" = "ab",
@@ -73,13 +75,13 @@ TEST_F(InterfaceLoadTest, AFileGivesWindowsButtonsCursorAndTexts) {
     EXPECT_EQ(menu->GetButtons()[0]->GetName(), "play");
     EXPECT_EQ(menu->GetWindows().size(), 3u);
     EXPECT_EQ(menu->GetWindows().at("logo").Get(), menu->GetElements()[3].Get()) << "the later one of a name wins";
-    EXPECT_EQ(menu->GetQuadBatch()->GetVertices().size(), 12u) << "three shown elements";
+    EXPECT_EQ(menu->GetQuadBatch()->GetLocalVertices().size(), 12u) << "three shown elements";
 
     const CPRefPtr<CPGameObject>& cursor = menu->GetCursor();
     ASSERT_TRUE(cursor);
     EXPECT_EQ(cursor->GetName(), "cursor");
     EXPECT_EQ(menu->GetCursors().at("cursor").Get(), cursor.Get());
-    const std::vector<CPVertex>& quad = RenderObjectOf(cursor).GetVertices();
+    const std::vector<CPVertex>& quad = RenderObjectOf(cursor).GetLocalVertices();
     ASSERT_EQ(quad.size(), 4u);
     EXPECT_FLOAT_EQ(quad[0].x, 0.0f) << "the quad without the window's place";
     EXPECT_FLOAT_EQ(quad[2].x, 16.0f);
@@ -119,7 +121,7 @@ TEST_P(InterfaceFileCaseTest, GivesAnInterfaceWithoutCrashing) {
     const CPRefPtr<CPInterface> menu = LoadMenu();
     EXPECT_EQ(menu->GetName(), "menu");
     EXPECT_EQ(menu->GetElements().size(), c.elements);
-    EXPECT_EQ(menu->GetQuadBatch()->GetVertices().size(), c.elements * 4);
+    EXPECT_EQ(menu->GetQuadBatch()->GetLocalVertices().size(), c.elements * 4);
     EXPECT_EQ(menu->GetScript().Get(), c.script ? own_.Get() : nullptr);
     EXPECT_EQ(!log.Lines().empty(), c.logged);
     for (const CPRefPtr<CPWindow>& element : menu->GetElements()) {

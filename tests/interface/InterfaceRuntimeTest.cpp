@@ -119,11 +119,9 @@ TEST_F(InterfaceRuntimeTest, TwoActiveInterfacesBothFollowTheMouseNewestFirst) {
     Registry().InterfaceMouseMove(70.0f, 80.0f);
     EXPECT_EQ(Heard(*listener_), "mouse_move(0.07|0.08);mouse_button_over(front);mouse_button_over(back);");
     for (const CPInterface* ui : {back.Get(), front.Get()}) {
-        EXPECT_FLOAT_EQ(ui->GetCursor()->GetPosition().x, 70.0f);
-        const std::vector<CPVertex>& drawn = RenderObjectOf(ui->GetCursor()).GetWorldVertices();
-        ASSERT_EQ(drawn.size(), 4u);
-        EXPECT_FLOAT_EQ(drawn[0].x, 70.0f) << "the cursor's corner at the mouse";
-        EXPECT_FLOAT_EQ(drawn[2].y, 88.0f);
+        const plat::gfxx::D3DXMATRIX& placed = ui->GetCursor()->GetWorldMatrix();
+        EXPECT_FLOAT_EQ(placed._41, 70.0f) << "the cursor's corner at the mouse";
+        EXPECT_FLOAT_EQ(placed._42, 80.0f);
     }
     EXPECT_EQ(Hot(*back), "back");
     EXPECT_EQ(Hot(*front), "front");
