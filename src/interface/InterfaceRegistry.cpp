@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Input/NInput.h"
 #include "core/Settings.h"
 #include "interface/PInterface.h"
 #include "interface/PWindow.h"
@@ -17,7 +18,17 @@ void InterfaceRegistry::Unregister(const CPInterface* ui) {
     interfaces_.erase(std::remove(interfaces_.begin(), interfaces_.end(), ui), interfaces_.end());
 }
 
-bool InterfaceRegistry::GetMousePosition(int32_t& x, int32_t& y) const { return mouseSource_ && mouseSource_(x, y); }
+bool InterfaceRegistry::GetMousePosition(int32_t& x, int32_t& y) const {
+    if (mouseSource_) {
+        return mouseSource_(x, y);
+    }
+    const CNInput* const input = GetInput();
+    if (input == nullptr) {
+        return false;
+    }
+    input->GetMousePosition(x, y);
+    return true;
+}
 
 void InterfaceRegistry::ForEach(const std::function<void(CPInterface&)>& call) const {
     for (size_t i = interfaces_.size(); i > 0; --i) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Input/NInput.h"
 #include "InterfaceFixture.h"
 #include "core/PScriptHandles.h"
 #include "interface/InterfaceRegistry.h"
@@ -266,6 +267,17 @@ TEST_F(InterfaceRuntimeTest, AddingLooksAtTheMouseAtOnceAndActivatingDoesNot) {
         EXPECT_EQ(Heard(*own_), "add_object(" + CPScriptHandles::Format(ui.Get()) + ");") << way.name;
         ui->Remove();
     }
+}
+
+TEST_F(InterfaceRuntimeTest, AddingReadsTheInputTasksCursorWhenThereIsOne) {
+    const CPRefPtr<CPInterface> first = Make(kCursor + kThreeButtons);
+    Forget();
+    first->Add(0);
+    EXPECT_EQ(Heard(*listener_), "") << "no input task, no cursor to read";
+    const CPRefPtr<CNInput> input(new CNInput);
+    const CPRefPtr<CPInterface> second = Make(kCursor + kThreeButtons);
+    second->Add(0);
+    EXPECT_EQ(Heard(*listener_), "mouse_move(0.00|0.00);");
 }
 
 struct MoveCase {
