@@ -76,7 +76,6 @@ const CPButton* FindSelectable(const std::vector<CPRefPtr<CPButton>>& buttons, c
     return nullptr;
 }
 
-
 }  // namespace
 
 CPInterface::CPInterface()
@@ -123,8 +122,8 @@ void CPInterface::Load(const std::string& name, int32_t layer) {
     if (plat::Failed(file.Load())) {
         LogMessage(GetLogStream(), 0, "Interface \"%s\": cannot read \"%s\"", name.c_str(), file.GetPath().c_str());
     } else {
-        Read(file.GetData(), static_cast<int32_t>(std::min<uint32_t>(file.GetLength(), std::numeric_limits<int32_t>::max())),
-             layer);
+        const uint32_t size = std::min<uint32_t>(file.GetLength(), std::numeric_limits<int32_t>::max());
+        Read(file.GetData(), static_cast<int32_t>(size), layer);
     }
     UpdateBuffers();
 }
