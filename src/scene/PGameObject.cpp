@@ -40,6 +40,11 @@ CPGameObject::CPGameObject(Kind kind, std::string name)
       typeName_("CPGameObject - " + name_),
       kind_(kind) {}
 
+void CPGameObject::SetName(const std::string& name) {
+    name_ = name;
+    typeName_ = "CPGameObject - " + name_;
+}
+
 CPGameObject::~CPGameObject() {
     Remove();
     if (kind_ == KindParticles && particleSystem_) {

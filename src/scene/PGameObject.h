@@ -62,6 +62,8 @@ public:
     virtual void OnAnimationEnd();
 
     const std::string& GetName() const { return name_; }
+    // The parent's lookup by name keeps the old name.
+    void SetName(const std::string& name);
     Kind GetKind() const { return kind_; }
     void SetKind(Kind kind) { kind_ = kind; }
 
