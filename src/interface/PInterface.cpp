@@ -261,7 +261,7 @@ void CPInterface::Draw() {
         return;
     }
     if (lightOn_) {
-        render->AddLight(light_);
+        render->AddFrameLight(light_);
     }
     render->GetRenderBlock()->DrawObject(CPRefPtr<CPGameObject>(this));
 }

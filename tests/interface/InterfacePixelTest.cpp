@@ -208,7 +208,7 @@ TEST_F(InterfacePixelTest, DrawListsTheLightOnlyWhileTheFrameHasRoom) {
     ui_->Draw();
     EXPECT_EQ(render_->GetLightCount(), 1u);
     Frame();
-    while (render_->AddLight(ui_->GetLight())) {
+    while (render_->AddFrameLight(ui_->GetLight())) {
     }
     ui_->Draw();
     EXPECT_EQ(render_->GetLightCount(), CPRender::kMaxLights);
