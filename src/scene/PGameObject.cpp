@@ -106,6 +106,32 @@ void CPGameObject::OnAnimationEnd() {
     }
 }
 
+void CPGameObject::CopyFrom(const CPRefPtr<CPGameObject>& source) {
+    kind_ = source->kind_;
+    renderable_ = source->renderable_;
+    ownVolume_ = source->ownVolume_;
+    partVolumes_ = source->partVolumes_;
+    descriptionFile_ = source->descriptionFile_;
+    param_ = source->param_;
+    visible_ = source->visible_;
+    static_ = source->static_;
+    collidable_ = source->collidable_;
+    shadow_ = source->shadow_;
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->parent_ = nullptr;
+    }
+    children_.clear();
+    childNames_.clear();
+    for (const CPRefPtr<CPGameObject>& child : source->children_) {
+        CPRefPtr<CPGameObject> copy(new CPGameObject(child->kind_, child->name_));
+        copy->CopyFrom(child);
+        copy->position_ = child->position_;
+        copy->rotation_ = child->rotation_;
+        AddChild(copy);
+    }
+    dirty_ = 1;
+}
+
 void CPGameObject::SendToScript(const char* command, const std::string& params) const {
     if (CPScriptManager* const scripts = GetScriptManager()) {
         scripts->SendCommandByObject(script_, command, params);
