@@ -1,12 +1,16 @@
 #include "game/EngineLevelServices.h"
 
+#include "Input/NInput.h"
+#include "Sound/NAudio.h"
 #include "script/PScriptManager.h"
 
-// The sound bank, the particle manager and the input task are joined here as
-// they come into the program; until then sounds and particles are skipped and
-// no key is held.
-void EngineLevelServices::PlaySound(const std::string&) {}
+void EngineLevelServices::PlaySound(const std::string& name) {
+    if (CNAudio* const bank = GetSoundBank()) {
+        bank->PlaySound(name);
+    }
+}
 
+// Particles join when the particle manager comes into the program.
 void EngineLevelServices::SpawnParticle(const LevelParticleSpawn&) {}
 
 void EngineLevelServices::SendCommand(const std::string& script, const std::string& command,
@@ -16,4 +20,11 @@ void EngineLevelServices::SendCommand(const std::string& script, const std::stri
     }
 }
 
-LevelInput EngineLevelServices::ReadInput() const { return {}; }
+LevelInput EngineLevelServices::ReadInput() const {
+    const CNInput* const input = GetInput();
+    if (input == nullptr) {
+        return {};
+    }
+    return {input->LeftButtonHeld(), input->KeyLeftHeld(), input->KeyRightHeld(), input->KeyUpHeld(),
+            input->KeyDownHeld()};
+}
