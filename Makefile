@@ -43,7 +43,7 @@ bench: build
 FUZZ_DIR ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
-FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags lua5.1)
+FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags lua5.1-c++)
 # One source a line, sorted, so additions from different areas merge cleanly.
 FUZZ_ENGINE := \
 	$(wildcard src/core/*.cpp) \
@@ -59,6 +59,10 @@ FUZZ_ENGINE := \
 	src/platform/gfxx/Math.cpp \
 	src/platform/PlatError.cpp \
 	src/scene/DescriptionDocument.cpp \
+	src/scene/PLine.cpp \
+	src/scene/SplinePath.cpp \
+	src/scene/SplineRecord.cpp \
+	src/scene/SplineSegment.cpp \
 	src/Sound/NWaveFile.cpp \
 	src/Sound/SoundList.cpp
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))
