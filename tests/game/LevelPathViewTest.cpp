@@ -23,17 +23,23 @@ constexpr int kFadePasses = 16;
 
 const std::string kComplete2 = "command game_interface complete2 1";
 
-// A level on a square path of side 8000 around the mansion, asked to show
+// A level on a square path of side 8000 round the mansion, asked to show
 // the way on.
 class PathViewFixture : public level_test::StagingFixture {
 protected:
-    void Prepare(int32_t levelNumber) {
+    // A square path of the given side from the origin along +x first.
+    void LoadPath(float side) {
         CPFileWriter writer(CPSpline::kFileName);
-        scene_test::WritePathRecord(writer, scene_test::Polygon({{0, 0, 0}, {8000, 0, 0}, {8000, 8000, 0}, {0, 8000, 0}}));
+        const std::vector<D3DXVECTOR3> corners = {{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}};
+        scene_test::WritePathRecord(writer, scene_test::Polygon(corners));
         ASSERT_EQ(writer.Save(), plat::S_OK);
         CPFileReader reader(CPSpline::kFileName);
         level->PathSpline = new CPSpline();
         ASSERT_TRUE(level->PathSpline->BuildMesh(reader));
+    }
+
+    void Prepare(int32_t levelNumber) {
+        LoadPath(8000.0f);
         level->MansionModel = level_test::DarkMansion();
         level->SkyModel = new CPGameObject("skybox.rdf");
         level->LevelNumber = levelNumber;
@@ -174,12 +180,7 @@ TEST_F(PathViewFixture, WithoutAPathTheCameraStaysAndTheViewStillEnds) {
 TEST_F(PathViewFixture, PlacesBeyondTheEndOfAShortPathGoRoundIt) {
     LogCapture log;
     Prepare(8);
-    CPFileWriter writer(CPSpline::kFileName);
-    scene_test::WritePathRecord(writer, scene_test::Polygon({{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}));
-    ASSERT_EQ(writer.Save(), plat::S_OK);
-    CPFileReader reader(CPSpline::kFileName);
-    level->PathSpline = new CPSpline();
-    ASSERT_TRUE(level->PathSpline->BuildMesh(reader));
+    LoadPath(1000.0f);
     level->PathViewRequested = false;
     for (int pass = 0; pass < 300; ++pass) {
         Pass();
