@@ -146,6 +146,9 @@ void CPGameObject::SetPosition(const D3DXVECTOR3& position) {
     position_ = position;
     geometryChanged_ = 0;
     dirty_ = 1;
+    if (physicData_) {
+        physicData_->SetPosition(position);
+    }
 }
 
 void CPGameObject::SetRotation(const D3DXQUATERNION& rotation) {
@@ -155,6 +158,9 @@ void CPGameObject::SetRotation(const D3DXQUATERNION& rotation) {
     rotation_ = rotation;
     geometryChanged_ = 0;
     dirty_ = 1;
+    if (physicData_) {
+        physicData_->SetRotation(rotation);
+    }
 }
 
 void CPGameObject::UpdateTransform() {

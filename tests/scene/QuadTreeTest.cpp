@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ struct DepthCase {
     size_t leaves;
     size_t itemsInLeaves;
 };
+
+void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
 
 class QuadTreeDepthTest : public QuadTreeTest, public ::testing::WithParamInterface<DepthCase> {};
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ struct NodeCase {
     float heading;
 };
 
+void PrintTo(const NodeCase& c, std::ostream* out) { *out << c.name; }
+
 class SplineNodeTest : public SplineTest, public ::testing::WithParamInterface<NodeCase> {};
 
 TEST_P(SplineNodeTest, NodeLiesOnItsSideWithItsHeadingAndLine) {
@@ -120,6 +123,8 @@ struct DistanceCase {
     std::optional<D3DXVECTOR3> point;  // none: the outputs stay as they were
     D3DXVECTOR3 direction;
 };
+
+void PrintTo(const DistanceCase& c, std::ostream* out) { *out << c.name; }
 
 class SplineDistanceTest : public SplineTest, public ::testing::WithParamInterface<DistanceCase> {};
 
@@ -156,6 +161,8 @@ struct NearestCase {
     size_t reached;    // ahead nodes back from it
     float side;        // the radius out
 };
+
+void PrintTo(const NearestCase& c, std::ostream* out) { *out << c.name; }
 
 class SplineNearestTest : public SplineTest, public ::testing::WithParamInterface<NearestCase> {};
 
@@ -235,6 +242,8 @@ struct BrokenCase {
     std::function<void(CPFileWriter&)> write;
     std::string logged;
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
 
 class SplineBrokenTest : public SplineTest, public ::testing::WithParamInterface<BrokenCase> {};
 
