@@ -43,13 +43,28 @@ bench: build
 FUZZ_DIR ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
-FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags lua5.1-c++)
-FUZZ_ENGINE := $(wildcard src/core/*.cpp) src/platform/PlatError.cpp src/platform/Clock.cpp \
-	src/platform/gfxx/Math.cpp $(wildcard src/platform/gfxx/*Decoder.cpp) \
-	src/game/PGameData.cpp src/game/PartCatalogue.cpp \
-	src/scene/DescriptionDocument.cpp src/scene/SplineRecord.cpp src/scene/SplinePath.cpp \
-	src/scene/SplineSegment.cpp src/scene/PLine.cpp \
-	src/interface/FontFiles.cpp
+FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags lua5.1)
+# One source a line, sorted, so additions from different areas merge cleanly.
+FUZZ_ENGINE := \
+	$(wildcard src/core/*.cpp) \
+	$(wildcard src/platform/gfxx/*Decoder.cpp) \
+	src/game/PartCatalogue.cpp \
+	src/game/PGameData.cpp \
+	src/Input/KeyNameTable.cpp \
+	src/Input/NActionBindings.cpp \
+	src/interface/FontFiles.cpp \
+	src/interface/InterfaceFile.cpp \
+	src/platform/audio/MmioFile.cpp \
+	src/platform/Clock.cpp \
+	src/platform/gfxx/Math.cpp \
+	src/platform/PlatError.cpp \
+	src/scene/DescriptionDocument.cpp \
+	src/scene/PLine.cpp \
+	src/scene/SplinePath.cpp \
+	src/scene/SplineRecord.cpp \
+	src/scene/SplineSegment.cpp \
+	src/Sound/NWaveFile.cpp \
+	src/Sound/SoundList.cpp
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))
 FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml
 

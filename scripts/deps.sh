@@ -10,6 +10,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libbullet-dev
   libavformat-dev libavcodec-dev libswscale-dev
+  libfreetype-dev fonts-dejavu-core
   googletest libgtest-dev libbenchmark-dev
 )
 

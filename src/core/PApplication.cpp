@@ -2,14 +2,19 @@
 
 #include <type_traits>
 
+#include "Input/NInput.h"
 #include "Render/PMaterialManager.h"
-#include "core/ActionsFile.h"
+#include "Sound/NAudio.h"
+#include "Sound/PMusic.h"
 #include "core/MainWindowProc.h"
 #include "core/PArchive.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
+#include "game/PGameData.h"
+#include "interface/InterfaceRegistry.h"
+#include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
 #include "script/PScriptManager.h"
 
@@ -23,6 +28,7 @@ CPApplication* g_Application = nullptr;
 
 constexpr int32_t kRenderOrder = 10000;
 constexpr int32_t kMainScriptOrder = 20;
+constexpr int32_t kMusicOrder = 12;
 
 // Holds the task until shutdown, gives it its order key and adds it; false
 // when there is no task or its Begin fails.
@@ -35,12 +41,6 @@ bool StartTask(CPRefPtr<Task>& held, const std::type_identity_t<CPRefPtr<Task>>&
     return GetKernel()->AddTask(held);
 }
 
-// Without an input task there are no bindings to list.
-void SaveActions() {
-    ActionBindings none;
-    WriteActionsFile("Actions.cfg", {}, none);
-}
-
 }  // namespace
 
 CPApplication* GetApplication() { return g_Application; }
@@ -49,9 +49,11 @@ CPApplication* GetApplication() { return g_Application; }
 // the shutdown, so none is deleted while the loop runs, not even one that
 // the loop has ended and dropped.
 struct CPApplication::Tasks {
+    CPRefPtr<CPMusic> music;
     CPRefPtr<CPRender> render;
     CPRefPtr<CPGlobalTimer> timer;
     CPRefPtr<CPLuaScript> main;
+    CPRefPtr<CNInput> input;
 };
 
 CPApplication::CPApplication(MessageSource* messages, CPRender::Direct3DFactory makeDirect3D)
@@ -70,6 +72,7 @@ void CPApplication::RunApplication(HINSTANCE instance) {
     CreateServices();
     GetScriptManager()->LoadScriptList();
     GetConfig()->Load("config.cfg");
+    GetGameData()->LoadStrings();
     HWND window = nullptr;
     CreateMainWindow(instance, &window, g_Settings.fullScreen == 0, g_Settings.screenWidth, g_Settings.screenHeight,
                      "Brackenfold");
@@ -91,6 +94,8 @@ void CPApplication::CreateServices() {
     new CPKernel;
     new CPScriptManager;
     new CPMaterialManager;
+    new CNAudio;
+    new CPGameData;
 }
 
 int32_t CPApplication::CreateMainWindow(HINSTANCE, HWND* windowOut, bool windowed, int32_t width, int32_t height,
@@ -116,6 +121,9 @@ void CPApplication::ConnectKernel(HINSTANCE instance, HWND window) {
 
 CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance, HWND window) {
     ConnectKernel(instance, window);
+    StartTask(tasks.music, new CPMusic, kMusicOrder);
+    GetSoundBank()->Init(window);
+    GetSoundBank()->PlaceListener();
     if (!StartTask(tasks.render, new CPRender(makeDirect3D_), kRenderOrder)) {
         return Stage::C;
     }
@@ -125,27 +133,41 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     StartTask(tasks.main, GetScriptManager()->FindScript("main"), kMainScriptOrder);
     tasks.render->ShowLoadingScreen(45);
     tasks.render->ShowLoadingScreen(60);
+    if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
+        return Stage::B;
+    }
+    tasks.input->SetInterfaces(&GetInterfaceRegistry());
     tasks.render->ShowLoadingScreen(85);
+    new SPFontManager;
+    GetFontManager()->LoadFonts();
     tasks.render->ShowLoadingScreen(100);
     return Stage::A;
 }
 
 // Scripts get their last run ("release_all") while every other service
 // still exists.
-void CPApplication::ShutdownStageA() { delete GetScriptManager(); }
+void CPApplication::ShutdownStageA() {
+    delete GetFontManager();
+    delete GetScriptManager();
+    GetSoundBank()->ReleaseSounds();
+}
 
 void CPApplication::ShutdownStageB(Tasks& tasks) {
-    SaveActions();
+    tasks.input->SaveActions();
     GetConfig()->Save("config.cfg");
+    delete GetGameData();
     CollectGarbage();
+    tasks.input = nullptr;
     tasks.main = nullptr;
     tasks.timer = nullptr;
 }
 
 void CPApplication::ShutdownStageC(Tasks& tasks) {
+    tasks.music = nullptr;
     delete GetMaterialManager();
     delete GetKernel();
     delete GetConfig();
+    delete GetSoundBank();
     tasks.render = nullptr;
     // The released tasks go while the window the renderer drew on is still
     // open.

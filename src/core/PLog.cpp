@@ -58,7 +58,7 @@ void LogMessage(CPLog* log, int level, const char* format, ...) {
     log->Write(level, text);
 }
 
-void LogDXError(const char* source, int line, uint32_t status) {
-    LogMessage(GetLogStream(), 0, "DXError if %s on line %d\n%s\n%s\n", source, line,
+void LogDXError(const char* source, int line, uint32_t status, int level) {
+    LogMessage(GetLogStream(), level, "DXError if %s on line %d\n%s\n%s\n", source, line,
                plat::ErrorName(status), plat::ErrorDescription(status));
 }

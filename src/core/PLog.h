@@ -34,4 +34,4 @@ CPLog* GetLogStream();
 void LogMessage(CPLog* log, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Report of a failed platform call: source module, fixed line, status.
-void LogDXError(const char* source, int line, uint32_t status);
+void LogDXError(const char* source, int line, uint32_t status, int level = 0);

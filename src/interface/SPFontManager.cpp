@@ -14,13 +14,13 @@ constexpr char kLineBreak = '^';
 // Each quad reaches this far into the next glyph's place.
 constexpr float kOverlap = 2.0f;
 
-void AppendQuad(CPRenderObject& object, float x, float y, float width, float height, const TextureRect& glyph) {
-    std::vector<CPVertex>& vertices = object.GetVertices();
+void AppendQuad(std::vector<CPVertex>& vertices, std::vector<uint16_t>& indices, float x, float y, float width,
+                float height, const TextureRect& glyph) {
     const auto k = static_cast<uint16_t>(vertices.size());
     const std::array<CPVertex, 4> quad = InterfaceQuad(x, y, width, height, glyph);
     vertices.insert(vertices.end(), quad.begin(), quad.end());
     for (const uint16_t corner : kQuadIndices) {
-        object.GetIndices().push_back(static_cast<uint16_t>(k + corner));
+        indices.push_back(static_cast<uint16_t>(k + corner));
     }
 }
 
@@ -85,8 +85,8 @@ CPRefPtr<CPRenderObject> SPFontManager::BuildText(CPRefPtr<CPGameObject> target,
     if (!object) {
         return nullptr;
     }
-    object->GetVertices().clear();
-    object->GetIndices().clear();
+    std::vector<CPVertex> vertices;
+    std::vector<uint16_t> indices;
     float px = x;
     float py = y;
     const CPRefPtr<SPFont> glyphs = FindFont(font);
@@ -106,12 +106,12 @@ CPRefPtr<CPRenderObject> SPFontManager::BuildText(CPRefPtr<CPGameObject> target,
                 LogMessage(GetLogStream(), 0, "Text in font \"%s\" cut at %d glyphs", font.c_str(), kMaxQuads);
                 break;
             }
-            AppendQuad(*object, px, py, glyphs->GetAdvance(c), glyphs->GetHeight(), glyphs->GetGlyph(c));
+            AppendQuad(vertices, indices, px, py, glyphs->GetAdvance(c), glyphs->GetHeight(), glyphs->GetGlyph(c));
             ++quads;
             px += glyphs->GetAdvance(c) - kOverlap;
         }
     }
-    object->GetWorldVertices() = object->GetVertices();
+    object->SetGeometry(std::move(vertices), std::move(indices));
     if (width != nullptr) {
         *width = px - x;
     }

@@ -3,10 +3,13 @@
 #include "platform/gfx/GfxTypes.h"
 #include "scene/PRenderable.h"
 
-// The render part of a light object: one device light record; it draws no
-// geometry.
+class CPGameObject;
+
+// The render part of a light object: one device light that follows its
+// owner. It draws no geometry; the frame collects its record.
 class CPLight : public CPRenderable {
 public:
+    CPLight() : light_{} {}
     explicit CPLight(const plat::gfx::D3DLIGHT9& light) : light_(light) {}
 
     int32_t GetObjectSize() const override { return sizeof(CPLight); }
@@ -19,9 +22,14 @@ public:
     void FillVertices(CPVertex*, uint16_t*, uint16_t, int32_t) override {}
     CPRefPtr<CPMaterial> GetMaterial() const override { return nullptr; }
 
-    const plat::gfx::D3DLIGHT9& GetLight() const { return light_; }
+    // Not counted.
+    void SetOwner(const CPGameObject* owner) { owner_ = owner; }
+    // The record, placed at the owner's world translation when there is an
+    // owner.
+    plat::gfx::D3DLIGHT9 GetLight() const;
     void SetLight(const plat::gfx::D3DLIGHT9& light) { light_ = light; }
 
 private:
     plat::gfx::D3DLIGHT9 light_;
+    const CPGameObject* owner_ = nullptr;
 };

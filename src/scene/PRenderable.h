@@ -20,6 +20,9 @@ public:
     virtual int32_t GetIndexCount() const = 0;
     // Writes the frame's vertices, and its indices offset by base (16-bit).
     virtual void FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t unused) = 0;
+    // The raw indices, with the first and the last one; empty unless the
+    // part keeps indices of its own.
+    virtual void FillIndices(uint16_t* indices, int32_t unused, uint16_t* first, uint16_t* last) {}
     // May be empty.
     virtual CPRefPtr<CPMaterial> GetMaterial() const = 0;
 

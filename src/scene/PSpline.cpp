@@ -48,9 +48,8 @@ bool CPSpline::GetPointAtDistance(float distance, D3DXVECTOR3& position, D3DXVEC
 
 // A zero-area triangle (first point, second point, second point) per node.
 void CPSpline::BuildRenderObject() {
-    CPRefPtr<CPRenderObject> render(new CPRenderObject());
-    std::vector<CPVertex>& vertices = render->GetVertices();
-    std::vector<uint16_t>& indices = render->GetIndices();
+    std::vector<CPVertex> vertices;
+    std::vector<uint16_t> indices;
     for (const auto& node : path_.GetNodes()) {
         const auto k = static_cast<uint16_t>(vertices.size() + 2);
         vertices.push_back(PathVertex(node->GetFirstPoint()));
@@ -58,7 +57,8 @@ void CPSpline::BuildRenderObject() {
         vertices.push_back(PathVertex(node->GetSecondPoint()));
         indices.insert(indices.end(), {static_cast<uint16_t>(k - 2), static_cast<uint16_t>(k - 1), k});
     }
-    render->GetWorldVertices() = vertices;
+    CPRefPtr<CPRenderObject> render(new CPRenderObject(this));
+    render->SetGeometry(std::move(vertices), std::move(indices));
     if (CPMaterialManager* const materials = GetMaterialManager()) {
         render->SetMaterial(materials->GetMaterial(kPathLayer, "test.fx", {"error.tga"}));
     }

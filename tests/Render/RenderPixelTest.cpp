@@ -23,8 +23,6 @@ CPRefPtr<CPBaseCamera> LookingAlongY(float x) {
 class RenderPixelTest : public RendererFixture {
 protected:
     void SetUp() override { Start(false); }
-
-    std::vector<uint32_t> Pixels() { return ReadBackPixels(*render_->GetDevice(), kScreen); }
 };
 
 TEST_F(RenderPixelTest, TwoLitTexturedBoxesLandWhereTheirLayersCamerasPutThem) {

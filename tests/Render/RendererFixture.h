@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "platform/Window.h"
 #include "platform/gfx/Recording.h"
+#include "PixelReference.h"
 #include "support/ScratchFolder.h"
 
 namespace rendertest {
@@ -71,6 +72,9 @@ protected:
     CPRefPtr<CPMaterial> Material(int32_t layer, const std::vector<std::string>& textures = {}) {
         return materials_->GetMaterial(layer, "simple.fx", textures);
     }
+
+    // The screen as 32-bit ARGB pixels, row by row.
+    std::vector<uint32_t> Pixels() { return ReadBackPixels(*render_->GetDevice(), kScreen); }
 
     ScratchFolder folder_;
     plat::gfx::Recording recording_;

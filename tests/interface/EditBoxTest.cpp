@@ -27,7 +27,7 @@ protected:
         return new CPEditBox(record_, maxLength, text);
     }
 
-    size_t ShownQuads() const { return RenderObjectOf(record_.object).GetVertices().size() / 4; }
+    size_t ShownQuads() const { return RenderObjectOf(record_.object).GetLocalVertices().size() / 4; }
 
     TextRecord record_;
 };
@@ -36,8 +36,8 @@ TEST_F(EditBoxTest, ShowsItsTextFollowedByTheCursor) {
     const CPRefPtr<CPEditBox> empty = Box(10);
     EXPECT_EQ(empty->GetText(), "");
     EXPECT_EQ(ShownQuads(), 1u);
-    EXPECT_FLOAT_EQ(RenderObjectOf(record_.object).GetVertices()[0].x, 40.5f);
-    EXPECT_FLOAT_EQ(RenderObjectOf(record_.object).GetVertices()[0].y, 60.5f);
+    EXPECT_FLOAT_EQ(RenderObjectOf(record_.object).GetLocalVertices()[0].x, 40.5f);
+    EXPECT_FLOAT_EQ(RenderObjectOf(record_.object).GetLocalVertices()[0].y, 60.5f);
     EXPECT_FLOAT_EQ(empty->GetTextWidth(), 8.0f);
 
     const CPRefPtr<CPEditBox> named = Box(10, "Bob");

@@ -24,7 +24,7 @@ protected:
         return fonts_->BuildText(text_, 100.0f, 50.0f, font, text, &width_);
     }
 
-    const std::vector<CPVertex>& Vertices() { return RenderObjectOf(text_).GetVertices(); }
+    const std::vector<CPVertex>& Vertices() { return RenderObjectOf(text_).GetLocalVertices(); }
 
     CPRefPtr<CPGameObject> text_ = TextObject();
     float width_ = -1.0f;
@@ -84,9 +84,9 @@ TEST_F(FontManagerTest, LayoutsMeasureTheirLastLine) {
 
 TEST_F(FontManagerTest, OnlyMeshObjectsWithARenderObjectTakeText) {
     CPRefPtr<CPGameObject> light(new CPGameObject(CPGameObject::KindLight));
-    light->SetRenderable(new CPRenderObject);
+    light->SetRenderable(new CPRenderObject(nullptr));
     EXPECT_FALSE(fonts_->BuildText(light, 0, 0, "test", "ab", &width_));
-    EXPECT_TRUE(static_cast<CPRenderObject&>(*light->GetRenderable()).GetVertices().empty());
+    EXPECT_TRUE(static_cast<CPRenderObject&>(*light->GetRenderable()).GetLocalVertices().empty());
     const CPRefPtr<CPGameObject> bare(new CPGameObject(CPGameObject::KindMesh));
     EXPECT_FALSE(fonts_->BuildText(bare, 0, 0, "test", "ab", &width_));
     EXPECT_FALSE(fonts_->BuildText(nullptr, 0, 0, "test", "ab", &width_));

@@ -26,14 +26,14 @@ TEST_F(InterfaceTest, TheBatchHoldsVisibleWindowsInOrderAtTheirPlaces) {
     ui_->UpdateBuffers();
     const CPRenderObject& batch = *ui_->GetQuadBatch();
     EXPECT_EQ(ui_->GetRenderable().Get(), ui_->GetQuadBatch().Get());
-    ASSERT_EQ(batch.GetVertices().size(), 8u);
+    ASSERT_EQ(batch.GetLocalVertices().size(), 8u);
     const float corners[8][2] = {{9.5f, 19.5f},   {109.5f, 19.5f}, {109.5f, 69.5f}, {9.5f, 69.5f},
                                  {29.5f, 39.5f},  {37.5f, 39.5f},  {37.5f, 43.5f},  {29.5f, 43.5f}};
     for (size_t i = 0; i < 8; ++i) {
-        EXPECT_FLOAT_EQ(batch.GetVertices()[i].x, corners[i][0]) << "corner " << i;
-        EXPECT_FLOAT_EQ(batch.GetVertices()[i].y, corners[i][1]) << "corner " << i;
+        EXPECT_FLOAT_EQ(batch.GetLocalVertices()[i].x, corners[i][0]) << "corner " << i;
+        EXPECT_FLOAT_EQ(batch.GetLocalVertices()[i].y, corners[i][1]) << "corner " << i;
     }
-    EXPECT_FLOAT_EQ(batch.GetVertices()[4].u0, 0.5f);
+    EXPECT_FLOAT_EQ(batch.GetLocalVertices()[4].u0, 0.5f);
     EXPECT_EQ(batch.GetIndices(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
     EXPECT_EQ(batch.GetWorldVertices().size(), 8u);
     EXPECT_STREQ(ui_->GetTypeName(), "CPInterface - Interface");
@@ -46,7 +46,7 @@ TEST_F(InterfaceTest, TheBatchStopsAtTheLastQuadSixteenBitIndicesReach) {
         ui_->AddElement(window);
     }
     ui_->UpdateBuffers();
-    EXPECT_EQ(ui_->GetQuadBatch()->GetVertices().size(), CPInterface::kMaxQuads * 4);
+    EXPECT_EQ(ui_->GetQuadBatch()->GetLocalVertices().size(), CPInterface::kMaxQuads * 4);
     EXPECT_EQ(ui_->GetQuadBatch()->GetIndices().back(), 65535);
     EXPECT_TRUE(log.Contains("16384"));
 }

@@ -72,12 +72,12 @@ TEST_F(SplineTest, ASquareBuildsAClosedRingOfNodesAndItsTriangles) {
     ASSERT_EQ(spline->GetKind(), CPGameObject::KindMesh);
     const auto* render = dynamic_cast<const CPRenderObject*>(spline->GetRenderable().Get());
     ASSERT_NE(render, nullptr);
-    ASSERT_EQ(render->GetVertices().size(), 48u);
+    ASSERT_EQ(render->GetLocalVertices().size(), 48u);
     EXPECT_EQ(render->GetWorldVertices().size(), 48u);
     const std::vector<uint16_t>& indices = render->GetIndices();
     ASSERT_EQ(indices.size(), 48u);
     EXPECT_EQ((std::vector<uint16_t>{indices[45], indices[46], indices[47]}), (std::vector<uint16_t>{45, 46, 47}));
-    const CPVertex& last = render->GetVertices()[47];
+    const CPVertex& last = render->GetLocalVertices()[47];
     EXPECT_EQ(last.diffuse, 0xFFFFFFFFu);
     ExpectNear({last.x, last.y, last.z}, nodes[15]->GetSecondPoint());
 }
@@ -202,7 +202,7 @@ TEST_F(SplineTest, PointsThatCoincideInThePlaneMakeNoNode) {
     EXPECT_NEAR(nodes.front()->GetDistance(), 21.0f + 5.25f, kTolerance);
     const auto* render = dynamic_cast<const CPRenderObject*>(spline->GetRenderable().Get());
     ASSERT_NE(render, nullptr);
-    EXPECT_EQ(render->GetVertices().size(), 3 * nodes.size());
+    EXPECT_EQ(render->GetLocalVertices().size(), 3 * nodes.size());
 }
 
 TEST_F(SplineTest, APathWithoutLengthHasNoRingAndFindsNothing) {

@@ -7,41 +7,12 @@
 
 #include "platform/audio/MmioFile.h"
 #include "support/ScratchFolder.h"
+#include "support/WaveBytes.h"
 
 using namespace plat::audio;
+using namespace wavebytes;
 
 namespace {
-
-void PutWord(std::string& out, DWORD value) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
-// One chunk; an odd-sized one gets its pad byte unless told otherwise.
-std::string Chunk(const char* id, const std::string& data, bool pad = true) {
-    std::string out(id, 4);
-    PutWord(out, static_cast<DWORD>(data.size()));
-    out += data;
-    if (pad && data.size() % 2 != 0) {
-        out.push_back('\0');
-    }
-    return out;
-}
-
-std::string Riff(const std::string& body, const char* form = "WAVE") { return Chunk("RIFF", std::string(form, 4) + body); }
-
-std::string Fmt(WORD channels, WORD bits, DWORD rate) {
-    std::string out;
-    const WORD align = static_cast<WORD>(channels * bits / 8);
-    out.append("\x01\x00", 2);
-    out.append(reinterpret_cast<const char*>(&channels), 2);
-    PutWord(out, rate);
-    PutWord(out, rate * align);
-    out.append(reinterpret_cast<const char*>(&align), 2);
-    out.append(reinterpret_cast<const char*>(&bits), 2);
-    return Chunk("fmt ", out);
-}
 
 // What a wave reader gets from a file: where it failed, the format, the
 // size the data chunk claims and the data bytes it could read.
@@ -110,12 +81,6 @@ struct RiffCase {
     DWORD declared;
     std::string data;
 };
-
-std::string ClaimedSize(std::string bytes, size_t at, DWORD size) {
-    std::string word;
-    PutWord(word, size);
-    return bytes.replace(at, 4, word);
-}
 
 TEST(MmioFileTest, WaveFilesOfEveryShapeReadAsTheirChunksSay) {
     const std::string mono = Fmt(1, 8, 22050);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Reads the lines of a sound list ("Data\Sounds\Sounds.dat"): name, wave
+// file name and kind separated by ";", quotes allowed; missing fields are
+// empty, further fields ignored. The kind "3d" in any case makes a 3D
+// sound, anything else a plain one. Each line goes to add, in file order.
+using SoundListEntry = std::function<void(const std::string& name, const std::string& fileName, bool is3D)>;
+void ReadSoundList(const void* data, int32_t size, const SoundListEntry& add);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <vector>
+
+#include "scene/PRenderObject.h"
+#include "scene/QuadParticle.h"
+
+// One colour key of a particle's life: alpha, red, green, blue (0..1) and
+// the half size.
+struct QuadKey {
+    float a = 0.0f;
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float size = 0.0f;
+};
+
+// All living particles of one particle definition. Each pass moves and ages
+// them; each frame draws every one as a square facing the camera, coloured by
+// the colour keys or faded out, optionally run through a frame atlas or
+// stretched along its flight as a streak.
+class CPQuadList : public CPRenderObject {
+public:
+    // Hands a follow-up record to whoever spawns particles.
+    using Spawner = std::function<void(const ParticleSpawnRecord&)>;
+
+    CPQuadList() : CPRenderObject(nullptr) {}
+
+    bool GetBatchFlag() const override { return false; }
+    void SetBatchFlag(bool) override {}
+    int32_t GetVertexCount() const override { return 4 * static_cast<int32_t>(particles_.size()); }
+    int32_t GetIndexCount() const override { return 6 * static_cast<int32_t>(particles_.size()); }
+    void FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t unused) override;
+    void FillIndices(uint16_t*, int32_t, uint16_t*, uint16_t*) override {}
+
+    // Moves and ages the particles by the frame time, spawns the follow-ups
+    // of those past half their life and drops the dead.
+    virtual void Update();
+    virtual void AddQuad(const QuadParticle& particle);
+    virtual void Clear();
+
+    // Frames run left to right, then top to bottom; fewer than one column or
+    // row means no atlas.
+    void SetAtlas(int32_t columns, int32_t rows);
+    void AddKey(const QuadKey& key) { keys_.push_back(key); }
+    // Colour (ARGB) and half size at t of the life, 0..1; one key holds.
+    void EvaluateKeys(float t, uint32_t& colour, float& size) const;
+    void SetSpawner(Spawner spawner) { spawner_ = std::move(spawner); }
+
+    bool HasParticles() const { return hasParticles_; }
+    const std::list<QuadParticle>& GetParticles() const { return particles_; }
+
+protected:
+    bool HasAtlas() const { return atlas_; }
+    // The atlas frame shown at the particle's age.
+    int32_t FrameAt(const QuadParticle& particle) const;
+    // Texture coordinates of the four corners of a frame, or of the whole
+    // texture without an atlas.
+    void SetFrameCoordinates(CPVertex* quad, int32_t frame) const;
+    // Frame rate and previous position of a particle joining the list.
+    void Prepare(QuadParticle& particle) const;
+
+    std::list<QuadParticle> particles_;
+    bool hasParticles_ = false;
+
+private:
+    void FillCameraQuad(const QuadParticle& particle, float half, uint32_t colour, CPVertex* quad) const;
+    void FillStreak(const QuadParticle& particle, float half, uint32_t colour, CPVertex* quad) const;
+
+    std::vector<QuadKey> keys_;
+    bool atlas_ = false;
+    int32_t rows_ = 1;
+    int32_t columns_ = 1;
+    std::vector<float> uTable_;
+    std::vector<float> vTable_;
+    int32_t frameCount_ = 0;
+    float cellWidth_ = 1.0f;
+    float cellHeight_ = 1.0f;
+    Spawner spawner_;
+};
+
+// Writes the six indices of a quad at base in the given corner order.
+void WriteQuadIndices(uint16_t* indices, uint16_t base, const uint16_t (&order)[6]);

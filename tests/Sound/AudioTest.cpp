@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Sound/NAudio.h"
+#include "Sound/PMusic.h"
+#include "SoundFixture.h"
+#include "platform/audio/RecordingMusicStream.h"
+
+using namespace plat::audio;
+using plat::gfxx::D3DXVECTOR3;
+
+namespace {
+
+class AudioTest : public SoundFixture {
+protected:
+    void SetUp() override {
+        SoundFixture::SetUp();
+        WriteSoundFile("mono.wav", PcmWave(1, 16, 22050, std::string(64, '\x10')));
+    }
+
+    void TearDown() override {
+        bank.reset();
+        SoundFixture::TearDown();
+    }
+
+    // The bank over the recording device, opened on sounds.dat holding text.
+    void InitWith(const std::string& soundList) {
+        WriteBytes("data/sounds/sounds.dat", Bytes(soundList));
+        bank->Init(nullptr);
+    }
+
+    std::unique_ptr<CNAudio> bank = std::make_unique<CNAudio>([this](std::shared_ptr<Device>& made) {
+        made = device;
+        return plat::S_OK;
+    });
+};
+
+TEST_F(AudioTest, BankAndItsCachePublishThemselvesWhileTheyLive) {
+    EXPECT_EQ(GetSoundBank(), bank.get());
+    EXPECT_EQ(GetSoundCache(), nullptr);
+    InitWith("");
+    EXPECT_NE(GetSoundCache(), nullptr);
+    bank.reset();
+    EXPECT_EQ(GetSoundBank(), nullptr);
+    EXPECT_EQ(GetSoundCache(), nullptr);
+}
+
+TEST_F(AudioTest, OutputFormatComesFromTheSettings) {
+    const struct {
+        int32_t bits;
+        int32_t channels;
+        WORD blockAlign;
+        DWORD bytesPerSecond;
+    } cases[] = {{16, 2, 4, 88200}, {8, 2, 2, 44100}, {16, 1, 2, 44100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits * 10 + c.channels);
+        g_Settings.bitrate = c.bits;
+        g_Settings.channels = c.channels;
+        InitWith("");
+        ASSERT_TRUE(record->outputFormat.has_value());
+        EXPECT_EQ(record->outputFormat->nSamplesPerSec, 22050u);
+        EXPECT_EQ(record->outputFormat->wBitsPerSample, c.bits);
+        EXPECT_EQ(record->outputFormat->nBlockAlign, c.blockAlign);
+        EXPECT_EQ(record->outputFormat->nAvgBytesPerSec, c.bytesPerSecond);
+    }
+}
+
+TEST_F(AudioTest, SoundListMakesNamedSoundsOfTheirKind) {
+    InitWith("// name; wave; kind\r\n"
+             "plain;mono.wav\r\n"
+             "placed;mono.wav;3D\r\n"
+             "other;mono.wav;stereo\r\n"
+             "\"quoted;name\";mono.wav;3d;ignored\r\n"
+             "broken;missing.wav;3d\r\n");
+    const struct {
+        const char* name;
+        bool loaded;
+        bool is3D;
+    } cases[] = {{"plain", true, false},
+                 {"placed", true, true},
+                 {"other", true, false},
+                 {"quoted;name", true, true},
+                 {"broken", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPRefPtr<CNSound> sound = bank->GetSound(c.name);
+        ASSERT_EQ(static_cast<bool>(sound), c.loaded);
+        if (c.loaded) {
+            EXPECT_EQ(sound->Is3D(), c.is3D);
+            ASSERT_EQ(sound->GetBuffer3D() != nullptr, c.is3D);
+        }
+        if (c.is3D) {
+            EXPECT_EQ(sound->GetParams3D().flMinDistance, 1.0f);
+            EXPECT_EQ(sound->GetParams3D().flMaxDistance, 1000.0f);
+        }
+    }
+    EXPECT_TRUE(log.Contains("DXError if Sound/NSound on line 46"));
+}
+
+TEST_F(AudioTest, LaterLineOfANameWinsAndNamesOfOneWaveHaveBuffersOfTheirOwn) {
+    InitWith("step;mono.wav\r\nstep;mono.wav;3d\r\necho;mono.wav\r\n");
+    CollectGarbage();
+    const CPRefPtr<CNSound> step = bank->GetSound("step");
+    const CPRefPtr<CNSound> echo = bank->GetSound("echo");
+    EXPECT_TRUE(step->Is3D());
+    EXPECT_TRUE(record->voices.front()->released);
+    ASSERT_NE(step.Get(), echo.Get());
+    bank->PlaySound("step");
+    bank->PlaySound("echo");
+    EXPECT_TRUE(step->IsPlaying());
+    EXPECT_TRUE(echo->IsPlaying());
+}
+
+TEST_F(AudioTest, UnknownNameIsEmptyAndRememberedOnce) {
+    InitWith("plain;mono.wav\r\n");
+    EXPECT_FALSE(bank->GetSound("nothing"));
+    EXPECT_FALSE(bank->GetSound("nothing"));
+    EXPECT_EQ(bank->GetNamedSounds().count("nothing"), 1u);
+    EXPECT_EQ(bank->GetNamedSounds().size(), 2u);
+    bank->PlaySound("nothing");
+}
+
+TEST_F(AudioTest, PlaySoundRestartsAOneShotAndLeavesALoopWhereItIs) {
+    InitWith("plain;mono.wav\r\n");
+    RecordedVoice& voice = *record->voices.back();
+    bank->PlaySound("plain");
+    EXPECT_TRUE(voice.playing);
+    EXPECT_FALSE(voice.looping);
+    voice.position = 32;
+    bank->PlaySound("plain");
+    EXPECT_EQ(voice.position, 0u);
+    EXPECT_TRUE(voice.playing);
+
+    voice.position = 32;
+    bank->PlaySound("plain", true);
+    EXPECT_EQ(voice.position, 32u);
+    EXPECT_TRUE(voice.looping);
+}
+
+TEST_F(AudioTest, VolumesAreStoredAsSettingsAndReachSoundsAndMusic) {
+    auto musicRecord = std::make_shared<MusicRecord>();
+    const CPRefPtr<CPMusic> music(new CPMusic([musicRecord](std::shared_ptr<FilterGraph>& graph) {
+        graph = std::make_shared<FilterGraph>(RecordingMusicStream::Opener(musicRecord));
+        return plat::S_OK;
+    }));
+    g_Settings.soundVolume = 1.0f;
+    g_Settings.musicVolume = 0.25f;
+    InitWith("a;mono.wav\r\nb;mono.wav\r\n");
+    EXPECT_EQ(Volume(*bank->GetSound("a")), 0);
+    EXPECT_EQ(music->GetVolume(), 0.25f);
+
+    bank->SetSoundVolume(0.5f);
+    bank->SetMusicVolume(0.75f);
+    EXPECT_EQ(Volume(*bank->GetSound("a")), -437);
+    EXPECT_EQ(Volume(*bank->GetSound("b")), -437);
+    EXPECT_EQ(g_Settings.soundVolume, 0.5f);
+    EXPECT_EQ(g_Settings.musicVolume, 0.75f);
+    EXPECT_EQ(music->GetVolume(), 0.75f);
+}
+
+TEST_F(AudioTest, ListenerIsPlacedAtTheOriginWithItsTopDown) {
+    InitWith("");
+    bank->PlaceListener();
+    ASSERT_TRUE(record->listener.has_value());
+    EXPECT_EQ(record->listener->vPosition, (D3DVECTOR{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(record->listener->vVelocity, (D3DVECTOR{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(record->listener->vOrientFront, (D3DVECTOR{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(record->listener->vOrientTop, (D3DVECTOR{0.0f, -1.0f, 0.0f}));
+    EXPECT_EQ(bank->GetListenerParams().vOrientTop, (D3DVECTOR{0.0f, -1.0f, 0.0f}));
+}
+
+TEST_F(AudioTest, SoundsArePlacedIn3DAndPlainSoundsAreLeftAlone) {
+    InitWith("placed;mono.wav;3d\r\nplain;mono.wav\r\n");
+    SetSound3DPosition(bank->GetSound("placed"), D3DXVECTOR3(1.0f, 2.0f, 3.0f), D3DXVECTOR3(0.0f, 0.0f, -1.0f));
+    SetSound3DDistances(bank->GetSound("placed"), 2.0f, 50.0f);
+    SetSound3DPosition(bank->GetSound("plain"), D3DXVECTOR3(1.0f, 2.0f, 3.0f), D3DXVECTOR3());
+    SetSound3DPosition(nullptr, D3DXVECTOR3(), D3DXVECTOR3());
+    const DS3DBUFFER& placed = record->voices.front()->params;
+    EXPECT_EQ(placed.vPosition, (D3DVECTOR{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(placed.vVelocity, (D3DVECTOR{0.0f, 0.0f, -1.0f}));
+    EXPECT_EQ(placed.flMinDistance, 2.0f);
+    EXPECT_EQ(placed.flMaxDistance, 50.0f);
+}
+
+TEST_F(AudioTest, FailedStartUpCallsAreReportedAndDecideWhatStillWorks) {
+    const struct {
+        const char* name;
+        std::optional<AudioCall> call;
+        int line;
+        bool loadsLater;
+    } cases[] = {
+        {"no device", std::nullopt, 61, false},
+        {"cooperative level", AudioCall::SetCooperativeLevel, 62, false},
+        {"primary buffer", AudioCall::CreateSoundBuffer, 75, true},
+        {"output format", AudioCall::SetFormat, 85, true},
+        {"listener", AudioCall::QueryInterface, 95, true},
+        {"listener values", AudioCall::GetAllParameters, 99, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        record->failures.clear();
+        if (c.call) {
+            record->failures[*c.call] = plat::E_FAIL;
+        }
+        bank = std::make_unique<CNAudio>([&](std::shared_ptr<Device>& made) {
+            made = c.call ? device : nullptr;
+            return c.call ? plat::S_OK : DSERR_NODRIVER;
+        });
+        InitWith("plain;mono.wav\r\n");
+        EXPECT_TRUE(log.Contains("DXError if Sound/NAudio on line " + std::to_string(c.line)));
+        EXPECT_TRUE(bank->GetNamedSounds().empty());
+        record->failures.clear();
+        EXPECT_EQ(static_cast<bool>(bank->LoadSound("mono.wav", false, true)), c.loadsLater);
+        bank->PlaySound("plain");
+    }
+}
+
+TEST_F(AudioTest, KeptSoundsAreSharedUntilStoppedWhileForcedOnesAreOwn) {
+    InitWith("");
+    const CPRefPtr<CNSound> shared = bank->LoadSound("mono.wav", false, false);
+    EXPECT_EQ(bank->LoadSound("mono.wav", false, false).Get(), shared.Get());
+    EXPECT_NE(bank->LoadSound("mono.wav", false, true).Get(), shared.Get());
+    EXPECT_NE(bank->LoadSound("MONO.wav", false, false).Get(), shared.Get());
+    shared->Play(0, DSBPLAY_LOOPING);
+    GetSoundCache()->StopAll();
+    EXPECT_FALSE(shared->IsPlaying());
+    EXPECT_NE(bank->LoadSound("mono.wav", false, false).Get(), shared.Get());
+}
+
+TEST_F(AudioTest, ShutdownLetsTheSoundsGoBeforeTheDevice) {
+    InitWith("named;mono.wav\r\n");
+    CPRefPtr<CNSound> kept = bank->LoadSound("mono.wav", false, false);
+    kept->Play(0, DSBPLAY_LOOPING);
+    const CNSound* const raw = kept.Get();
+    kept = nullptr;
+
+    bank->ReleaseSounds();
+    EXPECT_TRUE(bank->GetNamedSounds().empty());
+    EXPECT_FALSE(raw->IsPlaying());
+    CollectGarbage();
+    for (const auto& voice : record->voices) {
+        EXPECT_TRUE(voice->released);
+    }
+    EXPECT_NE(bank->GetDevice(), nullptr);
+    bank.reset();
+    EXPECT_EQ(GetSoundCache(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// A lit mesh, a sprite facing the camera and a row of particles, drawn by
+// the renderer on OpenGL: each lands where the camera puts it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Render/RendererFixture.h"
+#include "scene/PGameObject.h"
+#include "scene/PLight.h"
+#include "scene/PQuadList.h"
+#include "scene/PRenderObject.h"
+#include "scene/PSprite.h"
+
+namespace {
+
+using plat::gfx::D3DLIGHT9;
+using plat::gfxx::D3DXVECTOR3;
+
+// Vertex colour only: no lighting, no texture.
+const char* const kUnlitEffect = R"(
+technique Unlit
+{
+    pass P0
+    {
+        Lighting = false;
+        Stage[0].ColorOp = SelectArg1;
+        Stage[0].ColorArg1 = Diffuse;
+        Stage[0].AlphaOp = SelectArg1;
+        Stage[0].AlphaArg1 = Diffuse;
+        Stage[1].ColorOp = Disable;
+        Stage[1].AlphaOp = Disable;
+    }
+}
+)";
+
+class ScenePixelTest : public rendertest::RendererFixture {
+protected:
+    void SetUp() override {
+        Start(false);
+        WriteBytes("data/effects/unlit.fx", Bytes(kUnlitEffect));
+        camera_ = boxes::LookAt(D3DXVECTOR3(0, -10, 0), D3DXVECTOR3(0, 0, 0));
+        render_->SetLayerCamera(20, camera_);
+        render_->SetCurrentCamera(camera_);
+        render_->SetAmbient(0xFF101010, 0, 0, 0);
+    }
+
+    // The pixel the camera puts a world point on.
+    uint32_t At(const D3DXVECTOR3& point) {
+        D3DXVECTOR3 projected;
+        plat::gfxx::D3DXVec3TransformCoord(&projected, &point, &camera_->GetViewProjection());
+        const int x = static_cast<int>((projected.x + 1.0f) * 0.5f * kScreen);
+        const int y = static_cast<int>((1.0f - projected.y) * 0.5f * kScreen);
+        return pixels_[y * kScreen + x] & 0xFFFFFF;
+    }
+
+    CPRefPtr<CPPerspectiveCamera> camera_;
+    std::vector<uint32_t> pixels_;
+};
+
+TEST_F(ScenePixelTest, MeshSpriteAndParticlesLandWhereTheCameraPutsThem) {
+    const CPRefPtr<CPMaterial> unlit = materials_->GetMaterial(20, "unlit.fx", {});
+
+    const CPRefPtr<CPGameObject> mesh(new CPGameObject(CPGameObject::KindMesh, "block"));
+    const CPRefPtr<CPRenderObject> part(new CPRenderObject(mesh.Get()));
+    part->SetGeometry(boxes::BoxVertices(D3DXVECTOR3(), 1.0f, 0xFFFFFFFF), boxes::BoxIndices());
+    part->SetMaterial(Material(20));
+    mesh->SetRenderable(part);
+    mesh->SetPosition(D3DXVECTOR3(-3, 0, 2));
+
+    D3DLIGHT9 bulb{};
+    bulb.Type = plat::gfx::D3DLIGHT_POINT;
+    bulb.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    bulb.Range = 30.0f;
+    bulb.Attenuation0 = 1.0f;
+    const CPRefPtr<CPGameObject> lamp(new CPGameObject(CPGameObject::KindLight, "lamp"));
+    const CPRefPtr<CPLight> light(new CPLight(bulb));
+    light->SetOwner(lamp.Get());
+    lamp->SetRenderable(light);
+    lamp->SetPosition(D3DXVECTOR3(-3, -6, 2));
+
+    const CPRefPtr<CPGameObject> glow(new CPGameObject(CPGameObject::KindSprite, "glow"));
+    const CPRefPtr<CPSprite> sprite(new CPSprite(1.0f));
+    sprite->SetLinkedObject(glow.Get());
+    sprite->SetLinkedRef(unlit);
+    glow->SetRenderable(sprite);
+    glow->SetPosition(D3DXVECTOR3(3, 0, 2));
+
+    const CPRefPtr<CPQuadList> sparks(new CPQuadList);
+    sparks->SetMaterial(unlit);
+    for (int i = -2; i <= 2; ++i) {
+        QuadParticle particle;
+        particle.position = D3DXVECTOR3(2.0f * i, 0, -3);
+        particle.size = 0.4f;
+        particle.life = 10.0f;
+        sparks->AddQuad(particle);
+    }
+
+    const CPRefPtr<CPGameObject> scene(new CPGameObject("scene"));
+    for (const auto& object : {mesh, lamp, glow}) {
+        scene->AddChild(object);
+    }
+    scene->UpdateTransform();
+    for (int frame = 0; frame < 2; ++frame) {
+        Submit(scene);
+        render_->GetRenderBlock()->Build(sparks);
+        Frame();
+    }
+    pixels_ = Pixels();
+
+    const uint32_t lit = At(D3DXVECTOR3(-3, -1, 2));
+    EXPECT_GT(lit & 0xFF, 0x60u) << "the face turned to the lamp is lit";
+    EXPECT_EQ(At(D3DXVECTOR3(3, 0, 2)), 0xFFFFFFu) << "the sprite faces the camera";
+    EXPECT_EQ(At(D3DXVECTOR3(3.8f, 0, 2.8f)), 0xFFFFFFu) << "near its corner";
+    for (int i = -2; i <= 2; ++i) {
+        EXPECT_EQ(At(D3DXVECTOR3(2.0f * i, 0, -3)), 0xFFFFFFu) << "particle " << i;
+        EXPECT_EQ(At(D3DXVECTOR3(2.0f * i + 1.0f, 0, -3)), 0u) << "gap after particle " << i;
+    }
+    EXPECT_EQ(At(D3DXVECTOR3(0, 0, 2)), 0u) << "between mesh and sprite";
+    EXPECT_EQ(At(D3DXVECTOR3(0, 0, 4.5f)), 0u);
+}
+
+}  // namespace
