@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Render/PBloom.h"
 #include "Render/PMaterialManager.h"
 #include "Render/RenderDevice.h"
 #include "Render/ScreenQuad.h"
@@ -86,7 +87,8 @@ struct CPRender::WalkFlags {
     bool worldResetPending = false;
 };
 
-CPRender::CPRender(Direct3DFactory makeDirect3D) : makeDirect3D_(std::move(makeDirect3D)) {
+CPRender::CPRender(Direct3DFactory makeDirect3D)
+    : makeDirect3D_(std::move(makeDirect3D)), postEffect_(std::make_unique<CPBloom>()) {
     if (!makeDirect3D_) {
         makeDirect3D_ = [] { return Direct3DCreate9(D3D_SDK_VERSION); };
     }

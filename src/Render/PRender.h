@@ -79,7 +79,9 @@ public:
     // Releases the buffers of every cached record (holders see records
     // without buffers) and empties the cache.
     void ClearBlockCache();
+    // The bloom and blur unless another is set.
     void SetPostEffect(std::unique_ptr<CPPostEffect> effect) { postEffect_ = std::move(effect); }
+    CPPostEffect* GetPostEffect() const { return postEffect_.get(); }
     // The radial blur's grid, made by Begin (built only with "blur" on);
     // null before.
     CPBlurGrid* GetBlurGrid() const { return blurGrid_.get(); }

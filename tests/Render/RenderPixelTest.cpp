@@ -1,13 +1,9 @@
 // Two lit, textured boxes on two layers, each seen by its own camera,
 // drawn by the renderer on OpenGL and compared with a picture made once.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdlib>
-#include <cstring>
-
+#include "ReferencePicture.h"
 #include "RendererFixture.h"
-#include "platform/gfx/Surface.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "scene/PLight.h"
 
@@ -18,66 +14,15 @@ using namespace plat;
 using namespace plat::gfx;
 using plat::gfxx::D3DXVECTOR3;
 
-const std::string kReference = std::string(BF_SOURCE_DIR) + "/tests/data/render_two_layers.png";
-
 CPRefPtr<CPBaseCamera> LookingAlongY(float x) {
     return boxes::LookAt(D3DXVECTOR3(x, -4.0f, 1.5f), D3DXVECTOR3(x, 0.0f, 0.0f));
-}
-
-bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels) {
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return false;
-    }
-    image.format = PNG_FORMAT_BGRA;
-    pixels.assign(image.width * image.height, 0);
-    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-}
-
-void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int size) {
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
-    image.format = PNG_FORMAT_BGRA;
-    png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr);
-}
-
-int ChannelDistance(uint32_t a, uint32_t b) {
-    int largest = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    }
-    return largest;
 }
 
 class RenderPixelTest : public RendererFixture {
 protected:
     void SetUp() override { Start(false); }
 
-    std::vector<uint32_t> Pixels() {
-        Device& device = *render_->GetDevice();
-        Surface* target = nullptr;
-        EXPECT_EQ(device.GetRenderTarget(0, &target), S_OK);
-        Owned<Surface> held(target);
-        Surface* memory = nullptr;
-        EXPECT_EQ(device.CreateOffscreenPlainSurface(kScreen, kScreen, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &memory,
-                                                     nullptr),
-                  S_OK);
-        Owned<Surface> copy(memory);
-        EXPECT_EQ(device.GetRenderTargetData(target, memory), S_OK);
-        D3DLOCKED_RECT locked{};
-        memory->LockRect(&locked, nullptr, 0);
-        std::vector<uint32_t> pixels(kScreen * kScreen);
-        for (int y = 0; y < kScreen; ++y) {
-            std::memcpy(&pixels[y * kScreen], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, kScreen * 4);
-        }
-        memory->UnlockRect();
-        return pixels;
-    }
+    std::vector<uint32_t> Pixels() { return ReadTarget(*render_->GetDevice()); }
 };
 
 TEST_F(RenderPixelTest, TwoLitTexturedBoxesLandWhereTheirLayersCamerasPutThem) {
@@ -109,17 +54,7 @@ TEST_F(RenderPixelTest, TwoLitTexturedBoxesLandWhereTheirLayersCamerasPutThem) {
     EXPECT_EQ(at(1, 1), 0u);
     EXPECT_EQ(at(62, 62), 0u);
 
-    if (std::getenv("BF_WRITE_REFERENCE") != nullptr) {
-        WritePng(kReference, pixels, kScreen);
-    }
-    std::vector<uint32_t> reference;
-    ASSERT_TRUE(ReadPng(kReference, reference));
-    ASSERT_EQ(reference.size(), pixels.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        differing += ChannelDistance(pixels[i], reference[i]) > 24 ? 1 : 0;
-    }
-    EXPECT_LE(differing, pixels.size() / 50);
+    ExpectLikeReference(pixels, kScreen, "render_two_layers.png");
 }
 
 }  // namespace
