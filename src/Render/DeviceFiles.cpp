@@ -44,5 +44,8 @@ Owned<Effect> LoadEffectFile(Device* device, const std::string& path, const char
         LogDXError(source, line, Failed(status) ? status : E_FAIL);
         return nullptr;
     }
+    D3DXHANDLE technique = nullptr;
+    effect->FindNextValidTechnique(nullptr, &technique);
+    effect->SetTechnique(technique);
     return Owned<Effect>(effect);
 }

@@ -62,9 +62,6 @@ void CPBloom::LoadEffect(PostEffect& post, const char* path) {
         return;
     }
     Effect& effect = *post.effect;
-    D3DXHANDLE technique = nullptr;
-    effect.FindNextValidTechnique(nullptr, &technique);
-    effect.SetTechnique(technique);
     D3DXEFFECT_DESC desc{};
     effect.GetDesc(&desc);
     for (uint32_t i = 0; i < desc.Parameters; ++i) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DynamicSky/PDynamicSky.h"
 #include "Render/PBloom.h"
 #include "Render/PMaterialManager.h"
 #include "Render/RenderDevice.h"
@@ -243,6 +244,23 @@ void CPRender::ClearBlockCache() {
         record->ReleaseBuffers();
     }
     meshBuffers_.clear();
+}
+
+void CPRender::LoadSky(int32_t number) {
+    sky_.reset();
+    sky_ = std::make_unique<CPDynamicSky>();
+    sky_->Load("skyscape" + std::to_string(number) + ".txt");
+}
+
+void CPRender::WarmUpSky() {
+    if (!sky_) {
+        return;
+    }
+    for (int i = 0; i < 10; ++i) {
+        sky_->Update(0.01f);
+    }
+    sky_->SetWarmedUp(true);
+    sky_->SetLightSet(false);
 }
 
 // ---- The frame --------------------------------------------------------------

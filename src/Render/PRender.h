@@ -19,6 +19,8 @@
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/Texture.h"
 
+class CPDynamicSky;
+
 // The renderer: the task that owns the device and draws one frame a pass,
 // the layered render queue, the block manager, lights, fade and the mesh
 // buffer cache.
@@ -72,6 +74,11 @@ public:
     void ApplyLights();
     void EvictManagedResources();
     void ShowLoadingScreen(int32_t percent);
+    // A new sky from "skyscape<number>.txt" in place of the current one.
+    void LoadSky(int32_t number);
+    // Ten sky updates of 0.01 s, which leave the level's lighting behind.
+    void WarmUpSky();
+    CPDynamicSky* GetSky() const { return sky_.get(); }
     // The cached buffers for the key (any letter case), else new ones. A
     // record whose buffers could not be made is not cached and never drawn.
     std::shared_ptr<MeshBufferRecord> GetMeshBuffers(const std::string& key, const CPVertex* vertices,
@@ -160,6 +167,7 @@ private:
     std::unique_ptr<CPPostEffect> postEffect_;
     std::unique_ptr<CPBlurGrid> blurGrid_;
     CPRefPtr<CPPerspectiveCamera> currentCamera_;
+    std::unique_ptr<CPDynamicSky> sky_;
 };
 
 // The renderer, from its construction to its destruction; null otherwise.
