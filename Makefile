@@ -46,9 +46,10 @@ FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
 FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc
 FUZZ_ENGINE := $(wildcard src/core/*.cpp) src/platform/PlatError.cpp src/platform/Clock.cpp \
 	src/platform/gfxx/Math.cpp $(wildcard src/platform/gfxx/*Decoder.cpp) \
-	src/DynamicSky/SkyFile.cpp src/DynamicSky/SkyLineReader.cpp src/DynamicSky/PSkyWeather.cpp src/DynamicSky/PCloud.cpp
+	src/DynamicSky/SkyFile.cpp src/DynamicSky/SkyLineReader.cpp src/DynamicSky/PSkyWeather.cpp src/DynamicSky/PCloud.cpp \
+	src/platform/video/MediaStream.cpp
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))
-FUZZ_LIBS := -lpng -ljpeg -lz
+FUZZ_LIBS := -lpng -ljpeg -lz -lavformat -lavcodec -lswscale -lavutil
 
 $(FUZZ_DIR)/obj/%.o: src/%.cpp
 	@mkdir -p $(dir $@)

@@ -29,6 +29,8 @@ public:
     uint32_t GetHeight() const { return height_; }
     const std::string& GetName() const { return name_; }
     void SetName(const std::string& name);
+    // Shows a picture made elsewhere (a video player's); one reference held.
+    void SetTexture(plat::gfx::Texture* texture);
 
 private:
     bool IsVideoTexture() const { return name_ == "VIDEO" || name_ == "VIDEO1"; }
