@@ -50,6 +50,8 @@ FUZZ_ENGINE := \
 	$(wildcard src/platform/gfxx/*Decoder.cpp) \
 	src/game/PartCatalogue.cpp \
 	src/game/PGameData.cpp \
+	src/Input/KeyNameTable.cpp \
+	src/Input/NActionBindings.cpp \
 	src/interface/FontFiles.cpp \
 	src/platform/audio/MmioFile.cpp \
 	src/platform/Clock.cpp \

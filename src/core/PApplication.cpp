@@ -2,10 +2,10 @@
 
 #include <type_traits>
 
+#include "Input/NInput.h"
 #include "Render/PMaterialManager.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
-#include "core/ActionsFile.h"
 #include "core/MainWindowProc.h"
 #include "core/PArchive.h"
 #include "core/PConfig.h"
@@ -40,12 +40,6 @@ bool StartTask(CPRefPtr<Task>& held, const std::type_identity_t<CPRefPtr<Task>>&
     return GetKernel()->AddTask(held);
 }
 
-// Without an input task there are no bindings to list.
-void SaveActions() {
-    ActionBindings none;
-    WriteActionsFile("Actions.cfg", {}, none);
-}
-
 }  // namespace
 
 CPApplication* GetApplication() { return g_Application; }
@@ -58,6 +52,7 @@ struct CPApplication::Tasks {
     CPRefPtr<CPRender> render;
     CPRefPtr<CPGlobalTimer> timer;
     CPRefPtr<CPLuaScript> main;
+    CPRefPtr<CNInput> input;
 };
 
 CPApplication::CPApplication(MessageSource* messages, CPRender::Direct3DFactory makeDirect3D)
@@ -137,6 +132,9 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     StartTask(tasks.main, GetScriptManager()->FindScript("main"), kMainScriptOrder);
     tasks.render->ShowLoadingScreen(45);
     tasks.render->ShowLoadingScreen(60);
+    if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
+        return Stage::B;
+    }
     tasks.render->ShowLoadingScreen(85);
     new SPFontManager;
     GetFontManager()->LoadFonts();
@@ -153,10 +151,11 @@ void CPApplication::ShutdownStageA() {
 }
 
 void CPApplication::ShutdownStageB(Tasks& tasks) {
-    SaveActions();
+    tasks.input->SaveActions();
     GetConfig()->Save("config.cfg");
     delete GetGameData();
     CollectGarbage();
+    tasks.input = nullptr;
     tasks.main = nullptr;
     tasks.timer = nullptr;
 }

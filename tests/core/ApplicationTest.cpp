@@ -71,6 +71,8 @@ protected:
         }
         WriteList("main t_system\n");
         WriteScript("main", kCommandReader);
+        // Without key bindings the input task, and so the game, does not start.
+        WriteBytes("Actions.cfg", Bytes("menu;menu;Esc;false\r\n"));
     }
 
     // A failed start leaves services behind, as it does in the game.
@@ -181,7 +183,7 @@ TEST_F(ApplicationTest, ClosingEndsEveryTaskAndWritesTheSettingsAndTheBindings) 
     EXPECT_EQ(GetMaterialManager(), nullptr);
     EXPECT_EQ(GetConfig(), nullptr);
     EXPECT_EQ(ReadBytes("config.cfg"), Bytes(CPConfig().ToText()));
-    EXPECT_TRUE(std::filesystem::exists("actions.cfg"));
+    EXPECT_EQ(ReadBytes("Actions.cfg"), Bytes("menu;menu;Esc;false\r\n"));
 }
 
 TEST_F(ApplicationTest, RendererThatCannotBeginGoesStraightToTheLastStage) {

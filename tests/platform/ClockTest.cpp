@@ -37,9 +37,15 @@ TEST(SystemClockTest, SleepLastsAtLeastItsMilliseconds) {
 
 TEST(SystemClockTest, LocalTimeFieldsMatchTheCalendar) {
     const SystemClock clock;
-    const time_t before = time(nullptr);
+    // The precise clock: time() reads a coarse one that can lag a second
+    // boundary by a few milliseconds.
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_REALTIME, &start);
     const SYSTEMTIME now = clock.GetLocalTime();
-    const time_t after = time(nullptr);
+    clock_gettime(CLOCK_REALTIME, &end);
+    const time_t before = start.tv_sec;
+    const time_t after = end.tv_sec;
     tm local{};
     localtime_r(&before, &local);
     if (before != after) {

@@ -1,0 +1,145 @@
+#include "Input/NActionBindings.h"
+
+#include "Input/KeyNameTable.h"
+#include "core/PSectionReader.h"
+#include "core/PTokenizer.h"
+#include "core/TextUtils.h"
+
+namespace {
+
+constexpr int kFieldCount = 4;
+
+// A decimal number as the C library's atoi reads it (leading blanks, a
+// sign, digits up to the first other character, 0 without digits), kept to
+// its low 8 bits without overflowing on long digit runs.
+uint8_t ButtonCode(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (IsBlankChar(text[i]) || text[i] == '\v' || text[i] == '\f')) {
+        ++i;
+    }
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        ++i;
+    }
+    uint8_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = static_cast<uint8_t>(value * 10 + (text[i] - '0'));
+    }
+    return negative ? static_cast<uint8_t>(-value) : value;
+}
+
+bool MakesComment(char last, char next) {
+    return (last == '/' && (next == '/' || next == '*')) || (last == '*' && next == '/');
+}
+
+// A field as the reader gets it back: ";" and '"' go in quotes, and a quote
+// stands between the characters of "//", "/*" and "*/", which would make the
+// line a comment. Blank edges are quoted so a field of one space stays.
+std::string Field(const std::string& text) {
+    std::string out;
+    bool quoted = !text.empty() && (IsBlankChar(text.front()) || IsBlankChar(text.back()));
+    if (quoted) {
+        out += '"';
+    }
+    for (const char c : text) {
+        const bool special = c == ';' || c == '"';
+        if ((!out.empty() && MakesComment(out.back(), c)) || (special && !quoted)) {
+            out += '"';
+            quoted = !quoted;
+        }
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    if (quoted) {
+        out += '"';
+    }
+    return out;
+}
+
+}  // namespace
+
+CNActionBindings::CNActionBindings() : actions_(kBucketCount) {}
+
+void CNActionBindings::Read(const void* data, int32_t size) {
+    keySlots_.fill(CNInputBinding());
+    actions_.clear();
+    actionNames_.clear();
+    CPSectionReader reader(data, size);
+    std::string line;
+    while (reader.ReadLine(line)) {
+        ReadLine(line);
+    }
+}
+
+void CNActionBindings::ReadLine(const std::string& line) {
+    CPTokenizer tokenizer(line, ";", true);
+    std::string fields[kFieldCount];
+    for (std::string& field : fields) {
+        tokenizer.NextToken(field);
+    }
+    const std::string& name = fields[0];
+    const std::string& value = fields[1];
+    const std::string& key = fields[2];
+    if (fields[3] == "true") {
+        actions_[name] = CNInputBinding{ButtonCode(key), key, value, true, true};
+    } else {
+        uint8_t code = 0;
+        KeyNameTable::FindCode(key, code);
+        keySlots_[code] = CNInputBinding{code, key, name, true, false};
+        actions_[name] = CNInputBinding{code, key, value, true, false};
+    }
+    actionNames_.push_back(name);
+}
+
+std::string CNActionBindings::Write() const {
+    std::string text;
+    for (const std::string& name : actionNames_) {
+        const CNInputBinding& binding = actions_.at(name);
+        const std::string key = binding.mouse ? std::to_string(binding.code) : binding.keyName;
+        text += Field(name) + ";" + Field(binding.value) + ";" + Field(key) + ";" +
+                (binding.mouse ? "true" : "false") + "\r\n";
+    }
+    return text;
+}
+
+void CNActionBindings::SetAction(const std::string& value, const std::string& keyName) {
+    if (CNInputBinding* const holder = FindKeyBinding(keyName)) {
+        *holder = CNInputBinding{0, KeyNameTable::kUndefined, holder->value, true, false};
+    }
+    uint8_t code = 0;
+    CNInputBinding* const target = FindValue(value);
+    if (target != nullptr && KeyNameTable::FindCode(keyName, code)) {
+        target->code = code;
+        target->keyName = keyName;
+        target->mouse = false;
+    }
+}
+
+const CNInputBinding* CNActionBindings::FindAction(const std::string& name) const {
+    const auto found = actions_.find(name);
+    return found != actions_.end() ? &found->second : nullptr;
+}
+
+// Bindings are searched in line order, so the first one found is the same
+// on every run.
+CNInputBinding* CNActionBindings::FindKeyBinding(const std::string& keyName) {
+    for (const std::string& name : actionNames_) {
+        CNInputBinding& binding = actions_.at(name);
+        if (!binding.mouse && binding.keyName == keyName) {
+            return &binding;
+        }
+    }
+    return nullptr;
+}
+
+CNInputBinding* CNActionBindings::FindValue(const std::string& value) {
+    for (const std::string& name : actionNames_) {
+        CNInputBinding& binding = actions_.at(name);
+        if (binding.value == value) {
+            return &binding;
+        }
+    }
+    return nullptr;
+}

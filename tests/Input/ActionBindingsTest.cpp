@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "Input/NActionBindings.h"
+
+namespace {
+
+CNActionBindings Bindings(const std::string& text) {
+    CNActionBindings bindings;
+    bindings.Read(text.data(), static_cast<int32_t>(text.size()));
+    return bindings;
+}
+
+// One line of "Actions.cfg" and the binding the action "a" gets from it.
+struct LineCase {
+    const char* label;
+    const char* line;
+    int code;
+    const char* keyName;
+    const char* value;
+    bool mouse;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.label; }
+
+class ActionLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ActionLineTest, ReadsOneBinding) {
+    const LineCase& c = GetParam();
+    const CNActionBindings bindings = Bindings(std::string(c.line) + "\r\n");
+    const CNInputBinding* const action = bindings.FindAction("a");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->code, c.code);
+    EXPECT_EQ(action->keyName, c.keyName);
+    EXPECT_EQ(action->value, c.value);
+    EXPECT_TRUE(action->active);
+    EXPECT_EQ(action->mouse, c.mouse);
+    EXPECT_EQ(bindings.GetActionNames(), std::vector<std::string>{"a"});
+
+    // A key binding also fills its key's slot, with the action's name as
+    // what the key sends; a mouse binding fills none.
+    const CNInputBinding& slot = bindings.GetKeySlot(static_cast<uint8_t>(c.code));
+    EXPECT_EQ(slot.active, !c.mouse);
+    if (!c.mouse) {
+        EXPECT_EQ(slot.value, "a");
+        EXPECT_EQ(slot.keyName, c.keyName);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ActionLineTest,
+    ::testing::Values(LineCase{"Key", "a;Fire;Space;false", 0x39, "Space", "Fire", false},
+                      LineCase{"BlanksAroundFields", "  a ;\tFire ; Space ;false ", 0x39, "Space", "Fire", false},
+                      LineCase{"MouseButton", "a;Shoot;2;true", 2, "2", "Shoot", true},
+                      LineCase{"MouseButtonLow8Bits", "a;Shoot;300;true", 44, "300", "Shoot", true},
+                      LineCase{"MouseButtonNegative", "a;Shoot;-1;true", 255, "-1", "Shoot", true},
+                      LineCase{"MouseButtonDigitsThenText", "a;Shoot;12x;true", 12, "12x", "Shoot", true},
+                      LineCase{"MouseButtonNoDigits", "a;Shoot;x;true", 0, "x", "Shoot", true},
+                      LineCase{"MouseButtonHugeNumber", "a;Shoot;99999999999999999999;true", 0xFF,
+                               "99999999999999999999", "Shoot", true},
+                      LineCase{"MouseFlagOtherCaseIsAKey", "a;Fire;Q;True", 0x10, "Q", "Fire", false},
+                      LineCase{"TwoFields", "a;Fire", 0, "", "Fire", false},
+                      LineCase{"UnknownKeyBindsSlotZero", "a;Fire;Nope;false", 0, "Nope", "Fire", false},
+                      LineCase{"UndefinedKey", "a;Fire;undefined key;false", 0, "undefined key", "Fire", false},
+                      LineCase{"QuotedSemicolonKey", "a;Fire;\";\";false", 0x27, ";", "Fire", false},
+                      LineCase{"QuotedValueWithQuote", "a;\"say \"\"hi\"\"; now\";Q;false", 0x10, "Q",
+                               "say \"hi\"; now", false},
+                      LineCase{"ExtraFieldsIgnored", "a;Fire;Q;false;more;fields", 0x10, "Q", "Fire", false},
+                      LineCase{"BracketedLineIsAName", "[a]", 0, "", "", false}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.label); });
+
+TEST(ActionBindingsTest, UnquotedSemicolonSplitsTheLine) {
+    const CNActionBindings bindings = Bindings("a;Fire;;;false\r\n");
+    EXPECT_EQ(bindings.FindAction("a")->keyName, "");
+    EXPECT_FALSE(bindings.FindAction("a")->mouse);
+    EXPECT_FALSE(bindings.GetKeySlot(0x27).active);
+}
+
+TEST(ActionBindingsTest, CommentsAndBlankLinesAreSkipped) {
+    const CNActionBindings bindings = Bindings("// the keys\r\n\r\na;Fire;Q;false\r\n/* old\r\nb;X;W;false\r\n*/\r\n");
+    EXPECT_EQ(bindings.GetActionNames(), std::vector<std::string>{"a"});
+}
+
+TEST(ActionBindingsTest, EmptyTextHasNoBindings) {
+    const CNActionBindings bindings = Bindings("");
+    EXPECT_TRUE(bindings.GetActionNames().empty());
+    EXPECT_EQ(bindings.FindAction(""), nullptr);
+    EXPECT_EQ(bindings.Write(), "");
+}
+
+TEST(ActionBindingsTest, LaterLinesWinTheNameAndTheKey) {
+    const CNActionBindings bindings = Bindings(
+        "a;First;Q;false\r\n"
+        "b;Other;W;false\r\n"
+        "a;Second;E;false\r\n"
+        "c;Third;W;false\r\n");
+    EXPECT_EQ(bindings.GetActionNames(), (std::vector<std::string>{"a", "b", "a", "c"}));
+    EXPECT_EQ(bindings.FindAction("a")->value, "Second");
+    // Both of a's keys send it; W sends the later line's name, while b keeps
+    // its own binding.
+    EXPECT_EQ(bindings.GetKeySlot(0x10).value, "a");
+    EXPECT_EQ(bindings.GetKeySlot(0x12).value, "a");
+    EXPECT_EQ(bindings.GetKeySlot(0x11).value, "c");
+    EXPECT_EQ(bindings.FindAction("b")->keyName, "W");
+}
+
+TEST(ActionBindingsTest, ReadingAgainStartsAfresh) {
+    CNActionBindings bindings = Bindings("a;Fire;Q;false\r\n");
+    const std::string next = "b;Jump;W;false\r\n";
+    bindings.Read(next.data(), static_cast<int32_t>(next.size()));
+    EXPECT_EQ(bindings.FindAction("a"), nullptr);
+    EXPECT_FALSE(bindings.GetKeySlot(0x10).active);
+    EXPECT_TRUE(bindings.GetKeySlot(0x11).active);
+}
+
+TEST(ActionBindingsTest, WritesOneLinePerNameInReadOrder) {
+    const CNActionBindings bindings = Bindings(
+        "fire;Fire;Space;false\r\n"
+        "shoot;Shoot;300;true\r\n"
+        "a;First;Q;false\r\n"
+        "a;Second;E;false\r\n"
+        "lone\r\n");
+    EXPECT_EQ(bindings.Write(),
+              "fire;Fire;Space;false\r\n"
+              "shoot;Shoot;44;true\r\n"
+              "a;Second;E;false\r\n"
+              "a;Second;E;false\r\n"
+              "lone;;;false\r\n");
+}
+
+TEST(ActionBindingsTest, WrittenFieldsReadBackUnchanged) {
+    CNActionBindings bindings = Bindings(
+        "semi;Semi;\";\";false\r\n"
+        "\"odd;name\";\"a \"\"quoted\"\" value\";Q;false\r\n"
+        "\" \";\" \";W;false\r\n"
+        "a/\"/\"b;\"*\"/;/\"*\";false\r\n"
+        "mouse;Shoot;1;true\r\n");
+    bindings.SetAction("Shoot", ";");
+    const std::string text = bindings.Write();
+    const CNActionBindings again = Bindings(text);
+    EXPECT_EQ(again.Write(), text);
+    EXPECT_EQ(again.GetActionNames(), (std::vector<std::string>{"semi", "odd;name", " ", "a//b", "mouse"}));
+    EXPECT_EQ(again.FindAction("a//b")->value, "*/");
+    EXPECT_EQ(again.FindAction("a//b")->keyName, "/*");
+    EXPECT_EQ(again.FindAction("odd;name")->value, "a \"quoted\" value");
+    EXPECT_EQ(again.FindAction(" ")->value, " ");
+    EXPECT_EQ(again.FindAction("mouse")->keyName, ";");
+    EXPECT_EQ(again.GetKeySlot(0x27).value, "mouse");
+    EXPECT_EQ(again.FindAction("semi")->keyName, "undefined key");
+}
+
+struct SetActionCase {
+    const char* label;
+    const char* value;
+    const char* key;
+    const char* fireKey;   // key name of "fire" (value "Fire", bound to Space) afterwards
+    const char* jumpKey;   // key name of "jump" (value "Jump", bound to Q) afterwards
+    const char* shootKey;  // key name of "shoot" (mouse button 1) afterwards
+};
+
+void PrintTo(const SetActionCase& c, std::ostream* out) { *out << c.label; }
+
+class SetActionTest : public ::testing::TestWithParam<SetActionCase> {};
+
+TEST_P(SetActionTest, RebindsByValue) {
+    const SetActionCase& c = GetParam();
+    CNActionBindings bindings = Bindings(
+        "fire;Fire;Space;false\r\n"
+        "jump;Jump;Q;false\r\n"
+        "shoot;Shoot;1;true\r\n");
+    bindings.SetAction(c.value, c.key);
+    EXPECT_EQ(bindings.FindAction("fire")->keyName, c.fireKey);
+    EXPECT_EQ(bindings.FindAction("jump")->keyName, c.jumpKey);
+    EXPECT_EQ(bindings.FindAction("shoot")->keyName, c.shootKey);
+    // The key slots stay as read until the file is read again.
+    EXPECT_EQ(bindings.GetKeySlot(0x39).value, "fire");
+    EXPECT_EQ(bindings.GetKeySlot(0x10).value, "jump");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetActionTest,
+    ::testing::Values(SetActionCase{"FreeKey", "Fire", "W", "W", "Q", "1"},
+                      SetActionCase{"TakenKeyIsTakenFromItsHolder", "Fire", "Q", "Q", "undefined key", "1"},
+                      SetActionCase{"UnknownValueStillFreesTheKey", "Nothing", "Q", "Space", "undefined key", "1"},
+                      SetActionCase{"UnknownKeyChangesNothing", "Fire", "Nope", "Space", "Q", "1"},
+                      SetActionCase{"ByValueNotByName", "fire", "W", "Space", "Q", "1"},
+                      SetActionCase{"KeyOneLeavesMouseButtonOne", "Jump", "1", "Space", "1", "1"},
+                      SetActionCase{"MouseActionToAKey", "Shoot", "W", "Space", "Q", "W"}),
+    [](const ::testing::TestParamInfo<SetActionCase>& info) { return std::string(info.param.label); });
+
+TEST(ActionBindingsTest, SetActionMakesAKeyBindingWithTheKeysCode) {
+    CNActionBindings bindings = Bindings("fire;Fire;Space;false\r\njump;Jump;Q;false\r\nshoot;Shoot;1;true\r\n");
+    bindings.SetAction("Shoot", "Left");
+    bindings.SetAction("Fire", "Q");
+    const CNInputBinding& shoot = *bindings.FindAction("shoot");
+    EXPECT_EQ(shoot.code, 0xCB);
+    EXPECT_FALSE(shoot.mouse);
+    const CNInputBinding& jump = *bindings.FindAction("jump");
+    EXPECT_EQ(jump.code, 0);
+    EXPECT_EQ(jump.value, "Jump");
+    EXPECT_TRUE(jump.active);
+    EXPECT_EQ(bindings.Write(),
+              "fire;Fire;Q;false\r\n"
+              "jump;Jump;undefined key;false\r\n"
+              "shoot;Shoot;Left;false\r\n");
+}
+
+}  // namespace
