@@ -58,6 +58,7 @@ FUZZ_ENGINE := \
 	src/platform/gfxx/Math.cpp \
 	src/platform/PlatError.cpp \
 	src/scene/DescriptionDocument.cpp \
+	src/scene/ParticleFiles.cpp \
 	src/Sound/NWaveFile.cpp \
 	src/Sound/SoundList.cpp
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))

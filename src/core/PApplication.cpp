@@ -15,6 +15,7 @@
 #include "game/PGameData.h"
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
+#include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
 
 using namespace plat::win;
@@ -53,6 +54,7 @@ struct CPApplication::Tasks {
     CPRefPtr<CPGlobalTimer> timer;
     CPRefPtr<CPLuaScript> main;
     CPRefPtr<CNInput> input;
+    CPRefPtr<CPParticlesManager> particles;
 };
 
 CPApplication::CPApplication(MessageSource* messages, CPRender::Direct3DFactory makeDirect3D)
@@ -131,6 +133,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     tasks.render->ShowLoadingScreen(20);
     StartTask(tasks.main, GetScriptManager()->FindScript("main"), kMainScriptOrder);
     tasks.render->ShowLoadingScreen(45);
+    StartTask(tasks.particles, new CPParticlesManager, CPParticlesManager::kOrderKey);
     tasks.render->ShowLoadingScreen(60);
     if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
         return Stage::B;
@@ -156,6 +159,7 @@ void CPApplication::ShutdownStageB(Tasks& tasks) {
     delete GetGameData();
     CollectGarbage();
     tasks.input = nullptr;
+    tasks.particles = nullptr;
     tasks.main = nullptr;
     tasks.timer = nullptr;
 }
