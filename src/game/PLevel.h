@@ -175,7 +175,8 @@ public:
     // Fills LightSteps, sets PathDistance to this level's place and shows
     // and hides the mansion's lamps of every level up to this one.
     void SwitchLights();
-    // Lists the level light for this frame.
+    // Lists the level light for this frame; at the start of every frame
+    // the level does so itself, with the sky's sun in it.
     void SubmitLight() const;
 
     // The loader makes the path camera, then the puzzle camera, whose view
@@ -270,6 +271,7 @@ private:
     // renderer lets go of the cameras when it goes.
     void BeginStaging();
     void EndStaging();
+    void TakeSunLight();
     void ShowLamps(const LevelLightStep& step) const;
     void SendComplete2();
     // The path's point and direction at a distance in path units; false,

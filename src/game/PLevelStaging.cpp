@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "DynamicSky/PDynamicSky.h"
 #include "Render/PRender.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
@@ -101,7 +102,10 @@ void LinkMatching(CPLevel::Grid& cells, TileCell& from, size_t firstSlot, const 
 
 void CPLevel::BeginStaging() {
     if (CPRender* const render = GetRender()) {
-        render->AddFrameHook(this, [this] { SubmitLight(); });
+        render->AddFrameHook(this, [this] {
+            TakeSunLight();
+            SubmitLight();
+        });
     }
 }
 
@@ -147,6 +151,20 @@ void CPLevel::ShowPart(const CPRefPtr<CPGameObject>& model, const std::string& n
     if (const CPRefPtr<CPGameObject> part = model->FindChild(name)) {
         part->SetVisible(visible);
     }
+}
+
+// Once the sky is warmed up, its sun shines through the level light: its
+// direction and colours; the rest of the record stays the level's.
+void CPLevel::TakeSunLight() {
+    const CPRender* const render = GetRender();
+    const CPDynamicSky* const sky = render != nullptr ? render->GetSky() : nullptr;
+    if (sky == nullptr || !sky->IsWarmedUp()) {
+        return;
+    }
+    const plat::gfx::D3DLIGHT9& sun = sky->GetSunLight();
+    Light.Direction = sun.Direction;
+    Light.Diffuse = sun.Diffuse;
+    Light.Specular = sun.Specular;
 }
 
 void CPLevel::SubmitLight() const {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Render/RendererFixture.h"
+#include "DynamicSky/SkyFixture.h"
 #include "game/StagingFixture.h"
 #include "support/LogCapture.h"
 
@@ -108,21 +108,30 @@ TEST_F(StagingFixture, TheLevelLightIsDroppedOnceThirtyLightsAreListed) {
     EXPECT_EQ(render->GetLightCount(), CPRender::kMaxLights);
 }
 
-// Every frame drawn while a level exists is lit by the level light, and
-// none after the level has gone.
-class LevelLightFrameTest : public rendertest::RendererFixture {};
+// Every frame drawn while a level exists is lit by the level light, with
+// the warmed-up sky's sun in it, and none after the level has gone.
+class LevelLightFrameTest : public skytest::SkyFixture {};
 
 TEST_F(LevelLightFrameTest, TheLevelLightLightsEveryFrameWhileTheLevelExists) {
-    Start(true);
+    StartSky(true);
+    skytest::SkyText sky;
+    sky.keys[0].sun = 102.0f;
+    LoadSky(sky);
+    render_->WarmUpSky();
+    const plat::gfx::D3DLIGHT9 sun = render_->GetSky()->GetSunLight();
+    ASSERT_GT(sun.Diffuse.r, 0.0f);
+    Frame();  // the warm-up's own pass
     auto level = std::make_unique<CPLevel>(std::make_unique<level_test::RecordingServices>());
     level->Light.Type = plat::gfx::D3DLIGHT_DIRECTIONAL;
-    level->Light.Direction = plat::gfx::D3DVECTOR{0.0f, 0.0f, -1.0f};
     level->Light.Range = 10000.0f;
     for (int frame = 0; frame < 2; ++frame) {
         Frame();
         plat::gfx::D3DLIGHT9 listed{};
         ASSERT_EQ(render_->GetDevice()->GetLight(0, &listed), plat::S_OK);
-        EXPECT_EQ(listed.Range, 10000.0f);
+        EXPECT_EQ(listed.Range, 10000.0f) << "the level's own record";
+        EXPECT_EQ(listed.Diffuse.r, sun.Diffuse.r) << "in the sun's colour";
+        EXPECT_EQ(listed.Specular.g, sun.Specular.g);
+        EXPECT_EQ(listed.Direction.z, sun.Direction.z);
         plat::gfx::BOOL enabled = plat::gfx::FALSE;
         render_->GetDevice()->GetLightEnable(0, &enabled);
         EXPECT_EQ(enabled, plat::gfx::TRUE);
