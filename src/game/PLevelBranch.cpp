@@ -11,6 +11,8 @@ using plat::gfxx::D3DXVECTOR3;
 namespace {
 
 constexpr size_t kMaterialBuckets = 100;
+// Scenery with a body joins the simulation with this geometry value.
+constexpr uint32_t kPhysicsMode = 2;
 
 float Component(const D3DXVECTOR3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
@@ -48,11 +50,14 @@ void CPLevelBranch::SetObjects(const ObjectList& objects) {
 }
 
 // Groups only hold other objects: they neither enter the world nor carry
-// a material.
+// a material. Activating a body or adding an object twice does nothing.
 void CPLevelBranch::RegisterSubtree(const ObjectList& subtree) {
     for (const CPRefPtr<CPGameObject>& entry : subtree) {
         if (entry->GetKind() == CPGameObject::KindGroup) {
             continue;
+        }
+        if (entry->IsCollidable() && entry->GetPhysicData()) {
+            entry->GetPhysicData()->Activate(kPhysicsMode);
         }
         entry->Add(kWorldOrderKey);
         if (!entry->IsStatic() || entry->GetKind() != CPGameObject::KindMesh) {

@@ -9,6 +9,7 @@
 
 #include "Render/PMaterial.h"
 #include "game/PLevelBranch.h"
+#include "scene/PPhysics.h"
 #include "scene/PRenderObject.h"
 #include "scene/RayQuery.h"
 
@@ -155,6 +156,28 @@ TEST_F(LevelBranchTest, ObjectsAreRegisteredAndSortedByTheirStaticFlag) {
     EXPECT_FALSE(crate->IsAdded());
     EXPECT_TRUE(wall->IsAdded());
     EXPECT_EQ(root->GetObjects().size(), 3u);
+}
+
+// Scenery that collides and has a body shape gets its body; scenery that
+// does not collide gets none.
+TEST_F(LevelBranchTest, CollidingSceneryJoinsTheSimulation) {
+    const CPRefPtr<CPPhysics> physics(new CPPhysics());
+    std::vector<CPRefPtr<CPGameObject>> shaped;
+    for (const bool collides : {true, false}) {
+        CPRefPtr<CPGameObject> rock = Mesh(collides ? "rock" : "ghost", {collides ? 0.0f : 10.0f, 0, 0}, 0);
+        CPRefPtr<CPPhysicData> data(new CPPhysicData(rock.Get()));
+        data->SetBoxMass(2, 2, 2, 0);
+        data->AddBoxGeometry(D3DXVECTOR3(), plat::gfxx::D3DXQUATERNION(0, 0, 0, 1), 2, 2, 2, 0);
+        rock->SetPhysicData(data);
+        rock->SetCollidable(collides);
+        shaped.push_back(rock);
+    }
+    const CPRefPtr<CPLevelBranch> root = Tree();
+    EXPECT_TRUE(shaped[0]->GetPhysicData()->HasBody());
+    EXPECT_FALSE(shaped[1]->GetPhysicData()->HasBody());
+    for (const CPRefPtr<CPGameObject>& rock : shaped) {
+        rock->GetPhysicData()->ReleaseBody();
+    }
 }
 
 TEST_F(LevelBranchTest, TheHighChildsFindsComeFirst) {
