@@ -43,7 +43,7 @@ bench: build
 FUZZ_DIR ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
-FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL
+FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags lua5.1)
 # One source a line, sorted, so additions from different areas merge cleanly.
 FUZZ_ENGINE := \
 	$(wildcard src/core/*.cpp) \
@@ -53,6 +53,7 @@ FUZZ_ENGINE := \
 	src/Input/KeyNameTable.cpp \
 	src/Input/NActionBindings.cpp \
 	src/interface/FontFiles.cpp \
+	src/interface/InterfaceFile.cpp \
 	src/platform/audio/MmioFile.cpp \
 	src/platform/Clock.cpp \
 	src/platform/gfxx/Math.cpp \

@@ -7,6 +7,7 @@
 #include "Render/PMaterialManager.h"
 #include "Render/RenderDevice.h"
 #include "Render/ScreenQuad.h"
+#include "core/PKernel.h"
 #include "core/PLog.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
@@ -84,6 +85,8 @@ struct CPRender::WalkFlags {
     bool bloomBegun = false;
     bool bloomEnded = false;
     bool worldResetPending = false;
+    bool linesDone = false;
+    int32_t cameraLayers = 0;
 };
 
 CPRender::CPRender(Direct3DFactory makeDirect3D) : makeDirect3D_(std::move(makeDirect3D)) {
@@ -98,8 +101,12 @@ CPRender::~CPRender() {
     pending_.clear();
     shadow_ = nullptr;
     blocks_ = nullptr;
+    staticBlocks_ = nullptr;
     ClearBlockCache();
     End();
+    if (CPKernel* kernel = GetKernel()) {
+        kernel->RemoveAfterLoopHooks(this);
+    }
     if (g_Render == this) {
         g_Render = nullptr;
     }
@@ -191,8 +198,9 @@ void CPRender::SetAmbient(uint32_t color, float, float, float) {
     }
 }
 
-bool CPRender::AddLight(const D3DLIGHT9& light) {
-    if (lightCount_ >= kMaxLights) {
+bool CPRender::AddFrameLight(const D3DLIGHT9& light) {
+    const size_t applied = passEnded_ ? 0 : appliedLights_.size();
+    if (applied + lightCount_ >= kMaxLights) {
         return false;
     }
     lights_[lightCount_++] = light;
@@ -200,16 +208,33 @@ bool CPRender::AddLight(const D3DLIGHT9& light) {
 }
 
 void CPRender::ApplyLights() {
-    appliedLights_.assign(lights_, lights_ + lightCount_);
-    if (device_) {
-        for (uint32_t i = 0; i < kMaxLights; ++i) {
-            if (i < lightCount_) {
-                device_->SetLight(i, &lights_[i]);
-            }
-            device_->LightEnable(i, i < lightCount_ ? TRUE : FALSE);
+    if (passEnded_) {
+        appliedLights_.clear();
+        passEnded_ = false;
+    }
+    appliedLights_.insert(appliedLights_.end(), lights_, lights_ + lightCount_);
+    lightCount_ = 0;
+    for (const D3DLIGHT9& light : appliedLights_) {
+        if (light.Type == D3DLIGHT_DIRECTIONAL) {
+            mainLight_ = light;
+            hasMainLight_ = true;
         }
     }
-    lightCount_ = 0;
+    if (device_) {
+        for (uint32_t i = 0; i < kMaxLights; ++i) {
+            if (i < appliedLights_.size()) {
+                device_->SetLight(i, &appliedLights_[i]);
+            }
+            device_->LightEnable(i, i < appliedLights_.size() ? TRUE : FALSE);
+        }
+    }
+}
+
+void CPRender::SetMotionBlur(float strength) {
+    motionBlur_ = strength != 0.0f;
+    if (motionBlur_) {
+        motionBlurStrength_ = strength;
+    }
 }
 
 void CPRender::EvictManagedResources() {
@@ -262,6 +287,7 @@ void CPRender::Update() {
 // Also when nothing was drawn: what the frame collected never outlives it.
 void CPRender::FinishFrame() {
     lightCount_ = 0;
+    passEnded_ = true;
     lines_.clear();
     if (blocks_) {
         blocks_->EndFrame();
@@ -290,10 +316,8 @@ void CPRender::DrawFrame() {
     device_->SetTransform(D3DTS_PROJECTION, &matrices.projection);
     device_->SetRenderState(D3DRS_LIGHTING, TRUE);
     device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    // The lights submitted during the pass light this frame.
-    if (lightCount_ > 0) {
-        ApplyLights();
-    }
+    // The lights of this pass light this frame, and only those.
+    ApplyLights();
     DrawQueue(matrices);
     streamVertices_ = nullptr;
     streamIndices_ = nullptr;
@@ -312,6 +336,9 @@ void CPRender::DrawQueue(const FrameMatrices& matrices) {
             device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
             flags.depthCleared = true;
         }
+        if (number > 20) {
+            DrawLines(flags);
+        }
         SwitchPostEffect(number, flags);
         if (layer.users < 1) {
             it = layer.IsStale() ? queue_.erase(it) : std::next(it);
@@ -322,6 +349,32 @@ void CPRender::DrawQueue(const FrameMatrices& matrices) {
         }
         ++it;
     }
+    DrawLines(flags);
+}
+
+// The frame's lines, once, after layer 20 and only when exactly one layer
+// with a camera has been drawn by then: they are seen through that camera.
+void CPRender::DrawLines(WalkFlags& flags) {
+    if (flags.linesDone) {
+        return;
+    }
+    flags.linesDone = true;
+    if (lines_.empty() || flags.cameraLayers != 1) {
+        return;
+    }
+    const D3DXMATRIX identity = Identity();
+    device_->SetTransform(D3DTS_WORLD, &identity);
+    flags.worldResetPending = true;
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device_->SetFVF(kVertexFvf);
+    device_->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(lines_.size() / 2), lines_.data(), sizeof(CPVertex));
+    // Drawing from memory unbinds stream 0.
+    streamVertices_ = nullptr;
+    streamIndices_ = nullptr;
+    device_->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
 }
 
 void CPRender::SwitchPostEffect(int32_t layer, WalkFlags& flags) {
@@ -352,6 +405,7 @@ void CPRender::SwitchPostEffect(int32_t layer, WalkFlags& flags) {
 
 void CPRender::DrawLayer(CPRenderLayer& layer, const FrameMatrices& matrices, WalkFlags& flags) {
     if (layer.camera) {
+        ++flags.cameraLayers;
         device_->SetTransform(D3DTS_VIEW, &layer.camera->GetView());
         device_->SetTransform(D3DTS_PROJECTION, &layer.camera->GetProjection());
     }

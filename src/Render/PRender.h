@@ -18,6 +18,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/Texture.h"
+#include "platform/gfxx/ImageInfo.h"
 
 // The renderer: the task that owns the device and draws one frame a pass,
 // the layered render queue, the block manager, lights, fade and the mesh
@@ -59,6 +60,8 @@ public:
 
     // Services.
     CPRefPtr<CPRenderBlock> GetRenderBlock() const { return blocks_; }
+    // The block manager of the level's static geometry, made by Begin.
+    CPRefPtr<CPRenderBlock> GetStaticBlock() const { return staticBlocks_; }
     CPRefPtr<CPMaterial> GetShadowMaterial() const { return shadow_; }
     void AddPendingBlock(const CPRefPtr<CPRenderBlock>& block) { pending_.push_back(block); }
     void SetFade(float x);
@@ -66,10 +69,15 @@ public:
     void DrawLine(uint32_t color, const float from[3], const float to[3]);
     void SetAmbient(uint32_t color, float r, float g, float b);
     void SetFogColor(uint32_t color) { fogColor_ = color; }
-    // Lists a light of this frame while fewer than 30 are listed; false
-    // when it is dropped.
-    bool AddLight(const plat::gfx::D3DLIGHT9& light);
+    // Lists a light of this frame while fewer than 30 light it; false when
+    // it is dropped.
+    bool AddFrameLight(const plat::gfx::D3DLIGHT9& light);
+    // Puts every light of this pass on the device, the ones applied earlier
+    // in the pass included, disables the rest and empties the list. The
+    // frame applies them too, so a pass that lists none draws unlit by them.
     void ApplyLights();
+    // The last directional light applied; null before the first.
+    const plat::gfx::D3DLIGHT9* GetMainLight() const { return hasMainLight_ ? &mainLight_ : nullptr; }
     void EvictManagedResources();
     void ShowLoadingScreen(int32_t percent);
     // The cached buffers for the key (any letter case), else new ones. A
@@ -80,6 +88,18 @@ public:
     // without buffers) and empties the cache.
     void ClearBlockCache();
     void SetPostEffect(std::unique_ptr<CPPostEffect> effect) { postEffect_ = std::move(effect); }
+    // A picture in memory decoded as a managed texture of default size and
+    // levels; the file's own size and format come back in info.
+    plat::HRESULT GetTextureSize(const void* data, uint32_t size, plat::gfxx::D3DXIMAGE_INFO& info) const;
+
+    // Settings scripts write and no drawing step reads.
+    void SetMotionBlur(float strength);
+    bool IsMotionBlurOn() const { return motionBlur_; }
+    float GetMotionBlurStrength() const { return motionBlurStrength_; }
+    void SetRadialBlur(float strength) { radialBlur_ = strength; }
+    float GetRadialBlur() const { return radialBlur_; }
+    void SetLightCoeff(float coefficient) { lightCoeff_ = coefficient; }
+    float GetLightCoeff() const { return lightCoeff_; }
     // The radial blur's grid, made by Begin (built only with "blur" on);
     // null before.
     CPBlurGrid* GetBlurGrid() const { return blurGrid_.get(); }
@@ -115,6 +135,7 @@ private:
     void DrawDynamicPart(plat::gfxx::Effect& effect, uint32_t passes, const CPIVBlock& block,
                          const FrameMatrices& matrices, WalkFlags& flags);
     void BindStream(plat::gfx::VertexBuffer* vertices, plat::gfx::IndexBuffer* indices);
+    void DrawLines(WalkFlags& flags);
     void DrawFade();
     void LoadLoadingTextures();
     void FinishFrame();
@@ -127,8 +148,12 @@ private:
     std::vector<CPVertex> lines_;
     plat::gfx::D3DLIGHT9 lights_[kMaxLights] = {};
     uint32_t lightCount_ = 0;
-    // The set ApplyLights last put on the device, for after a reset.
+    // The lights of this pass on the device; kept after the pass for a
+    // reset, and started afresh by the next pass's first ApplyLights.
     std::vector<plat::gfx::D3DLIGHT9> appliedLights_;
+    bool passEnded_ = true;
+    plat::gfx::D3DLIGHT9 mainLight_ = {};
+    bool hasMainLight_ = false;
     plat::gfx::VertexBuffer* streamVertices_ = nullptr;
     plat::gfx::IndexBuffer* streamIndices_ = nullptr;
     plat::gfx::Owned<plat::gfx::Direct3D> d3d_;
@@ -147,6 +172,7 @@ private:
     uint32_t qualityLevels_ = 0;
     std::map<int32_t, std::unique_ptr<CPRenderLayer>> queue_;
     CPRefPtr<CPRenderBlock> blocks_;
+    CPRefPtr<CPRenderBlock> staticBlocks_;
     uint8_t fadeGrey_ = 0;
     float fadeLevel_ = static_cast<float>(kFullLevel);
     uint32_t ambient_ = 0;
@@ -158,6 +184,10 @@ private:
     std::unique_ptr<CPPostEffect> postEffect_;
     std::unique_ptr<CPBlurGrid> blurGrid_;
     CPRefPtr<CPPerspectiveCamera> currentCamera_;
+    bool motionBlur_ = false;
+    float motionBlurStrength_ = 0.0f;
+    float radialBlur_ = 0.0f;
+    float lightCoeff_ = 2.0f;
 };
 
 // The renderer, from its construction to its destruction; null otherwise.

@@ -41,7 +41,7 @@ void CPRenderBlock::AddToBlock(CPGameObject& object) {
         case CPGameObject::KindLight:
             if (const auto* light = dynamic_cast<const CPLight*>(object.GetRenderable().Get())) {
                 if (CPRender* render = GetRender()) {
-                    render->AddLight(light->GetLight());
+                    render->AddFrameLight(light->GetLight());
                 }
             }
             break;
@@ -132,6 +132,11 @@ void CPRenderBlock::EndFrame() {
     if (buffer_) {
         buffer_->ClearFill();
     }
+}
+
+void CPRenderBlock::ClearBlockTable() {
+    EndFrame();
+    blocks_.clear();
 }
 
 CPIVBlock* CPRenderBlock::FindBlock(const CPMaterial* material) const {

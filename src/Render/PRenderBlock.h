@@ -41,6 +41,9 @@ public:
     void BeginFrame();
     void Upload();
     void EndFrame();
+    // Forgets every block made so far, after ending the frame, so no
+    // material keeps one of them.
+    void ClearBlockTable();
 
     CPIVertexBuffer* GetBuffer() const { return buffer_.Get(); }
     // The block of the material, if it ever had one.

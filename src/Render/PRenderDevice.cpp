@@ -109,6 +109,11 @@ bool CPRender::Begin() {
         End();
         return false;
     }
+    staticBlocks_ = new CPRenderBlock;
+    if (!staticBlocks_->Create(true, 1, 0, 0)) {
+        LogMessage(GetLogStream(), 0, "The static render block could not be made");
+        staticBlocks_ = nullptr;
+    }
     D3DCAPS9 caps{};
     device_->GetDeviceCaps(&caps);
     maxAnisotropy_ = static_cast<int32_t>(caps.MaxAnisotropy);
@@ -120,6 +125,15 @@ bool CPRender::Begin() {
     device_->BeginScene();
     device_->EndScene();
     device_->Present(nullptr, nullptr, nullptr, nullptr);
+    if (CPKernel* kernel = GetKernel()) {
+        // Blocks of the last frame would otherwise outlive what drew them.
+        kernel->RemoveAfterLoopHooks(this);
+        kernel->AddAfterLoopHook(this, [] {
+            if (CPMaterialManager* materials = GetMaterialManager()) {
+                materials->ClearFrame();
+            }
+        });
+    }
     blurGrid_ = std::make_unique<CPBlurGrid>();
     if (g_Settings.blur != 0) {
         blurGrid_->Build(g_Settings.screenWidth, g_Settings.screenHeight);
@@ -384,4 +398,17 @@ void CPRender::ShowLoadingScreen(int32_t percent) {
     }
     device.EndScene();
     device.Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+HRESULT CPRender::GetTextureSize(const void* data, uint32_t size, D3DXIMAGE_INFO& info) const {
+    if (!device_) {
+        return E_FAIL;
+    }
+    Texture* texture = nullptr;
+    const HRESULT status =
+        D3DXCreateTextureFromFileInMemoryEx(device_.get(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                            D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                            nullptr, &texture);
+    Owned<Texture> held(texture);
+    return status;
 }

@@ -62,10 +62,6 @@ std::string ChoosePath(const std::string& file) {
 }  // namespace
 
 CPTexture::~CPTexture() {
-    // A video player's texture leaves the cache alone.
-    if (IsVideoTexture()) {
-        return;
-    }
     if (CPTextureManager* manager = GetTextureManager()) {
         manager->RemoveTexture(*this);
     }

@@ -31,7 +31,6 @@ public:
     void SetName(const std::string& name);
 
 private:
-    bool IsVideoTexture() const { return name_ == "VIDEO" || name_ == "VIDEO1"; }
     bool CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels);
     bool Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels);
 

@@ -54,7 +54,13 @@ CPRefPtr<CPTextureBlock> CPTextureManager::GetTextureBlock(const std::vector<std
     return block;
 }
 
-void CPTextureManager::RemoveTexture(const CPTexture& texture) { cache_.Remove(texture.GetName()); }
+// The video textures are known by identity: a player renames them, and a
+// failed request for the same name must still take its own entry out.
+void CPTextureManager::RemoveTexture(const CPTexture& texture) {
+    if (&texture != video_.Get() && &texture != video1_.Get()) {
+        cache_.Remove(texture.GetName());
+    }
+}
 
 void CPTextureManager::RemoveBlock(const CPTextureBlock& block) {
     const auto it = std::find(blocks_.begin(), blocks_.end(), &block);

@@ -13,6 +13,7 @@
 #include "core/PKernel.h"
 #include "core/Settings.h"
 #include "game/PGameData.h"
+#include "interface/InterfaceRegistry.h"
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
 #include "script/PScriptManager.h"
@@ -135,6 +136,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
         return Stage::B;
     }
+    tasks.input->SetInterfaces(&GetInterfaceRegistry());
     tasks.render->ShowLoadingScreen(85);
     new SPFontManager;
     GetFontManager()->LoadFonts();

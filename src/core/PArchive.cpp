@@ -18,10 +18,8 @@ std::vector<CPArchive> g_Archives;
 
 namespace {
 
-// Bounds that keep a hostile directory from costing more than its bytes.
-constexpr size_t kMaxDepth = 64;
+// Keeps a hostile directory from building keys longer than any real path.
 constexpr size_t kMaxPathLength = 512;
-constexpr uint32_t kMinEntrySize = 16;
 
 class DirectoryCursor {
 public:
@@ -77,9 +75,25 @@ bool IsComponentName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("\\/\0", 3)) == std::string::npos;
 }
 
+// Why an entry cannot be kept, or null.
+const char* EntryDamage(const RawEntry& raw, const std::string& path, uint64_t dataBase, uint64_t fileSize) {
+    if (!IsComponentName(raw.name)) {
+        return "bad name";
+    }
+    if (path.size() > kMaxPathLength) {
+        return "path too long";
+    }
+    if (raw.offset >= 0 && dataBase + static_cast<uint64_t>(raw.offset) + raw.size > fileSize) {
+        return "its data lie beyond the end of the archive";
+    }
+    return nullptr;
+}
+
+// A skipped folder's children are walked over without a key or a log line.
 struct Folder {
     std::string prefix;
     int64_t remaining;
+    bool skipped;
 };
 
 }  // namespace
@@ -90,6 +104,10 @@ plat::HRESULT CPArchive::Refuse(const char* reason) {
     entries_.clear();
     LogMessage(GetLogStream(), 0, "Archive %s refused: %s", path_.c_str(), reason);
     return plat::E_FAIL;
+}
+
+void CPArchive::LogDamage(const std::string& what, const char* reason) const {
+    LogMessage(GetLogStream(), 0, "Archive %s: %s skipped: %s", path_.c_str(), what.c_str(), reason);
 }
 
 plat::HRESULT CPArchive::Mount(const std::string& hostPath) {
@@ -103,43 +121,48 @@ plat::HRESULT CPArchive::Mount(const std::string& hostPath) {
     return status;
 }
 
+// Only an archive that cannot be opened or has the wrong magic fails; damage
+// further in costs the damaged entries alone.
 plat::HRESULT CPArchive::MountStream(std::FILE* file) {
     entries_.clear();
-    const char* error = LoadDirectory(file);
-    return error != nullptr ? Refuse(error) : plat::S_OK;
-}
-
-const char* CPArchive::LoadDirectory(std::FILE* file) {
     if (::fseeko(file, 0, SEEK_END) != 0) {
-        return "cannot seek";
+        return Refuse("cannot seek");
     }
     const off_t fileSize = ::ftello(file);
     uint8_t header[8];
     if (fileSize < 0 || ::fseeko(file, 0, SEEK_SET) != 0 || std::fread(header, 1, 4, file) != 4 ||
         LoadLittleEndian32(header) != kMagic) {
-        return "wrong magic";
+        return Refuse("wrong magic");
     }
-    if (std::fread(header + 4, 1, 4, file) != 4) {
-        return "no directory size";
+    LoadDirectory(file, static_cast<uint64_t>(fileSize));
+    return plat::S_OK;
+}
+
+void CPArchive::LoadDirectory(std::FILE* file, uint64_t fileSize) {
+    uint8_t sizeBytes[4];
+    if (std::fread(sizeBytes, 1, 4, file) != 4) {
+        LogDamage("directory", "no directory size");
+        return;
     }
-    const uint32_t directorySize = LoadLittleEndian32(header + 4);
-    if (directorySize > static_cast<uint64_t>(fileSize) - 8) {
-        return "directory size beyond the end of the file";
+    const uint32_t directorySize = LoadLittleEndian32(sizeBytes);
+    if (directorySize > fileSize - 8) {
+        LogDamage("directory", "it runs past the end of the file");
+        return;
     }
     std::vector<uint8_t> directory(directorySize);
     if (std::fread(directory.data(), 1, directory.size(), file) != directory.size()) {
-        return "short directory";
+        LogDamage("directory", "short read");
+        return;
     }
     UnscrambleBuffer(directory.data(), directory.size());
-    return ParseDirectory(directory, 8 + static_cast<uint64_t>(directorySize), static_cast<uint64_t>(fileSize));
+    ParseDirectory(directory, 8 + static_cast<uint64_t>(directorySize), fileSize);
 }
 
 // Depth first, each folder's children right behind it; walked with an
 // explicit stack so a deep tree cannot exhaust the call stack.
-const char* CPArchive::ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase,
-                                      uint64_t fileSize) {
+void CPArchive::ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase, uint64_t fileSize) {
     DirectoryCursor cursor(directory);
-    std::vector<Folder> folders{{"", 1}};
+    std::vector<Folder> folders{{"", 1, false}};
     while (!folders.empty()) {
         if (folders.back().remaining <= 0) {
             folders.pop_back();
@@ -148,33 +171,25 @@ const char* CPArchive::ParseDirectory(const std::vector<uint8_t>& directory, uin
         --folders.back().remaining;
         RawEntry raw;
         if (!ReadRawEntry(cursor, raw)) {
-            return "directory entry runs past the directory";
+            LogDamage("rest of the directory", "an entry runs past the directory");
+            return;
         }
-        if (!IsComponentName(raw.name)) {
-            return "bad entry name";
+        const Folder& parent = folders.back();
+        const std::string path = parent.prefix + raw.name;
+        const char* damage = parent.skipped ? nullptr : EntryDamage(raw, path, dataBase, fileSize);
+        if (damage != nullptr) {
+            LogDamage("entry \"" + ClipForLog(path) + "\"", damage);
         }
-        const std::string path = folders.back().prefix + raw.name;
-        if (path.size() > kMaxPathLength) {
-            return "entry path too long";
-        }
-        if (raw.offset >= 0) {
-            const uint64_t offset = dataBase + static_cast<uint64_t>(raw.offset);
-            if (offset + raw.size > fileSize) {
-                return "packed file beyond the end of the archive";
+        const bool skipped = parent.skipped || damage != nullptr;
+        if (raw.offset < 0) {
+            if (raw.childCount > 0) {
+                folders.push_back({skipped ? std::string() : path + "\\", raw.childCount, skipped});
             }
+        } else if (!skipped) {
             std::string key = path;
-            entries_[ToLowerText(key)] = CPArchiveEntry{offset, raw.size, path};
-        } else if (raw.childCount > 0) {
-            if (folders.size() >= kMaxDepth) {
-                return "folders nested too deep";
-            }
-            if (static_cast<uint64_t>(raw.childCount) > cursor.Left() / kMinEntrySize) {
-                return "child count beyond the directory";
-            }
-            folders.push_back({path + "\\", raw.childCount});
+            entries_[ToLowerText(key)] = CPArchiveEntry{dataBase + static_cast<uint64_t>(raw.offset), raw.size, path};
         }
     }
-    return nullptr;
 }
 
 const CPArchiveEntry* CPArchive::Find(const std::string& key) const {
@@ -191,8 +206,9 @@ CPArchive::ReadResult CPArchive::ReadEntry(const CPArchiveEntry& entry, std::vec
     ReadResult result = ReadResult::Failed;
     if (::fseeko(file, static_cast<off_t>(entry.offset), SEEK_SET) == 0) {
         data.resize(entry.size);
-        result = std::fread(data.data(), 1, data.size(), file) == data.size() ? ReadResult::Ok : ReadResult::Failed;
-        UnscrambleBuffer(data.data(), data.size());
+        const size_t got = std::fread(data.data(), 1, data.size(), file);
+        UnscrambleBuffer(data.data(), got);
+        result = got == data.size() ? ReadResult::Ok : ReadResult::Failed;
     }
     std::fclose(file);
     return result;
@@ -213,8 +229,11 @@ int32_t ArchiveNumber(const std::string& name) {
     return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
+// Listed and opened through the one resolved folder, so a "Data" beside a
+// "data" cannot split the two.
 plat::HRESULT MountArchives() {
-    CPFileFinder finder("data\\*.*");
+    const std::string hostFolder = ResolveReadPath("data");
+    CPFileFinder finder(hostFolder + "/*.*");
     if (plat::Failed(finder.First())) {
         return plat::S_OK;
     }
@@ -225,8 +244,7 @@ plat::HRESULT MountArchives() {
             continue;
         }
         CPArchive& archive = g_Archives.emplace_back(ArchiveNumber(name), "Data\\" + name);
-        std::string hostPath;
-        if (!ResolveGameReadPath(archive.GetPath(), hostPath) || plat::Failed(archive.Mount(hostPath))) {
+        if (plat::Failed(archive.Mount(hostFolder + "/" + name))) {
             status = plat::E_FAIL;
         }
     } while (finder.Next());

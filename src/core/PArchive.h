@@ -26,7 +26,9 @@ public:
 
     CPArchive(int32_t number, std::string path);
 
-    // A corrupt archive is refused whole with one log line and no entries.
+    // An archive that cannot be opened or has the wrong magic is refused with
+    // one log line and no entries; a damaged directory keeps every entry
+    // that is whole and inside the file, with one log line per skipped one.
     plat::HRESULT Mount(const std::string& hostPath);
     plat::HRESULT MountStream(std::FILE* file);
 
@@ -39,9 +41,10 @@ public:
     const std::string& GetPath() const { return path_; }
 
 private:
-    const char* LoadDirectory(std::FILE* file);
-    const char* ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase, uint64_t fileSize);
+    void LoadDirectory(std::FILE* file, uint64_t fileSize);
+    void ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase, uint64_t fileSize);
     plat::HRESULT Refuse(const char* reason);
+    void LogDamage(const std::string& what, const char* reason) const;
 
     std::unordered_map<std::string, CPArchiveEntry> entries_;
     int32_t number_;

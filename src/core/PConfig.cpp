@@ -16,6 +16,41 @@ namespace {
 
 CPConfig* g_Config = nullptr;
 
+bool IsScreenSide(const std::string& text) {
+    const std::optional<int32_t> value = TextToInt(text);
+    return value && *value > 0;
+}
+
+bool IsColourDepth(const std::string& text) {
+    const std::optional<int32_t> value = TextToInt(text);
+    return value && (*value == 16 || *value == 32);
+}
+
+bool IsVolume(const std::string& text) {
+    const std::optional<float> value = TextToFloat(text);
+    return value && *value >= 0.0f && *value <= 1.0f;
+}
+
+// Values no game can use, refused like text that is not a number.
+struct ValueLimit {
+    const char* key;
+    bool (*usable)(const std::string& text);
+};
+
+constexpr ValueLimit kLimits[] = {
+    {"screenWidth", IsScreenSide}, {"screenHeight", IsScreenSide}, {"screenBPP", IsColourDepth},
+    {"soundVolume", IsVolume},     {"musicVolume", IsVolume},
+};
+
+bool IsUsable(const std::string& key, const std::string& value) {
+    for (const ValueLimit& limit : kLimits) {
+        if (key == limit.key) {
+            return limit.usable(value);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 CPConfig* GetConfig() { return g_Config; }
@@ -164,12 +199,13 @@ void CPConfig::ParseLine(const std::string& line) {
 void CPConfig::SetFromText(const std::string& key, const std::string& value, int sign) {
     CPDator* item = Find(key);
     if (item == nullptr) {
+        LogMessage(GetLogStream(), 0, "config.cfg: unknown setting \"%s\"; skipped", ClipForLog(key).c_str());
         return;
     }
     if (!item->IsMultiValue()) {
-        if (!item->Accepts(value)) {
-            LogMessage(GetLogStream(), 0, "Setting %s: \"%s\" is not a number; kept %s", key.c_str(), value.c_str(),
-                       item->ToText().c_str());
+        if (!item->Accepts(value) || !IsUsable(key, value)) {
+            LogMessage(GetLogStream(), 0, "Setting %s: \"%s\" is not a usable value; kept %s", key.c_str(),
+                       ClipForLog(value).c_str(), item->ToText().c_str());
             return;
         }
         item->Set(value);

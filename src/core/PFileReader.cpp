@@ -20,10 +20,14 @@ bool IsRegularFile(std::FILE* file) {
     return ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Archive keys use backslashes; requests may use either separator.
-std::string ArchiveKey(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
+// Archive keys use single backslashes; a request is cut into components as
+// for the disk, so "data/./x" and "data//x" find what the disk would.
+std::string ArchiveKey(const std::string& path) {
+    std::string key;
+    for (const std::string& part : SplitPathComponents(path)) {
+        key += key.empty() ? part : "\\" + part;
+    }
+    return key;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/PLog.h"
 #include "core/PScrambler.h"
 #include "core/PathResolver.h"
+#include "core/TextUtils.h"
 
 CPFileWriter::CPFileWriter(const std::string& path, bool scramble) : path_(path), scramble_(scramble) {}
 
@@ -40,7 +41,7 @@ plat::HRESULT CPFileWriter::Save() {
     const std::string temporaryPath = hostPath + ".tmp";
     std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
     if (file == nullptr) {
-        LogMessage(GetLogStream(), 0, "Cannot create file %s", path_.c_str());
+        LogMessage(GetLogStream(), 0, "Cannot create file %s", ClipForLog(path_).c_str());
         return plat::E_FAIL;
     }
     // A copy is scrambled so the collected bytes stay plain.
@@ -53,12 +54,12 @@ plat::HRESULT CPFileWriter::Save() {
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::remove(temporaryPath.c_str());
-        LogMessage(GetLogStream(), 0, "Cannot write file %s", path_.c_str());
+        LogMessage(GetLogStream(), 0, "Cannot write file %s", ClipForLog(path_).c_str());
         return plat::E_FAIL;
     }
     if (std::rename(temporaryPath.c_str(), hostPath.c_str()) != 0) {
         std::remove(temporaryPath.c_str());
-        LogMessage(GetLogStream(), 0, "Cannot replace file %s", path_.c_str());
+        LogMessage(GetLogStream(), 0, "Cannot replace file %s", ClipForLog(path_).c_str());
         return plat::E_FAIL;
     }
     return plat::S_OK;

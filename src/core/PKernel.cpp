@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/FrameValues.h"
-#include "Render/PMaterialManager.h"
 #include "core/PConfig.h"
 
 uint8_t g_AppActive = 1;
@@ -21,6 +20,14 @@ CPKernel::~CPKernel() {
     running_.clear();
     runningCount_ = 0;
     g_Kernel = nullptr;
+}
+
+void CPKernel::AddAfterLoopHook(const void* owner, std::function<void()> hook) {
+    afterLoop_.emplace_back(owner, std::move(hook));
+}
+
+void CPKernel::RemoveAfterLoopHooks(const void* owner) {
+    std::erase_if(afterLoop_, [owner](const auto& entry) { return entry.first == owner; });
 }
 
 bool CPKernel::IsRunning(const CPTask* task) const {
@@ -175,9 +182,8 @@ int CPKernel::Run() {
     quitting_ = false;
     while (RunPass()) {
     }
-    // Blocks of the last frame would otherwise outlive what drew them.
-    if (CPMaterialManager* materials = GetMaterialManager()) {
-        materials->ClearFrame();
+    for (const auto& [owner, hook] : afterLoop_) {
+        hook();
     }
     if (CPConfig* config = GetConfig()) {
         config->ReleaseItems();

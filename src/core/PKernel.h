@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "core/PTask.h"
@@ -38,6 +40,12 @@ public:
         instance_ = instance;
     }
 
+    // Work run once the loop has ended, in the order added, so the kernel
+    // needs to know nothing of the subsystems that leave it. An owner takes
+    // its hooks out before it goes.
+    void AddAfterLoopHook(const void* owner, std::function<void()> hook);
+    void RemoveAfterLoopHooks(const void* owner);
+
     bool IsRunning(const CPTask* task) const;
     bool IsSuspended(const CPTask* task) const;
     size_t RunningCount() const;
@@ -59,6 +67,7 @@ private:
     plat::win::HWND mainWindow_ = nullptr;
     plat::win::HINSTANCE instance_ = nullptr;
     plat::win::MessageSource* messages_ = nullptr;
+    std::vector<std::pair<const void*, std::function<void()>>> afterLoop_;
     std::vector<Entry> running_;
     std::list<CPRefPtr<CPTask>> suspended_;
     size_t runningCount_ = 0;

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 #include "core/PLog.h"
@@ -12,22 +14,6 @@
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-std::vector<std::string> SplitComponents(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || IsSeparator(path[i])) {
-            if (!part.empty() && part != ".") {
-                parts.push_back(part);
-            }
-            part.clear();
-        } else {
-            part += path[i];
-        }
-    }
-    return parts;
-}
 
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) {
@@ -64,47 +50,111 @@ std::string FindOnDisk(const std::string& folder, const std::string& name) {
     return best;
 }
 
-std::string Resolve(const std::string& path, bool forWrite) {
-    std::string host = !path.empty() && IsSeparator(path.front()) ? "/" : "";
-    const std::vector<std::string> parts = SplitComponents(path);
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const std::string found = FindOnDisk(host, parts[i]);
-        if (!found.empty()) {
-            host = Join(host, found);
-            continue;
+bool IsWritableFolder(const std::string& folder) {
+    struct stat info;
+    const std::string path = folder.empty() ? "." : folder;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string RootOf(const std::string& path) { return !path.empty() && IsSeparator(path.front()) ? "/" : ""; }
+
+// The leading components found on disk, case-insensitively: their host
+// path and how many they are.
+struct ExistingPart {
+    std::string host;
+    size_t count = 0;
+};
+
+ExistingPart FindExisting(const std::string& path, const std::vector<std::string>& parts) {
+    ExistingPart existing{RootOf(path), 0};
+    for (; existing.count < parts.size(); ++existing.count) {
+        const std::string found = FindOnDisk(existing.host, parts[existing.count]);
+        if (found.empty()) {
+            break;
         }
-        if (!forWrite) {
-            for (; i < parts.size(); ++i) {
-                host = Join(host, parts[i]);
-            }
-            return host;
+        existing.host = Join(existing.host, found);
+    }
+    return existing;
+}
+
+std::string JoinMissing(const ExistingPart& existing, const std::vector<std::string>& parts) {
+    std::string host = existing.host;
+    for (size_t i = existing.count; i < parts.size(); ++i) {
+        host = Join(host, parts[i]);
+    }
+    return host;
+}
+
+// Checked before any folder is made, so a refused write leaves none behind.
+bool CanCreate(const ExistingPart& existing, const std::vector<std::string>& parts, const std::string& host) {
+    if (existing.count == parts.size()) {
+        return true;
+    }
+    for (size_t i = existing.count; i < parts.size(); ++i) {
+        if (parts[i].size() > NAME_MAX) {
+            return false;
         }
-        std::string name = parts[i];
-        host = Join(host, ToLowerText(name));
-        const bool isFolder = i + 1 < parts.size();
-        if (isFolder && ::mkdir(host.c_str(), 0755) != 0 && errno != EEXIST) {
-            LogMessage(GetLogStream(), 0, "Cannot create folder \"%s\"", host.c_str());
+    }
+    return host.size() < PATH_MAX && IsWritableFolder(existing.host);
+}
+
+// New files and folders keep the case they are written with.
+std::string ResolveForWrite(const std::string& path) {
+    const std::vector<std::string> parts = SplitPathComponents(path);
+    const ExistingPart existing = FindExisting(path, parts);
+    const std::string host = JoinMissing(existing, parts);
+    if (!CanCreate(existing, parts, host)) {
+        LogMessage(GetLogStream(), 0, "Cannot write \"%s\"", ClipForLog(path).c_str());
+        return {};
+    }
+    std::string folder = existing.host;
+    for (size_t i = existing.count; i + 1 < parts.size(); ++i) {
+        folder = Join(folder, parts[i]);
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+            LogMessage(GetLogStream(), 0, "Cannot create folder \"%s\"", ClipForLog(folder).c_str());
             return {};
         }
     }
     return host;
 }
 
+bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 bool CheckGamePath(const std::string& path) {
+    if (HoldsNul(path)) {
+        LogMessage(GetLogStream(), 0, "Refused path \"%s\": it holds a NUL byte", ClipForLog(path).c_str());
+        return false;
+    }
     if (IsGamePath(path)) {
         return true;
     }
-    LogMessage(GetLogStream(), 0, "Refused path \"%s\": it leaves the game folder", path.c_str());
+    LogMessage(GetLogStream(), 0, "Refused path \"%s\": it leaves the game folder", ClipForLog(path).c_str());
     return false;
 }
 
 }  // namespace
 
+std::vector<std::string> SplitPathComponents(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || IsSeparator(path[i])) {
+            if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += path[i];
+        }
+    }
+    return parts;
+}
+
 bool IsGamePath(const std::string& path) {
     if (path.empty() || IsSeparator(path.front()) || (path.size() >= 2 && path[1] == ':')) {
         return false;
     }
-    for (const std::string& part : SplitComponents(path)) {
+    for (const std::string& part : SplitPathComponents(path)) {
         if (part == "..") {
             return false;
         }
@@ -112,9 +162,16 @@ bool IsGamePath(const std::string& path) {
     return true;
 }
 
-std::string ResolveReadPath(const std::string& path) { return Resolve(path, false); }
+// A name holding a NUL byte would be cut at it by the system calls.
+std::string ResolveReadPath(const std::string& path) {
+    if (HoldsNul(path)) {
+        return {};
+    }
+    const std::vector<std::string> parts = SplitPathComponents(path);
+    return JoinMissing(FindExisting(path, parts), parts);
+}
 
-std::string ResolveWritePath(const std::string& path) { return Resolve(path, true); }
+std::string ResolveWritePath(const std::string& path) { return HoldsNul(path) ? std::string() : ResolveForWrite(path); }
 
 bool ResolveGameReadPath(const std::string& path, std::string& hostPath) {
     if (!CheckGamePath(path)) {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Host paths for every read and write. Backslashes and slashes both separate
 // components; each component matches what is on disk ignoring ASCII case.
 // Paths may be relative (to the game folder, the working folder) or absolute.
+
+// The path's components without empty and "." ones.
+std::vector<std::string> SplitPathComponents(const std::string& path);
 
 // A path from data or scripts: relative, and no ".." component.
 bool IsGamePath(const std::string& path);

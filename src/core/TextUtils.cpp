@@ -94,3 +94,8 @@ int32_t TextToInt(const std::string& text, bool* isNumber) {
     return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
                                                        std::numeric_limits<int32_t>::max()));
 }
+
+std::string ClipForLog(const std::string& text) {
+    constexpr size_t kShown = 80;
+    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
+}

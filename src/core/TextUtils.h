@@ -18,3 +18,5 @@ bool IsNumberText(const std::string& text);
 // given, tells whether the text began with a number.
 int32_t TextToInt(const std::string& text, bool* isNumber = nullptr);
 float TextToFloat(const std::string& text, bool* isNumber = nullptr);
+// The text cut to a length a log line can show, marked with "..." when cut.
+std::string ClipForLog(const std::string& text);

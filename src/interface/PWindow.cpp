@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/PTokenizer.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
 #include "interface/AlignToScreen.h"
+#include "interface/InterfaceFile.h"
 #include "interface/InterfaceQuad.h"
 #include "interface/PInterface.h"
 #include "script/PScriptManager.h"
@@ -50,10 +50,9 @@ bool CPWindow::Create(const std::string& name, float textureWidth, float texture
 bool CPWindow::Load(CPSectionReader& reader, float textureWidth, float textureHeight) {
     std::string line;
     reader.ReadLine(line);
-    const std::vector<std::string> parts = CPTokenizer::Split(line, " ", true);
-    const std::vector<std::string> fields = CPTokenizer::Split(parts.size() > 1 ? parts[1] : std::string(), ",", true);
-    SetPlace(parts.empty() ? std::string() : parts[0], Field(fields, 0) - kPixelCentre,
-             Field(fields, 1) - kPixelCentre);
+    const ElementLine element = SplitElementLine(line);
+    const std::vector<std::string>& fields = element.fields;
+    SetPlace(element.name, Field(fields, 0) - kPixelCentre, Field(fields, 1) - kPixelCentre);
     float w = Field(fields, 2);
     float h = Field(fields, 3);
     if (fields.size() > 8) {

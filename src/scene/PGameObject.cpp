@@ -40,6 +40,11 @@ CPGameObject::CPGameObject(Kind kind, std::string name)
       typeName_("CPGameObject - " + name_),
       kind_(kind) {}
 
+void CPGameObject::SetName(const std::string& name) {
+    name_ = name;
+    typeName_ = "CPGameObject - " + name_;
+}
+
 CPGameObject::~CPGameObject() {
     Remove();
     if (kind_ == KindParticles && particleSystem_) {
@@ -99,6 +104,32 @@ void CPGameObject::OnAnimationEnd() {
     if (script_) {
         SendToScript("animation_end", CPScriptHandles::Format(this));
     }
+}
+
+void CPGameObject::CopyFrom(const CPRefPtr<CPGameObject>& source) {
+    kind_ = source->kind_;
+    renderable_ = source->renderable_;
+    ownVolume_ = source->ownVolume_;
+    partVolumes_ = source->partVolumes_;
+    descriptionFile_ = source->descriptionFile_;
+    param_ = source->param_;
+    visible_ = source->visible_;
+    static_ = source->static_;
+    collidable_ = source->collidable_;
+    shadow_ = source->shadow_;
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->parent_ = nullptr;
+    }
+    children_.clear();
+    childNames_.clear();
+    for (const CPRefPtr<CPGameObject>& child : source->children_) {
+        CPRefPtr<CPGameObject> copy(new CPGameObject(child->kind_, child->name_));
+        copy->CopyFrom(child);
+        copy->position_ = child->position_;
+        copy->rotation_ = child->rotation_;
+        AddChild(copy);
+    }
+    dirty_ = 1;
 }
 
 void CPGameObject::SendToScript(const char* command, const std::string& params) const {

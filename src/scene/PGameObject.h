@@ -60,8 +60,14 @@ public:
     virtual void Remove();
     // Tells the script "animation_end".
     virtual void OnAnimationEnd();
+    // Takes the source model's shape: kind, render part, volumes, settings,
+    // description and a copy of each child. Keeps its own name, transform,
+    // script and world membership.
+    virtual void CopyFrom(const CPRefPtr<CPGameObject>& source);
 
     const std::string& GetName() const { return name_; }
+    // The parent's lookup by name keeps the old name.
+    void SetName(const std::string& name);
     Kind GetKind() const { return kind_; }
     void SetKind(Kind kind) { kind_ = kind; }
 

@@ -1,5 +1,7 @@
 #include "scriptapi/ScriptRegistry.h"
 
+#include <new>
+
 #include "scriptapi/ScriptFunctions.h"
 
 using namespace scriptfn;
@@ -94,10 +96,27 @@ const ScriptFunction g_ExtraFunctions[] = {
     {nullptr, nullptr},
 };
 
+namespace {
+
+// Lua built as C++ catches any exception, but a C++ allocation failure would
+// reach the script as an error without a message: it becomes Lua's own
+// out-of-memory message, a run-time error of the calling script.
+int CallGuarded(lua_State* state) {
+    const auto* entry = static_cast<const ScriptFunction*>(lua_touserdata(state, lua_upvalueindex(1)));
+    try {
+        return entry->function(state);
+    } catch (const std::bad_alloc&) {
+    }
+    return luaL_error(state, "not enough memory");
+}
+
+}  // namespace
+
 void RegisterFunctionTable(lua_State* state, const ScriptFunction* table) {
     for (const ScriptFunction* entry = table; entry->name != nullptr; ++entry) {
         lua_pushstring(state, entry->name);
-        lua_pushcclosure(state, entry->function, 0);
+        lua_pushlightuserdata(state, const_cast<ScriptFunction*>(entry));
+        lua_pushcclosure(state, CallGuarded, 1);
         lua_settable(state, LUA_GLOBALSINDEX);
     }
 }

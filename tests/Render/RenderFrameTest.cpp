@@ -7,6 +7,7 @@
 #include "Render/RenderDevice.h"
 #include "Render/ScreenQuad.h"
 #include "RendererFixture.h"
+#include "platform/ScriptedMessageSource.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "scene/PLight.h"
 #include "support/LogCapture.h"
@@ -151,7 +152,7 @@ TEST_F(RenderFrameTest, LightsLastAppliedAreBackAfterADeviceReset) {
     sun.Type = D3DLIGHT_DIRECTIONAL;
     sun.Direction = D3DVECTOR{0.0f, 0.0f, -1.0f};
     sun.Diffuse = D3DCOLORVALUE{0.5f, 0.25f, 0.0f, 0.0f};
-    ASSERT_TRUE(render_->AddLight(sun));
+    ASSERT_TRUE(render_->AddFrameLight(sun));
     render_->ApplyLights();
     Device& device = *render_->GetDevice();
     device.SimulateDeviceLoss();
@@ -164,6 +165,169 @@ TEST_F(RenderFrameTest, LightsLastAppliedAreBackAfterADeviceReset) {
     device.GetLightEnable(1, &enabled[1]);
     EXPECT_EQ(enabled[0], TRUE);
     EXPECT_EQ(enabled[1], FALSE);
+}
+
+D3DLIGHT9 TestLight(D3DLIGHTTYPE type, float range) {
+    D3DLIGHT9 light{};
+    light.Type = type;
+    light.Range = range;
+    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+    return light;
+}
+
+// Each frame is lit by the lights of its own pass: those applied early in
+// the pass (the sky's sun) and those listed later (an interface's), and no
+// light of an earlier pass. The last directional one is the main light.
+TEST_F(RenderFrameTest, EachFrameIsLitByTheLightsOfItsPass) {
+    struct Case {
+        const char* name;
+        std::vector<D3DLIGHT9> applied;  // listed and applied early in the pass
+        std::vector<D3DLIGHT9> listed;   // listed afterwards
+        float mainRange;                 // 0: no main light yet
+    };
+    const Case cases[] = {
+        {"none at first", {}, {}, 0.0f},
+        {"sun then a point", {TestLight(D3DLIGHT_DIRECTIONAL, 1)}, {TestLight(D3DLIGHT_POINT, 2)}, 1.0f},
+        {"none afterwards", {}, {}, 1.0f},
+        {"the last directional is the main one", {TestLight(D3DLIGHT_DIRECTIONAL, 3)},
+         {TestLight(D3DLIGHT_DIRECTIONAL, 4), TestLight(D3DLIGHT_POINT, 5)}, 4.0f},
+    };
+    Submit(Box(Material(20), D3DXVECTOR3(0, 0, 0)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const D3DLIGHT9& light : c.applied) {
+            render_->AddFrameLight(light);
+        }
+        render_->ApplyLights();
+        for (const D3DLIGHT9& light : c.listed) {
+            render_->AddFrameLight(light);
+        }
+        Submit(Box(Material(20), D3DXVECTOR3(0, 0, 0)));
+        ClearRecording();
+        Frame();
+        ASSERT_EQ(IndexedDraws().size(), 1u);
+        const DeviceState& state = IndexedDraws()[0]->state;
+        std::vector<float> lit;
+        for (UINT i = 0; i < kMaxLights; ++i) {
+            if (state.lightEnabled[i]) {
+                lit.push_back(state.lights[i].Range);
+            }
+        }
+        std::vector<float> expected;
+        for (const auto* list : {&c.applied, &c.listed}) {
+            for (const D3DLIGHT9& light : *list) {
+                expected.push_back(light.Range);
+            }
+        }
+        EXPECT_EQ(lit, expected);
+        const D3DLIGHT9* main = render_->GetMainLight();
+        EXPECT_EQ(main != nullptr ? main->Range : 0.0f, c.mainRange);
+    }
+}
+
+// Lines are seen through the one camera of the layers up to 20, drawn once
+// after them; with no such single camera they are only forgotten.
+TEST_F(RenderFrameTest, LinesAreDrawnAfterLayer20ThroughItsSingleCamera) {
+    const float from[3] = {0, 0, 0};
+    const float to[3] = {1, 1, 1};
+    struct Case {
+        const char* name;
+        std::vector<int32_t> cameraLayers;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"no camera layer up to 20", {}, false},
+        {"one camera layer", {20}, true},
+        {"two camera layers", {10, 20}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPRefPtr<CPPerspectiveCamera> camera = boxes::LookAt(D3DXVECTOR3(0, -5, 0), D3DXVECTOR3(0, 0, 0));
+        for (const int32_t layer : c.cameraLayers) {
+            render_->SetLayerCamera(layer, camera);
+        }
+        Submit(Box(Material(20), D3DXVECTOR3(0, 0, 0)));
+        Submit(Box(Material(120), D3DXVECTOR3(0, 0, 0)));
+        render_->DrawLine(0xFFFF0000, from, to);
+        render_->DrawLine(0xFF00FF00, to, from);
+        ClearRecording();
+        Frame();
+        std::vector<std::string> order;
+        for (const RecordedDraw& draw : recording_.draws) {
+            order.push_back(draw.call.type == D3DPT_LINELIST ? "lines" : draw.call.indexed ? "mesh" : "quad");
+        }
+        const std::vector<std::string> withLines = {"mesh", "lines", "mesh"};
+        const std::vector<std::string> withoutLines = {"mesh", "mesh"};
+        EXPECT_EQ(order, c.drawn ? withLines : withoutLines);
+        if (c.drawn) {
+            const RecordedDraw& lines = recording_.draws[1];
+            EXPECT_EQ(lines.call.primitiveCount, 2u);
+            EXPECT_EQ(lines.RenderState(D3DRS_LIGHTING), static_cast<DWORD>(FALSE));
+            EXPECT_EQ(std::memcmp(&lines.state.view, &camera->GetView(), sizeof(D3DMATRIX)), 0);
+        }
+        EXPECT_EQ(render_->GetLineVertexCount(), 0u);
+        for (const int32_t layer : c.cameraLayers) {
+            render_->ReleaseLayer(layer);
+        }
+        FrameCounter += 20;
+        Frame();
+    }
+}
+
+TEST_F(RenderFrameTest, StaticBlockIsASecondBlockManagerAndTheTableCanBeCleared) {
+    ASSERT_NE(render_->GetStaticBlock(), nullptr);
+    EXPECT_NE(render_->GetStaticBlock(), render_->GetRenderBlock());
+    const CPRefPtr<CPMaterial> material = Material(20);
+    Submit(Box(material, D3DXVECTOR3(0, 0, 0)));
+    Frame();
+    ASSERT_NE(render_->GetRenderBlock()->FindBlock(material.Get()), nullptr);
+    render_->GetRenderBlock()->ClearBlockTable();
+    EXPECT_EQ(render_->GetRenderBlock()->FindBlock(material.Get()), nullptr);
+    Submit(Box(material, D3DXVECTOR3(0, 0, 0)));
+    ClearRecording();
+    Frame();
+    EXPECT_EQ(IndexedDraws().size(), 1u);
+}
+
+TEST_F(RenderFrameTest, TextureSizeIsThePicturesOwn) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        UINT width;  // 0: refused
+        UINT height;
+    } cases[] = {
+        {"tga", picturefiles::Tga(32, false, false), 2, 2},
+        {"jpeg", picturefiles::Jpeg(), 16, 16},
+        {"not a picture", Bytes("not a picture"), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::gfxx::D3DXIMAGE_INFO info{};
+        const HRESULT status = render_->GetTextureSize(c.file.data(), static_cast<uint32_t>(c.file.size()), info);
+        EXPECT_EQ(Failed(status), c.width == 0);
+        if (c.width != 0) {
+            EXPECT_EQ(info.Width, c.width);
+            EXPECT_EQ(info.Height, c.height);
+        }
+    }
+}
+
+TEST_F(RenderFrameTest, TheKernelsLoopEndsWithTheMaterialsFrameBlocksEmptied) {
+    plat::win::ScriptedMessageSource messages;
+    kernel_.SetMessageSource(&messages);
+    const CPRefPtr<CPMaterial> material = Material(16);
+    material->AddBlock(nullptr);
+    messages.PostQuitMessage(0);
+    kernel_.Run();
+    EXPECT_TRUE(material->GetBlocks().empty());
+    // Gone with the renderer: its hook goes too.
+    render_ = nullptr;
+    CollectGarbage();
+    material->AddBlock(nullptr);
+    messages.PostQuitMessage(0);
+    kernel_.Run();
+    EXPECT_FALSE(material->GetBlocks().empty());
+    material->ClearBlocks();
 }
 
 TEST_F(RenderFrameTest, BeginBuildsTheBlurGridOnlyWithBlurOn) {

@@ -104,6 +104,23 @@ TEST_F(TextureManagerTest, AMissingFileIsLookedForAsJpgThenPng) {
     }
 }
 
+TEST_F(TextureManagerTest, AFailedRequestIsTriedAnewOnceItsStandInIsFreed) {
+    // "VIDEO" and "VIDEO1" are the names a player gives the manager's own
+    // video textures; a request under those names is still an ordinary one.
+    for (const char* name : {"missing.tga", "VIDEO", "VIDEO1"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Textures().GetTexture(name)->GetName(), "error.tga");
+        CollectGarbage();
+        CollectGarbage();
+        WriteTexture(name, Tga());
+        CPRefPtr<CPTexture> texture = Textures().GetTexture(name);
+        EXPECT_EQ(texture->GetName(), name);
+        EXPECT_EQ(texture->GetWidth(), 2u);
+        texture = nullptr;
+        CollectGarbage();
+    }
+}
+
 TEST_F(TextureManagerTest, LevelOfDetailSettingAppliesToMipmappedPlainTexturesOnly) {
     WriteTexture("a.tga", Tga());
     WriteTexture("sky.dds", picturefiles::DdsArgb(true));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,69 +149,91 @@ TEST_F(ArchiveTest, DirectoryShapes) {
     EXPECT_EQ(Load("data\\x.txt"), "c");
 }
 
-TEST_F(ArchiveTest, CorruptArchivesAreRefusedWholeAndOthersStillServe) {
-    using Maker = std::function<std::vector<uint8_t>()>;
-    const auto folderWith = [](const std::function<void(CPFileWriter&)>& children, int32_t count) {
-        CPFileWriter directory("unused");
-        Entry(directory, "Data", -1, 0, count);
-        children(directory);
-        return directory;
+// An archive with the wrong magic is refused whole; any other damage costs
+// the damaged entries alone. Each damaged directory lies between a whole
+// "good.txt" and, where the damage leaves the rest readable, "after.txt".
+TEST_F(ArchiveTest, ADamagedArchiveKeepsItsWholeEntriesAndLogsEachSkippedOne) {
+    using Children = std::function<void(CPFileWriter&)>;
+    const auto directory = [](const Children& damage, int32_t count, bool after = true) {
+        CPFileWriter bytes("unused");
+        Entry(bytes, "Data", -1, 0, count);
+        Entry(bytes, "good.txt", 0, 1, 0);
+        damage(bytes);
+        if (after) {
+            Entry(bytes, "after.txt", 1, 1, 0);
+        }
+        return Assemble(bytes, {Bytes("g"), Bytes("a")});
     };
+    const std::set<std::string> both = {"data\\good.txt", "data\\after.txt"};
+    // The damage runs to the end of the directory.
+    const std::set<std::string> good = {"data\\good.txt"};
     const struct {
         const char* name;
-        Maker make;
+        std::vector<uint8_t> bytes;
+        std::set<std::string> kept;
+        plat::HRESULT status = S_OK;
     } cases[] = {
-        {"bad magic", [] { return std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0}; }},
-        {"too short for the magic", [] { return std::vector<uint8_t>{0xC4, 0x27}; }},
-        {"no directory size", [] { return std::vector<uint8_t>{0xC4, 0x27, 0x16, 0xAF, 1}; }},
-        {"directory size beyond the file",
-         [&] { return Assemble(folderWith([](CPFileWriter&) {}, 0), {}, 0xFFFFFFF0u); }},
+        {"bad magic", {1, 2, 3, 4, 0, 0, 0, 0}, {}, E_FAIL},
+        {"too short for the magic", {0xC4, 0x27}, {}, E_FAIL},
+        {"no directory size", {0xC4, 0x27, 0x16, 0xAF, 1}, {}},
+        {"directory size beyond the file", Assemble(CPFileWriter("unused"), {}, 0xFFFFFFF0u), {}},
         {"name length beyond the directory",
-         [&] {
-             return Assemble(folderWith([](CPFileWriter& d) { d.WriteInt(0x7FFFFFF0); d.Write("a.txt", 5); }, 1),
-                             {});
-         }},
-        {"entry cut short",
-         [&] { return Assemble(folderWith([](CPFileWriter& d) { d.WriteString("a.txt"); d.WriteInt(0); }, 1), {}); }},
-        {"child count beyond the directory",
-         [&] { return Assemble(folderWith([](CPFileWriter& d) { Entry(d, "a.txt", 0, 1, 0); }, 0x7FFFFFFF), {{1}}); }},
-        {"file beyond the end",
-         [&] { return Assemble(folderWith([](CPFileWriter& d) { Entry(d, "a.txt", 0, 1000, 0); }, 1), {{1, 2}}); }},
-        {"offset beyond the end",
-         [&] { return Assemble(folderWith([](CPFileWriter& d) { Entry(d, "a.txt", 0x7FFFFFF0, 1, 0); }, 1), {{1}}); }},
+         directory([](CPFileWriter& d) { d.WriteInt(0x7FFFFFF0); d.Write("a.txt", 5); }, 3, false), good},
+        {"entry cut short", directory([](CPFileWriter& d) { d.WriteString("a.txt"); d.WriteInt(0); }, 3, false),
+         good},
+        {"child count beyond the directory", directory([](CPFileWriter&) {}, 0x7FFFFFFF), both},
+        {"file beyond the end", directory([](CPFileWriter& d) { Entry(d, "a.txt", 0, 1000, 0); }, 3), both},
+        {"offset beyond the end", directory([](CPFileWriter& d) { Entry(d, "a.txt", 0x7FFFFFF0, 1, 0); }, 3), both},
         {"folder loop",
-         [&] {
-             return Assemble(folderWith([](CPFileWriter& d) { Entry(d, "..", -1, 0, 1); Entry(d, "a.txt", 0, 1, 0); }, 1),
-                             {{1}});
-         }},
-        {"name with a separator",
-         [&] { return Assemble(folderWith([](CPFileWriter& d) { Entry(d, "sub\\a.txt", 0, 1, 0); }, 1), {{1}}); }},
+         directory([](CPFileWriter& d) { Entry(d, "..", -1, 0, 1); Entry(d, "a.txt", 0, 1, 0); }, 3), both},
+        {"name with a separator", directory([](CPFileWriter& d) { Entry(d, "sub\\a.txt", 0, 1, 0); }, 3), both},
         {"absurd depth",
-         [&] {
-             return Assemble(folderWith(
-                                 [](CPFileWriter& d) {
-                                     for (int i = 0; i < 5000; ++i) {
-                                         Entry(d, "f", -1, 0, 1);
-                                     }
-                                     Entry(d, "a.txt", 0, 1, 0);
-                                 },
-                                 1),
-                             {{1}});
-         }},
+         directory(
+             [](CPFileWriter& d) {
+                 for (int i = 0; i < 5000; ++i) {
+                     Entry(d, "f", -1, 0, 1);
+                 }
+                 Entry(d, "a.txt", 0, 1, 0);
+             },
+             3),
+         both},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         UnmountArchives();
         Pack("game1.dat", {{"a.txt", "good"}});
-        WriteBytes("data/game2.dat", c.make());
-        WriteBytes("data/loose.txt", Bytes("loose"));
+        WriteBytes("data/game2.dat", c.bytes);
         LogCapture log;
-        EXPECT_EQ(MountArchives(), E_FAIL) << c.name;
-        ASSERT_EQ(g_Archives.size(), 2u) << c.name;
-        EXPECT_TRUE(g_Archives[0].GetEntries().empty()) << c.name;
-        EXPECT_EQ(log.Lines().size(), 1u) << c.name;
-        EXPECT_TRUE(log.Contains("Archive Data\\game2.dat refused")) << c.name;
-        EXPECT_EQ(Load("data\\a.txt"), "good") << c.name;
-        EXPECT_EQ(Load("data\\loose.txt"), "loose") << c.name;
+        EXPECT_EQ(MountArchives(), c.status);
+        ASSERT_EQ(g_Archives.size(), 2u);
+        std::set<std::string> kept;
+        for (const auto& [key, entry] : g_Archives[0].GetEntries()) {
+            kept.insert(key);
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Contains(c.status == S_OK ? "Archive Data\\game2.dat: " : "Archive Data\\game2.dat refused"));
+        EXPECT_EQ(Load("data\\a.txt"), "good");
+        if (c.kept.count("data\\after.txt") != 0) {
+            EXPECT_EQ(Load("data\\good.txt"), "g");
+            EXPECT_EQ(Load("data\\after.txt"), "a");
+        }
+    }
+}
+
+TEST_F(ArchiveTest, ArchivesAreListedAndOpenedInTheSameDataFolder) {
+    Pack("game1.dat", {{"a.txt", "one"}});
+    fs::create_directories("Data");
+    ASSERT_EQ(MountArchives(), S_OK);
+    ASSERT_EQ(g_Archives.size(), 1u);
+    EXPECT_EQ(Load("data\\a.txt"), "one");
+}
+
+TEST_F(ArchiveTest, ArchivedNamesAreNormalisedAsLooseOnesAre) {
+    Pack("game1.dat", {{"sub\\x.txt", "packed"}});
+    ASSERT_EQ(MountArchives(), S_OK);
+    for (const char* request : {"data/./sub/x.txt", "data//sub//x.txt", "./data\\sub\\.\\x.txt", "data/sub/x.txt/"}) {
+        EXPECT_EQ(Load(request), "packed") << request;
     }
 }
 
@@ -229,5 +252,5 @@ TEST_F(ArchiveTest, TruncatedArchiveGivesAFailedReadWithZeros) {
     CPFileReader reader("data\\a.txt");
     EXPECT_EQ(reader.Load(), E_FAIL);
     ASSERT_EQ(reader.GetLength(), 6u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader.GetData()), 3), "abc");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader.GetData()), 6), std::string("abc\0\0\0", 6));
 }

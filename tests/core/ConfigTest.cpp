@@ -78,7 +78,7 @@ TEST_F(ConfigTest, SettingsLines) {
         {"screenWidth=1024", 1024, 5},
         {"   screenWidth   =   1024  ", 1024, 5},
         {"screenWidth = 800x600", 800, 5},
-        {"screenWidth = 0x10", 0, 5},
+        {"screenWidth = 0x10", 640, 5},
         {"+fullScreen", 640, 1},
         {"-fullScreen", 640, 0},
         {"fullScreen", 640, 0},
@@ -114,12 +114,37 @@ TEST_F(ConfigTest, FloatsAndNegativeIntsRoundTripAsText) {
     }
 }
 
-TEST_F(ConfigTest, NotANumberIsLoggedAndKept) {
-    LogCapture log;
-    g_Settings.soundVolume = 0.25f;
-    config.ParseLine("soundVolume = loud");
-    EXPECT_FLOAT_EQ(g_Settings.soundVolume, 0.25f);
-    EXPECT_TRUE(log.Contains("soundVolume"));
+// A value no game can use is kept out like text that is not a number, and
+// so is an unknown key: each with one log line.
+TEST_F(ConfigTest, UnusableValuesAndUnknownKeysAreLoggedAndChangeNothing) {
+    const struct {
+        const char* line;
+        const char* logged;  // empty: taken
+    } cases[] = {
+        {"soundVolume = loud", "soundVolume"},  {"soundVolume = -0.5", "soundVolume"},
+        {"musicVolume = 40", "musicVolume"},     {"musicVolume = 1", ""},
+        {"soundVolume = 0", ""},                 {"screenWidth = 0", "screenWidth"},
+        {"screenHeight = -480", "screenHeight"}, {"-screenHeight", "screenHeight"},
+        {"screenWidth = 1", ""},                 {"screenBPP = 24", "screenBPP"},
+        {"screenBPP = 32", ""},                  {"screenBPP = 16", ""},
+        {"volume = 1", "unknown setting \"volume\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ResetSettings();
+        config.Save("before.cfg");
+        LogCapture log;
+        config.ParseLine(c.line);
+        config.Save("after.cfg");
+        const bool changed = ReadBytes("before.cfg") != ReadBytes("after.cfg");
+        if (*c.logged == '\0') {
+            EXPECT_TRUE(log.Lines().empty());
+        } else {
+            EXPECT_FALSE(changed);
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+    }
 }
 
 TEST_F(ConfigTest, NoFileWritesTheDefaultsInTheFixedOrder) {

@@ -142,10 +142,10 @@ TEST_F(FileTest, WriterLaysOutTypedValues) {
     EXPECT_EQ(ReadBytes("out.bin"), (std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 'a', 'b', 'c', 'q'}));
 }
 
-TEST_F(FileTest, WriterMakesFoldersAndAnEmptyFile) {
+TEST_F(FileTest, WriterMakesFoldersAndAnEmptyFileUnderTheNamesGiven) {
     ASSERT_EQ(CPFileWriter("DATA\\Saves\\Slot1.sav").Save(), S_OK);
-    EXPECT_TRUE(fs::exists("data/saves/slot1.sav"));
-    EXPECT_EQ(fs::file_size("data/saves/slot1.sav"), 0u);
+    EXPECT_TRUE(fs::exists("DATA/Saves/Slot1.sav"));
+    EXPECT_EQ(fs::file_size("DATA/Saves/Slot1.sav"), 0u);
     CPFileReader reader("data\\saves\\slot1.sav");
     EXPECT_EQ(reader.Load(), S_OK);
 }
@@ -156,7 +156,7 @@ TEST_F(FileTest, ScrambledSaveTwiceWritesTheSameBytes) {
     writer.Write(plain.data(), static_cast<int32_t>(plain.size()));
     ASSERT_EQ(writer.Save(), S_OK);
     ASSERT_EQ(writer.Save(), S_OK);
-    EXPECT_EQ(ReadBytes("data/scores.dat"), Scrambled(plain));
+    EXPECT_EQ(ReadBytes("Data/scores.dat"), Scrambled(plain));
     CPFileReader reader("data\\scores.dat", true);
     ASSERT_EQ(reader.Load(), S_OK);
     EXPECT_EQ(std::vector<uint8_t>(reader.GetData(), reader.GetData() + reader.GetLength()), plain);
@@ -169,6 +169,8 @@ TEST_F(FileTest, WriterReportsFailuresAndKeepsTheOldFile) {
     EXPECT_TRUE(fs::is_directory("taken"));
     EXPECT_FALSE(fs::exists("taken.tmp"));
     EXPECT_EQ(CPFileWriter("..\\escape.txt").Save(), E_FAIL);
+    EXPECT_EQ(CPFileWriter(std::string("taken.txt\0.bak", 14)).Save(), E_FAIL);
+    EXPECT_FALSE(fs::exists("taken.txt"));
     EXPECT_FALSE(fs::exists(scratch.Path().parent_path() / "escape.txt"));
     // The bytes cannot land: the temporary file is the full device.
     if (fs::exists("/dev/full")) {

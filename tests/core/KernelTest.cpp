@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Render/PMaterialManager.h"
 #include "core/FrameValues.h"
 #include "core/PConfig.h"
 #include "core/PKernel.h"
@@ -261,16 +260,24 @@ TEST_F(KernelTest, RunReleasesTheSettingsItemsAfterTheLoop) {
     EXPECT_EQ(config.ToText().substr(0, 16), "fullScreen = 0\r\n");
 }
 
-TEST_F(KernelTest, RunEmptiesTheMaterialsFrameBlocksAfterTheLoop) {
-    CPMaterialManager materials;
-    CPRefPtr<CPMaterial> material = materials.GetMaterial(16, "shad2.fx", {});
+TEST_F(KernelTest, RunCallsTheAfterLoopHooksInOrderUntilTheirOwnerTakesThemOut) {
+    std::vector<std::string> calls;
+    const int first = 0;
+    const int second = 0;
+    kernel.AddAfterLoopHook(&first, [&] { calls.push_back("first"); });
+    kernel.AddAfterLoopHook(&second, [&] { calls.push_back("second"); });
+    kernel.AddAfterLoopHook(&first, [&] { calls.push_back("first again"); });
     Add("a", 10)->onUpdate = [&] {
-        material->AddBlock(nullptr);
+        EXPECT_TRUE(calls.empty());
         messages.PostQuitMessage(0);
     };
     kernel.Run();
-    EXPECT_TRUE(material->GetBlocks().empty());
-    EXPECT_TRUE(material->IsQueued());
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "first again"}));
+    kernel.RemoveAfterLoopHooks(&first);
+    calls.clear();
+    Add("b", 10)->onUpdate = [&] { messages.PostQuitMessage(0); };
+    kernel.Run();
+    EXPECT_EQ(calls, std::vector<std::string>{"second"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -32,13 +33,43 @@ TEST(PathResolver, ReadMatchesEachComponentIgnoringCase) {
     EXPECT_EQ(ResolveReadPath(scratch.Path().string() + "/data/textures"), scratch.Path().string() + "/Data/Textures");
 }
 
-TEST(PathResolver, WriteReusesExistingNamesAndMakesNewOnesLowerCase) {
+TEST(PathResolver, WriteReusesExistingNamesAndKeepsTheCaseOfNewOnes) {
     ScratchFolder scratch;
     fs::create_directories("DATA");
-    EXPECT_EQ(ResolveWritePath("data\\Saves\\Slot1.SAV"), "DATA/saves/slot1.sav");
-    EXPECT_TRUE(fs::is_directory("DATA/saves"));
+    EXPECT_EQ(ResolveWritePath("data\\Saves\\Slot1.SAV"), "DATA/Saves/Slot1.SAV");
+    EXPECT_TRUE(fs::is_directory("DATA/Saves"));
     WriteBytes("Actions.cfg", Bytes("a"));
     EXPECT_EQ(ResolveWritePath("actions.cfg"), "Actions.cfg");
+}
+
+// Nothing is made for a write that cannot happen, and the log line stays
+// short however long the name.
+TEST(PathResolver, RefusedWritesMakeNoFolders) {
+    ScratchFolder scratch;
+    WriteBytes("file", Bytes("f"));
+    const std::string longName(300, 'x');
+    std::string deepPath = "new";
+    while (deepPath.size() <= PATH_MAX) {
+        deepPath += "/" + std::string(200, 'y');
+    }
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"name too long", "new/sub/" + longName},
+        {"folder name too long", "new/" + longName + "/a.txt"},
+        {"path too long", deepPath},
+        {"file in place of a folder", "file/new/a.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        std::string host;
+        EXPECT_FALSE(ResolveGameWritePath(c.path, host));
+        EXPECT_FALSE(fs::exists("new"));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_LT(log.Lines()[0].size(), 200u);
+    }
 }
 
 TEST(PathResolver, CheckedFormsRefuseEscapesWithALogLine) {
@@ -51,4 +82,19 @@ TEST(PathResolver, CheckedFormsRefuseEscapesWithALogLine) {
     EXPECT_EQ(log.Lines().size(), 2u);
     EXPECT_TRUE(log.Contains("Refused path \"..\\secret\""));
     EXPECT_FALSE(fs::exists(scratch.Path().parent_path() / "secret"));
+}
+
+// The system calls would cut the name at the NUL byte.
+TEST(PathResolver, NamesHoldingANulByteAreRefused) {
+    ScratchFolder scratch;
+    WriteBytes("config.cfg", Bytes("kept"));
+    const std::string path("config.cfg\0.bak", 15);
+    LogCapture log;
+    std::string host;
+    EXPECT_FALSE(ResolveGameWritePath(path, host));
+    EXPECT_FALSE(ResolveGameReadPath(path, host));
+    EXPECT_EQ(ResolveWritePath(path), "");
+    EXPECT_EQ(ResolveReadPath(path), "");
+    EXPECT_TRUE(log.Contains("holds a NUL byte"));
+    EXPECT_EQ(ReadBytes("config.cfg"), Bytes("kept"));
 }

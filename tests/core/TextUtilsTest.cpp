@@ -76,3 +76,9 @@ TEST(TextUtils, OnlyTheDecimalPrefixIsRead) {
         EXPECT_EQ(TextToInt(c.text), c.integer) << '"' << c.text << '"';
     }
 }
+
+TEST(TextUtils, LongTextIsClippedForTheLog) {
+    EXPECT_EQ(ClipForLog("short"), "short");
+    EXPECT_EQ(ClipForLog(std::string(80, 'a')), std::string(80, 'a'));
+    EXPECT_EQ(ClipForLog(std::string(5000, 'a')), std::string(80, 'a') + "...");
+}

@@ -208,6 +208,7 @@ TEST_F(GameDataFilesTest, FailedScoreWriteLeavesTheOldFile) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "needs /dev/full";
     }
+    fs::create_directories("data");
     ASSERT_TRUE(data.SaveScores());
     const std::vector<uint8_t> before = ReadBytes("data/scores.dat");
     ASSERT_TRUE(data.CheckPlayerRecords(1, Time("new", 0, 1, 0)));

@@ -39,6 +39,11 @@ inline std::string FontText(int width, int height, int x, int y, const std::vect
 
 inline void WriteText(const std::string& path, const std::string& text) { WriteBytes(path, Bytes(text)); }
 
+// The interface file the interface of that name reads.
+inline void WriteInterface(const std::string& name, const std::string& text) {
+    WriteText("data/interface/" + name + "1024.int", text);
+}
+
 // A game folder with the script host, a script of the category "interface"
 // ("listener"), an interface with its own script ("own") and the font
 // manager; settings back to their defaults afterwards.

@@ -1,20 +1,25 @@
-// A window with a button and a line of text in a font made here, drawn by
-// the renderer on OpenGL and compared with a picture made once.
+// Interfaces drawn by the renderer on OpenGL: a window with a button and a
+// line of text in a font made here, built in code and read from an
+// interface file with its cursor, each compared with a picture made once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "InterfaceFixture.h"
 #include "Render/PixelReference.h"
 #include "Render/RendererFixture.h"
+#include "game/PGameData.h"
+#include "interface/InterfaceRegistry.h"
 #include "interface/PButton.h"
 
 namespace interfacetest {
 namespace {
 
 const std::string kReference = std::string(BF_SOURCE_DIR) + "/tests/data/interface_window_text.png";
+const std::string kFileReference = std::string(BF_SOURCE_DIR) + "/tests/data/interface_menu_file.png";
 
 constexpr uint32_t kClear = 0x00000000;
 constexpr uint32_t kPanel = 0xFF203060;
@@ -23,6 +28,7 @@ constexpr uint32_t kButtonOver = 0xFFF0F0F0;
 constexpr uint32_t kButtonDown = 0xFFE06010;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kCursorInk = 0xFF181818;
 
 // A 32-bit TGA, top row first, of a size x size picture.
 std::vector<uint8_t> Tga(int size, const std::vector<uint32_t>& argb) {
@@ -54,15 +60,25 @@ void WriteTinyFont() {
     WriteText("data/fonts/tiny.fnt", FontText(64, 64, 4, 8, {"A\t2", "B\t2"}));
 }
 
-// The panel and the button's three looks side by side.
+// The panel, the button's three looks and, apart from them, a cursor: a
+// dark triangle in a 12 x 12 cell at (40, 40), its tip at the top left.
 void WriteInterfaceTexture() {
     std::vector<uint32_t> picture(64 * 64, kClear);
     Fill(picture, 64, 0, 0, 16, 16, kPanel);
     Fill(picture, 64, 16, 0, 16, 8, kButton);
     Fill(picture, 64, 16, 8, 16, 8, kButtonOver);
     Fill(picture, 64, 16, 16, 16, 8, kButtonDown);
+    for (int row = 0; row < 12; ++row) {
+        Fill(picture, 64, 40, 40 + row, row + 1, 1, kCursorInk);
+    }
     WriteBytes("data/textures/ui.tga", Tga(64, picture));
 }
+
+struct ExpectedPixel {
+    const char* what;
+    int x, y;
+    uint32_t colour;
+};
 
 class InterfacePixelTest : public rendertest::RendererFixture {
 protected:
@@ -77,6 +93,22 @@ protected:
     void TearDown() override {
         ui_ = nullptr;
         RendererFixture::TearDown();
+    }
+
+    // Two frames of what submit queues, then the screen against a few
+    // pixels (blending may round a channel by a step) and the picture.
+    void DrawAndCompare(const std::function<void()>& submit, const std::vector<ExpectedPixel>& expected,
+                        const std::string& reference) {
+        for (int frame = 0; frame < 2; ++frame) {
+            submit();
+            Frame();
+        }
+        const std::vector<uint32_t> pixels = rendertest::ReadBackPixels(*render_->GetDevice(), kScreen);
+        for (const ExpectedPixel& e : expected) {
+            const uint32_t at = pixels[static_cast<size_t>(e.y) * kScreen + e.x];
+            EXPECT_LE(rendertest::ChannelDistance(at, e.colour), 2) << e.what << ": " << std::hex << at;
+        }
+        rendertest::ExpectLikeReference(pixels, reference, kScreen);
     }
 
     SPFontManager fonts_;
@@ -104,26 +136,85 @@ TEST_F(InterfacePixelTest, AWindowWithAButtonAndALineOfText) {
     fonts_.BuildText(text, 10.5f, 12.5f, "tiny", "ABBA");
     ASSERT_EQ(fonts_.FindFont("tiny")->GetMaterial()->GetLayer(), 204);
 
-    for (int frame = 0; frame < 2; ++frame) {
-        Submit(ui_);
-        Frame();
+    DrawAndCompare([this] { Submit(ui_); },
+                   {{"screen", 1, 1, kClear},
+                    {"panel", 6, 30, kPanel},
+                    {"button over", 30, 44, kButtonOver},
+                    {"A", 11, 16, kRed},
+                    {"B", 13, 16, kGreen},
+                    {"second B", 16, 16, kGreen},
+                    {"last A", 18, 16, kRed},
+                    {"above the glyphs", 12, 13, kPanel},
+                    {"past the text", 21, 16, kPanel}},
+                   kReference);
+}
+
+// The same screen from a file, with the mouse resting on the button when
+// the interface is added: the button shows its over look and the cursor's
+// tip is at the mouse.
+TEST_F(InterfacePixelTest, AnInterfaceFileWithItsCursor) {
+    CPGameData data;
+    data.Strings["title"] = "ABBA";
+    WriteText("data/interface/menu1024.int",
+              "menu\n"
+              "ui.tga,64,64\n"
+              "light,off\n"
+              "window\n"
+              "panel 4,4,56,56,0,0,16,16\n"
+              "button\n"
+              "ok 12,36,40,16,16,0,16,8\n"
+              "ok_over 12,36,40,16,16,8,16,8\n"
+              "ok_down 12,36,40,16,16,16,16,8\n"
+              "text\n"
+              "title tiny,10,12,title\n"
+              "window\n"
+              "cursor 0,0,12,12,40,40,12,12\n");
+    GetInterfaceRegistry().SetMousePositionSource([](int32_t& x, int32_t& y) {
+        x = 40;
+        y = 40;
+        return true;
+    });
+    ui_->Load("menu", 0);
+    ui_->Add(0);
+    GetInterfaceRegistry().SetMousePositionSource(nullptr);
+    ASSERT_EQ(ui_->GetHotElement().Get(), ui_->GetWindows().at("ok").Get());
+
+    DrawAndCompare([this] { ui_->Draw(); },
+                   {{"panel", 6, 30, kPanel},
+                    {"button over", 20, 44, kButtonOver},
+                    {"A", 11, 16, kRed},
+                    {"B", 13, 16, kGreen},
+                    {"cursor near its tip", 41, 44, kCursorInk},
+                    {"cursor", 42, 50, kCursorInk},
+                    {"beside the cursor", 48, 42, kButtonOver},
+                    {"below the button", 45, 55, kPanel}},
+                   kFileReference);
+}
+
+TEST_F(InterfacePixelTest, TheFileChoosesTheMaterialsOfQuadsAndCursor) {
+    WriteText("data/interface/lit1024.int",
+              "lit\nui.tga,64,64\nlight,on,0,-1,0,1,1,1,smooth\nwindow\ncursor 0,0,8,8,0,0,8,8\n");
+    ui_->Load("lit", 3);
+    EXPECT_EQ(ui_->GetQuadBatch()->GetMaterial().Get(),
+              materials_->GetMaterial(203, "interface2.fx", {"ui.tga"}).Get());
+    EXPECT_EQ(ui_->GetCursor()->GetRenderable()->GetMaterial().Get(),
+              materials_->GetMaterial(210, "interface.fx", {"ui.tga"}).Get());
+}
+
+TEST_F(InterfacePixelTest, DrawListsTheLightOnlyWhileTheFrameHasRoom) {
+    WriteText("data/interface/lit1024.int", "lit\nui.tga,64,64\nlight,on,0,-1,0,1,1,1\nwindow\nw 0,0,8,8,0,0,8,8\n");
+    ui_->Load("lit", 0);
+    const CPMaterial* const quads = ui_->GetQuadBatch()->GetMaterial().Get();
+    ui_->Draw();
+    EXPECT_EQ(render_->GetLightCount(), 1u);
+    Frame();
+    while (render_->AddFrameLight(ui_->GetLight())) {
     }
-    const std::vector<uint32_t> pixels = rendertest::ReadBackPixels(*render_->GetDevice(), kScreen);
-    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kScreen + x]; };
-    const struct {
-        const char* what;
-        int x, y;
-        uint32_t colour;
-    } expected[] = {
-        {"screen", 1, 1, kClear},         {"panel", 6, 30, kPanel},        {"button over", 30, 44, kButtonOver},
-        {"A", 11, 16, kRed},              {"B", 13, 16, kGreen},           {"second B", 16, 16, kGreen},
-        {"last A", 18, 16, kRed},         {"above the glyphs", 12, 13, kPanel}, {"past the text", 21, 16, kPanel},
-    };
-    // Blending may round a channel by a step.
-    for (const auto& e : expected) {
-        EXPECT_LE(rendertest::ChannelDistance(at(e.x, e.y), e.colour), 2) << e.what << ": " << std::hex << at(e.x, e.y);
-    }
-    rendertest::ExpectLikeReference(pixels, kReference, kScreen);
+    ui_->Draw();
+    EXPECT_EQ(render_->GetLightCount(), CPRender::kMaxLights);
+    const CPIVBlock* const block = render_->GetRenderBlock()->FindBlock(quads);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->HasGeometry()) << "still drawn this frame";
 }
 
 }  // namespace

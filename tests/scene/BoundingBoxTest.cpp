@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ struct SegmentCase {
     float length;
     bool meets;
 };
+
+void PrintTo(const SegmentCase& c, std::ostream* out) { *out << c.name; }
 
 class SegmentTest : public ::testing::TestWithParam<SegmentCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "scene/PBoundingVolume.h"
@@ -60,6 +62,8 @@ struct RayCase {
     float distance;  // when hit
     D3DXVECTOR3 normalSign;
 };
+
+void PrintTo(const RayCase& c, std::ostream* out) { *out << c.name; }
 
 class VolumeRayTest : public ::testing::TestWithParam<RayCase> {};
 

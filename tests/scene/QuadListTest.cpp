@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -74,6 +76,8 @@ struct KeyCase {
     float size;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class QuadKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(QuadKeyTest, ColourAndSize) {
@@ -107,6 +111,8 @@ struct AtlasCase {
     float age;
     int frame;
 };
+
+void PrintTo(const AtlasCase& c, std::ostream* out) { *out << "frame " << c.frame << " at age " << c.age; }
 
 class AtlasTest : public QuadListTest, public ::testing::WithParamInterface<AtlasCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 
@@ -20,6 +22,8 @@ struct VisibilityCase {
     bool visible;
     uint32_t colour;
 };
+
+void PrintTo(const VisibilityCase& c, std::ostream* out) { *out << c.name; }
 
 class SpriteTest : public scene_test::CameraScene {
 protected:

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <ostream>
 #include <string>
 
+#include "scriptapi/ScriptRegistry.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
@@ -21,6 +24,9 @@ struct PassCase {
     bool killed;
     const char* logged;  // part of a log line, or "" for none
 };
+
+// The test list shows a case by its name.
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
 
 class LuaScriptPassTest : public LuaScriptTest, public ::testing::WithParamInterface<PassCase> {};
 
@@ -185,6 +191,19 @@ TEST_F(LuaScriptTest, ReleaseAllGivesALiveScriptItsLastRun) {
     script->Update();
     script->ReleaseAll();
     EXPECT_EQ(ScriptGlobal(*script, "seen"), "release_all();");
+}
+
+int FailToAllocate(lua_State*) { throw std::bad_alloc(); }
+
+TEST_F(LuaScriptTest, AnAllocationFailureInAFunctionIsTheScriptsOutOfMemoryError) {
+    static const ScriptFunction kFailing[] = {{"Allocate", FailToAllocate}, {nullptr, nullptr}};
+    CPRefPtr<CPLuaScript> script = StartTestScript("hungry", "Allocate() after = true");
+    RegisterFunctionTable(script->GetThread(), kFailing);
+    script->Update();
+    EXPECT_TRUE(script->IsFinished());
+    EXPECT_TRUE(script->IsKilled());
+    EXPECT_EQ(ScriptGlobal(*script, "after"), "nil");
+    EXPECT_TRUE(log.Contains("Script hungry stopped: [string \"hungry\"]:1: not enough memory"));
 }
 
 using LuaScriptDeathTest = LuaScriptTest;

@@ -32,8 +32,10 @@ HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stre
     if (file == nullptr) {
         return VFW_E_UNKNOWN_FILE_TYPE;
     }
-    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.samplerate < 1 ||
-        static_cast<DWORD>(info.samplerate) > DSBFREQUENCY_MAX) {
+    // A cut-off piece may open with an unknown frame count: its length and
+    // every seek into it would be made up, so it is refused like an empty one.
+    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.frames == SF_COUNT_MAX ||
+        info.samplerate < 1 || static_cast<DWORD>(info.samplerate) > DSBFREQUENCY_MAX) {
         sf_close(file);
         return VFW_E_CANNOT_RENDER;
     }
@@ -92,7 +94,8 @@ double SndFileStream::Duration() const { return static_cast<double>(info_.frames
 void SndFileStream::Start(double seconds, std::function<void()> ended) {
     std::unique_lock<std::mutex> lock(mutex_);
     Unqueue();
-    played_ = std::clamp<sf_count_t>(static_cast<sf_count_t>(seconds * info_.samplerate), 0, info_.frames);
+    const double frame = std::clamp(seconds * info_.samplerate, 0.0, static_cast<double>(info_.frames));
+    played_ = std::min(static_cast<sf_count_t>(frame), info_.frames);
     sf_seek(file_, played_, SEEK_SET);
     decoded_ = false;
     ended_ = std::move(ended);

@@ -351,9 +351,9 @@ struct D3DMATERIAL9 {
     float Power;
 };
 
+// Every enabled light is lit at once, as by a device processing vertices in
+// software.
 constexpr UINT kMaxLights = 30;
-// Lights the fixed-function stage lights a vertex with at once.
-constexpr UINT kMaxActiveLights = 8;
 
 struct D3DVIEWPORT9 {
     DWORD X;

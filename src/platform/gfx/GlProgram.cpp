@@ -23,9 +23,10 @@ float fx_FogFactor(float distance, int mode, vec3 params) {
 
 namespace {
 
-// Compiled once per variant, after a line that defines PRETRANSFORMED,
-// LIGHTING and FOG: branches on uniforms cost every vertex on a software
-// rasteriser, so the vertex stage is specialised instead.
+// Compiled once per variant, after lines that define PRETRANSFORMED,
+// LIGHTING, FOG and the device's light count kMaxLights: branches on
+// uniforms cost every vertex on a software rasteriser, so the vertex stage
+// is specialised instead.
 const char* const kVertexSource = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -33,8 +34,6 @@ layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aTexCoord0;
 layout(location = 5) in vec2 aTexCoord1;
-
-const int kMaxLights = 8;
 
 // Row-major matrices uploaded as they are: M * v here is v x M there.
 uniform mat4 uWorldView;
@@ -330,15 +329,15 @@ std::array<float, 4> ColorOf(DWORD argb) {
 // The enabled lights in view space, packed for the program's arrays.
 struct LightUniforms {
     GLint count = 0;
-    GLint type[kMaxActiveLights] = {};
-    float diffuse[kMaxActiveLights][4] = {};
-    float specular[kMaxActiveLights][4] = {};
-    float ambient[kMaxActiveLights][4] = {};
-    float position[kMaxActiveLights][3] = {};
-    float direction[kMaxActiveLights][3] = {};
-    float range[kMaxActiveLights] = {};
-    float attenuation[kMaxActiveLights][3] = {};
-    float spot[kMaxActiveLights][3] = {};
+    GLint type[kMaxLights] = {};
+    float diffuse[kMaxLights][4] = {};
+    float specular[kMaxLights][4] = {};
+    float ambient[kMaxLights][4] = {};
+    float position[kMaxLights][3] = {};
+    float direction[kMaxLights][3] = {};
+    float range[kMaxLights] = {};
+    float attenuation[kMaxLights][3] = {};
+    float spot[kMaxLights][3] = {};
 
     void Add(const D3DLIGHT9& light, const D3DMATRIX& view) {
         const int i = count++;
@@ -377,7 +376,8 @@ GLuint GlProgram::Link(int key) {
         return std::string("#define ") + name + ((key & bit) != 0 ? " 1\n" : " 0\n");
     };
     const std::string defines = "#version 400 core\n" + define("PRETRANSFORMED", kPreTransformed) +
-                                define("LIGHTING", kLighting) + define("FOG", kFog);
+                                define("LIGHTING", kLighting) + define("FOG", kFog) +
+                                "const int kMaxLights = " + std::to_string(kMaxLights) + ";\n";
     const GLuint vertex = Compile(GL_VERTEX_SHADER, defines, kVertexSource);
     const GLuint fragment = Compile(GL_FRAGMENT_SHADER, "#version 400 core\n", kFragmentSource);
     if (vertex == 0 || fragment == 0) {
@@ -467,12 +467,12 @@ void GlProgram::ApplyRenderStates(const DeviceState& state) {
 
 void GlProgram::ApplyLights(const DeviceState& state) {
     LightUniforms lights;
-    for (UINT i = 0; i < kMaxLights && lights.count < static_cast<GLint>(kMaxActiveLights); ++i) {
+    for (UINT i = 0; i < kMaxLights; ++i) {
         if (state.lightEnabled[i]) {
             lights.Add(state.lights[i], state.view);
         }
     }
-    const GLsizei n = kMaxActiveLights;
+    const GLsizei n = kMaxLights;
     glUniform1i(Uniform("uLightCount"), lights.count);
     glUniform1iv(Uniform("uLightType"), n, lights.type);
     glUniform4fv(Uniform("uLightDiffuse"), n, &lights.diffuse[0][0]);

@@ -6,7 +6,9 @@
 
 namespace plat::gfxx {
 
-// BMP bitmaps without compression: 8 bit with a palette, 24 and 32 bit.
+// BMP bitmaps: 1, 4 and 8 bit with a palette (8 and 4 bit also run-length
+// coded), 16 and 32 bit with default or given colour masks (alpha included),
+// and 24 bit.
 bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
 
 }  // namespace plat::gfxx

@@ -25,6 +25,9 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::strin
     const bool color = (png.format & PNG_FORMAT_FLAG_COLOR) != 0;
     // B, G, R, A in memory is 32-bit ARGB.
     png.format = PNG_FORMAT_BGRA;
+    // Without a gamma chunk 16-bit samples are sRGB, as every viewer takes
+    // them; the simplified reader would take them as linear.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     std::vector<uint32_t> pixels(static_cast<size_t>(png.width) * png.height);
     if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) {
         why = std::string("PNG data: ") + png.message;

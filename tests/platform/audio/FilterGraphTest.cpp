@@ -163,6 +163,11 @@ TEST_F(FilterGraphTest, WaveAndFlacPiecesPlayToo) {
     }
 }
 
+TEST_F(FilterGraphTest, ACutOffPieceOfUnknownLengthIsRefused) {
+    std::filesystem::resize_file(path_, std::filesystem::file_size(path_) * 9 / 10);
+    EXPECT_EQ(graph_->RenderFile(path_.c_str(), nullptr), VFW_E_CANNOT_RENDER);
+}
+
 TEST_F(FilterGraphTest, DataPathIsFoundIgnoringCaseWithEitherSeparator) {
     const ScratchFolder scratch;
     std::filesystem::create_directories("Data/Music");

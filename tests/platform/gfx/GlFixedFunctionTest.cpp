@@ -99,6 +99,20 @@ TEST_F(GlFixedFunctionTest, DirectionalLightGivesAmbientPlusLambert) {
     EXPECT_TRUE(Near(LitQuad(light, 0x00202020), ambient, ambient, ambient));
 }
 
+TEST_F(GlFixedFunctionTest, EveryEnabledLightLightsTheVertex) {
+    // Each slot adds a thirtieth of full light straight onto the quad.
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    const float share = 1.0f / static_cast<float>(kMaxLights);
+    light.Diffuse = D3DCOLORVALUE{share, share, share, 1.0f};
+    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+    for (DWORD i = 1; i < kMaxLights; ++i) {
+        device_->SetLight(i, &light);
+        device_->LightEnable(i, TRUE);
+    }
+    EXPECT_TRUE(Near(LitQuad(light, 0), 0.8f, 0.6f, 0.4f));
+}
+
 TEST_F(GlFixedFunctionTest, ScaledMeshesGetShorterNormalsUnlessNormalised) {
     // World = scale 2, then the move to z = 2: the quad grows but stays
     // under the centre pixel, and its normals shrink to half.

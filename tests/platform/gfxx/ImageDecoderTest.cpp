@@ -25,7 +25,21 @@ struct Sample {
     std::vector<uint32_t> pixels;
 };
 
-// Every lossless sample decodes to the same 2 x 2 picture.
+const std::vector<uint32_t> kArgbMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+const std::vector<uint32_t> kSwappedMasks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};
+
+// The picture in 5-6-5 pixels, bottom row first; its colours are exact.
+Bytes Bits565() {
+    Bytes out;
+    for (const uint32_t pixel : picturefiles::FileRows(false)) {
+        const uint32_t value = ((pixel >> 8) & 0xF800) | ((pixel >> 5) & 0x07E0) | ((pixel >> 3) & 0x001F);
+        picturefiles::Put16(out, value);
+    }
+    return out;
+}
+
+// Every lossless sample decodes to the same 2 x 2 picture, or to the one
+// it names.
 std::vector<Sample> LosslessSamples() {
     using namespace picturefiles;
     const std::vector<uint32_t> withAlpha = Picture();
@@ -38,6 +52,24 @@ std::vector<Sample> LosslessSamples() {
         {"bmp24", Bmp(24, false), D3DXIFF_BMP, plat::gfx::D3DFMT_R8G8B8, opaque},
         {"bmp32 top first", Bmp(32, true), D3DXIFF_BMP, plat::gfx::D3DFMT_X8R8G8B8, opaque},
         {"bmp8", Bmp(8, false), D3DXIFF_BMP, plat::gfx::D3DFMT_X8R8G8B8, opaque},
+        {"bmp32 with masks in a V5 header",
+         BmpOf({124, 32, 3, kSwappedMasks, {}}, MaskedBits(kSwappedMasks)), D3DXIFF_BMP,
+         plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
+        {"bmp32 with masks in a V4 header", BmpOf({108, 32, 3, kArgbMasks, {}}, MaskedBits(kArgbMasks)),
+         D3DXIFF_BMP, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
+        {"bmp32 with an alpha mask and no alpha",
+         BmpOf({124, 32, 3, kArgbMasks, {}}, MaskedBits({0xFF0000, 0xFF00, 0xFF})), D3DXIFF_BMP,
+         plat::gfx::D3DFMT_X8R8G8B8, opaque},
+        {"bmp16 with 5-6-5 masks", BmpOf({40, 16, 3, {0xF800, 0x07E0, 0x001F}, {}}, Bits565()), D3DXIFF_BMP,
+         plat::gfx::D3DFMT_R5G6B5, opaque},
+        {"bmp4", BmpOf({40, 4, 0, {}, opaque}, {0x23, 0, 0, 0, 0x01, 0, 0, 0}), D3DXIFF_BMP,
+         plat::gfx::D3DFMT_X8R8G8B8, opaque},
+        {"bmp1", BmpOf({40, 1, 0, {}, {opaque[0], opaque[1]}}, {0x80, 0, 0, 0, 0x40, 0, 0, 0}), D3DXIFF_BMP,
+         plat::gfx::D3DFMT_X8R8G8B8, {opaque[0], opaque[1], opaque[1], opaque[0]}},
+        {"bmp8 run-length", BmpOf({40, 8, 1, {}, opaque}, {1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 1}), D3DXIFF_BMP,
+         plat::gfx::D3DFMT_X8R8G8B8, opaque},
+        {"bmp4 run-length", BmpOf({40, 4, 2, {}, opaque}, {2, 0x23, 0, 0, 2, 0x01, 0, 1}), D3DXIFF_BMP,
+         plat::gfx::D3DFMT_X8R8G8B8, opaque},
         {"png", Png(), D3DXIFF_PNG, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
         {"dds argb", DdsArgb(false), D3DXIFF_DDS, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
     };
@@ -55,6 +87,14 @@ TEST(ImageDecoderTest, EachFormatDecodesToThePicture) {
         ASSERT_EQ(image.faces.size(), 1u) << sample.name;
         EXPECT_EQ(image.faces[0], sample.pixels) << sample.name;
     }
+}
+
+TEST(ImageDecoderTest, SixteenBitPngWithoutGammaKeepsItsBrightness) {
+    const Bytes file = picturefiles::Png16(0x80);
+    DecodedImage image;
+    std::string why;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, why)) << why;
+    EXPECT_EQ(image.faces[0], std::vector<uint32_t>{0xFF808080u});
 }
 
 TEST(ImageDecoderTest, JpegDecodesCloseToThePicture) {

@@ -101,6 +101,61 @@ inline Bytes Bmp(int depth, bool topFirst) {
     return out;
 }
 
+// A bitmap of any layout around pixel bytes already packed as stored.
+struct BmpLayout {
+    uint32_t headerSize = 40;
+    uint32_t depth = 8;
+    uint32_t compression = 0;
+    std::vector<uint32_t> masks;    // red, green, blue and maybe alpha
+    std::vector<uint32_t> palette;  // ARGB
+};
+
+inline Bytes BmpOf(const BmpLayout& layout, const Bytes& bits) {
+    const bool masksInHeader = layout.headerSize > 40;
+    const auto offset =
+        static_cast<uint32_t>(14 + layout.headerSize + (masksInHeader ? 0 : 4 * layout.masks.size()) +
+                              4 * layout.palette.size());
+    Bytes out = {'B', 'M'};
+    Put32(out, offset + static_cast<uint32_t>(bits.size()));
+    Put32(out, 0);
+    Put32(out, offset);
+    Put32(out, layout.headerSize);
+    Put32(out, 2);
+    Put32(out, 2);
+    Put16(out, 1);
+    Put16(out, layout.depth);
+    Put32(out, layout.compression);
+    Put32(out, static_cast<uint32_t>(bits.size()));
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, static_cast<uint32_t>(layout.palette.size()));
+    Put32(out, 0);
+    for (const uint32_t mask : layout.masks) {
+        Put32(out, mask);
+    }
+    out.resize(std::max<size_t>(out.size(), 14 + layout.headerSize));
+    for (const uint32_t entry : layout.palette) {
+        PutPixel(out, entry, 4);
+    }
+    out.insert(out.end(), bits.begin(), bits.end());
+    return out;
+}
+
+// The picture's pixels through masks, 32 bits each, bottom row first.
+inline Bytes MaskedBits(const std::vector<uint32_t>& masks) {
+    const int shifts[] = {16, 8, 0, 24};  // red, green, blue, alpha in ARGB
+    Bytes out;
+    for (const uint32_t pixel : FileRows(false)) {
+        uint32_t value = 0;
+        for (size_t channel = 0; channel < masks.size(); ++channel) {
+            const uint32_t part = (pixel >> shifts[channel]) & 0xFF;
+            value |= (part << __builtin_ctz(masks[channel])) & masks[channel];
+        }
+        Put32(out, value);
+    }
+    return out;
+}
+
 inline Bytes Png() {
     png_image image;
     std::memset(&image, 0, sizeof(image));
@@ -113,6 +168,30 @@ inline Bytes Png() {
     Bytes out(size);
     png_image_write_to_memory(&image, out.data(), &size, 0, Picture().data(), 0, nullptr);
     out.resize(size);
+    return out;
+}
+
+// A 1 x 1 RGB PNG of 16 bits a sample with no gamma chunk: every sample
+// holds the 8-bit value repeated in both bytes.
+inline Bytes Png16(uint8_t value) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp writer, png_bytep data, size_t length) {
+            auto* bytes = static_cast<Bytes*>(png_get_io_ptr(writer));
+            bytes->insert(bytes->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 1, 1, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_byte row[6];
+    std::memset(row, value, sizeof(row));
+    png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "platform/physics/BulletDynamics.h"
 #include "platform/physics/FakeDynamics.h"
@@ -17,9 +18,12 @@ using namespace plat::physics;
 
 enum class Backend { Bullet, Fake };
 
-inline const char* BackendName(const testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Bullet ? "Bullet" : "Fake";
-}
+inline const char* BackendText(Backend backend) { return backend == Backend::Bullet ? "Bullet" : "Fake"; }
+
+inline const char* BackendName(const testing::TestParamInfo<Backend>& info) { return BackendText(info.param); }
+
+// The test list shows the backend by name.
+inline void PrintTo(Backend backend, std::ostream* out) { *out << BackendText(backend); }
 
 inline std::unique_ptr<Dynamics> MakeDynamics(Backend backend) {
     if (backend == Backend::Bullet) {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Input/InterfaceInputSink.h"
+
+class CPInterface;
+
+// Every live interface in order of construction, as plain pointers: an
+// interface enters at its construction and leaves at its destruction. The
+// input task and the script functions reach all interfaces at once through
+// the broadcasts, which walk the list newest first and never stop early.
+class InterfaceRegistry : public InterfaceInputSink {
+public:
+    // Where CPInterface::Add reads the mouse (integer pixels); false when
+    // there is no cursor to read. Tests give their own.
+    using MousePositionSource = std::function<bool(int32_t& x, int32_t& y)>;
+
+    void Register(CPInterface* ui) { interfaces_.push_back(ui); }
+    void Unregister(const CPInterface* ui);
+    const std::vector<CPInterface*>& GetInterfaces() const { return interfaces_; }
+
+    // None: the input task's cursor, when there is an input task.
+    void SetMousePositionSource(MousePositionSource source) { mouseSource_ = std::move(source); }
+    bool GetMousePosition(int32_t& x, int32_t& y) const;
+
+    // "mouse_move" with the position as fractions of the screen to every
+    // script of the category "interface" (also with no interface), then the
+    // cursor and hover of each interface.
+    void InterfaceMouseMove(float x, float y) override;
+    void InterfaceMouseDown(int32_t button, float x, float y) override;
+    void InterfaceMouseUp(int32_t button, float x, float y) override;
+    // The keyboard selection: next or previous enabled, shown button.
+    void InterfaceMenuRight();
+    void InterfaceMenuLeft();
+    // The menu keys, as commands to each active interface's own script.
+    void InterfaceSendMenuDown() override;
+    void InterfaceSendMenuUp() override;
+    void InterfaceSendMenuLeft() override;
+    void InterfaceSendMenuRight() override;
+    // Enter: a left click on each active interface's selected button.
+    void InterfaceEnterPressed() override;
+    void InterfaceEnterReleased() override;
+
+private:
+    // Newest first; an interface that leaves during the walk is not reached.
+    void ForEach(const std::function<void(CPInterface&)>& call) const;
+
+    std::vector<CPInterface*> interfaces_;
+    MousePositionSource mouseSource_;
+};
+
+// The one registry of the process.
+InterfaceRegistry& GetInterfaceRegistry();
