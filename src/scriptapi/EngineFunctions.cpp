@@ -154,6 +154,8 @@ const ScriptFunction g_EngineFunctions[] = {
     {"ActivateObject", scriptfn::ActivateObject},
     {"DeactivateObject", scriptfn::DeactivateObject},
     {"SetFade", scriptfn::SetFade},
+    {"LockButton", scriptfn::LockButton},
+    {"UnlockButton", scriptfn::UnlockButton},
     {"KillAllTasks", KillAllTasks},
     {"ToInt", ToInt},
     {"PlayMusic", scriptfn::PlayMusic},

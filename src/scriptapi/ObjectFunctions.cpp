@@ -5,6 +5,7 @@
 
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
+#include "interface/PInterface.h"
 #include "scene/PGameObject.h"
 #include "script/PScriptManager.h"
 #include "scriptapi/ScriptArgs.h"
@@ -17,6 +18,18 @@ namespace {
 CPGameObject* ObjectArg(lua_State* state) { return ReadHandleArg<CPGameObject>(state, 1); }
 
 void PushObject(lua_State* state, CPGameObject* object) { PushHandle(state, CPScriptHandles::HandleOf(object)); }
+
+// The element of the interface (argument 1) named by argument 2; null when
+// either is missing.
+CPWindow* InterfaceElementArg(lua_State* state) {
+    const CPInterface* const interface = ReadHandleArg<CPInterface>(state, 1);
+    const std::optional<std::string_view> name = ReadTextArg(state, 2);
+    if (interface == nullptr || !name) {
+        return nullptr;
+    }
+    const auto found = interface->GetWindows().find(std::string(*name));
+    return found == interface->GetWindows().end() ? nullptr : found->second.Get();
+}
 
 }  // namespace
 
@@ -105,6 +118,26 @@ int ActivateObject(lua_State* state) {
 
 int DeactivateObject(lua_State* state) {
     return WithService(ObjectArg(state), [](CPGameObject& object) { object.Remove(); });
+}
+
+// A locked element that was hot stops being hot, so the next mouse move
+// starts a fresh hover.
+int LockButton(lua_State* state) {
+    CPWindow* const element = InterfaceElementArg(state);
+    if (element == nullptr) {
+        return 0;
+    }
+    element->SetEnabled(false);
+    CPInterface* const interface = ReadHandleArg<CPInterface>(state, 1);
+    if (interface->GetHotElement().Get() == element) {
+        element->MouseOut(interface->GetCursorX(), interface->GetCursorY());
+        interface->ClearHotElement();
+    }
+    return 0;
+}
+
+int UnlockButton(lua_State* state) {
+    return WithService(InterfaceElementArg(state), [](CPWindow& element) { element.SetEnabled(true); });
 }
 
 int SetFade(lua_State* state) {

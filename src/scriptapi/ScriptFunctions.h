@@ -19,6 +19,8 @@ int DrawDynamicObject(lua_State* state);
 int ActivateObject(lua_State* state);
 // Also registered as "DeactivateInterface".
 int DeactivateObject(lua_State* state);
+int LockButton(lua_State* state);
+int UnlockButton(lua_State* state);
 int SetFade(lua_State* state);
 
 // Frame timer and drawing aids.
