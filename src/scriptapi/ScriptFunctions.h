@@ -35,6 +35,24 @@ int GetTemp(lua_State* state);
 int DrawLine(lua_State* state);
 int InitWarning(lua_State* state);
 
+// The level's clocks, counters, flags and limits.
+int GetLevelTime(lua_State* state);
+int GetTime2(lua_State* state);
+int GetTime(lua_State* state);
+int GetMoves(lua_State* state);
+int GetPlatesLeft(lua_State* state);
+int SetLevelTime(lua_State* state);
+int GetLevelSize(lua_State* state);
+int IsSingleMode(lua_State* state);
+int IsTimeMode(lua_State* state);
+int SetCrash(lua_State* state);
+int IsCrash(lua_State* state);
+int SetGoals(lua_State* state);
+int GetGoals(lua_State* state);
+int SetMedalTimes(lua_State* state);
+int GetMedalTime(lua_State* state);
+int ClearLevelTimers(lua_State* state);
+
 // Race state kept in the game data, and the course records.
 int GetFormattedTime(lua_State* state);
 int SetLevelStarted(lua_State* state);
