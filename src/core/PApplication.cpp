@@ -16,6 +16,8 @@
 #include "interface/InterfaceRegistry.h"
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
+#include "scene/PPhysics.h"
+#include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
 
 using namespace plat::win;
@@ -54,6 +56,9 @@ struct CPApplication::Tasks {
     CPRefPtr<CPGlobalTimer> timer;
     CPRefPtr<CPLuaScript> main;
     CPRefPtr<CNInput> input;
+    // Held beside the input task; it steps only when something runs it.
+    CPRefPtr<CPPhysics> physics;
+    CPRefPtr<CPParticlesManager> particles;
 };
 
 CPApplication::CPApplication(MessageSource* messages, CPRender::Direct3DFactory makeDirect3D)
@@ -132,7 +137,9 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     tasks.render->ShowLoadingScreen(20);
     StartTask(tasks.main, GetScriptManager()->FindScript("main"), kMainScriptOrder);
     tasks.render->ShowLoadingScreen(45);
+    StartTask(tasks.particles, new CPParticlesManager, CPParticlesManager::kOrderKey);
     tasks.render->ShowLoadingScreen(60);
+    tasks.physics = new CPPhysics;
     if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
         return Stage::B;
     }
@@ -157,7 +164,9 @@ void CPApplication::ShutdownStageB(Tasks& tasks) {
     GetConfig()->Save("config.cfg");
     delete GetGameData();
     CollectGarbage();
+    tasks.physics = nullptr;
     tasks.input = nullptr;
+    tasks.particles = nullptr;
     tasks.main = nullptr;
     tasks.timer = nullptr;
 }

@@ -178,6 +178,9 @@ void CPGameObject::SetPosition(const D3DXVECTOR3& position) {
     position_ = position;
     geometryChanged_ = 0;
     dirty_ = 1;
+    if (physicData_) {
+        physicData_->SetPosition(position);
+    }
 }
 
 void CPGameObject::SetRotation(const D3DXQUATERNION& rotation) {
@@ -187,6 +190,9 @@ void CPGameObject::SetRotation(const D3DXQUATERNION& rotation) {
     rotation_ = rotation;
     geometryChanged_ = 0;
     dirty_ = 1;
+    if (physicData_) {
+        physicData_->SetRotation(rotation);
+    }
 }
 
 void CPGameObject::UpdateTransform() {
@@ -331,6 +337,17 @@ void CPGameObject::SendDamage(const D3DXVECTOR3& source, const D3DXVECTOR3& dire
     }
     if (controller_ != nullptr) {
         controller_->OnDamage(source, direction, amount, weaponKind, silent);
+    }
+}
+
+void CPGameObject::ApplyBurnMaterial() {
+    if (burnMaterial_ && kind_ == KindMesh) {
+        if (auto* part = dynamic_cast<CPRenderObject*>(renderable_.Get())) {
+            part->SetMaterial(burnMaterial_);
+        }
+    }
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->ApplyBurnMaterial();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/gfxx/Math.h"
 #include "scene/BoundingBox.h"
 #include "scene/PBoundingVolume.h"
+#include "scene/PPhysicData.h"
 #include "scene/PRenderable.h"
 #include "script/PLuaScript.h"
 
@@ -77,6 +78,11 @@ public:
     void SetRenderable(const CPRefPtr<CPRenderable>& renderable) { renderable_ = renderable; }
     const CPRefPtr<CPTask>& GetParticleSystem() const { return particleSystem_; }
     void SetParticleSystem(const CPRefPtr<CPTask>& system) { particleSystem_ = system; }
+
+    // The physics attachment, or none; moving or turning the object moves
+    // or turns its body.
+    const CPRefPtr<CPPhysicData>& GetPhysicData() const { return physicData_; }
+    void SetPhysicData(const CPRefPtr<CPPhysicData>& data) { physicData_ = data; }
 
     // Tree.
     void AddChild(const CPRefPtr<CPGameObject>& child);
@@ -172,6 +178,8 @@ public:
     void SetShadowMaterial(const CPRefPtr<CPMaterial>& material) { shadowMaterial_ = material; }
     const CPRefPtr<CPMaterial>& GetBurnMaterial() const { return burnMaterial_; }
     void SetBurnMaterial(const CPRefPtr<CPMaterial>& material) { burnMaterial_ = material; }
+    // Mesh parts of this subtree that have a burn material take it.
+    void ApplyBurnMaterial();
 
     // Damage: "damage" with the amount for the script unless silent, then
     // the controller's own handling.
@@ -230,4 +238,5 @@ private:
     Kind kind_;
     CPRefPtr<CPRenderable> renderable_;
     CPRefPtr<CPTask> particleSystem_;
+    CPRefPtr<CPPhysicData> physicData_;
 };

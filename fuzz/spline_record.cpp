@@ -1,0 +1,63 @@
+// Reading a path record from arbitrary bytes and building its path: no
+// crash, no hang, the reader never passes the data, and queries on what was
+// built stay inside the ring.
+#include <cstdint>
+#include <cstdio>
+
+#include "core/PFileReader.h"
+#include "core/PLog.h"
+#include "scene/SplinePath.h"
+#include "scene/SplineRecord.h"
+
+namespace {
+
+constexpr const char* kPath = "fuzz_spline.spl";
+
+bool WriteInput(const uint8_t* data, size_t size) {
+    std::FILE* file = std::fopen(kPath, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GetLogStream()->SetEchoToStderr(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!WriteInput(data, size)) {
+        return 0;
+    }
+    CPFileReader reader(kPath);
+    if (plat::Failed(reader.Load())) {
+        return 0;
+    }
+    SplineRecord record;
+    const bool read = ReadSplineRecord(reader, record);
+    if (reader.GetCursor() > reader.GetLength()) {
+        __builtin_trap();
+    }
+    SplinePath path;
+    if (!read || !path.Build(record.segments)) {
+        return 0;
+    }
+    plat::gfxx::D3DXVECTOR3 point;
+    plat::gfxx::D3DXVECTOR3 direction;
+    for (const float distance : {-1.0f, 0.0f, 7.0f, path.GetTotalLength(), 2.5f * path.GetTotalLength()}) {
+        path.GetPointAtDistance(distance, point, direction);
+    }
+    CPLine* node = nullptr;
+    for (const plat::gfxx::D3DXVECTOR3& position : {point, plat::gfxx::D3DXVECTOR3(0, 0, 0)}) {
+        float radius = 20.0f;
+        path.FindNearestPoint(position, radius, 3, node);
+        if (path.GetFirstNode() != nullptr && node == nullptr) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

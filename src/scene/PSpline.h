@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scene/PGameObject.h"
+#include "scene/SplinePath.h"
+
+class CPFileReader;
+
+// The closed path of a level, read from a path record: the point and
+// direction at a distance along it, the node nearest a position, and a
+// render part that draws the path as one thin triangle per node. Entering
+// and leaving the world do nothing.
+class CPSpline : public CPGameObject {
+public:
+    static constexpr const char* kFileName = "Data\\spline.spl";
+
+    CPSpline();
+
+    int32_t GetObjectSize() const override { return sizeof(CPSpline); }
+    const char* GetTypeName() const override { return "CPSpline"; }
+    void Add(int32_t) override {}
+    void Remove() override {}
+
+    // Reads the record at the reader's cursor and builds the path and its
+    // render part. False, with nothing built, when the record cannot be
+    // read or the path is too long for its nodes.
+    bool BuildMesh(CPFileReader& reader);
+
+    // Always true; see SplinePath.
+    bool GetPointAtDistance(float distance, plat::gfxx::D3DXVECTOR3& position,
+                            plat::gfxx::D3DXVECTOR3& direction) const;
+    float FindNearestPoint(const plat::gfxx::D3DXVECTOR3& position, float& radius, int32_t ahead, CPLine*& node) {
+        return path_.FindNearestPoint(position, radius, ahead, node);
+    }
+
+    const std::string& GetPathName() const { return pathName_; }
+    bool GetFlag() const { return flag_; }
+    const SplinePath& GetPath() const { return path_; }
+    float GetTotalLength() const { return path_.GetTotalLength(); }
+    CPLine* GetFirstNode() const { return path_.GetFirstNode(); }
+    CPLine* GetCurrentNode() const { return path_.GetCurrentNode(); }
+
+private:
+    void BuildRenderObject();
+
+    SplinePath path_;
+    bool flag_ = false;
+    std::string pathName_;
+};

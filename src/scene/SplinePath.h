@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfxx/Math.h"
+#include "scene/PLine.h"
+#include "scene/SplineSegment.h"
+
+// A closed path of Bezier segments with a ring of nodes every 10.5 units
+// along it: the point and direction at a distance, and the node nearest a
+// position in the plane of the first two coordinates.
+class SplinePath {
+public:
+    static constexpr float kNodeSpacing = 10.5f;
+    // Three 16-bit indexed vertices per node must fit one index range.
+    static constexpr int32_t kMaxNodes = 65535 / 3;
+
+    // Measures the segments and builds the ring. A path without length has
+    // no ring; one that would need more than kMaxNodes nodes neither (false).
+    bool Build(std::vector<SplineSegment> segments);
+
+    // Wraps the distance into the path by at most two lengths either way; a
+    // distance no segment then takes leaves the outputs unchanged.
+    void GetPointAtDistance(float distance, plat::gfxx::D3DXVECTOR3& position,
+                            plat::gfxx::D3DXVECTOR3& direction) const;
+
+    // Searches outwards from node (the current node when none is given)
+    // while nodes lie within radius of position on both plane axes, and
+    // makes the nearest by centre the current node and node. From there it
+    // moves ahead nodes back, sets radius to the signed distance of the
+    // position from that node's line and returns its heading. Without a
+    // ring: 0, nothing changed.
+    float FindNearestPoint(const plat::gfxx::D3DXVECTOR3& position, float& radius, int32_t ahead, CPLine*& node);
+
+    const std::vector<SplineSegment>& GetSegments() const { return segments_; }
+    float GetTotalLength() const { return totalLength_; }
+    // In the order built; the ring runs through them in that order.
+    const std::vector<std::unique_ptr<CPLine>>& GetNodes() const { return nodes_; }
+    CPLine* GetFirstNode() const { return nodes_.empty() ? nullptr : nodes_.front().get(); }
+    CPLine* GetCurrentNode() const { return current_; }
+
+private:
+    void BuildNodes();
+    void CloseRing();
+
+    std::vector<SplineSegment> segments_;
+    float totalLength_ = 0.0f;
+    std::vector<std::unique_ptr<CPLine>> nodes_;
+    CPLine* current_ = nullptr;
+};
