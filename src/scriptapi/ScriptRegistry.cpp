@@ -103,11 +103,11 @@ const ScriptFunction g_GameFunctions[] = {
 const ScriptFunction g_ExtraFunctions[] = {
     {"AddScore", AddScore},
     {"GetAICount", GetAICount},
-    {"PlayVideo", DoNothing},
-    {"PlayVideoNoSound", DoNothing},
+    {"PlayVideo", PlayVideo},
+    {"PlayVideoNoSound", PlayVideoNoSound},
     {"PlayVideo1", PlayVideo1},
-    {"StopVideo", DoNothing},
-    {"StopVideo1", DoNothing},
+    {"StopVideo", StopVideo},
+    {"StopVideo1", StopVideo1},
     {"ClearGlobalTimer", ClearTimer},
     {nullptr, nullptr},
 };
