@@ -56,6 +56,7 @@ FUZZ_ENGINE := \
 	src/game/PGameData.cpp \
 	src/Input/KeyNameTable.cpp \
 	src/Input/NActionBindings.cpp \
+	src/interface/FlareFile.cpp \
 	src/interface/FontFiles.cpp \
 	src/interface/InterfaceFile.cpp \
 	src/platform/audio/MmioFile.cpp \
