@@ -1,8 +1,8 @@
 #include "interface/FlareFile.h"
 
-#include <cmath>
 #include <cstdlib>
 
+#include "core/NumberCast.h"
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
 #include "core/TextUtils.h"
@@ -23,7 +23,7 @@ uint32_t ColourOf(const std::string& field) {
 }
 
 int32_t Scaled(const std::string& field, int32_t screen, float factor) {
-    return TruncateFlareValue(static_cast<float>(TextToInt(field)) * static_cast<float>(screen) * factor);
+    return TruncateToInt32(static_cast<float>(TextToInt(field)) * static_cast<float>(screen) * factor);
 }
 
 FlareElement ReadElement(const std::string& line, int32_t screenWidth, int32_t screenHeight) {
@@ -52,18 +52,4 @@ std::vector<FlareElement> ReadFlareFile(const uint8_t* data, int32_t size, int32
         elements.push_back(ReadElement(line, screenWidth, screenHeight));
     }
     return elements;
-}
-
-int32_t TruncateFlareValue(float value) {
-    constexpr float kLimit = 2147483648.0f;
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= kLimit) {
-        return INT32_MAX;
-    }
-    if (value <= -kLimit) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(value);
 }

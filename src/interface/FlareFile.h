@@ -31,6 +31,3 @@ struct FlareElement {
 // its unsigned form reads.
 std::vector<FlareElement> ReadFlareFile(const uint8_t* data, int32_t size, int32_t screenWidth,
                                         int32_t screenHeight);
-
-// Toward zero, saturated to 32 bits; NaN gives 0.
-int32_t TruncateFlareValue(float value);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Render/PMaterialManager.h"
+#include "core/NumberCast.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/Settings.h"
@@ -42,11 +43,11 @@ CPRefPtr<CPMaterial> FlareMaterial(int32_t layer, const std::vector<FlareElement
     return materials->GetMaterial(kBaseLayer + layer, kEffect, {flares.empty() ? std::string() : flares[0].Name});
 }
 
-int32_t ScaledBy(int32_t value, float scale) { return TruncateFlareValue(static_cast<float>(value) * scale); }
+int32_t ScaledBy(int32_t value, float scale) { return TruncateToInt32(static_cast<float>(value) * scale); }
 
 // The fade's opacity as the alpha byte over the colour's low 24 bits.
 uint32_t WithAlpha(uint32_t colour, float fade) {
-    const auto alpha = static_cast<uint32_t>(TruncateFlareValue(fade)) & 0xFFu;
+    const auto alpha = static_cast<uint32_t>(TruncateToInt32(fade)) & 0xFFu;
     return (alpha << 24) | (colour & 0x00FFFFFFu);
 }
 

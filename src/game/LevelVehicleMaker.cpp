@@ -1,0 +1,7 @@
+#include "game/LevelVehicleMaker.h"
+
+CPRefPtr<CPGameObject> LevelVehicleMaker::MakeVehicle(const std::string& name, const CPRefPtr<CPGameObject>& body) {
+    CPRefPtr<CPGameObject> vehicle(new CPGameObject(name));
+    vehicle->CopyFrom(body);
+    return vehicle;
+}
