@@ -396,8 +396,9 @@ private:
     void TakeCameraPresets(const CPGameObject& vehicle);
     void SetOpponentTargets(int32_t index);
     void AddExtraPath(const CPRefPtr<CPSpline>& path);
-    // Tests the moving objects the ray reaches, the player first when asked.
-    bool CrossMovingObjects(RayQuery& query, bool withPlayer) const;
+    // The static tree, then the moving objects when the ray passes near the
+    // player: the player first when asked, the near objects, the targets.
+    bool CrossRay(RayQuery& query, bool withPlayer) const;
     bool RayNearPlayer(const RayQuery& query) const;
     void QueryCellsNearPlayer(const plat::gfxx::D3DXVECTOR3& centre, float radius, ObjectList& result) const;
 

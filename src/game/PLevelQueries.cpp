@@ -68,35 +68,23 @@ void CPLevel::SizeCollisionCells() {
     CollisionCells.assign(static_cast<size_t>(CollisionCellsX) * static_cast<size_t>(CollisionCellsY), ObjectList());
 }
 
-bool CPLevel::CrossPlayerRay(RayQuery& query) const {
+bool CPLevel::CrossPlayerRay(RayQuery& query) const { return CrossRay(query, false); }
+
+bool CPLevel::CrossInterfaceRay(RayQuery& query) const { return CrossRay(query, true); }
+
+bool CPLevel::CrossRay(RayQuery& query, bool withPlayer) const {
     if (IsZero(query.direction)) {
         query.hitPoint = query.origin;
         return false;
     }
     bool hit = UsesStaticTree() && BranchRoot && BranchRoot->IntersectRay(query);
-    hit = CrossMovingObjects(query, false) || hit;
+    if (RayNearPlayer(query)) {
+        hit = (withPlayer && Player && Player->IntersectRay(query)) || hit;
+        hit = TestEach(NearObjects, query) || hit;
+        hit = TestEach(TargetObjects, query) || hit;
+    }
     query.hitPoint = query.origin + query.direction * query.length;
     return hit;
-}
-
-bool CPLevel::CrossInterfaceRay(RayQuery& query) const {
-    if (IsZero(query.direction)) {
-        query.hitPoint = query.origin;
-        return false;
-    }
-    bool hit = UsesStaticTree() && BranchRoot && BranchRoot->IntersectRay(query);
-    hit = CrossMovingObjects(query, true) || hit;
-    query.hitPoint = query.origin + query.direction * query.length;
-    return hit;
-}
-
-bool CPLevel::CrossMovingObjects(RayQuery& query, bool withPlayer) const {
-    if (!RayNearPlayer(query)) {
-        return false;
-    }
-    bool hit = withPlayer && Player && Player->IntersectRay(query);
-    hit = TestEach(NearObjects, query) || hit;
-    return TestEach(TargetObjects, query) || hit;
 }
 
 // The segment's projection on the ground against the square round the
