@@ -15,6 +15,7 @@
 #include "game/PGameData.h"
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
+#include "scene/PAnimationRegistry.h"
 #include "script/PScriptManager.h"
 
 using namespace plat::win;
@@ -99,6 +100,7 @@ void CPApplication::CreateServices() {
     new CPScriptManager;
     new CPMaterialManager;
     new CNAudio;
+    new CPAnimationRegistry;
     new CPGameData;
 }
 
@@ -156,6 +158,7 @@ void CPApplication::ShutdownStageB(Tasks& tasks) {
     SaveActions();
     GetConfig()->Save("config.cfg");
     delete GetGameData();
+    delete CPAnimationRegistry::Instance();
     CollectGarbage();
     tasks.main = nullptr;
     tasks.timer = nullptr;

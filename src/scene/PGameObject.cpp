@@ -7,6 +7,7 @@
 #include "core/PScriptHandles.h"
 #include "game/PEnemyController.h"
 #include "scene/DescriptionDocument.h"
+#include "scene/PAnimatedObject.h"
 #include "scene/PRenderObject.h"
 #include "platform/Random.h"
 #include "scene/RayQuery.h"
@@ -170,6 +171,10 @@ void CPGameObject::UpdateTransform() {
     plat::gfxx::D3DXMatrixRotationQuaternion(&rotation, &rotation_);
     plat::gfxx::D3DXMatrixTranslation(&translation, position_.x, position_.y, position_.z);
     plat::gfxx::D3DXMatrixMultiply(&local_, &rotation, &translation);
+    if (hasPartMatrix_) {
+        const D3DXMATRIX placed = local_;
+        plat::gfxx::D3DXMatrixMultiply(&local_, &partMatrix_, &placed);
+    }
     plat::gfxx::D3DXMatrixMultiply(&world_, &local_, &parentMatrix_);
     PlaceVolumesAndChildren();
 }
@@ -275,18 +280,36 @@ void CPGameObject::ClearStaticInSubtree() {
     }
 }
 
-void CPGameObject::AddAnimation(const std::string& name, const CPRefPtr<CPTask>& animation) {
+void CPGameObject::AddAnimation(const std::string& name, const CPRefPtr<CPPartAnimation>& animation) {
     animated_ = 1;
     static_ = 0;
     animations_[name] = animation;
     if (name == "idle") {
         idleAnimation_ = animation;
+        animation->SetLooping(true);
     }
 }
 
-CPRefPtr<CPTask> CPGameObject::FindAnimation(const std::string& name) const {
+CPRefPtr<CPPartAnimation> CPGameObject::FindAnimation(const std::string& name) const {
     const auto found = animations_.find(name);
     return found == animations_.end() ? nullptr : found->second;
+}
+
+void CPGameObject::SetPartMatrix(const D3DXMATRIX& matrix) {
+    partMatrix_ = matrix;
+    hasPartMatrix_ = true;
+    dirty_ = 1;
+}
+
+void CPGameObject::SetAnimation(const AnimationRequest& request, bool force) {
+    if (kind_ == KindAnimatedMesh) {
+        if (auto* const animated = dynamic_cast<CPAnimatedObject*>(renderable_.Get())) {
+            animated->Start(request, force);
+        }
+    }
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->SetAnimation(request, force);
+    }
 }
 
 bool CPGameObject::LoadDescription() { return LoadDescriptionDocument(descriptionFile_, description_); }

@@ -11,8 +11,10 @@
 #include "core/PRefPtr.h"
 #include "core/PTask.h"
 #include "platform/gfxx/Math.h"
+#include "scene/AnimationRequest.h"
 #include "scene/BoundingBox.h"
 #include "scene/PBoundingVolume.h"
+#include "scene/PPartAnimation.h"
 #include "scene/PRenderable.h"
 #include "script/PLuaScript.h"
 
@@ -140,11 +142,19 @@ public:
     void SetScript(const CPRefPtr<CPLuaScript>& script);
     const CPRefPtr<CPLuaScript>& GetScript() const { return script_; }
 
-    // Part animations by name; "idle" runs while the object is in the world.
-    void AddAnimation(const std::string& name, const CPRefPtr<CPTask>& animation);
-    CPRefPtr<CPTask> FindAnimation(const std::string& name) const;
-    const CPRefPtr<CPTask>& GetIdleAnimation() const { return idleAnimation_; }
+    // Part animations by name; "idle" loops while the object is in the
+    // world.
+    void AddAnimation(const std::string& name, const CPRefPtr<CPPartAnimation>& animation);
+    CPRefPtr<CPPartAnimation> FindAnimation(const std::string& name) const;
+    const CPRefPtr<CPPartAnimation>& GetIdleAnimation() const { return idleAnimation_; }
     bool IsAnimated() const { return animated_ != 0; }
+    // A part animation's current key: applied in the object's own space,
+    // before its rotation and position, from the next transform update on.
+    void SetPartMatrix(const plat::gfxx::D3DXMATRIX& matrix);
+    // Starts the named frame animation on this object and its whole
+    // subtree; without force an animation already playing under that name
+    // goes on.
+    void SetAnimation(const AnimationRequest& request, bool force);
 
     // Description document: "Data\Descriptions\<description file>".
     void SetDescriptionFile(const std::string& file) { descriptionFile_ = file; }
@@ -185,8 +195,8 @@ private:
     int32_t flameType_ = -1;
     uint8_t added_ = 0;
     uint8_t animated_ = 0;
-    std::unordered_map<std::string, CPRefPtr<CPTask>> animations_;
-    CPRefPtr<CPTask> idleAnimation_;
+    std::unordered_map<std::string, CPRefPtr<CPPartAnimation>> animations_;
+    CPRefPtr<CPPartAnimation> idleAnimation_;
     BoundingBox pickBox_;
     BoundingBox boundsBox_;
     CPBoundingVolume ownVolume_;
@@ -194,6 +204,8 @@ private:
     plat::gfxx::D3DXMATRIX parentMatrix_;
     plat::gfxx::D3DXMATRIX local_;
     plat::gfxx::D3DXMATRIX world_;
+    plat::gfxx::D3DXMATRIX partMatrix_;
+    bool hasPartMatrix_ = false;
     plat::gfxx::D3DXVECTOR3 position_;
     plat::gfxx::D3DXQUATERNION rotation_{0.0f, 0.0f, 0.0f, 1.0f};
     uint8_t dirty_ = 1;

@@ -117,11 +117,13 @@ TEST_F(GameObjectTest, AddAndRemoveReachTheWholeTree) {
 
 TEST_F(GameObjectTest, TheIdleAnimationRunsWhileTheObjectIsInTheWorld) {
     const CPRefPtr<CPGameObject> object(new CPGameObject("fan"));
-    const CPRefPtr<CPTask> idle(new IdleTask);
-    const CPRefPtr<CPTask> spin(new IdleTask);
+    const CPRefPtr<CPPartAnimation> idle(new CPPartAnimation);
+    const CPRefPtr<CPPartAnimation> spin(new CPPartAnimation);
     object->AddAnimation("spin", spin);
     object->AddAnimation("idle", idle);
     EXPECT_TRUE(object->IsAnimated());
+    EXPECT_TRUE(idle->IsLooping());
+    EXPECT_FALSE(spin->IsLooping());
     EXPECT_FALSE(object->IsStatic());
     EXPECT_EQ(object->FindAnimation("spin"), spin);
 
