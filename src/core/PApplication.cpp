@@ -16,6 +16,7 @@
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
 #include "scene/PAnimationRegistry.h"
+#include "scene/PMeshLibrary.h"
 #include "script/PScriptManager.h"
 
 using namespace plat::win;
@@ -99,6 +100,7 @@ void CPApplication::CreateServices() {
     new CPKernel;
     new CPScriptManager;
     new CPMaterialManager;
+    new CPMeshLibrary;
     new CNAudio;
     new CPAnimationRegistry;
     new CPGameData;
@@ -157,6 +159,7 @@ void CPApplication::ShutdownStageA() {
 void CPApplication::ShutdownStageB(Tasks& tasks) {
     SaveActions();
     GetConfig()->Save("config.cfg");
+    delete GetMeshLibrary();
     delete GetGameData();
     delete CPAnimationRegistry::Instance();
     CollectGarbage();

@@ -1,6 +1,7 @@
 #include "scene/MeshFileReads.h"
 
 #include "core/PFileReader.h"
+#include "core/TextUtils.h"
 
 namespace {
 
@@ -51,4 +52,91 @@ bool SkipBytes(CPFileReader& reader, uint32_t count) {
     }
     std::vector<uint8_t> skipped(count);
     return count == 0 || reader.Read(skipped.data(), count) == 0;
+}
+
+namespace {
+
+constexpr uint32_t kNameField = 260;
+
+bool ReadFloats(CPFileReader& reader, float* values, uint32_t count) {
+    if (BytesLeft(reader) < count * sizeof(float)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        values[i] = reader.ReadFloat();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadNameField(CPFileReader& reader, std::string& name) {
+    char field[kNameField];
+    if (BytesLeft(reader) < kNameField || reader.Read(field, kNameField) != 0) {
+        return false;
+    }
+    size_t length = 0;
+    while (length < kNameField && field[length] != '\0') {
+        ++length;
+    }
+    name.assign(field, length);
+    ToLowerText(name);
+    return true;
+}
+
+bool ReadVector(CPFileReader& reader, plat::gfxx::D3DXVECTOR3& vector) {
+    float values[3];
+    if (!ReadFloats(reader, values, 3)) {
+        return false;
+    }
+    vector = {values[0], values[1], values[2]};
+    return true;
+}
+
+bool ReadQuaternion(CPFileReader& reader, plat::gfxx::D3DXQUATERNION& quaternion) {
+    float values[4];
+    if (!ReadFloats(reader, values, 4)) {
+        return false;
+    }
+    quaternion = plat::gfxx::D3DXQUATERNION(values);
+    return true;
+}
+
+bool ReadCollisionRecord(CPFileReader& reader, MeshCollisionRecord& record) {
+    if (BytesLeft(reader) < MeshCollisionRecord::kSize) {
+        return false;
+    }
+    record.kind = reader.ReadInt();
+    ReadVector(reader, record.size);
+    ReadVector(reader, record.position);
+    ReadQuaternion(reader, record.rotation);
+    record.diameter = reader.ReadFloat();
+    record.mass = reader.ReadFloat();
+    return true;
+}
+
+bool ReadSizedString(CPFileReader& reader, std::string& text) {
+    if (BytesLeft(reader) < sizeof(uint32_t)) {
+        return false;
+    }
+    const uint32_t size = static_cast<uint32_t>(reader.ReadInt());
+    if (size > BytesLeft(reader)) {
+        return false;
+    }
+    text.resize(size);
+    return size == 0 || reader.Read(text.data(), size) == 0;
+}
+
+bool ReadColumns(CPFileReader& reader, plat::gfxx::D3DXMATRIX& matrix) {
+    float values[12];
+    if (!ReadFloats(reader, values, 12)) {
+        return false;
+    }
+    matrix = plat::gfxx::IdentityMatrix();
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            matrix(row, column) = values[column * 4 + row];
+        }
+    }
+    return true;
 }

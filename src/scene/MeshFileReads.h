@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Render/PVertex.h"
+#include "platform/gfxx/Math.h"
 
 class CPFileReader;
 
@@ -20,3 +22,27 @@ bool ReadVertices(CPFileReader& reader, uint32_t diffuse, std::vector<CPVertex>&
 bool ReadIndices(CPFileReader& reader, std::vector<uint16_t>& indices);
 // Skips count bytes; false when fewer are left.
 bool SkipBytes(CPFileReader& reader, uint32_t count);
+
+// A collision record of the p3d and animated layouts, 52 bytes.
+struct MeshCollisionRecord {
+    static constexpr uint32_t kSize = 52;
+
+    int32_t kind = 0;
+    plat::gfxx::D3DXVECTOR3 size;
+    plat::gfxx::D3DXVECTOR3 position;
+    // As stored; the rotation it stands for is the conjugate.
+    plat::gfxx::D3DXQUATERNION rotation;
+    float diameter = 0.0f;
+    float mass = 0.0f;
+};
+
+// A 260-byte name field up to its first zero byte, lower-cased.
+bool ReadNameField(CPFileReader& reader, std::string& name);
+bool ReadVector(CPFileReader& reader, plat::gfxx::D3DXVECTOR3& vector);
+bool ReadQuaternion(CPFileReader& reader, plat::gfxx::D3DXQUATERNION& quaternion);
+bool ReadCollisionRecord(CPFileReader& reader, MeshCollisionRecord& record);
+// A 32-bit length and that many bytes.
+bool ReadSizedString(CPFileReader& reader, std::string& text);
+// The first three columns of a matrix, each top to bottom; the fourth
+// column is (0, 0, 0, 1).
+bool ReadColumns(CPFileReader& reader, plat::gfxx::D3DXMATRIX& matrix);

@@ -8,6 +8,9 @@
 #include "game/PEnemyController.h"
 #include "scene/DescriptionDocument.h"
 #include "scene/PAnimatedObject.h"
+#include "scene/PLight.h"
+#include "scene/PSprite.h"
+#include "scene/ParticleSource.h"
 #include "scene/PRenderObject.h"
 #include "platform/Random.h"
 #include "scene/RayQuery.h"
@@ -112,6 +115,11 @@ void CPGameObject::AddChild(const CPRefPtr<CPGameObject>& child) {
     child->parent_ = this;
     children_.push_back(child);
     childNames_[child->name_] = child;
+}
+
+CPRefPtr<CPGameObject> CPGameObject::GetDirectChild(const std::string& name) const {
+    const auto found = childNames_.find(name);
+    return found == childNames_.end() ? nullptr : found->second;
 }
 
 CPRefPtr<CPGameObject> CPGameObject::FindChild(const std::string& name) const {
@@ -342,4 +350,154 @@ void CPGameObject::ControllerUpdate() {
     if (controller_ != nullptr) {
         controller_->Update();
     }
+}
+
+void CPGameObject::CopyFrom(const CPRefPtr<CPGameObject>& source) {
+    if (!source) {
+        return;
+    }
+    const CPGameObject& from = *source;
+    ownVolume_ = from.ownVolume_;
+    boundsBox_ = from.boundsBox_;
+    kind_ = from.kind_;
+    description_ = from.description_;
+    CopyRenderPart(from);
+    // Rebuilt from centre, extents and placement in the object; the world
+    // side follows at the transform update.
+    partVolumes_.clear();
+    for (const CPBoundingVolume& volume : from.partVolumes_) {
+        CPBoundingVolume copy(volume.GetCentre(), volume.GetHalfExtents());
+        copy.SetLocalMatrix(volume.GetLocalMatrix());
+        partVolumes_.push_back(copy);
+    }
+    CopyAnimations(from);
+    CopyChildren(from);
+    shadowMaterial_ = from.shadowMaterial_;
+    burnMaterial_ = from.burnMaterial_;
+    flameType_ = from.flameType_;
+    position_ = from.position_;
+    rotation_ = from.rotation_;
+    local_ = from.local_;
+    world_ = from.world_;
+    parentMatrix_ = from.parentMatrix_;
+    partMatrix_ = from.partMatrix_;
+    hasPartMatrix_ = from.hasPartMatrix_;
+    geometryChanged_ = 0;
+    dirty_ = 1;
+    name_ = from.name_;
+    typeName_ = from.typeName_;
+    visible_ = from.visible_;
+    static_ = from.static_;
+    shadow_ = from.shadow_;
+    script_ = from.script_;
+    physics_ = nullptr;
+    if (from.physics_) {
+        physics_ = new CPPhysicData(this);
+        physics_->CopyShapesFrom(*from.physics_);
+    }
+    UpdateTransform();
+}
+
+void CPGameObject::CopyRenderPart(const CPGameObject& source) {
+    renderable_ = nullptr;
+    particleSystem_ = nullptr;
+    CPRenderable* const part = source.renderable_.Get();
+    if (auto* const mesh = dynamic_cast<CPRenderObject*>(part); mesh && kind_ == KindMesh) {
+        CPRefPtr<CPRenderObject> copy(new CPRenderObject(this));
+        copy->CopyFrom(mesh);
+        copy->SetOwner(this);
+        renderable_ = copy;
+    } else if (auto* const animated = dynamic_cast<CPAnimatedObject*>(part); animated && kind_ == KindAnimatedMesh) {
+        CPRefPtr<CPAnimatedObject> copy(new CPAnimatedObject);
+        copy->CopyFrom(*animated);
+        copy->SetOwner(this);
+        renderable_ = copy;
+    } else if (auto* const light = dynamic_cast<CPLight*>(part); light && kind_ == KindLight) {
+        CPRefPtr<CPLight> copy(new CPLight(light->GetLight()));
+        copy->SetOwner(this);
+        renderable_ = copy;
+    } else if (auto* const sprite = dynamic_cast<CPSprite*>(part); sprite && kind_ == KindSprite) {
+        CPRefPtr<CPSprite> copy(new CPSprite(0.0f));
+        copy->CopyFrom(*sprite);
+        copy->SetLinkedObject(this);
+        renderable_ = copy;
+    }
+    CPParticleSource* const particles = CPParticleSource::Instance();
+    if (kind_ == KindParticles && source.particleSystem_ && particles != nullptr) {
+        particleSystem_ = particles->CloneSystem(*source.particleSystem_, this);
+    }
+}
+
+void CPGameObject::CopyAnimations(const CPGameObject& source) {
+    animations_.clear();
+    idleAnimation_ = nullptr;
+    animated_ = 0;
+    for (const auto& [name, animation] : source.animations_) {
+        CPRefPtr<CPPartAnimation> copy(new CPPartAnimation);
+        copy->CopyFrom(*animation);
+        copy->SetTarget(this);
+        AddAnimation(name, copy);
+    }
+}
+
+// The copy's children are exactly the source's: a model copied over an
+// earlier copy does not keep the earlier one's parts.
+void CPGameObject::CopyChildren(const CPGameObject& source) {
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->parent_ = nullptr;
+    }
+    children_.clear();
+    childNames_.clear();
+    for (const CPRefPtr<CPGameObject>& child : source.children_) {
+        CPRefPtr<CPGameObject> copy(new CPGameObject(child->name_));
+        copy->CopyFrom(child);
+        AddChild(copy);
+    }
+}
+
+void CPGameObject::ApplyBurnMaterial() {
+    if (burnMaterial_) {
+        if (auto* const mesh = dynamic_cast<CPRenderObject*>(renderable_.Get()); mesh && kind_ == KindMesh) {
+            mesh->SetMaterial(burnMaterial_);
+        } else if (auto* const animated = dynamic_cast<CPAnimatedObject*>(renderable_.Get());
+                   animated && kind_ == KindAnimatedMesh) {
+            animated->SetMaterial(burnMaterial_);
+        }
+    }
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->ApplyBurnMaterial();
+    }
+}
+
+void CPGameObject::StartFlame(bool unused) {
+    if (flameType_ >= 0) {
+        AttachFlame();
+    }
+    // By index: a flame just attached is among the children too.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        const CPRefPtr<CPGameObject> child = children_[i];
+        child->StartFlame(unused);
+    }
+}
+
+void CPGameObject::AttachFlame() {
+    const int32_t type = flameType_;
+    flameType_ = -1;
+    CPParticleSource* const particles = CPParticleSource::Instance();
+    if (particles == nullptr) {
+        return;
+    }
+    CPRefPtr<CPGameObject> flame(new CPGameObject(KindParticles, "flame"));
+    const CPRefPtr<CPTask> system = particles->CloneFlame(type, flame.Get());
+    if (!system) {
+        return;
+    }
+    system->SetOrderKey(200);
+    if (CPKernel* const kernel = GetKernel()) {
+        kernel->AddTask(system);
+    }
+    flame->SetParticleSystem(system);
+    AddChild(flame);
+    SetPosition(position_);
+    UpdateTransform();
 }

@@ -15,6 +15,7 @@
 #include "scene/BoundingBox.h"
 #include "scene/PBoundingVolume.h"
 #include "scene/PPartAnimation.h"
+#include "scene/PPhysicData.h"
 #include "scene/PRenderable.h"
 #include "script/PLuaScript.h"
 
@@ -62,6 +63,11 @@ public:
     virtual void Remove();
     // Tells the script "animation_end".
     virtual void OnAnimationEnd();
+    // Makes this object a deep copy of the source model: own transforms and
+    // render parts sharing the source's materials, geometry buffers and
+    // animations; no level-of-detail copies and no physics bodies. An empty
+    // source changes nothing.
+    virtual void CopyFrom(const CPRefPtr<CPGameObject>& source);
 
     const std::string& GetName() const { return name_; }
     Kind GetKind() const { return kind_; }
@@ -80,6 +86,8 @@ public:
     // A direct child by name first, then each child's subtree in order.
     CPRefPtr<CPGameObject> FindChild(const std::string& name) const;
     CPRefPtr<CPGameObject> GetParent() const { return parent_; }
+    // A direct child only.
+    CPRefPtr<CPGameObject> GetDirectChild(const std::string& name) const;
 
     // Level of detail: entry 0 stands for the object itself.
     void AddLOD(const CPRefPtr<CPGameObject>& object, int32_t distance);
@@ -170,6 +178,22 @@ public:
     void SetShadowMaterial(const CPRefPtr<CPMaterial>& material) { shadowMaterial_ = material; }
     const CPRefPtr<CPMaterial>& GetBurnMaterial() const { return burnMaterial_; }
     void SetBurnMaterial(const CPRefPtr<CPMaterial>& material) { burnMaterial_ = material; }
+    // Puts the burn material on the mesh and animated parts of the subtree
+    // that have one.
+    void ApplyBurnMaterial();
+    // Sets a flame burning on this object, once, when it has a flame type,
+    // and on every descendant that has one.
+    void StartFlame(bool unused = false);
+
+    // Shape data of the body and collision shapes, from the mesh file.
+    const CPRefPtr<CPPhysicData>& GetPhysicData() const { return physics_; }
+    void SetPhysicData(const CPRefPtr<CPPhysicData>& physics) { physics_ = physics; }
+
+    // A model's line: key points and colour from its description.
+    void AddLineKeyPoint(const plat::gfxx::D3DXVECTOR3& point) { lineKeyPoints_.push_back(point); }
+    const std::vector<plat::gfxx::D3DXVECTOR3>& GetLineKeyPoints() const { return lineKeyPoints_; }
+    uint32_t GetLineColor() const { return lineColor_; }
+    void SetLineColor(uint32_t colour) { lineColor_ = colour; }
 
     // Damage: "damage" with the amount for the script unless silent, then
     // the controller's own handling.
@@ -189,6 +213,12 @@ private:
     // Steps of a transform update after the world matrix is known.
     void PlaceVolumesAndChildren();
     void PlaceVolume(CPBoundingVolume& volume) const;
+    // Copy steps: the render part by kind, the part animations, the
+    // children.
+    void CopyRenderPart(const CPGameObject& source);
+    void CopyAnimations(const CPGameObject& source);
+    void CopyChildren(const CPGameObject& source);
+    void AttachFlame();
 
     std::vector<LodEntry> lods_;
     TiXmlDocument description_;
@@ -225,9 +255,12 @@ private:
     CPEnemyController* controller_ = nullptr;
     CPRefPtr<CPMaterial> shadowMaterial_;
     CPRefPtr<CPMaterial> burnMaterial_;
+    std::vector<plat::gfxx::D3DXVECTOR3> lineKeyPoints_;
+    uint32_t lineColor_ = 0xFF4E4E4E;
     uint8_t geometryChanged_ = 1;
     uint8_t shadow_ = 1;
     Kind kind_;
     CPRefPtr<CPRenderable> renderable_;
     CPRefPtr<CPTask> particleSystem_;
+    CPRefPtr<CPPhysicData> physics_;
 };
