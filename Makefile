@@ -43,11 +43,18 @@ bench: build
 FUZZ_DIR ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
-FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL
+FUZZ_PACKAGES := sdl2 gl egl lua5.1-c++
+FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags $(FUZZ_PACKAGES) 2>/dev/null)
 # One source a line, sorted, so additions from different areas merge cleanly.
 FUZZ_ENGINE := \
 	$(wildcard src/core/*.cpp) \
-	$(wildcard src/platform/gfxx/*Decoder.cpp) \
+	$(wildcard src/platform/*.cpp) \
+	$(wildcard src/platform/gfx/*.cpp) \
+	$(wildcard src/platform/gfxx/*.cpp) \
+	$(wildcard src/Render/*.cpp) \
+	$(wildcard src/scene/*.cpp) \
+	$(wildcard src/script/*.cpp) \
+	$(wildcard src/scriptapi/*.cpp) \
 	src/game/PartCatalogue.cpp \
 	src/game/PGameData.cpp \
 	src/interface/FontFiles.cpp \
@@ -58,8 +65,8 @@ FUZZ_ENGINE := \
 	src/scene/DescriptionDocument.cpp \
 	src/Sound/NWaveFile.cpp \
 	src/Sound/SoundList.cpp
-FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))
-FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml
+FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(sort $(FUZZ_ENGINE)))
+FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml $(shell pkg-config --libs $(FUZZ_PACKAGES) 2>/dev/null)
 
 $(FUZZ_DIR)/obj/%.o: src/%.cpp
 	@mkdir -p $(dir $@)
