@@ -1,6 +1,6 @@
 // Loading a model whose mesh file holds arbitrary bytes, in each of the
-// three node layouts (chosen by the first byte): no crash, no hang, memory
-// bounded by the file.
+// three node layouts (chosen by the first byte), and a part-animation file
+// of the same bytes: no crash, no hang, memory bounded by the file.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
     std::filesystem::create_directories("data/meshes");
     std::filesystem::create_directories("data/animations");
-    WriteText("data/meshes/plain.rdf", "mesh = fuzz.msh\n[a]\nanimation = idle,fuzz.anm\n");
+    WriteText("data/meshes/plain.rdf", "mesh = fuzz.msh\n");
     WriteText("data/meshes/solid.rdf", "mesh = fuzz.p3d\n");
     WriteText("data/meshes/moving.rdf", "mesh = anim;walk,fuzz.bin;run,fuzz.bin\n");
     return 0;
@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPAnimationRegistry registry;
     CPMeshLibrary library;
     library.LoadModel(layout[1], 0);
+    CPMeshLibrary::PartAnimationTable table;
+    library.LoadPartAnimation("fuzz.anm", table);
     CollectGarbage();
     return 0;
 }
