@@ -400,7 +400,11 @@ void CPGameObject::CopyFrom(const CPRefPtr<CPGameObject>& source) {
 
 void CPGameObject::CopyRenderPart(const CPGameObject& source) {
     renderable_ = nullptr;
-    particleSystem_ = nullptr;
+    // A system of this object's own would otherwise go on around it.
+    if (particleSystem_) {
+        particleSystem_->End();
+        particleSystem_ = nullptr;
+    }
     CPRenderable* const part = source.renderable_.Get();
     if (auto* const mesh = dynamic_cast<CPRenderObject*>(part); mesh && kind_ == KindMesh) {
         CPRefPtr<CPRenderObject> copy(new CPRenderObject(this));
