@@ -44,7 +44,6 @@ public:
         world_.clear();
         indices_.clear();
     }
-    bool HasModifiers() const { return modifiersEnabled_; }
 
     // The node's geometry; the world copies start as the same vertices.
     void SetGeometry(std::vector<CPVertex> vertices, std::vector<uint16_t> indices);
