@@ -107,8 +107,19 @@ void CPRenderBlock::Upload() {
     if (!uploadNeeded_ || !buffer_) {
         return;
     }
+    // The slot is locked for the static parts of the frame and no more, so
+    // the upload costs what the frame writes; a frame without static
+    // geometry locks nothing.
+    int32_t vertices = 0;
+    int32_t indices = 0;
+    for (const auto& [material, block] : frame_) {
+        if (!block->IsFilled()) {
+            vertices += block->GetVertexCount();
+            indices += block->GetIndexCount();
+        }
+    }
     // Nothing is written through a lock that failed; the next frame tries again.
-    if (!buffer_->Lock(0, 0, !staticLock_, -1)) {
+    if (vertices > 0 && !buffer_->Lock(vertices, indices, !staticLock_, -1)) {
         return;
     }
     for (const auto& [material, block] : frame_) {

@@ -502,10 +502,12 @@ BackendHandle GlBackend::CreateBuffer(UINT size, bool index) {
 void GlBackend::UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
                              bool discard) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-    if (discard) {
+    if (discard && offset == 0 && length == size) {
         // A fresh store: draws still queued keep reading the old one.
         glBufferData(GL_COPY_WRITE_BUFFER, size, data, GL_DYNAMIC_DRAW);
     } else {
+        // Only the bytes written travel; the rest of the store stays as the
+        // copy in memory has it, so checks made on that copy hold here too.
         glBufferSubData(GL_COPY_WRITE_BUFFER, offset, length, data + offset);
     }
 }
