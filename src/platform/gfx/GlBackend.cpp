@@ -406,8 +406,10 @@ void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
     if (state.program != nullptr) {
         state.program->Apply(state);
         program_.ForgetBinding();
-    } else {
-        program_.Apply(state, state.fvf);
+    } else if (!program_.Apply(state, state.fvf)) {
+        // Why the program could not be made is in the log already.
+        state.dirty = 0;
+        return;
     }
     state.dirty = 0;
     const GLenum mode = PrimitiveMode(call.type);
