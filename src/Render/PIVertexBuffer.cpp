@@ -190,6 +190,10 @@ void CPIVertexBuffer::FillStaticPart(CPIVBlock& block) {
 }
 
 void CPIVertexBuffer::GroupBatchObjects(CPIVBlock& block) const {
+    if (!block.HasBatchObjects()) {
+        block.SetDynamicList({});
+        return;
+    }
     std::vector<std::vector<CPRefPtr<CPRenderable>>> groups;
     std::unordered_map<const MeshBufferRecord*, size_t> groupOf;
     for (const CPRefPtr<CPRenderable>& renderable : block.GetObjects()) {

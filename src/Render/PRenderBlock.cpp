@@ -1,7 +1,5 @@
 #include "Render/PRenderBlock.h"
 
-#include <algorithm>
-
 #include "Render/PRender.h"
 #include "scene/PLight.h"
 
@@ -59,9 +57,8 @@ void CPRenderBlock::Build(const CPRefPtr<CPRenderable>& renderable) {
     if (!block) {
         block = new CPIVBlock;
     }
-    const auto listed = std::find_if(frame_.begin(), frame_.end(),
-                                     [&](const auto& entry) { return entry.second == block.Get(); });
-    if (listed == frame_.end()) {
+    if (!block->IsListed()) {
+        block->SetListed();
         frame_.emplace_back(material, block.Get());
     }
     block->Add(renderable);

@@ -1,6 +1,7 @@
 #include "platform/gfx/GlBackend.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -150,6 +151,17 @@ void AttributeOrConstant(GLuint slot, int offset, GLint size, GLenum type, GLboo
                           reinterpret_cast<const void*>(static_cast<uintptr_t>(base + static_cast<UINT>(offset))));
 }
 
+// A software driver allocates and frees blocks of megabytes every frame.
+// With the C library's own thresholds, which only grow as it sees such
+// blocks, the first frames of a process map, unmap and trim them again and
+// again; fixed thresholds keep them in the heap from the first frame on.
+void KeepDriverMemory() {
+    constexpr int kMapThreshold = 32 << 20;
+    constexpr int kTrimThreshold = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
 }  // namespace
 
 GlBackend::~GlBackend() {
@@ -202,6 +214,7 @@ HRESULT GlBackend::CreateContext(const D3DPRESENT_PARAMETERS& params) {
 }
 
 HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
+    KeepDriverMemory();
     const HRESULT context = CreateContext(params);
     if (Failed(context)) {
         return context;
