@@ -586,9 +586,10 @@ bool GlProgram::Apply(const DeviceState& state, DWORD fvf) {
     static const Upload kUploads[kGroups] = {&GlProgram::ApplyTransforms, &GlProgram::ApplyRenderStates,
                                              &GlProgram::ApplyLights};
     for (int group = 0; group < kGroups; ++group) {
-        if (variant->uploaded[group] != generation_[group]) {
+        const uint32_t generation = generation_[group];
+        if (variant->uploaded[group] != generation) {
             (this->*kUploads[group])(state);
-            variant->uploaded[group] = generation_[group];
+            variant->uploaded[group] = generation;
         }
     }
     if (fvf != variant->fvf) {
