@@ -562,6 +562,14 @@ int GlProgram::VertexKeyOf(const DeviceState& state, const VertexLayout& layout)
     return (state.renderStates[D3DRS_LIGHTING] != FALSE ? kLighting : 0) | (fog ? kFog : 0);
 }
 
+bool GlProgram::TakeStale(Variant& variant, Group group) const {
+    if (variant.uploaded[group] == generation_[group]) {
+        return false;
+    }
+    variant.uploaded[group] = generation_[group];
+    return true;
+}
+
 bool GlProgram::Apply(const DeviceState& state, DWORD fvf) {
     if ((state.dirty & (kDirtyTransforms | kDirtyViewport)) != 0) {
         ++generation_[kTransformGroup];
@@ -582,15 +590,14 @@ bool GlProgram::Apply(const DeviceState& state, DWORD fvf) {
         current_ = variant->program;
     }
     // Each variant keeps its own uniforms: bring the stale groups up to date.
-    using Upload = void (GlProgram::*)(const DeviceState&);
-    static const Upload kUploads[kGroups] = {&GlProgram::ApplyTransforms, &GlProgram::ApplyRenderStates,
-                                             &GlProgram::ApplyLights};
-    for (int group = 0; group < kGroups; ++group) {
-        const uint32_t generation = generation_[group];
-        if (variant->uploaded[group] != generation) {
-            (this->*kUploads[group])(state);
-            variant->uploaded[group] = generation;
-        }
+    if (TakeStale(*variant, kTransformGroup)) {
+        ApplyTransforms(state);
+    }
+    if (TakeStale(*variant, kRenderStateGroup)) {
+        ApplyRenderStates(state);
+    }
+    if (TakeStale(*variant, kLightGroup)) {
+        ApplyLights(state);
     }
     if (fvf != variant->fvf) {
         glUniform2i(Uniform("uHasColor"), layout.diffuse >= 0, layout.specular >= 0);

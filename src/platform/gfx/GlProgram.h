@@ -94,6 +94,8 @@ private:
     // The variant, linked on first use; null when it does not link.
     Variant* VariantFor(int vertexKey, const StageKey& stages);
     GLint Uniform(const char* name) const;
+    // True once when the group changed since the variant last had it.
+    bool TakeStale(Variant& variant, Group group) const;
     void ApplyTransforms(const DeviceState& state);
     void ApplyRenderStates(const DeviceState& state);
     void ApplyLights(const DeviceState& state);
