@@ -63,6 +63,7 @@ FUZZ_ENGINE := \
 	src/scene/SplinePath.cpp \
 	src/scene/SplineRecord.cpp \
 	src/scene/SplineSegment.cpp \
+	src/scriptapi/SaveSlot.cpp \
 	src/Sound/NWaveFile.cpp \
 	src/Sound/SoundList.cpp
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))

@@ -47,11 +47,7 @@ protected:
     // Runs the calls with the local "ui" naming the interface; returns the
     // global "result".
     std::string Run(const std::string& calls) {
-        const CPRefPtr<CPLuaScript> script = StartTestScript(
-            "probe", "local ui = StringToPointer('" + CPScriptHandles::Format(ui_.Get()) + "')\n" + calls);
-        script->Update();
-        EXPECT_FALSE(script->IsKilled()) << calls;
-        return ScriptGlobal(*script, "result");
+        return RunForResult("local ui = StringToPointer('" + CPScriptHandles::Format(ui_.Get()) + "')\n" + calls);
     }
 
     size_t Quads(const std::string& text) const {

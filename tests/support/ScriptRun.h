@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "core/PRefPtr.h"
@@ -30,6 +32,15 @@ inline std::string ScriptGlobal(const CPLuaScript& script, const char* name) {
                                                         : lua_typename(thread, type);
     lua_pop(thread, 1);
     return value;
+}
+
+// Runs the source for one pass as the script "probe", expecting it to
+// live on; returns its global "result" as ScriptGlobal reads it.
+inline std::string RunForResult(const std::string& source) {
+    const CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
+    script->Update();
+    EXPECT_FALSE(script->IsKilled()) << source;
+    return ScriptGlobal(*script, "result");
 }
 
 // Reads every queued command into the global "seen" as
