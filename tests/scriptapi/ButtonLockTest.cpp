@@ -26,10 +26,7 @@ protected:
     }
 
     void Run(const std::string& calls) {
-        const CPRefPtr<CPLuaScript> script =
-            StartTestScript("probe", "local ui = StringToPointer('" + CPScriptHandles::Format(ui_.Get()) + "')\n" + calls);
-        script->Update();
-        EXPECT_FALSE(script->IsKilled()) << calls;
+        RunProbe("local ui = StringToPointer('" + CPScriptHandles::Format(ui_.Get()) + "')\n" + calls);
     }
     std::string Hot() const { return ui_->GetHotElement() ? ui_->GetHotElement()->GetName() : "none"; }
     bool Enabled(const char* name) const { return ui_->GetWindows().at(name)->IsEnabled(); }

@@ -16,12 +16,6 @@ class CourseFunctionsTest : public ::testing::Test {
 protected:
     void TearDown() override { CollectGarbage(); }
 
-    std::string RunAndRead(const std::string& source) {
-        const CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
-        script->Update();
-        EXPECT_FALSE(script->IsKilled()) << source;
-        return ScriptGlobal(*script, "result");
-    }
 
     CPGameData data;
 };
@@ -37,7 +31,7 @@ TEST_F(CourseFunctionsTest, GetFormattedTimeSplitsIntoMinutesSecondsHundredths) 
         {"0", "0:0:0"},        {"'90'", "1:30:0"},
     };
     for (const SplitCase& c : cases) {
-        EXPECT_EQ(RunAndRead(std::string("result = table.concat({GetFormattedTime(") + c.time + ")}, ':')"), c.split)
+        EXPECT_EQ(ProbeResult(std::string("result = table.concat({GetFormattedTime(") + c.time + ")}, ':')"), c.split)
             << c.time;
     }
 }
@@ -51,24 +45,24 @@ local flags = ""
 for k = 4, 40, 4 do flags = flags .. (t[k] and "1" or "0") end
 result = count .. "|" .. t[1] .. ":" .. t[2] .. ":" .. t[3] .. "|" .. flags
 )";
-    EXPECT_EQ(RunAndRead(source), "40|1:23:45|1110000000");
+    EXPECT_EQ(ProbeResult(source), "40|1:23:45|1110000000");
 }
 
 TEST_F(CourseFunctionsTest, RoundAndRaceStateLiveInTheGameData) {
-    RunAndRead("SetNumRounds(4) SetRoundTime(12.5) SetLevelStarted(0) SetLevelTransportCount(3) SetCurrentRace(6)");
+    ProbeResult("SetNumRounds(4) SetRoundTime(12.5) SetLevelStarted(0) SetLevelTransportCount(3) SetCurrentRace(6)");
     EXPECT_EQ(data.RoundsNumber, 4);
     EXPECT_FLOAT_EQ(data.RoundTime, 12.5f);
     EXPECT_FLOAT_EQ(data.SecondRoundTime, 12.5f);
     EXPECT_TRUE(data.LevelStarted) << "the number 0 is a true flag";
     EXPECT_EQ(data.TransportCount, 3);
-    EXPECT_EQ(RunAndRead("result = GetRoundsNumber() .. GetRoundTime() .. tostring(IsLevelStarted()) .. "
+    EXPECT_EQ(ProbeResult("result = GetRoundsNumber() .. GetRoundTime() .. tostring(IsLevelStarted()) .. "
                          "GetCurrentMission() .. GetCurrentRound()"),
               "412.5true61");
 }
 
 TEST_F(CourseFunctionsTest, CheckPointInfoPutsTheFloatLast) {
     data.CheckPoints.push_back(CheckPointRecord{2.5f, 7, 8, 9, {}, 0, {}});
-    EXPECT_EQ(RunAndRead("result = GetCheckPointsCount() .. '|' .. table.concat({GetCheckPointInfo(0)}, ',') .. "
+    EXPECT_EQ(ProbeResult("result = GetCheckPointsCount() .. '|' .. table.concat({GetCheckPointInfo(0)}, ',') .. "
                          "'|' .. select('#', GetCheckPointInfo(1)) .. select('#', GetCheckPointInfo(-1))"),
               "1|7,8,9,2.5|00");
 }
@@ -86,9 +80,9 @@ for _, entry in ipairs(GetBonusList()) do
   result = result .. "|" .. PointerToString(entry[1]) .. "=" .. entry[2]
 end
 )";
-    EXPECT_EQ(RunAndRead(source), "3|" + b + "=20|0=30|" + a + "=40");
+    EXPECT_EQ(ProbeResult(source), "3|" + b + "=20|0=30|" + a + "=40");
     EXPECT_EQ(objects[0]->GetRefCount(), 2);
-    RunAndRead("ClearBonuses()");
+    ProbeResult("ClearBonuses()");
     EXPECT_EQ(objects[0]->GetRefCount(), 1);
     EXPECT_EQ(objects[1]->GetRefCount(), 1);
 }
@@ -107,10 +101,6 @@ protected:
         DeltaTime = 0.0f;
     }
 
-    void Run(const std::string& source) {
-        const CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
-        script->Update();
-    }
     // One pass of the kernel, after the given milliseconds.
     void Pass(uint32_t milliseconds) {
         clock.AdvanceMilliseconds(milliseconds);
@@ -124,40 +114,38 @@ protected:
 
 TEST_F(TimerFunctionsTest, StoppedTimerResumesWithoutCountingThePause) {
     Pass(20);
-    Run("StopGlobalTimer()");
+    RunProbe("StopGlobalTimer()");
     EXPECT_EQ(DeltaTime, 0.0f);
     Pass(20);
     Pass(10'000);
     EXPECT_EQ(DeltaTime, 0.0f);
     EXPECT_FALSE(kernel.IsRunning(timer.Get()));
-    Run("StartGlobalTimer()");
+    RunProbe("StartGlobalTimer()");
     Pass(20);
     EXPECT_FLOAT_EQ(DeltaTime, 0.02f);
 }
 
 TEST_F(TimerFunctionsTest, StopAndStartInOnePassListTheTimerOnce) {
     Pass(20);
-    Run("StopGlobalTimer() StartGlobalTimer()");
+    RunProbe("StopGlobalTimer() StartGlobalTimer()");
     EXPECT_EQ(kernel.RunningCount(), 1u);
     Pass(20);
     EXPECT_FLOAT_EQ(DeltaTime, 0.02f);
 }
 
 TEST_F(TimerFunctionsTest, SetTempScalesTheFollowingFrames) {
-    Run("SetTemp(0.5)");
+    RunProbe("SetTemp(0.5)");
     Pass(20);
     EXPECT_FLOAT_EQ(DeltaTime, 0.01f);
     Pass(20);
     EXPECT_FLOAT_EQ(DeltaTime, 0.01f);
-    const CPRefPtr<CPLuaScript> script = StartTestScript("probe", "result = GetTemp() .. ',' .. GetFullTime()");
-    script->Update();
-    EXPECT_EQ(ScriptGlobal(*script, "result"), "0.5,0.019999999552965");
+    EXPECT_EQ(ProbeResult("result = GetTemp() .. ',' .. GetFullTime()"), "0.5,0.019999999552965");
 }
 
 TEST_F(TimerFunctionsTest, ClearersZeroThisPassOnly) {
     for (const char* clearer : {"ClearTimer()", "ClearGlobalTimer()"}) {
         Pass(20);
-        Run(clearer);
+        RunProbe(clearer);
         EXPECT_EQ(DeltaTime, 0.0f) << clearer;
         Pass(20);
         EXPECT_FLOAT_EQ(DeltaTime, 0.02f) << clearer;

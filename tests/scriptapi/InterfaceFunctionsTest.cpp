@@ -47,7 +47,7 @@ protected:
     // Runs the calls with the local "ui" naming the interface; returns the
     // global "result".
     std::string Run(const std::string& calls) {
-        return RunForResult("local ui = StringToPointer('" + CPScriptHandles::Format(ui_.Get()) + "')\n" + calls);
+        return ProbeResult("local ui = StringToPointer('" + CPScriptHandles::Format(ui_.Get()) + "')\n" + calls);
     }
 
     size_t Quads(const std::string& text) const {

@@ -41,12 +41,6 @@ protected:
         DeltaTime = 0.0f;
     }
 
-    std::string RunAndRead(const std::string& source) {
-        const CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
-        script->Update();
-        EXPECT_FALSE(script->IsKilled()) << source;
-        return ScriptGlobal(*script, "result");
-    }
     static std::string File() {
         const std::vector<uint8_t> bytes = ReadBytes("Actions.cfg");
         return {bytes.begin(), bytes.end()};
@@ -61,7 +55,7 @@ protected:
 };
 
 TEST_F(KeyActionFunctionsTest, GetActionNamesListsKeysAndValuesInFileOrder) {
-    EXPECT_EQ(RunAndRead(R"(
+    EXPECT_EQ(ProbeResult(R"(
 local n, keys, values = GetActionNames()
 result = n .. "|" .. table.concat(keys, ",") .. "|" .. table.concat(values, ",")
 )"),
@@ -69,7 +63,7 @@ result = n .. "|" .. table.concat(keys, ",") .. "|" .. table.concat(values, ",")
 }
 
 TEST_F(KeyActionFunctionsTest, SetActionThenSaveActionsWritesTheNewKey) {
-    RunAndRead("SetAction('Walk', 'O', 1) SetAction('Nobody', 'P') SetAction('Jump', 'NoSuchKey') SaveActions()");
+    ProbeResult("SetAction('Walk', 'O', 1) SetAction('Nobody', 'P') SetAction('Jump', 'NoSuchKey') SaveActions()");
     EXPECT_EQ(File(),
               "jump;Jump;Space;false\r\n"
               "walk;Walk;O;false\r\n"
@@ -78,20 +72,20 @@ TEST_F(KeyActionFunctionsTest, SetActionThenSaveActionsWritesTheNewKey) {
 }
 
 TEST_F(KeyActionFunctionsTest, UpdateActionsRebuildsTheBindingsFromTheFile) {
-    RunAndRead("SetAction('Walk', 'Space') UpdateActions()");
+    ProbeResult("SetAction('Walk', 'Space') UpdateActions()");
     EXPECT_EQ(input->GetBindings().GetKeySlot(DIK_SPACE).value, "walk") << "key presses follow the new binding";
     EXPECT_EQ(input->GetBindings().FindAction("jump")->keyName, "undefined key");
 }
 
 TEST_F(KeyActionFunctionsTest, LoadActionsReadsAnotherFileAndKeepsBindingsWhenItCannot) {
     WriteBytes("other.cfg", Bytes("only;Only;Q;false\r\n"));
-    EXPECT_EQ(RunAndRead("LoadActions('none.cfg') result = GetActionNames() "
+    EXPECT_EQ(ProbeResult("LoadActions('none.cfg') result = GetActionNames() "
                          "LoadActions('other.cfg') result = result .. GetActionNames()"),
               "41");
 }
 
 TEST_F(KeyActionFunctionsTest, SetAssignKeyReportsOneReleasedKey) {
-    RunAndRead("SetAssignKey()");
+    ProbeResult("SetAssignKey()");
     for (int tap = 0; tap < 2; ++tap) {
         backend->SetKey(DIK_O, true);
         input->Update();
@@ -105,10 +99,10 @@ TEST_F(KeyActionFunctionsTest, SetAssignKeyReportsOneReleasedKey) {
 
 TEST_F(KeyActionFunctionsTest, SetActionsSwitchesDispatchAndDropsThePassTime) {
     DeltaTime = 0.02f;
-    RunAndRead("SetActions(false)");
+    ProbeResult("SetActions(false)");
     EXPECT_FALSE(input->DispatchActions());
     EXPECT_EQ(DeltaTime, 0.0f);
-    RunAndRead("SetActions(0)");
+    ProbeResult("SetActions(0)");
     EXPECT_TRUE(input->DispatchActions());
 }
 

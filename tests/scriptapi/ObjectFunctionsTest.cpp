@@ -29,13 +29,13 @@ protected:
     // A Lua expression for the object's handle.
     static std::string Ref(CPGameObject* object) { return "StringToPointer('" + Handle(object) + "')"; }
 
-    CPRefPtr<CPLuaScript> Run(const std::string& source) {
+    CPRefPtr<CPLuaScript> RunProbe(const std::string& source) {
         CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
         script->Update();
         EXPECT_FALSE(script->IsKilled()) << source;
         return script;
     }
-    std::string RunAndRead(const std::string& source) { return ScriptGlobal(*Run(source), "result"); }
+    std::string ProbeResult(const std::string& source) { return ScriptGlobal(*RunProbe(source), "result"); }
 
     CPRefPtr<CPGameObject> root{new CPGameObject(CPGameObject::KindMesh, "root")};
     CPRefPtr<CPGameObject> arm{new CPGameObject(CPGameObject::KindMesh, "arm")};
@@ -49,27 +49,27 @@ TEST_F(ObjectFunctionsTest, GetChildObjectSearchesTheSubtreeFromTheObjectItself)
                                " PointerToString(GetChildObject(root, 'hand')) .. ',' .."
                                " PointerToString(GetChildObject(root, 'nobody')) .. ',' .."
                                " PointerToString(GetChildObject(nil, 'root'))";
-    EXPECT_EQ(RunAndRead(source), Handle(root.Get()) + "," + Handle(hand.Get()) + ",0,0");
+    EXPECT_EQ(ProbeResult(source), Handle(root.Get()) + "," + Handle(hand.Get()) + ",0,0");
 }
 
 TEST_F(ObjectFunctionsTest, GetParentObjectWalksUpToTheRoot) {
     const std::string source = "result = PointerToString(GetParentObject(" + Ref(hand.Get()) + ")) .. ',' .. " +
                                "PointerToString(GetParentObject(" + Ref(root.Get()) + "))";
-    EXPECT_EQ(RunAndRead(source), Handle(arm.Get()) + ",0");
+    EXPECT_EQ(ProbeResult(source), Handle(arm.Get()) + ",0");
 }
 
 TEST_F(ObjectFunctionsTest, HandleOfADeletedObjectReadsAsNull) {
     const std::string handle = Handle(hand.Get());
     root = arm = hand = nullptr;
     CollectGarbage();
-    EXPECT_EQ(RunAndRead("result = PointerToString(StringToPointer('" + handle + "'))"), "0");
+    EXPECT_EQ(ProbeResult("result = PointerToString(StringToPointer('" + handle + "'))"), "0");
 }
 
 // The child's point (1, 0, 0) is turned a quarter about y, to (0, 0, -1),
 // and then moved by (10, 20, 30).
 TEST_F(ObjectFunctionsTest, SetPTransformationTurnsThenMoves) {
     arm->SetPosition(D3DXVECTOR3(1.0f, 0.0f, 0.0f));
-    Run("SetPTransformation(" + Ref(arm.Get()) + ", 10, 20, 30, math.pi / 2, 0, 0)");
+    RunProbe("SetPTransformation(" + Ref(arm.Get()) + ", 10, 20, 30, math.pi / 2, 0, 0)");
     const plat::gfxx::D3DXMATRIX& world = arm->GetWorldMatrix();
     EXPECT_NEAR(world._41, 10.0f, 1e-5f);
     EXPECT_NEAR(world._42, 20.0f, 1e-5f);
@@ -84,7 +84,7 @@ TEST_F(ObjectFunctionsTest, FlagsTakeAnyTrueValue) {
     };
     const Case cases[] = {{"true", true}, {"0", true}, {"'no'", true}, {"false", false}, {"nil", false}};
     for (const Case& c : cases) {
-        Run("SetVisible(" + Ref(arm.Get()) + ", " + c.value + ") SetCollision(" + Ref(arm.Get()) + ", " + c.value +
+        RunProbe("SetVisible(" + Ref(arm.Get()) + ", " + c.value + ") SetCollision(" + Ref(arm.Get()) + ", " + c.value +
             ")");
         EXPECT_EQ(arm->IsVisible(), c.set) << c.value;
         EXPECT_EQ(arm->IsCollidable(), c.set) << c.value;
@@ -114,10 +114,10 @@ protected:
 };
 
 TEST_F(ObjectScriptTest, ActivateAndDeactivateMoveTheObjectInAndOutOfTheWorld) {
-    Run("ActivateObject(" + Ref(root.Get()) + ", 300)");
+    RunProbe("ActivateObject(" + Ref(root.Get()) + ", 300)");
     EXPECT_TRUE(hand->IsAdded());
     EXPECT_EQ(listener->GetOrderKey(), 300);
-    Run("DeactivateObject(" + Ref(arm.Get()) + ") DeactivateInterface(" + Ref(root.Get()) + ")");
+    RunProbe("DeactivateObject(" + Ref(arm.Get()) + ") DeactivateInterface(" + Ref(root.Get()) + ")");
     EXPECT_FALSE(root->IsAdded());
     EXPECT_FALSE(hand->IsAdded());
     const std::string handle = Handle(arm.Get());
@@ -126,7 +126,7 @@ TEST_F(ObjectScriptTest, ActivateAndDeactivateMoveTheObjectInAndOutOfTheWorld) {
 
 TEST_F(ObjectScriptTest, SendCommandByObjectReachesTheObjectsOwnScript) {
     listener->Begin();
-    Run("SendCommandByObject(" + Ref(arm.Get()) + ", 'hello', 'a,b') SendCommandByObject(" + Ref(hand.Get()) +
+    RunProbe("SendCommandByObject(" + Ref(arm.Get()) + ", 'hello', 'a,b') SendCommandByObject(" + Ref(hand.Get()) +
         ", 'lost', '') SendCommandByObject(nil)");
     EXPECT_EQ(Heard(), "hello(a|b);");
 }

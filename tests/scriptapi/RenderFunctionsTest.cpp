@@ -13,12 +13,6 @@ class RenderFunctionsTest : public rendertest::RendererFixture {
 protected:
     void SetUp() override { Start(true); }
 
-    void Run(const std::string& source) {
-        const CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
-        script->Update();
-        EXPECT_FALSE(script->IsKilled()) << source;
-    }
-
     size_t IndexedDrawsOfFrame() {
         recording_.draws.clear();
         Frame();
@@ -29,21 +23,21 @@ protected:
 
 TEST_F(RenderFunctionsTest, DrawDynamicObjectDrawsForOneFrame) {
     const CPRefPtr<CPGameObject> box = Box(Material(20), plat::gfxx::D3DXVECTOR3(0.0f, 0.0f, 5.0f));
-    Run("DrawDynamicObject(StringToPointer('" + CPScriptHandles::Format(box.Get()) + "'))");
+    RunProbe("DrawDynamicObject(StringToPointer('" + CPScriptHandles::Format(box.Get()) + "'))");
     EXPECT_GT(IndexedDrawsOfFrame(), 0u);
     EXPECT_EQ(IndexedDrawsOfFrame(), 0u) << "the next frame draws it only when asked again";
 }
 
 TEST_F(RenderFunctionsTest, SetFadeIsClampedToFullLevel) {
     // The renderer keeps the level in 256ths.
-    Run("SetFade(0.25)");
+    RunProbe("SetFade(0.25)");
     EXPECT_FLOAT_EQ(render_->GetFadeLevel(), 64.0f);
-    Run("SetFade(7)");
+    RunProbe("SetFade(7)");
     EXPECT_FLOAT_EQ(render_->GetFadeLevel(), 256.0f);
 }
 
 TEST_F(RenderFunctionsTest, DrawLineQueuesOneLineForTheFrame) {
-    Run("DrawLine(0, 0, 0, 1, 2, 3)");
+    RunProbe("DrawLine(0, 0, 0, 1, 2, 3)");
     EXPECT_EQ(render_->GetLineVertexCount(), 2u);
     Frame();
     EXPECT_EQ(render_->GetLineVertexCount(), 0u);
@@ -51,7 +45,7 @@ TEST_F(RenderFunctionsTest, DrawLineQueuesOneLineForTheFrame) {
 
 TEST_F(RenderFunctionsTest, InitWarningPresentsTheLoadingScreenAtOnce) {
     recording_.calls.clear();
-    Run("InitWarning(50)");
+    RunProbe("InitWarning(50)");
     EXPECT_TRUE(std::any_of(recording_.calls.begin(), recording_.calls.end(),
                             [](const std::string& call) { return call.rfind("Present", 0) == 0; }));
 }

@@ -101,7 +101,7 @@ protected:
     static std::vector<uint8_t> Slot(int slot) { return ReadBytes(SlotPath(slot)); }
     // Each slot's profile as GetSaves lists them, after the count.
     static std::string Saves() {
-        return RunForResult("local n, names = GetSaves() result = n .. ':' .. table.concat(names, ',')");
+        return ProbeResult("local n, names = GetSaves() result = n .. ':' .. table.concat(names, ',')");
     }
     std::string MainHeard() {
         std::string heard;
@@ -137,7 +137,7 @@ TEST_F(SaveFunctionsTest, TheFirstSaveWritesSlot0ByteForByte) {
     data_.CurrentMission = 7;
     data_.LevelRecords[0] = {12.5f, 33};
 
-    RunForResult("SaveGame()");
+    ProbeResult("SaveGame()");
     const std::vector<uint8_t> written = Slot(0);
     ASSERT_EQ(written.size(), 280u);
     EXPECT_EQ(written, SlotFile::Of("Alice", "Bob", now, 4, 7, 33, 12.5f));
@@ -145,7 +145,7 @@ TEST_F(SaveFunctionsTest, TheFirstSaveWritesSlot0ByteForByte) {
     EXPECT_TRUE(std::filesystem::is_directory("data/Saves")) << "the saves folder is made on demand";
 
     data_.CurrentMission = 8;
-    RunForResult("SaveGame()");
+    ProbeResult("SaveGame()");
     EXPECT_EQ(Slot(0)[28 + 8], 8) << "the current slot again";
     EXPECT_FALSE(std::filesystem::exists(SlotPath(1)));
 }
@@ -157,9 +157,9 @@ TEST_F(SaveFunctionsTest, ANewProfileStartsOverAndSavesToTheFirstEmptySlot) {
     data_.RacesPassed = 6;
     data_.Medals[0] = 1;
     data_.LevelRecords[3] = {8.0f, 3};
-    RunForResult("SaveGame() SetProfileName('Alice')");
+    ProbeResult("SaveGame() SetProfileName('Alice')");
     EXPECT_EQ(data_.CurrentSlot, 0) << "the same name changes nothing";
-    EXPECT_EQ(RunForResult("SetProfileName('Bea') SaveGame() result = GetProfileName()"), "Bea");
+    EXPECT_EQ(ProbeResult("SetProfileName('Bea') SaveGame() result = GetProfileName()"), "Bea");
     EXPECT_EQ(data_.CurrentSlot, 1);
     EXPECT_EQ(data_.CurrentMission, 1);
     EXPECT_EQ(data_.Points, 1);
@@ -172,7 +172,7 @@ TEST_F(SaveFunctionsTest, ANewProfileStartsOverAndSavesToTheFirstEmptySlot) {
 TEST_F(SaveFunctionsTest, WithEverySlotFullTheOldestIsOverwritten) {
     FillAllSlots();
     data_.ProfileName = "New";
-    RunForResult("SaveGame()");
+    ProbeResult("SaveGame()");
     EXPECT_EQ(data_.CurrentSlot, 1);
     EXPECT_EQ(Saves(), "3:A,New,C");
 }
@@ -184,20 +184,20 @@ TEST_F(SaveFunctionsTest, EqualStampsGoToTheLowestSlotWhateverTheirMilliseconds)
     PutSlot(0, SlotFile::Of("A", "a", later, 1, 1));
     PutSlot(1, SlotFile::Of("B", "b", Stamp(2010, 1, 1, 0), 1, 1));
     PutSlot(2, SlotFile::Of("C", "c", Stamp(2010, 1, 1, 0), 1, 1));
-    RunForResult("SaveGame()");
+    ProbeResult("SaveGame()");
     EXPECT_EQ(data_.CurrentSlot, 0);
 }
 
 TEST_F(SaveFunctionsTest, ADeletedSlotListsEmptyAndIsFilledNext) {
     FillAllSlots();
-    EXPECT_EQ(RunForResult("DeleteSave('save1.sav') local n, names = GetSaves() result = names[2]"), "");
+    EXPECT_EQ(ProbeResult("DeleteSave('save1.sav') local n, names = GetSaves() result = names[2]"), "");
     EXPECT_TRUE(Slot(1).empty());
     EXPECT_TRUE(std::filesystem::exists(SlotPath(1)));
-    RunForResult("SaveGame()");
+    ProbeResult("SaveGame()");
     EXPECT_EQ(data_.CurrentSlot, 1);
 
     data_.CurrentSlot = 2;
-    RunForResult("DeleteSave('SAVE2.SAV') SaveGame()");
+    ProbeResult("DeleteSave('SAVE2.SAV') SaveGame()");
     EXPECT_EQ(data_.CurrentSlot, 2) << "deleting keeps the current slot";
     EXPECT_FALSE(Slot(2).empty());
 }
@@ -209,7 +209,7 @@ TEST_F(SaveFunctionsTest, LoadingAnotherProfileStartsItOverThenTakesTheSlot) {
     data_.Medals[2] = 2;
     data_.LevelRecords[4] = {8.0f, 3};
     PutSlot(2, SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3, 10, 20.5f));
-    RunForResult("LoadGame('save2.sav')");
+    ProbeResult("LoadGame('save2.sav')");
     EXPECT_EQ(data_.ProfileName, "Bea");
     EXPECT_EQ(data_.PlayerName, "Bo");
     EXPECT_EQ(data_.CurrentSlot, 2);
@@ -227,7 +227,7 @@ TEST_F(SaveFunctionsTest, NewPlayerOverwritesSlot0AndKeepsTheCurrentSlot) {
     FillAllSlots();
     data_.ProfileName = "Zed's";
     data_.CurrentSlot = 2;
-    EXPECT_EQ(RunForResult("NewPlayer('Zed') result = GetPlayerName()"), "Zed");
+    EXPECT_EQ(ProbeResult("NewPlayer('Zed') result = GetPlayerName()"), "Zed");
     EXPECT_EQ(data_.CurrentSlot, 2);
     EXPECT_EQ(Saves(), "3:Zed's,B,C");
 }
@@ -258,13 +258,13 @@ TEST_P(BadSlotTest, ChangesNothingListsEmptyAndIsFree) {
     PutSlot(2, SlotFile::Of("C", "c", Stamp(2010, 1, 1, 0), 1, 1));
     data_.ProfileName = "Alice";
     data_.Points = 9;
-    RunForResult("LoadGame('save0.sav')");
+    ProbeResult("LoadGame('save0.sav')");
     EXPECT_EQ(data_.ProfileName, "Alice");
     EXPECT_EQ(data_.Points, 9);
     EXPECT_EQ(data_.CurrentSlot, -1);
     EXPECT_EQ(MainHeard(), "");
     EXPECT_EQ(Saves(), "3:,B,C");
-    RunForResult("SaveGame()");
+    ProbeResult("SaveGame()");
     EXPECT_EQ(data_.CurrentSlot, 0);
 }
 
@@ -292,7 +292,7 @@ TEST_P(HostileNameTest, TouchesNoFileAndLoadsNothing) {
     std::filesystem::create_directories("data/Saves/sub");
     const auto filesBefore = std::distance(std::filesystem::recursive_directory_iterator("."), {});
     data_.ProfileName = "Alice";
-    RunForResult(std::string("local name = ") + GetParam().lua + " DeleteSave(name) LoadGame(name) SaveGame()");
+    ProbeResult(std::string("local name = ") + GetParam().lua + " DeleteSave(name) LoadGame(name) SaveGame()");
     EXPECT_EQ(Slot(0), slot0) << "only the chosen slot 1 was written";
     EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator("."), {}), filesBefore + 1);
     EXPECT_FALSE(std::filesystem::exists("../x"));
@@ -319,14 +319,14 @@ TEST_F(SaveFunctionsTest, AFailedWriteKeepsTheOldSlot) {
     std::filesystem::create_directory(SlotPath(0) + ".tmp");
     data_.CurrentSlot = 0;
     data_.ProfileName = "Alice";
-    RunForResult("SaveGame() NewPlayer('Zed')");
+    ProbeResult("SaveGame() NewPlayer('Zed')");
     EXPECT_EQ(Slot(0), old);
     EXPECT_EQ(data_.CurrentSlot, 0);
     EXPECT_TRUE(log_.Contains("Save slot 0 was not written"));
 }
 
 TEST_F(SaveFunctionsTest, NamesOfPlayerProfileAndVehicle) {
-    EXPECT_EQ(RunForResult("SetPlayerName('Ann') SetProfileName('P') "
+    EXPECT_EQ(ProbeResult("SetPlayerName('Ann') SetProfileName('P') "
                            "result = GetPlayerName() .. '|' .. GetProfileName() .. '|' .. GetPlayerName(nil) .. '|' .. "
                            "GetPlayerName(StringToPointer('1'))"),
               "Ann|P||");
@@ -335,7 +335,7 @@ TEST_F(SaveFunctionsTest, NamesOfPlayerProfileAndVehicle) {
 TEST_F(SaveFunctionsTest, PlayerAndRaceStateOfTheGameData) {
     WriteBytes("data/player.dat", Bytes("gun\r\nnone\r\nnone\r\nnone\r\nnone\r\nnone\r\nv8\r\nnone\r\n0\r\nnone\r\nnone\r\n"));
     data_.Rounds.CurrentRound = 4;
-    RunForResult("InitPlayer() ClearGameData()");
+    ProbeResult("InitPlayer() ClearGameData()");
     EXPECT_EQ(data_.EditedCar.Weapon1, "gun");
     EXPECT_EQ(data_.ActiveCar.Engine, "v8");
     EXPECT_EQ(data_.Rounds.CurrentRound, 1);

@@ -41,12 +41,6 @@ protected:
         SoundFixture::TearDown();
     }
 
-    std::string RunAndRead(const std::string& source) {
-        const CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
-        script->Update();
-        EXPECT_FALSE(script->IsKilled()) << source;
-        return ScriptGlobal(*script, "result");
-    }
     // The voice behind a named sound.
     RecordedVoice& Voice(const char* name) {
         const DWORD index = name == std::string("beep") ? 0 : 1;
@@ -71,41 +65,41 @@ protected:
 };
 
 TEST_F(SoundFunctionsTest, PlaySpecialSoundRestartsAPlayingSound) {
-    RunAndRead("PlaySpecialSound('beep')");
+    ProbeResult("PlaySpecialSound('beep')");
     Voice("beep").position = 40;
-    RunAndRead("PlaySpecialSound('beep') PlaySpecialSound('nothing')");
+    ProbeResult("PlaySpecialSound('beep') PlaySpecialSound('nothing')");
     EXPECT_TRUE(Voice("beep").playing);
     EXPECT_FALSE(Voice("beep").looping);
     EXPECT_EQ(Voice("beep").position, 0u);
 }
 
 TEST_F(SoundFunctionsTest, PlaySpecialSound3DKeepsAPlayingSoundWhenAsked) {
-    EXPECT_EQ(RunAndRead("result = tostring(PlaySpecialSound3D('hum', 1, 2, 3, true, true))"), "true");
+    EXPECT_EQ(ProbeResult("result = tostring(PlaySpecialSound3D('hum', 1, 2, 3, true, true))"), "true");
     EXPECT_TRUE(Voice("hum").looping);
     EXPECT_EQ(Voice("hum").params.vPosition, (D3DVECTOR{1.0f, 2.0f, 3.0f}));
     Voice("hum").position = 40;
-    EXPECT_EQ(RunAndRead("result = tostring(PlaySpecialSound3D('hum', 4, 5, 6, 1, true))"), "false");
+    EXPECT_EQ(ProbeResult("result = tostring(PlaySpecialSound3D('hum', 4, 5, 6, 1, true))"), "false");
     EXPECT_EQ(Voice("hum").position, 40u) << "kept playing where it was";
     EXPECT_EQ(Voice("hum").params.vPosition, (D3DVECTOR{4.0f, 5.0f, 6.0f}));
-    EXPECT_EQ(RunAndRead("result = tostring(PlaySpecialSound3D('hum', 0, 0, 0, 1, 1))"), "true")
+    EXPECT_EQ(ProbeResult("result = tostring(PlaySpecialSound3D('hum', 0, 0, 0, 1, 1))"), "true")
         << "only the boolean true keeps the sound";
     EXPECT_EQ(Voice("hum").position, 0u);
     EXPECT_FALSE(Voice("hum").looping);
-    EXPECT_EQ(RunAndRead("result = tostring(PlaySpecialSound3D('nothing', 0, 0, 0))"), "true");
+    EXPECT_EQ(ProbeResult("result = tostring(PlaySpecialSound3D('nothing', 0, 0, 0))"), "true");
 }
 
 TEST_F(SoundFunctionsTest, UpdateSoundPositionSetsVelocityOnlyFromThreeNumbers) {
-    RunAndRead("UpdateSoundPosition('hum', 1, 1, 1, 1, 2, 3)");
+    ProbeResult("UpdateSoundPosition('hum', 1, 1, 1, 1, 2, 3)");
     EXPECT_EQ(Voice("hum").params.vVelocity, (D3DVECTOR{1.0f, 2.0f, 3.0f}));
-    RunAndRead("UpdateSoundPosition('hum', 7, 8, 9, 1, 2)");
+    ProbeResult("UpdateSoundPosition('hum', 7, 8, 9, 1, 2)");
     EXPECT_EQ(Voice("hum").params.vPosition, (D3DVECTOR{7.0f, 8.0f, 9.0f}));
     EXPECT_EQ(Voice("hum").params.vVelocity, (D3DVECTOR{0.0f, 0.0f, 0.0f}));
 }
 
 TEST_F(SoundFunctionsTest, StoppingKeepsOrRewindsThePlace) {
-    RunAndRead("PlaySpecialSound('beep')");
+    ProbeResult("PlaySpecialSound('beep')");
     Voice("beep").position = 40;
-    EXPECT_EQ(RunAndRead("result = tostring(IsSpecialSoundPlaying('beep')) StopSpecialSound('beep') "
+    EXPECT_EQ(ProbeResult("result = tostring(IsSpecialSoundPlaying('beep')) StopSpecialSound('beep') "
                          "result = result .. tostring(IsSpecialSoundPlaying('beep')) .. "
                          "tostring(IsSpecialSoundPlaying('nothing'))"),
               "truefalsefalse");
@@ -113,20 +107,20 @@ TEST_F(SoundFunctionsTest, StoppingKeepsOrRewindsThePlace) {
     const CPRefPtr<CNSound> cached = bank->LoadSound("tone.wav", false, false);
     cached->Play(0, 0);
     record->voices.back()->position = 40;
-    RunAndRead("PlaySpecialSound('beep') StopSounds()");
+    ProbeResult("PlaySpecialSound('beep') StopSounds()");
     EXPECT_FALSE(Voice("beep").playing);
     EXPECT_FALSE(record->voices.back()->playing);
     EXPECT_EQ(record->voices.back()->position, 0u) << "the cache's sounds go back to their start";
 }
 
 TEST_F(SoundFunctionsTest, PieceOnceEndsWithStopMusicAndALoopStartsAgain) {
-    RunAndRead("PlayMusicNoLoop('theme.ogg')");
+    ProbeResult("PlayMusicNoLoop('theme.ogg')");
     EXPECT_TRUE(pieces->playing) << "started at once";
     pieces->PlayToEnd();
     music->Update();
     EXPECT_EQ(Seen(), "stop_music(theme.ogg);");
 
-    EXPECT_EQ(RunAndRead("PlayMusic('loop.ogg') result = GetMusicName()"), "loop.ogg");
+    EXPECT_EQ(ProbeResult("PlayMusic('loop.ogg') result = GetMusicName()"), "loop.ogg");
     music->Update();
     pieces->PlayToEnd();
     music->Update();
@@ -135,17 +129,17 @@ TEST_F(SoundFunctionsTest, PieceOnceEndsWithStopMusicAndALoopStartsAgain) {
 }
 
 TEST_F(SoundFunctionsTest, StopPlayingMusicLeavesTheTaskReadyForTheNextPiece) {
-    RunAndRead("StopPlayingMusic()");
-    RunAndRead("PlayMusicNoLoop('a.ogg') StopPlayingMusic()");
+    ProbeResult("StopPlayingMusic()");
+    ProbeResult("PlayMusicNoLoop('a.ogg') StopPlayingMusic()");
     EXPECT_FALSE(pieces->playing);
     EXPECT_FALSE(music->IsKilled());
-    RunAndRead("PlayMusicNoLoop('b.ogg')");
+    ProbeResult("PlayMusicNoLoop('b.ogg')");
     EXPECT_TRUE(pieces->playing);
     EXPECT_EQ(Seen(), "");
 }
 
 TEST_F(SoundFunctionsTest, VolumesAndMouseAreSettings) {
-    EXPECT_EQ(RunAndRead("SetSoundVolume(0.25) SetMusicVolume(0.75) SetMouse(2) "
+    EXPECT_EQ(ProbeResult("SetSoundVolume(0.25) SetMusicVolume(0.75) SetMouse(2) "
                          "result = GetSoundVolume() .. ',' .. GetMusicVolume() .. ',' .. GetMouse() .. ',' .. "
                          "GetBrightness() .. ',' .. GetCurrentResolution()"),
               "0.25,0.75,2,0.5,640");
@@ -184,12 +178,6 @@ protected:
         SetLinkSpawner(nullptr);
         CollectGarbage();
     }
-    std::string RunAndRead(const std::string& source) {
-        const CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
-        script->Update();
-        EXPECT_FALSE(script->IsKilled()) << source;
-        return ScriptGlobal(*script, "result");
-    }
 
     ScratchFolder folder;
     LogCapture log;
@@ -199,7 +187,7 @@ protected:
 TEST_F(SystemFunctionsTest, GetTextureSizeReadsThePicturesOwnSize) {
     WriteBytes("data/textures/wide.png", PngOfSize(256, 128));
     WriteBytes("data/textures/broken.png", Bytes("\x89PNG not really"));
-    EXPECT_EQ(RunAndRead("result = table.concat({GetTextureSize('Data\\\\Textures\\\\WIDE.png')}, 'x') .. ',' .. "
+    EXPECT_EQ(ProbeResult("result = table.concat({GetTextureSize('Data\\\\Textures\\\\WIDE.png')}, 'x') .. ',' .. "
                          "table.concat({GetTextureSize('data/textures/broken.png')}, 'x') .. ',' .. "
                          "table.concat({GetTextureSize('data/none.png')}, 'x')"),
               "256x128,0x0,0x0");
@@ -207,7 +195,7 @@ TEST_F(SystemFunctionsTest, GetTextureSizeReadsThePicturesOwnSize) {
 
 TEST_F(SystemFunctionsTest, IsFileExistsOnlyForFilesOfTheGameFolder) {
     WriteBytes("data/here.txt", Bytes("x"));
-    EXPECT_EQ(RunAndRead("result = tostring(IsFileExists('DATA\\\\Here.txt')) .. tostring(IsFileExists('data')) .. "
+    EXPECT_EQ(ProbeResult("result = tostring(IsFileExists('DATA\\\\Here.txt')) .. tostring(IsFileExists('data')) .. "
                          "tostring(IsFileExists('data/none.txt')) .. tostring(IsFileExists('../data/here.txt'))"),
               "truefalsefalsefalse");
 }
@@ -234,7 +222,7 @@ TEST_F(SystemFunctionsTest, GoURLOpensOnlyTheWebAddressOfAShortcut) {
     };
     for (const LinkCase& c : cases) {
         spawner.launched.clear();
-        RunAndRead(std::string("GoURL('") + c.path + "')");
+        ProbeResult(std::string("GoURL('") + c.path + "')");
         const std::vector<std::vector<std::string>> expected =
             *c.launched == '\0' ? std::vector<std::vector<std::string>>{}
                                 : std::vector<std::vector<std::string>>{{"xdg-open", c.launched}};
@@ -245,7 +233,7 @@ TEST_F(SystemFunctionsTest, GoURLOpensOnlyTheWebAddressOfAShortcut) {
 TEST_F(SystemFunctionsTest, StopScriptEndsOnlyAScript) {
     const CPRefPtr<CPLuaScript> target = StartTestScript("target", "while true do Update() end");
     const std::string handle = CPScriptHandles::Format(target.Get());
-    RunAndRead("StopScript(StringToPointer('" + handle + "')) StopScript(nil) StopScript(io.stdout)");
+    ProbeResult("StopScript(StringToPointer('" + handle + "')) StopScript(nil) StopScript(io.stdout)");
     EXPECT_TRUE(target->IsKilled());
 }
 

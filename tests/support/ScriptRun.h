@@ -21,6 +21,14 @@ inline CPRefPtr<CPLuaScript> StartTestScript(const std::string& name, const std:
     return script;
 }
 
+// One pass of a new script "probe" of that source, which must not fail.
+inline CPRefPtr<CPLuaScript> RunProbe(const std::string& source) {
+    CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
+    script->Update();
+    EXPECT_FALSE(script->IsKilled()) << source;
+    return script;
+}
+
 // A global of the script as text: a text or number as such, a flag as
 // "true" or "false", anything else as its type name.
 inline std::string ScriptGlobal(const CPLuaScript& script, const char* name) {
@@ -34,14 +42,8 @@ inline std::string ScriptGlobal(const CPLuaScript& script, const char* name) {
     return value;
 }
 
-// Runs the source for one pass as the script "probe", expecting it to
-// live on; returns its global "result" as ScriptGlobal reads it.
-inline std::string RunForResult(const std::string& source) {
-    const CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
-    script->Update();
-    EXPECT_FALSE(script->IsKilled()) << source;
-    return ScriptGlobal(*script, "result");
-}
+// The global "result" of a probe run on that source.
+inline std::string ProbeResult(const std::string& source) { return ScriptGlobal(*RunProbe(source), "result"); }
 
 // Reads every queued command into the global "seen" as
 // "command(param|param);" each pass, then ends the pass.
