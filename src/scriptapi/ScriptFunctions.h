@@ -166,8 +166,12 @@ int SetSoundVolume(lua_State* state);
 int GetMusicVolume(lua_State* state);
 int SetMusicVolume(lua_State* state);
 
-// Video: no player exists. The other video names do nothing.
+// Video.
+int PlayVideo(lua_State* state);
+int PlayVideoNoSound(lua_State* state);
 int PlayVideo1(lua_State* state);
+int StopVideo(lua_State* state);
+int StopVideo1(lua_State* state);
 
 // System.
 int IsFileExists(lua_State* state);
@@ -179,7 +183,7 @@ int SetMouse(lua_State* state);
 int GetBrightness(lua_State* state);
 int GetCurrentResolution(lua_State* state);
 // Registered under every name that does nothing: the eight of the
-// vehicle and display leftovers, "SaveLog" and four of the video names.
+// vehicle and display leftovers, and "SaveLog".
 int DoNothing(lua_State* state);
 
 // Key actions.

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "Render/PAVIPlayer.h"
+#include "Render/PAVIPlayer1.h"
 #include "core/PFileReader.h"
+#include "core/PKernel.h"
 #include "core/PathResolver.h"
 #include "core/Settings.h"
 #include "platform/LinkLauncher.h"
@@ -19,6 +22,7 @@
 namespace {
 
 constexpr float kBrightness = 0.5f;
+constexpr int32_t kVideoOrderKey = 400;
 
 plat::win::ProcessSpawner* g_LinkSpawner = nullptr;
 
@@ -48,6 +52,30 @@ void PictureSize(const std::string& path, uint32_t& width, uint32_t& height) {
         plat::Succeeded(plat::gfxx::D3DXGetImageInfoFromFileInMemory(reader.GetData(), reader.GetLength(), &info))) {
         width = info.Width;
         height = info.Height;
+    }
+}
+
+// Runs the player's task after its file was opened.
+void StartVideoTask(CPVideoPlayer& player) {
+    player.SetOrderKey(kVideoOrderKey);
+    if (CPKernel* const kernel = GetKernel()) {
+        kernel->AddTask(CPRefPtr<CPTask>(&player));
+    }
+}
+
+// The first player opens the file named by argument 1 and starts.
+void PlayOnFirstPlayer(lua_State* state, bool noSound) {
+    const std::optional<std::string_view> name = ReadTextArg(state, 1);
+    CPAVIPlayer* const player = GetAVIPlayer();
+    if (name && player != nullptr) {
+        player->Open(std::string(*name), noSound);
+        StartVideoTask(*player);
+    }
+}
+
+void StopRunningPlayer(CPVideoPlayer* player) {
+    if (player != nullptr && player->IsRunning()) {
+        player->End();
     }
 }
 
@@ -106,9 +134,32 @@ int GetCurrentResolution(lua_State* state) { return PushNumber(state, g_Settings
 
 int DoNothing(lua_State*) { return 0; }
 
-// No video player is ever made: only the checked file name is left.
+// The game makes no video player, so these find none and do nothing.
+int PlayVideo(lua_State* state) {
+    PlayOnFirstPlayer(state, false);
+    return 0;
+}
+
+int PlayVideoNoSound(lua_State* state) {
+    PlayOnFirstPlayer(state, true);
+    return 0;
+}
+
 int PlayVideo1(lua_State* state) {
-    ReadCheckedTextArg(state, 1);
+    const std::string name(ReadCheckedTextArg(state, 1));
+    return WithService(GetAVIPlayer1(), [&](CPAVIPlayer1& player) {
+        player.Open(name);
+        StartVideoTask(player);
+    });
+}
+
+int StopVideo(lua_State*) {
+    StopRunningPlayer(GetAVIPlayer());
+    return 0;
+}
+
+int StopVideo1(lua_State*) {
+    StopRunningPlayer(GetAVIPlayer1());
     return 0;
 }
 

@@ -39,7 +39,9 @@ protected:
         ui_->SetScript(own_);
     }
 
+    // The world lets go of an activated interface.
     void TearDown() override {
+        ui_->Remove();
         GetInterfaceRegistry().SetMousePositionSource(nullptr);
         InterfaceFixture::TearDown();
     }

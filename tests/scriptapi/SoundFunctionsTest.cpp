@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Render/PAVIPlayer.h"
+#include "Render/PAVIPlayer1.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
 #include "Sound/SoundFixture.h"
 #include "platform/audio/RecordingMusicStream.h"
+#include "core/PKernel.h"
 #include "core/PScriptHandles.h"
 #include "script/PScriptManager.h"
 #include "scriptapi/LinkSpawner.h"
@@ -235,6 +238,22 @@ TEST_F(SystemFunctionsTest, StopScriptEndsOnlyAScript) {
     const std::string handle = CPScriptHandles::Format(target.Get());
     ProbeResult("StopScript(StringToPointer('" + handle + "')) StopScript(nil) StopScript(io.stdout)");
     EXPECT_TRUE(target->IsKilled());
+}
+
+// The game makes no player; a test does, to see what the functions would do.
+TEST_F(SystemFunctionsTest, VideoFunctionsRunAndEndThePlayersTasks) {
+    CPKernel kernel;
+    const CPRefPtr<CPAVIPlayer> first(new CPAVIPlayer);
+    const CPRefPtr<CPAVIPlayer1> second(new CPAVIPlayer1);
+    ProbeResult("PlayVideoNoSound('missing.mkv') PlayVideo1('missing.mkv')");
+    EXPECT_TRUE(kernel.IsRunning(first.Get()));
+    EXPECT_TRUE(kernel.IsRunning(second.Get()));
+    EXPECT_EQ(first->GetOrderKey(), 400);
+    EXPECT_EQ(second->GetOrderKey(), 400);
+    ProbeResult("StopVideo() StopVideo1()");
+    EXPECT_FALSE(first->IsRunning());
+    EXPECT_FALSE(second->IsRunning());
+    EXPECT_TRUE(first->IsKilled()) << "the kernel drops it at its next pass";
 }
 
 }  // namespace
