@@ -48,6 +48,8 @@ FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shel
 FUZZ_ENGINE := \
 	$(wildcard src/core/*.cpp) \
 	$(wildcard src/platform/gfxx/*Decoder.cpp) \
+	src/game/LevelDescription.cpp \
+	src/game/LevelFile.cpp \
 	src/game/PartCatalogue.cpp \
 	src/game/PGameData.cpp \
 	src/Input/KeyNameTable.cpp \

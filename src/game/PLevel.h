@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/PRefPtr.h"
+#include "game/LevelFile.h"
 #include "game/LevelGeometry.h"
 #include "game/LevelServices.h"
 #include "game/TileCell.h"
@@ -74,6 +75,13 @@ public:
     void StepCell(const plat::gfxx::D3DXVECTOR3& position);
     // One pass of the tiles' movements and of the dipped plates rising.
     void AnimateCells();
+
+    // ---- Loading and the play cycle.
+
+    // The file's records onto the board: the start (the last "player"),
+    // and each tile through AddTile into TileRecords. "che" records become
+    // tiles of no type outside single mode; race records are the race's.
+    void PlaceRecords(const LevelFileData& data);
 
     // Puzzle camera, opening and bounds.
     plat::gfxx::D3DXVECTOR3 BoxFocus;
