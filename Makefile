@@ -48,6 +48,10 @@ FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shel
 FUZZ_ENGINE := \
 	$(wildcard src/core/*.cpp) \
 	$(wildcard src/platform/gfxx/*Decoder.cpp) \
+	src/DynamicSky/PCloud.cpp \
+	src/DynamicSky/PSkyWeather.cpp \
+	src/DynamicSky/SkyFile.cpp \
+	src/DynamicSky/SkyLineReader.cpp \
 	src/game/LevelDescription.cpp \
 	src/game/LevelFile.cpp \
 	src/game/PartCatalogue.cpp \
@@ -60,6 +64,7 @@ FUZZ_ENGINE := \
 	src/platform/Clock.cpp \
 	src/platform/gfxx/Math.cpp \
 	src/platform/PlatError.cpp \
+	src/platform/video/MediaStream.cpp \
 	src/scene/DescriptionDocument.cpp \
 	src/scene/PLine.cpp \
 	src/scene/SplinePath.cpp \
@@ -68,7 +73,7 @@ FUZZ_ENGINE := \
 	src/Sound/NWaveFile.cpp \
 	src/Sound/SoundList.cpp
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))
-FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml
+FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml -lavformat -lavcodec -lswscale -lavutil
 
 $(FUZZ_DIR)/obj/%.o: src/%.cpp
 	@mkdir -p $(dir $@)

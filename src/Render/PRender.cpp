@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "DynamicSky/PDynamicSky.h"
+#include "Render/PBloom.h"
 #include "Render/PMaterialManager.h"
 #include "Render/RenderDevice.h"
 #include "Render/ScreenQuad.h"
@@ -89,7 +91,8 @@ struct CPRender::WalkFlags {
     int32_t cameraLayers = 0;
 };
 
-CPRender::CPRender(Direct3DFactory makeDirect3D) : makeDirect3D_(std::move(makeDirect3D)) {
+CPRender::CPRender(Direct3DFactory makeDirect3D)
+    : makeDirect3D_(std::move(makeDirect3D)), postEffect_(std::make_unique<CPBloom>()) {
     if (!makeDirect3D_) {
         makeDirect3D_ = [] { return Direct3DCreate9(D3D_SDK_VERSION); };
     }
@@ -266,6 +269,23 @@ void CPRender::ClearBlockCache() {
         record->ReleaseBuffers();
     }
     meshBuffers_.clear();
+}
+
+void CPRender::LoadSky(int32_t number) {
+    sky_.reset();
+    sky_ = std::make_unique<CPDynamicSky>();
+    sky_->Load("skyscape" + std::to_string(number) + ".txt");
+}
+
+void CPRender::WarmUpSky() {
+    if (!sky_) {
+        return;
+    }
+    for (int i = 0; i < 10; ++i) {
+        sky_->Update(0.01f);
+    }
+    sky_->SetWarmedUp(true);
+    sky_->SetLightSet(false);
 }
 
 // ---- The frame --------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include "platform/gfx/Texture.h"
 #include "platform/gfxx/ImageInfo.h"
 
+class CPDynamicSky;
+
 // The renderer: the task that owns the device and draws one frame a pass,
 // the layered render queue, the block manager, lights, fade and the mesh
 // buffer cache.
@@ -80,6 +82,11 @@ public:
     const plat::gfx::D3DLIGHT9* GetMainLight() const { return hasMainLight_ ? &mainLight_ : nullptr; }
     void EvictManagedResources();
     void ShowLoadingScreen(int32_t percent);
+    // A new sky from "skyscape<number>.txt" in place of the current one.
+    void LoadSky(int32_t number);
+    // Ten sky updates of 0.01 s, which leave the level's lighting behind.
+    void WarmUpSky();
+    CPDynamicSky* GetSky() const { return sky_.get(); }
     // The cached buffers for the key (any letter case), else new ones. A
     // record whose buffers could not be made is not cached and never drawn.
     std::shared_ptr<MeshBufferRecord> GetMeshBuffers(const std::string& key, const CPVertex* vertices,
@@ -87,6 +94,7 @@ public:
     // Releases the buffers of every cached record (holders see records
     // without buffers) and empties the cache.
     void ClearBlockCache();
+    // The bloom and blur unless another is set.
     void SetPostEffect(std::unique_ptr<CPPostEffect> effect) { postEffect_ = std::move(effect); }
     // A picture in memory decoded as a managed texture of default size and
     // levels; the file's own size and format come back in info.
@@ -100,6 +108,7 @@ public:
     float GetRadialBlur() const { return radialBlur_; }
     void SetLightCoeff(float coefficient) { lightCoeff_ = coefficient; }
     float GetLightCoeff() const { return lightCoeff_; }
+    CPPostEffect* GetPostEffect() const { return postEffect_.get(); }
     // The radial blur's grid, made by Begin (built only with "blur" on);
     // null before.
     CPBlurGrid* GetBlurGrid() const { return blurGrid_.get(); }
@@ -188,6 +197,7 @@ private:
     float motionBlurStrength_ = 0.0f;
     float radialBlur_ = 0.0f;
     float lightCoeff_ = 2.0f;
+    std::unique_ptr<CPDynamicSky> sky_;
 };
 
 // The renderer, from its construction to its destruction; null otherwise.

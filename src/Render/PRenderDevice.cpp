@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Render/DeviceFiles.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/RenderDevice.h"
 #include "Render/ScreenQuad.h"
-#include "core/PFileReader.h"
 #include "core/PKernel.h"
 #include "core/PLog.h"
 #include "core/Settings.h"
@@ -68,22 +68,6 @@ private:
     DWORD stage_[std::size(kStage)] = {};
     DWORD fvf_ = 0;
 };
-
-Owned<Texture> LoadLoadingTexture(const char* path, int reportLine) {
-    CPFileReader file(path);
-    if (Failed(file.Load())) {
-        return nullptr;
-    }
-    Texture* texture = nullptr;
-    const HRESULT status = D3DXCreateTextureFromFileInMemoryEx(
-        GetRenderDevice(), file.GetData(), file.GetLength(), 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0, D3DFMT_UNKNOWN,
-        D3DPOOL_MANAGED, 0xFFFFFFFF, 0x80004, 0, nullptr, nullptr, &texture);
-    if (Failed(status)) {
-        LogDXError(kSource, reportLine, status);
-        return nullptr;
-    }
-    return Owned<Texture>(texture);
-}
 
 }  // namespace
 
@@ -364,8 +348,8 @@ void CPRender::LoadLoadingTextures() {
         return;
     }
     loadingTried_ = true;
-    loadingBackground_ = LoadLoadingTexture("data\\textures\\back2_.jpg", 110);
-    loadingBar_ = LoadLoadingTexture("data\\textures\\load.tga", 135);
+    loadingBackground_ = LoadTextureFile(device_.get(), "data\\textures\\back2_.jpg", kSource, 110);
+    loadingBar_ = LoadTextureFile(device_.get(), "data\\textures\\load.tga", kSource, 135);
 }
 
 void CPRender::ShowLoadingScreen(int32_t percent) {

@@ -72,6 +72,20 @@ void CPTexture::SetName(const std::string& name) {
     typeName_ = "CPTexture - " + name;
 }
 
+void CPTexture::SetTexture(Texture* texture) {
+    if (texture != nullptr) {
+        texture->AddRef();
+    }
+    texture_.reset(texture);
+    cubeFlag_ = false;
+    D3DSURFACE_DESC desc{};
+    if (texture != nullptr) {
+        texture->GetLevelDesc(0, &desc);
+    }
+    width_ = desc.Width;
+    height_ = desc.Height;
+}
+
 BaseTexture* CPTexture::GetBaseTexture() const {
     return cubeFlag_ ? static_cast<BaseTexture*>(cube_.get()) : static_cast<BaseTexture*>(texture_.get());
 }

@@ -29,6 +29,8 @@ public:
     uint32_t GetHeight() const { return height_; }
     const std::string& GetName() const { return name_; }
     void SetName(const std::string& name);
+    // Shows a picture made elsewhere (a video player's); one reference held.
+    void SetTexture(plat::gfx::Texture* texture);
 
 private:
     bool CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels);

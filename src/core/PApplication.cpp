@@ -16,6 +16,7 @@
 #include "interface/InterfaceRegistry.h"
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
+#include "scene/PPhysics.h"
 #include "script/PScriptManager.h"
 
 using namespace plat::win;
@@ -54,6 +55,8 @@ struct CPApplication::Tasks {
     CPRefPtr<CPGlobalTimer> timer;
     CPRefPtr<CPLuaScript> main;
     CPRefPtr<CNInput> input;
+    // Held beside the input task; it steps only when something runs it.
+    CPRefPtr<CPPhysics> physics;
 };
 
 CPApplication::CPApplication(MessageSource* messages, CPRender::Direct3DFactory makeDirect3D)
@@ -133,6 +136,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     StartTask(tasks.main, GetScriptManager()->FindScript("main"), kMainScriptOrder);
     tasks.render->ShowLoadingScreen(45);
     tasks.render->ShowLoadingScreen(60);
+    tasks.physics = new CPPhysics;
     if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
         return Stage::B;
     }
@@ -157,6 +161,7 @@ void CPApplication::ShutdownStageB(Tasks& tasks) {
     GetConfig()->Save("config.cfg");
     delete GetGameData();
     CollectGarbage();
+    tasks.physics = nullptr;
     tasks.input = nullptr;
     tasks.main = nullptr;
     tasks.timer = nullptr;

@@ -178,6 +178,9 @@ void CPGameObject::SetPosition(const D3DXVECTOR3& position) {
     position_ = position;
     geometryChanged_ = 0;
     dirty_ = 1;
+    if (physicData_) {
+        physicData_->SetPosition(position);
+    }
 }
 
 void CPGameObject::SetRotation(const D3DXQUATERNION& rotation) {
@@ -187,6 +190,9 @@ void CPGameObject::SetRotation(const D3DXQUATERNION& rotation) {
     rotation_ = rotation;
     geometryChanged_ = 0;
     dirty_ = 1;
+    if (physicData_) {
+        physicData_->SetRotation(rotation);
+    }
 }
 
 void CPGameObject::UpdateTransform() {

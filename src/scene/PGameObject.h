@@ -13,6 +13,7 @@
 #include "platform/gfxx/Math.h"
 #include "scene/BoundingBox.h"
 #include "scene/PBoundingVolume.h"
+#include "scene/PPhysicData.h"
 #include "scene/PRenderable.h"
 #include "script/PLuaScript.h"
 
@@ -77,6 +78,11 @@ public:
     void SetRenderable(const CPRefPtr<CPRenderable>& renderable) { renderable_ = renderable; }
     const CPRefPtr<CPTask>& GetParticleSystem() const { return particleSystem_; }
     void SetParticleSystem(const CPRefPtr<CPTask>& system) { particleSystem_ = system; }
+
+    // The physics attachment, or none; moving or turning the object moves
+    // or turns its body.
+    const CPRefPtr<CPPhysicData>& GetPhysicData() const { return physicData_; }
+    void SetPhysicData(const CPRefPtr<CPPhysicData>& data) { physicData_ = data; }
 
     // Tree.
     void AddChild(const CPRefPtr<CPGameObject>& child);
@@ -224,4 +230,5 @@ private:
     Kind kind_;
     CPRefPtr<CPRenderable> renderable_;
     CPRefPtr<CPTask> particleSystem_;
+    CPRefPtr<CPPhysicData> physicData_;
 };

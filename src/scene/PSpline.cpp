@@ -48,7 +48,6 @@ bool CPSpline::GetPointAtDistance(float distance, D3DXVECTOR3& position, D3DXVEC
 
 // A zero-area triangle (first point, second point, second point) per node.
 void CPSpline::BuildRenderObject() {
-    CPRefPtr<CPRenderObject> render(new CPRenderObject(this));
     std::vector<CPVertex> vertices;
     std::vector<uint16_t> indices;
     for (const auto& node : path_.GetNodes()) {
@@ -58,6 +57,7 @@ void CPSpline::BuildRenderObject() {
         vertices.push_back(PathVertex(node->GetSecondPoint()));
         indices.insert(indices.end(), {static_cast<uint16_t>(k - 2), static_cast<uint16_t>(k - 1), k});
     }
+    CPRefPtr<CPRenderObject> render(new CPRenderObject(this));
     render->SetGeometry(std::move(vertices), std::move(indices));
     if (CPMaterialManager* const materials = GetMaterialManager()) {
         render->SetMaterial(materials->GetMaterial(kPathLayer, "test.fx", {"error.tga"}));

@@ -135,12 +135,6 @@ Image Ground() {
     return image;
 }
 
-Image Sky() {
-    Image image(64, 256, {0.25f, 0.45f, 0.8f, 1});
-    image.Paint({0.95f, 0.8f, 0.6f, 1}, [](float, float v) { return SmoothStep(0.35f, 1.0f, v); });
-    return image;
-}
-
 Image Glow() {
     Image image(64, 64, {1, 1, 1, 0});
     image.Paint({1, 1, 1, 1}, [](float u, float v) {
@@ -197,7 +191,6 @@ std::vector<NamedImage> MakeTextures() {
         {"ringoff.tga", Ring({0.42f, 0.2f, 0.2f, 1}, {1.0f, 0.5f, 0.45f, 1}, 1)},
         {"door.tga", Door()},
         {"ground.tga", Ground()},
-        {"sky.tga", Sky()},
         {"glow.tga", Glow()},
         {"arrow.tga", Arrow()},
         {"panel.tga", Panel()},

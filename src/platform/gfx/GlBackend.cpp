@@ -276,10 +276,12 @@ void GlBackend::AttachColor(GLuint framebuffer, const Surface& surface) {
 void GlBackend::ApplyTargets(const DeviceState& state) {
     const Surface& target = *state.renderTarget;
     AttachColor(drawFramebuffer_, target);
-    // Depth of another sample count cannot join the target; draws then go
+    // Depth of another sample count, or smaller than the target, cannot join
+    // it (GL would clip every draw to the depth's size); draws then go
     // without depth, as they would fail to test against it anyway.
-    const bool depthFits =
-        state.depthStencil != nullptr && state.depthStencil->Desc().MultiSampleType == target.Desc().MultiSampleType;
+    const Surface* depth = state.depthStencil;
+    const bool depthFits = depth != nullptr && depth->Desc().MultiSampleType == target.Desc().MultiSampleType &&
+                           depth->Desc().Width >= target.Desc().Width && depth->Desc().Height >= target.Desc().Height;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthFits ? backDepth_ : 0);
 }
 

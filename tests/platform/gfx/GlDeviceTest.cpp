@@ -143,6 +143,17 @@ TEST_F(GlDeviceTest, RenderToTextureThenStretchIntoTheBackBuffer) {
     EXPECT_EQ(At(Pixels(), 60, 60), 0xFFFFFF00u);
 }
 
+TEST_F(GlDeviceTest, ATargetLargerThanTheDepthBufferIsDrawnWhole) {
+    const TargetTexture texture = MakeTarget(128, 96);
+    ASSERT_EQ(device_->SetRenderTarget(0, texture.surface.get()), S_OK);
+    FlatStates(*device_);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    DrawScreen(*device_, ScreenQuad(0, 0, 128, 96, 0.5f, 0xFFFF0000));
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(pixels[2 * 128 + 2], 0xFFFF0000u);
+    EXPECT_EQ(pixels[90 * 128 + 120], 0xFFFF0000u);
+}
+
 TEST_F(GlDeviceTest, LostDeviceDrawsNothingUntilResetAndDefaultBuffersAreMadeAgain) {
     Owned<VertexBuffer> dynamic =
         MakeVertexBuffer(4 * sizeof(MeshVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kMeshFvf, D3DPOOL_DEFAULT);

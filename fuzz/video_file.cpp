@@ -1,0 +1,39 @@
+// The video layer on arbitrary files: opening, reading every picture and
+// rewinding never crash, and every picture has the size the stream gives.
+#include <cstdint>
+#include <cstdio>
+
+#include "core/PLog.h"
+#include "platform/video/MediaStream.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GetLogStream()->SetEchoToStderr(false);
+    av_log_set_level(AV_LOG_QUIET);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FILE* file = std::fopen("fuzz_video.bin", "wb");
+    if (file == nullptr) {
+        return 0;
+    }
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    std::unique_ptr<plat::video::MediaStream> stream;
+    if (plat::Failed(plat::video::MediaStream::Open("fuzz_video.bin", true, stream))) {
+        return 0;
+    }
+    const auto pixels = static_cast<size_t>(stream->GetWidth()) * static_cast<size_t>(stream->GetHeight());
+    plat::video::Picture picture;
+    for (int i = 0; i < 64 && stream->NextPicture(picture); ++i) {
+        if (picture.pixels.size() != pixels) {
+            __builtin_trap();
+        }
+    }
+    stream->Rewind();
+    return 0;
+}

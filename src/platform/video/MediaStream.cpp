@@ -1,0 +1,209 @@
+#include "platform/video/MediaStream.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/PathResolver.h"
+#include "platform/audio/MusicTypes.h"
+
+namespace plat::video {
+namespace {
+
+AVCodecContext* OpenDecoder(const AVStream& stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    if (codec == nullptr) {
+        return nullptr;
+    }
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (context == nullptr || avcodec_parameters_to_context(context, stream.codecpar) < 0 ||
+        avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    return context;
+}
+
+// One sample of any packed or planar format as a float in -1..1.
+float SampleAt(const AVFrame& frame, AVSampleFormat format, int channel, int index) {
+    const int channels = frame.ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const uint8_t* base = planar ? frame.extended_data[channel] : frame.extended_data[0];
+    const int at = planar ? index : index * channels + channel;
+    switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_U8:
+            return (static_cast<float>(base[at]) - 128.0f) / 128.0f;
+        case AV_SAMPLE_FMT_S16:
+            return static_cast<float>(reinterpret_cast<const int16_t*>(base)[at]) / 32768.0f;
+        case AV_SAMPLE_FMT_S32:
+            return static_cast<float>(reinterpret_cast<const int32_t*>(base)[at]) / 2147483648.0f;
+        case AV_SAMPLE_FMT_FLT:
+            return reinterpret_cast<const float*>(base)[at];
+        case AV_SAMPLE_FMT_DBL:
+            return static_cast<float>(reinterpret_cast<const double*>(base)[at]);
+        default:
+            return 0.0f;
+    }
+}
+
+int16_t ToShort(float value) {
+    const float scaled = std::clamp(std::isfinite(value) ? value : 0.0f, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<int16_t>(std::lround(scaled));
+}
+
+}  // namespace
+
+HRESULT MediaStream::Open(const char* path, bool withSound, std::unique_ptr<MediaStream>& stream) {
+    std::string host;
+    std::error_code error;
+    if (path == nullptr || !ResolveGameReadPath(path, host) || !std::filesystem::is_regular_file(host, error)) {
+        return audio::VFW_E_NOT_FOUND;
+    }
+    std::unique_ptr<MediaStream> opened(new MediaStream);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + host;
+    const int status = avformat_open_input(&opened->format_, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (status < 0) {
+        return audio::VFW_E_UNKNOWN_FILE_TYPE;
+    }
+    const HRESULT video = opened->OpenVideo();
+    if (Failed(video)) {
+        return video;
+    }
+    if (withSound) {
+        opened->DecodeSound();
+    }
+    stream = std::move(opened);
+    return S_OK;
+}
+
+MediaStream::~MediaStream() {
+    sws_freeContext(scaler_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&video_);
+    avformat_close_input(&format_);
+}
+
+HRESULT MediaStream::OpenVideo() {
+    if (avformat_find_stream_info(format_, nullptr) < 0) {
+        return audio::VFW_E_UNKNOWN_FILE_TYPE;
+    }
+    videoIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (videoIndex_ < 0 || (video_ = OpenDecoder(*format_->streams[videoIndex_])) == nullptr ||
+        video_->width <= 0 || video_->height <= 0) {
+        return audio::VFW_E_UNKNOWN_FILE_TYPE;
+    }
+    scaler_ = sws_getContext(video_->width, video_->height, video_->pix_fmt, video_->width, video_->height,
+                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    return scaler_ != nullptr && frame_ != nullptr && packet_ != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+int MediaStream::GetWidth() const { return video_->width; }
+
+int MediaStream::GetHeight() const { return video_->height; }
+
+bool MediaStream::ReceivePicture(Picture& picture) {
+    if (avcodec_receive_frame(video_, frame_) < 0) {
+        return false;
+    }
+    const AVRational base = format_->streams[videoIndex_]->time_base;
+    const int64_t stamp = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : 0;
+    picture.seconds = static_cast<double>(stamp) * av_q2d(base);
+    picture.pixels.resize(static_cast<size_t>(video_->width) * static_cast<size_t>(video_->height));
+    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture.pixels.data()), nullptr, nullptr, nullptr};
+    int pitches[4] = {video_->width * 4, 0, 0, 0};
+    sws_scale(scaler_, frame_->data, frame_->linesize, 0, video_->height, planes, pitches);
+    av_frame_unref(frame_);
+    for (uint32_t& pixel : picture.pixels) {
+        pixel |= 0xFF000000u;
+    }
+    return true;
+}
+
+bool MediaStream::NextPicture(Picture& picture) {
+    for (;;) {
+        if (ReceivePicture(picture)) {
+            return true;
+        }
+        if (draining_) {
+            return false;
+        }
+        if (av_read_frame(format_, packet_) < 0) {
+            draining_ = true;
+            avcodec_send_packet(video_, nullptr);
+            continue;
+        }
+        if (packet_->stream_index == videoIndex_) {
+            avcodec_send_packet(video_, packet_);
+        }
+        av_packet_unref(packet_);
+    }
+}
+
+HRESULT MediaStream::Rewind() {
+    if (av_seek_frame(format_, videoIndex_, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+        return E_FAIL;
+    }
+    avcodec_flush_buffers(video_);
+    draining_ = false;
+    return S_OK;
+}
+
+void MediaStream::TakeSound(const AVFrame& frame) {
+    const auto format = static_cast<AVSampleFormat>(frame.format);
+    const int channels = frame.ch_layout.nb_channels;
+    for (int i = 0; i < frame.nb_samples; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            sound_.push_back(ToShort(SampleAt(frame, format, c, i)));
+        }
+    }
+}
+
+// The whole first sound stream, read once at opening; the file is then
+// rewound for the pictures.
+void MediaStream::DecodeSound() {
+    const int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    AVCodecContext* sound = index >= 0 ? OpenDecoder(*format_->streams[index]) : nullptr;
+    if (sound == nullptr) {
+        return;
+    }
+    const int channels = sound->ch_layout.nb_channels;
+    if (channels >= 1 && channels <= 2 && sound->sample_rate > 0) {
+        const auto drain = [&] {
+            while (avcodec_receive_frame(sound, frame_) >= 0) {
+                TakeSound(*frame_);
+                av_frame_unref(frame_);
+            }
+        };
+        while (av_read_frame(format_, packet_) >= 0) {
+            if (packet_->stream_index == index && avcodec_send_packet(sound, packet_) >= 0) {
+                drain();
+            }
+            av_packet_unref(packet_);
+        }
+        avcodec_send_packet(sound, nullptr);
+        drain();
+        soundFormat_.wFormatTag = audio::WAVE_FORMAT_PCM;
+        soundFormat_.nChannels = static_cast<audio::WORD>(channels);
+        soundFormat_.nSamplesPerSec = static_cast<audio::DWORD>(sound->sample_rate);
+        soundFormat_.wBitsPerSample = 16;
+        soundFormat_.nBlockAlign = static_cast<audio::WORD>(2 * channels);
+        soundFormat_.nAvgBytesPerSec = soundFormat_.nSamplesPerSec * soundFormat_.nBlockAlign;
+    }
+    avcodec_free_context(&sound);
+    Rewind();
+}
+
+}  // namespace plat::video

@@ -1,0 +1,251 @@
+#include "scene/PPhysics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/FrameValues.h"
+#include "platform/physics/BulletDynamics.h"
+#include "platform/physics/Simulator.h"
+#include "scene/PGameObject.h"
+#include "scene/PPhysicData.h"
+#include "scene/PhysicsConversions.h"
+
+using plat::gfxx::D3DXQUATERNION;
+using plat::gfxx::D3DXVECTOR2;
+using plat::gfxx::D3DXVECTOR3;
+
+namespace {
+
+CPPhysics* g_Physics = nullptr;
+
+constexpr plat::physics::Vec3 kGravity{0.0f, 0.0f, -9.8f};
+constexpr float kCreationLinearDamping = 0.01f;
+constexpr float kCreationAngularDamping = 0.005f;
+
+// Truncated towards zero, then limited to 0 .. count - 1.
+float GridIndex(float offset, int32_t count) {
+    const float index = std::min(std::trunc(offset * (1.0f / CPPhysics::kCellSize)), static_cast<float>(count - 1));
+    return index >= 0.0f ? index : 0.0f;
+}
+
+}  // namespace
+
+CPPhysics* GetPhysics() { return g_Physics; }
+
+CPPhysics::CPPhysics() : CPPhysics([] { return std::make_unique<plat::physics::BulletDynamics>(); }) {}
+
+CPPhysics::CPPhysics(DynamicsFactory factory) : factory_(std::move(factory)) { g_Physics = this; }
+
+CPPhysics::~CPPhysics() {
+    Teardown();
+    if (g_Physics == this) {
+        g_Physics = nullptr;
+    }
+}
+
+plat::physics::Simulator& CPPhysics::GetSimulator() {
+    if (!simulator_) {
+        simulator_ = std::make_unique<plat::physics::Simulator>(plat::physics::SimulatorSizes{}, kGravity, factory_());
+    }
+    return *simulator_;
+}
+
+// A pass without time changes nothing.
+void CPPhysics::Update() {
+    const float frame = std::min(DeltaTime, kMaxFrame);
+    if (!(frame > 0.0f)) {
+        return;
+    }
+    accumulator_ += 2.0f * frame;
+    plat::physics::Simulator& simulator = GetSimulator();
+    while (accumulator_ >= kStep) {
+        simulator.Advance(kStep, 1);
+        accumulator_ -= kStep;
+    }
+    RunReleases();
+    SyncObjects();
+}
+
+void CPPhysics::End() {
+    Teardown();
+    CPTask::End();
+}
+
+void CPPhysics::AddObject(const CPRefPtr<CPGameObject>& object, bool active, uint32_t geometryValue) {
+    CPPhysicData* const data = object ? object->GetPhysicData().Get() : nullptr;
+    // A second body would leave the first behind in the simulator.
+    if (data == nullptr || data->HasBody()) {
+        return;
+    }
+    CreateBodies(*data, object->GetPosition(), object->GetRotation(), active, geometryValue);
+    plat::physics::Body* const body = data->GetAnimatedBody() != nullptr
+                                          ? static_cast<plat::physics::Body*>(data->GetAnimatedBody())
+                                          : data->GetRigidBody();
+    body->SetUserData(object.Get());
+}
+
+void CPPhysics::CreateBodies(CPPhysicData& data, const D3DXVECTOR3& position, const D3DXQUATERNION& rotation,
+                             bool active, uint32_t geometryValue) {
+    plat::physics::Simulator& simulator = GetSimulator();
+    bodyHolders_.insert(&data);
+    if (data.GetBodyShape().mass < 0.0f) {
+        plat::physics::AnimatedBody* const body = simulator.CreateAnimatedBody();
+        data.SetAnimatedBody(body);
+        AddGeometries(*body, data, geometryValue);
+        body->UpdateBoundingInfo();
+        body->SetPos(ToKit(position));
+        body->SetRotation(plat::physics::Normalize(ToKit(rotation)));
+        return;
+    }
+    plat::physics::RigidBody* const body =
+        data.IsParticle() ? simulator.CreateRigidParticle() : simulator.CreateRigidBody();
+    data.SetRigidBody(body);
+    AddGeometries(*body, data, geometryValue);
+    body->UpdateBoundingInfo();
+    body->SetAngularDamping(kCreationAngularDamping);
+    body->SetLinearDamping(kCreationLinearDamping);
+    data.SetActive(active);
+}
+
+// Boxes take their sizes as (size0, size2, size1); each geometry is turned
+// by its quaternion conjugated.
+void CPPhysics::AddGeometries(plat::physics::Body& body, CPPhysicData& data, uint32_t geometryValue) const {
+    for (CollisionGeometry& shape : data.GetGeometries()) {
+        plat::physics::Geometry* const geometry = body.AddGeometry();
+        shape.geometry = geometry;
+        if (shape.kind == CollisionGeometry::KindCylinder) {
+            geometry->SetCylinder(shape.diameter, shape.size[1]);
+        } else {
+            geometry->SetBoxSize(shape.size[0], shape.size[2], shape.size[1]);
+        }
+        const plat::physics::Quat conjugate{-shape.rotation.x, -shape.rotation.y, -shape.rotation.z, shape.rotation.w};
+        geometry->SetTransform({plat::physics::ToMatrix(plat::physics::Normalize(conjugate)), ToKit(shape.position)});
+        geometry->SetUserData(geometryValue);
+    }
+}
+
+void CPPhysics::ActivateObject(const CPRefPtr<CPGameObject>& object) {
+    CPPhysicData* const data = object ? object->GetPhysicData().Get() : nullptr;
+    if (data == nullptr) {
+        return;
+    }
+    activeObjects_.emplace(object.Get(), object);
+    data->SetActive(true);
+}
+
+void CPPhysics::DeactivateObject(const CPRefPtr<CPGameObject>& object) {
+    CPPhysicData* const data = object ? object->GetPhysicData().Get() : nullptr;
+    if (data == nullptr) {
+        return;
+    }
+    activeObjects_.erase(object.Get());
+    data->SetActive(false);
+    plat::physics::Body* const body = data->GetRigidBody() != nullptr
+                                          ? static_cast<plat::physics::Body*>(data->GetRigidBody())
+                                          : data->GetAnimatedBody();
+    if (body != nullptr && body->IsActive()) {
+        body->SetActive(false);
+    }
+}
+
+void CPPhysics::QueueBodyRelease(CPPhysicData& data) {
+    if (plat::physics::RigidBody* const body = data.GetRigidBody()) {
+        if (data.GetController() != nullptr) {
+            body->RemoveController(data.GetController());
+        }
+        releases_.push_back({body, nullptr, kReleaseCountdown});
+        Park(*body);
+    } else if (plat::physics::AnimatedBody* const animated = data.GetAnimatedBody()) {
+        releases_.push_back({nullptr, animated, kReleaseCountdown});
+        Park(*animated);
+    }
+    data.ForgetBodies();
+    bodyHolders_.erase(&data);
+    parkDepth_ -= kParkSpacing;
+    if (parkDepth_ < kLowestParkDepth) {
+        parkDepth_ = kFirstParkDepth;
+    }
+}
+
+// Far below the world and apart from the others, so parked bodies never meet.
+void CPPhysics::Park(plat::physics::Body& body) {
+    body.SetUserData(nullptr);
+    body.SetPos({0.0f, 0.0f, parkDepth_});
+    body.SetActive(false);
+}
+
+void CPPhysics::RunReleases() {
+    for (auto it = releases_.begin(); it != releases_.end();) {
+        if (--it->countdown >= 0) {
+            ++it;
+            continue;
+        }
+        if (it->rigidBody != nullptr) {
+            simulator_->FreeRigidBody(it->rigidBody);
+        } else {
+            simulator_->FreeAnimatedBody(it->animatedBody);
+        }
+        it = releases_.erase(it);
+    }
+}
+
+// Objects whose body was released, or that have only an animated body,
+// have nothing to follow.
+void CPPhysics::SyncObjects() {
+    for (const auto& [key, object] : activeObjects_) {
+        const plat::physics::RigidBody* const body = object->GetPhysicData()->GetRigidBody();
+        if (body == nullptr) {
+            continue;
+        }
+        const D3DXQUATERNION rotation = FromKit(body->GetRotationQ());
+        const D3DXVECTOR3 position = FromKit(body->GetPos());
+        object->SetPosition(position);
+        object->SetRotation(rotation);
+        object->UpdateTransform();
+    }
+}
+
+void CPPhysics::BuildGrid(const D3DXVECTOR2& origin, int32_t columns, int32_t rows) {
+    gridOrigin_ = origin;
+    gridColumns_ = std::max(columns, 0);
+    gridRows_ = std::max(rows, 0);
+    grid_.assign(static_cast<size_t>(gridColumns_), std::vector<GridCell>(static_cast<size_t>(gridRows_)));
+}
+
+void CPPhysics::SetCellHeight(int32_t column, int32_t row, float height) {
+    if (column >= 0 && column < gridColumns_ && row >= 0 && row < gridRows_) {
+        grid_[static_cast<size_t>(column)][static_cast<size_t>(row)].height = height;
+    }
+}
+
+D3DXVECTOR2 CPPhysics::GetGridCoords(const D3DXVECTOR3& point) const {
+    return {GridIndex(point.x - gridOrigin_.x, gridColumns_), GridIndex(point.y - gridOrigin_.y, gridRows_)};
+}
+
+const CPPhysics::GridCell& CPPhysics::GetGridCell(const D3DXVECTOR2& coords) const {
+    static const GridCell kNoCell;
+    // Compared as floats: a value far out of range must not be converted.
+    if (!(coords.x >= 0.0f && coords.x < static_cast<float>(gridColumns_) && coords.y >= 0.0f &&
+          coords.y < static_cast<float>(gridRows_))) {
+        return kNoCell;
+    }
+    return grid_[static_cast<size_t>(coords.x)][static_cast<size_t>(coords.y)];
+}
+
+void CPPhysics::Teardown() {
+    if (!simulator_) {
+        return;
+    }
+    for (CPPhysicData* data : bodyHolders_) {
+        data->ForgetBodies();
+    }
+    bodyHolders_.clear();
+    simulator_.reset();
+    activeObjects_.clear();
+    heldReferences_.clear();
+    releases_.clear();
+    grid_.clear();
+    gridColumns_ = 0;
+    gridRows_ = 0;
+}

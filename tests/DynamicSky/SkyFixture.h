@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "DynamicSky/PDynamicSky.h"
+#include "Render/RendererFixture.h"
+#include "SkyText.h"
+
+namespace skytest {
+
+// A renderer (recording, or OpenGL in a window) with the sky's own effects
+// and pictures, and sky files written by the test.
+class SkyFixture : public rendertest::RendererFixture {
+protected:
+    void StartSky(bool recording) {
+        for (const char* file : {"effects/sky_dome.fx", "effects/sun_add.fx", "effects/sun_blend.fx",
+                                 "effects/skyscape_light.fx", "effects/volume_cloud.fx", "textures/sky.tga",
+                                 "textures/sun.tga", "textures/cloud.tga"}) {
+            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+        }
+        Start(recording);
+    }
+
+    static void WriteCloudFile(const std::string& name, const std::string& text) {
+        WriteBytes("data/clouds/" + name, Bytes(text));
+    }
+
+    // The sky file as skyscape1.txt, loaded by the renderer.
+    CPDynamicSky& LoadSky(const SkyText& text) {
+        WriteCloudFile("skyscape1.txt", text.Text());
+        render_->LoadSky(1);
+        return *render_->GetSky();
+    }
+};
+
+// A weather state of a weather file: its fifteen lines.
+inline std::string WeatherState(const std::string& layer, float probability, float mean = 100.0f,
+                                float spread = 0.2f, int night = 0, float fadeTime = 5.0f) {
+    std::string text = "fade " + std::to_string(fadeTime) + "\nmean " + std::to_string(mean) + "\nspread " +
+                       std::to_string(spread) + "\nlayer " + layer + "\n";
+    for (int i = 0; i < 8; ++i) {
+        text += "value 0\n";
+    }
+    return text + "night " + std::to_string(night) + "\nprobability " + std::to_string(probability) + "\nvalue 0\n";
+}
+
+}  // namespace skytest

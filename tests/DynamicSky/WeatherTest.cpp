@@ -1,0 +1,203 @@
+// Weather states, cloud layers and clouds: reading them, and the weather
+// cycle switching layers.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cmath>
+#include <cstring>
+
+#include "SkyFixture.h"
+#include "platform/Random.h"
+#include "support/LogCapture.h"
+
+namespace skytest {
+namespace {
+
+constexpr const char* kLayer =
+    "offset 0 0 10\nvalue 1\nvalue 2\nvalues 1 2 3\nvalue 4\nclouds 2\n"
+    "cloud puff.txt\nposition 5 0 0\nscale 2\nrotation 0\nvalue 1\n"
+    "cloud puff.txt\nposition 0 5 0\nscale 1\nrotation 0\nvalue 2\n";
+// Two puffs in the positive octant, lit from one point.
+constexpr const char* kPuff =
+    "lights 1\nlight 0 0 10\npuffs 2\n"
+    "centre 1 1 1\nints 0 0\nvalue 1\nlight 0\nsize 3 4\n"
+    "centre 2 2 6\nints 0 0\nvalue 1\nlight 0\nsize 0 0\n"
+    "v 1\nv 2\nv 3\nv 4\nv 5\nv 6\nv 7\nv 8\n";
+
+TEST(WeatherFileTest, ACountOfNoneOrLessGivesNoStates) {
+    for (const char* count : {"states 0\n", "states -3\n"}) {
+        const std::string text = count + WeatherState("a.txt", 1.0f);
+        CPSkyWeather weather;
+        weather.Read("w", text.data(), static_cast<int32_t>(text.size()));
+        EXPECT_TRUE(weather.GetStates().empty()) << count;
+    }
+}
+
+TEST(WeatherFileTest, ReadsStatesAndKeepsThoseReadWholeFromAShortFile) {
+    const std::string whole = "states 3\n" + WeatherState("a.txt", 0.25f, 40.0f, 0.5f, 1, 8.0f) +
+                              WeatherState("b.txt", 1.0f) + WeatherState("c.txt", 1.0f);
+    const std::string text = whole.substr(0, whole.rfind("layer c.txt"));
+    LogCapture log;
+    CPSkyWeather weather;
+    weather.Read("w", text.data(), static_cast<int32_t>(text.size()));
+    ASSERT_EQ(weather.GetStates().size(), 2u);
+    const SkyWeatherState& first = weather.GetStates()[0];
+    EXPECT_EQ(first.fadeTime, 8.0f);
+    EXPECT_EQ(first.meanDuration, 40.0f);
+    EXPECT_EQ(first.spread, 0.5f);
+    EXPECT_EQ(first.layerName, "a.txt");
+    EXPECT_EQ(first.night, 1);
+    EXPECT_EQ(first.probability, 0.25f);
+    EXPECT_TRUE(log.Contains("ends early"));
+}
+
+TEST(CloudFileTest, PuffsAreScaledTurnedAndBoundedFromTheOrigin) {
+    CPCloud cloud;
+    cloud.Read("puff.txt", kPuff, static_cast<int32_t>(std::strlen(kPuff)), 2.0f, 3.14159265f / 2.0f);
+    ASSERT_EQ(cloud.GetPuffs().size(), 2u);
+    const CloudPuff& puff = cloud.GetPuffs()[0];
+    // (1, 1, 1) x 2 turned a quarter about z.
+    EXPECT_NEAR(puff.centre.x, -2.0f, 1e-5f);
+    EXPECT_NEAR(puff.centre.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(puff.centre.z, 2.0f, 1e-5f);
+    EXPECT_EQ(puff.width, 6.0f);
+    EXPECT_EQ(puff.height, 8.0f);
+    // From the light point (0, 0, 20) down to the centre.
+    EXPECT_LT(puff.lightDirection.z, 0.0f);
+    EXPECT_NEAR(std::sqrt(puff.lightDirection.x * puff.lightDirection.x + puff.lightDirection.y * puff.lightDirection.y +
+                          puff.lightDirection.z * puff.lightDirection.z),
+                1.0f, 1e-5f);
+    // Bounds start at 0: the second puff (z 12, no extent) sets the top,
+    // the first puff's extent of 10 reaches below the origin.
+    EXPECT_NEAR(cloud.GetHalfHeight(), 6.0f, 1e-5f);
+    EXPECT_NEAR(cloud.GetRadius(), 12.0f, 1e-5f);
+}
+
+TEST(CloudFileTest, ALightPointOutsideTheListGivesNoLightDirection) {
+    const std::string text = "lights 1\nlight 0 0 10\npuffs 1\ncentre 1 1 1\nints 0 0\nvalue 1\nlight 7\nsize 1 1\n";
+    CPCloud cloud;
+    LogCapture log;
+    cloud.Read("bad.txt", text.data(), static_cast<int32_t>(text.size()), 1.0f, 0.0f);
+    ASSERT_EQ(cloud.GetPuffs().size(), 1u);
+    EXPECT_EQ(cloud.GetPuffs()[0].lightDirection.z, 0.0f);
+    EXPECT_TRUE(log.Contains("ends early"));  // no trailing values
+}
+
+class WeatherCycleTest : public SkyFixture {
+protected:
+    void SetUp() override {
+        StartSky(true);
+        WriteCloudFile("puff.txt", kPuff);
+        for (const char* layer : {"a.txt", "b.txt", "c.txt"}) {
+            WriteCloudFile(layer, kLayer);
+        }
+        plat::SeedRand(7);
+    }
+
+    CPDynamicSky& LoadWithWeather(const std::string& weather) {
+        WriteCloudFile("weather.txt", weather);
+        SkyText text;
+        text.layers = {"a.txt", "b.txt", "c.txt"};
+        text.timeSpeed = 1.0f;
+        return LoadSky(text);
+    }
+
+    // Updates until the weather has changed over once (or a long while).
+    static void RunPastDuration(CPDynamicSky& sky) {
+        const float left = sky.GetWeatherDuration() - sky.GetWeatherClock();
+        sky.Update(left + 0.5f);
+    }
+};
+
+TEST_F(WeatherCycleTest, StartsWithTheFirstStatesLayerShownForADurationAroundItsMean) {
+    CPDynamicSky& sky = LoadWithWeather("states 2\n" + WeatherState("a.txt", 1.0f, 100.0f, 0.2f) +
+                                        WeatherState("b.txt", 1.0f));
+    ASSERT_EQ(sky.GetActiveLayers().size(), 1u);
+    EXPECT_EQ(sky.GetActiveLayers()[0], sky.FindLayer("a.txt"));
+    EXPECT_EQ(sky.GetWeatherIndex(), 0);
+    EXPECT_GE(sky.GetWeatherDuration(), 80.0f);
+    EXPECT_LT(sky.GetWeatherDuration(), 120.0f);
+    const CPCloudLayer& layer = *sky.FindLayer("a.txt");
+    ASSERT_EQ(layer.GetClouds().size(), 2u);
+    EXPECT_EQ(layer.GetClouds()[0].cloud->GetPosition().z, 10.0f);
+    EXPECT_EQ(layer.GetClouds()[1].value, 2.0f);
+}
+
+TEST_F(WeatherCycleTest, AChangeOverNeverDrawsTheActiveStateAndSwapsTheLayers) {
+    CPDynamicSky& sky = LoadWithWeather("states 3\n" + WeatherState("a.txt", 1.0f) + WeatherState("b.txt", 1.0f) +
+                                        WeatherState("c.txt", 1.0f));
+    for (int change = 0; change < 20; ++change) {
+        const int32_t before = sky.GetWeatherIndex();
+        CPCloudLayer* outgoing = sky.GetActiveLayers().back();
+        RunPastDuration(sky);
+        ASSERT_NE(sky.GetWeatherIndex(), before);
+        ASSERT_EQ(sky.GetActiveLayers().size(), 2u);
+        EXPECT_EQ(sky.GetActiveLayers()[0], outgoing);
+        EXPECT_TRUE(outgoing->IsHiding());
+        const CPCloudLayer& incoming = *sky.GetActiveLayers()[1];
+        EXPECT_TRUE(incoming.IsShown());
+        const CPCloud& cloud = *incoming.GetClouds()[0].cloud;
+        EXPECT_TRUE(cloud.IsFadingIn());
+        EXPECT_EQ(cloud.GetAlpha(0), 255.0f);
+        EXPECT_EQ(cloud.GetAlpha(1), 0.0f);
+        EXPECT_TRUE(cloud.NeedsUpdate());
+        EXPECT_EQ(sky.GetWeatherClock(), 0.0f);
+    }
+}
+
+TEST_F(WeatherCycleTest, AStateOfProbabilityZeroIsTakenOnlyOnAZeroRoll) {
+    // From a, the draw of b (probability 0) is taken one roll in a hundred;
+    // c is always taken.
+    CPDynamicSky& sky = LoadWithWeather("states 3\n" + WeatherState("a.txt", 1.0f) + WeatherState("b.txt", 0.0f) +
+                                        WeatherState("c.txt", 1.0f));
+    int toB = 0;
+    int changes = 0;
+    for (; changes < 400; ++changes) {
+        RunPastDuration(sky);
+        toB += sky.GetWeatherIndex() == 1 ? 1 : 0;
+    }
+    EXPECT_GT(toB, 0);
+    EXPECT_LT(toB, changes / 10);
+}
+
+struct StuckCase {
+    const char* name;
+    std::string weather;
+    float duration;  // expected after a change-over; 0: not checked
+    bool cycles = true;
+};
+
+void PrintTo(const StuckCase& c, std::ostream* out) { *out << c.name; }
+
+class WeatherStuckTest : public WeatherCycleTest, public ::testing::WithParamInterface<StuckCase> {};
+
+TEST_P(WeatherStuckTest, TheCycleGoesOnWithoutHangingOrFailing) {
+    CPDynamicSky& sky = LoadWithWeather(GetParam().weather);
+    for (int i = 0; i < 5; ++i) {
+        RunPastDuration(sky);
+        // A new duration begins, or without states the clock just runs.
+        EXPECT_EQ(sky.GetWeatherClock() == 0.0f, GetParam().cycles);
+        if (GetParam().duration > 0.0f) {
+            EXPECT_EQ(sky.GetWeatherDuration(), GetParam().duration);
+        }
+    }
+    EXPECT_LE(sky.GetActiveLayers().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WeatherStuckTest,
+    ::testing::Values(StuckCase{"SingleState", "states 1\n" + WeatherState("a.txt", 1.0f), 0.0f},
+                      StuckCase{"NoOtherStateAcceptable",
+                                "states 2\n" + WeatherState("a.txt", 1.0f) + WeatherState("b.txt", -1.0f), 0.0f},
+                      StuckCase{"ZeroSpreadLastsTheMean",
+                                "states 2\n" + WeatherState("a.txt", 1.0f, 30.0f, 0.0f) +
+                                    WeatherState("b.txt", 1.0f, 30.0f, 0.0f),
+                                30.0f},
+                      StuckCase{"LayerMissingFromTheSky",
+                                "states 2\n" + WeatherState("nowhere.txt", 1.0f) + WeatherState("b.txt", 1.0f), 0.0f},
+                      StuckCase{"NoStates", "states 0\n", 0.0f, false}),
+    [](const ::testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skytest

@@ -1,0 +1,77 @@
+// The video layer: pictures in order with their colours and times, the
+// sound track, rewinding, and what it refuses to open.
+#include <gtest/gtest.h>
+
+#include "VideoFile.h"
+#include "platform/audio/MusicTypes.h"
+#include "platform/video/MediaStream.h"
+#include "support/ScratchFolder.h"
+
+namespace videotest {
+namespace {
+
+using plat::video::MediaStream;
+using plat::video::Picture;
+
+const std::vector<uint32_t> kColours = {0xFF0000, 0x00FF00, 0x0000FF, 0x808000, 0x008080};
+
+class MediaStreamTest : public ::testing::Test {
+protected:
+    ScratchFolder folder_;
+};
+
+TEST_F(MediaStreamTest, PicturesComeInOrderWithTheirColoursAndTimes) {
+    ASSERT_TRUE(VideoWriter(40, 30, 5).Write("data/video/clip.mkv", kColours, false));
+    std::unique_ptr<MediaStream> stream;
+    ASSERT_EQ(MediaStream::Open("Data\\Video\\CLIP.mkv", false, stream), plat::S_OK);
+    EXPECT_EQ(stream->GetWidth(), 40);
+    EXPECT_EQ(stream->GetHeight(), 30);
+    EXPECT_TRUE(stream->GetSound().empty());
+    Picture picture;
+    for (size_t i = 0; i < kColours.size(); ++i) {
+        ASSERT_TRUE(stream->NextPicture(picture)) << i;
+        EXPECT_NEAR(picture.seconds, static_cast<double>(i) * 0.2, 1e-6);
+        ASSERT_EQ(picture.pixels.size(), 40u * 30u);
+        EXPECT_EQ(picture.pixels[15 * 40 + 5], 0xFF000000u | kColours[i]) << i;
+        EXPECT_EQ(picture.pixels[15 * 40 + 35], 0xFFFFFFFFu) << i;
+    }
+    EXPECT_FALSE(stream->NextPicture(picture));
+    ASSERT_EQ(stream->Rewind(), plat::S_OK);
+    ASSERT_TRUE(stream->NextPicture(picture));
+    EXPECT_EQ(picture.pixels[0], 0xFF000000u | kColours[0]);
+}
+
+TEST_F(MediaStreamTest, TheSoundTrackIsDecodedWholeWhenAskedFor) {
+    ASSERT_TRUE(VideoWriter(16, 16, 5).Write("data/video/tone.mkv", kColours, true));
+    std::unique_ptr<MediaStream> stream;
+    ASSERT_EQ(MediaStream::Open("data/video/tone.mkv", true, stream), plat::S_OK);
+    const plat::audio::WAVEFORMATEX& format = stream->GetSoundFormat();
+    EXPECT_EQ(format.nChannels, 2);
+    EXPECT_EQ(format.nSamplesPerSec, 22050u);
+    EXPECT_EQ(format.wBitsPerSample, 16);
+    EXPECT_EQ(stream->GetSound().size(), 22050u * 2u);
+    EXPECT_NEAR(stream->GetSound()[2 * 10], 8000.0 * std::sin(0.5), 2.0);
+    // The pictures still start at the first.
+    Picture picture;
+    ASSERT_TRUE(stream->NextPicture(picture));
+    EXPECT_EQ(picture.pixels[0], 0xFF000000u | kColours[0]);
+}
+
+TEST_F(MediaStreamTest, MissingFilesNonVideosAndOtherProtocolsAreRefused) {
+    WriteBytes("data/video/text.mkv", Bytes("not a video at all"));
+    struct Case {
+        const char* path;
+        plat::HRESULT status;
+    };
+    for (const Case& c : {Case{"data/video/none.mkv", plat::audio::VFW_E_NOT_FOUND},
+                          Case{"data/video/text.mkv", plat::audio::VFW_E_UNKNOWN_FILE_TYPE},
+                          Case{"http://example.com/a.mkv", plat::audio::VFW_E_NOT_FOUND},
+                          Case{"../outside.mkv", plat::audio::VFW_E_NOT_FOUND}}) {
+        std::unique_ptr<MediaStream> stream;
+        EXPECT_EQ(MediaStream::Open(c.path, false, stream), c.status) << c.path;
+        EXPECT_EQ(stream, nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace videotest

@@ -1,0 +1,156 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace videotest {
+
+// A short video written through FFmpeg's own encoders: lossless FFV1
+// pictures, each one solid colour (0xRRGGBB) in its left half and white in
+// its right, at `fps`, and optionally a 16-bit stereo tone. Returns false
+// when any step fails.
+class VideoWriter {
+public:
+    VideoWriter(int width, int height, int fps) : width_(width), height_(height), fps_(fps) {}
+
+    bool Write(const std::string& path, const std::vector<uint32_t>& colours, bool withSound) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        if (avformat_alloc_output_context2(&format_, nullptr, "matroska", path.c_str()) < 0) {
+            return false;
+        }
+        const bool written = AddVideo() && (!withSound || AddSound()) && avio_open(&format_->pb, path.c_str(),
+                                                                                   AVIO_FLAG_WRITE) >= 0 &&
+                             avformat_write_header(format_, nullptr) >= 0 && WritePictures(colours) &&
+                             (!withSound || WriteSound(static_cast<double>(colours.size()) / fps_)) &&
+                             av_write_trailer(format_) >= 0;
+        Close();
+        return written;
+    }
+
+    ~VideoWriter() { Close(); }
+
+private:
+    bool AddEncoder(const char* name, AVCodecContext*& context, AVStream*& stream) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(name);
+        context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+        stream = context != nullptr ? avformat_new_stream(format_, nullptr) : nullptr;
+        return stream != nullptr;
+    }
+
+    bool AddVideo() {
+        if (!AddEncoder("ffv1", video_, videoStream_)) {
+            return false;
+        }
+        video_->width = width_;
+        video_->height = height_;
+        video_->pix_fmt = AV_PIX_FMT_BGR0;
+        video_->time_base = AVRational{1, fps_};
+        videoStream_->time_base = video_->time_base;
+        return avcodec_open2(video_, video_->codec, nullptr) >= 0 &&
+               avcodec_parameters_from_context(videoStream_->codecpar, video_) >= 0;
+    }
+
+    bool AddSound() {
+        if (!AddEncoder("pcm_s16le", sound_, soundStream_)) {
+            return false;
+        }
+        sound_->sample_fmt = AV_SAMPLE_FMT_S16;
+        sound_->sample_rate = kRate;
+        av_channel_layout_default(&sound_->ch_layout, 2);
+        sound_->time_base = AVRational{1, kRate};
+        soundStream_->time_base = sound_->time_base;
+        return avcodec_open2(sound_, sound_->codec, nullptr) >= 0 &&
+               avcodec_parameters_from_context(soundStream_->codecpar, sound_) >= 0;
+    }
+
+    bool Send(AVCodecContext* context, AVStream* stream, AVFrame* frame) {
+        if (avcodec_send_frame(context, frame) < 0) {
+            return false;
+        }
+        AVPacket* packet = av_packet_alloc();
+        while (avcodec_receive_packet(context, packet) >= 0) {
+            av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            av_interleaved_write_frame(format_, packet);
+        }
+        av_packet_free(&packet);
+        return true;
+    }
+
+    bool WritePictures(const std::vector<uint32_t>& colours) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_BGR0;
+        frame->width = width_;
+        frame->height = height_;
+        bool sent = av_frame_get_buffer(frame, 0) >= 0;
+        for (size_t i = 0; sent && i < colours.size(); ++i) {
+            av_frame_make_writable(frame);
+            for (int y = 0; y < height_; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(frame->data[0] + y * frame->linesize[0]);
+                for (int x = 0; x < width_; ++x) {
+                    row[x] = x < width_ / 2 ? colours[i] : 0xFFFFFF;
+                }
+            }
+            frame->pts = static_cast<int64_t>(i);
+            sent = Send(video_, videoStream_, frame);
+        }
+        av_frame_free(&frame);
+        return sent && Send(video_, videoStream_, nullptr);
+    }
+
+    bool WriteSound(double seconds) {
+        const int total = static_cast<int>(seconds * kRate);
+        constexpr int kChunk = 1024;
+        AVFrame* frame = av_frame_alloc();
+        bool sent = true;
+        for (int start = 0; sent && start < total; start += kChunk) {
+            frame->format = AV_SAMPLE_FMT_S16;
+            frame->sample_rate = kRate;
+            av_channel_layout_default(&frame->ch_layout, 2);
+            frame->nb_samples = std::min(kChunk, total - start);
+            sent = av_frame_get_buffer(frame, 0) >= 0;
+            auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
+            for (int i = 0; sent && i < frame->nb_samples; ++i) {
+                const auto value = static_cast<int16_t>(8000.0 * std::sin((start + i) * 0.05));
+                samples[2 * i] = value;
+                samples[2 * i + 1] = value;
+            }
+            frame->pts = start;
+            sent = sent && Send(sound_, soundStream_, frame);
+            av_frame_unref(frame);
+        }
+        av_frame_free(&frame);
+        return sent && Send(sound_, soundStream_, nullptr);
+    }
+
+    void Close() {
+        if (format_ != nullptr && format_->pb != nullptr) {
+            avio_closep(&format_->pb);
+        }
+        avcodec_free_context(&video_);
+        avcodec_free_context(&sound_);
+        avformat_free_context(format_);
+        format_ = nullptr;
+    }
+
+    static constexpr int kRate = 22050;
+    int width_;
+    int height_;
+    int fps_;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* video_ = nullptr;
+    AVCodecContext* sound_ = nullptr;
+    AVStream* videoStream_ = nullptr;
+    AVStream* soundStream_ = nullptr;
+};
+
+}  // namespace videotest
