@@ -66,6 +66,7 @@ FUZZ_ENGINE := \
 	src/platform/PlatError.cpp \
 	src/platform/video/MediaStream.cpp \
 	src/scene/DescriptionDocument.cpp \
+	src/scene/ParticleFiles.cpp \
 	src/scene/PLine.cpp \
 	src/scene/SplinePath.cpp \
 	src/scene/SplineRecord.cpp \

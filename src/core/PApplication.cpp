@@ -17,6 +17,7 @@
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
 #include "scene/PPhysics.h"
+#include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
 
 using namespace plat::win;
@@ -57,6 +58,7 @@ struct CPApplication::Tasks {
     CPRefPtr<CNInput> input;
     // Held beside the input task; it steps only when something runs it.
     CPRefPtr<CPPhysics> physics;
+    CPRefPtr<CPParticlesManager> particles;
 };
 
 CPApplication::CPApplication(MessageSource* messages, CPRender::Direct3DFactory makeDirect3D)
@@ -135,6 +137,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     tasks.render->ShowLoadingScreen(20);
     StartTask(tasks.main, GetScriptManager()->FindScript("main"), kMainScriptOrder);
     tasks.render->ShowLoadingScreen(45);
+    StartTask(tasks.particles, new CPParticlesManager, CPParticlesManager::kOrderKey);
     tasks.render->ShowLoadingScreen(60);
     tasks.physics = new CPPhysics;
     if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
@@ -163,6 +166,7 @@ void CPApplication::ShutdownStageB(Tasks& tasks) {
     CollectGarbage();
     tasks.physics = nullptr;
     tasks.input = nullptr;
+    tasks.particles = nullptr;
     tasks.main = nullptr;
     tasks.timer = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "Input/NInput.h"
 #include "Sound/NAudio.h"
+#include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
 
 void EngineLevelServices::PlaySound(const std::string& name) {
@@ -10,8 +11,23 @@ void EngineLevelServices::PlaySound(const std::string& name) {
     }
 }
 
-// Particles join when the particle manager comes into the program.
-void EngineLevelServices::SpawnParticle(const LevelParticleSpawn&) {}
+void EngineLevelServices::SpawnParticle(const LevelParticleSpawn& particle) {
+    CPParticlesManager* const particles = GetParticlesManager();
+    if (particles == nullptr) {
+        return;
+    }
+    ParticleSpawnRecord record;
+    record.name = particle.Name;
+    record.position = particle.Position;
+    record.velocity = particle.Velocity;
+    record.acceleration = particle.Acceleration;
+    record.size = particle.Values[0];
+    record.growth = particle.Values[1];
+    record.life = particle.Values[2];
+    record.fade = particle.Flags[0] != 0;
+    record.streak = particle.Flags[1] != 0;
+    particles->SpawnParticle(record);
+}
 
 void EngineLevelServices::SendCommand(const std::string& script, const std::string& command,
                                       const std::string& params) {

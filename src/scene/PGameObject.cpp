@@ -340,6 +340,17 @@ void CPGameObject::SendDamage(const D3DXVECTOR3& source, const D3DXVECTOR3& dire
     }
 }
 
+void CPGameObject::ApplyBurnMaterial() {
+    if (burnMaterial_ && kind_ == KindMesh) {
+        if (auto* part = dynamic_cast<CPRenderObject*>(renderable_.Get())) {
+            part->SetMaterial(burnMaterial_);
+        }
+    }
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->ApplyBurnMaterial();
+    }
+}
+
 void CPGameObject::SetControllerFlagRandomly(bool gib) {
     if (controller_ != nullptr && plat::Rand() % 2 == 1) {
         controller_->SetGibFlag(gib ? 1 : 0);

@@ -172,6 +172,8 @@ public:
     void SetShadowMaterial(const CPRefPtr<CPMaterial>& material) { shadowMaterial_ = material; }
     const CPRefPtr<CPMaterial>& GetBurnMaterial() const { return burnMaterial_; }
     void SetBurnMaterial(const CPRefPtr<CPMaterial>& material) { burnMaterial_ = material; }
+    // Mesh parts of this subtree that have a burn material take it.
+    void ApplyBurnMaterial();
 
     // Damage: "damage" with the amount for the script unless silent, then
     // the controller's own handling.

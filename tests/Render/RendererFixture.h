@@ -76,6 +76,16 @@ protected:
     // The screen as 32-bit ARGB pixels, row by row.
     std::vector<uint32_t> Pixels() { return ReadBackPixels(*render_->GetDevice(), kScreen); }
 
+    // The colour (RGB) of the pixel the camera puts a world point on.
+    static uint32_t PixelAt(const std::vector<uint32_t>& pixels, const CPPerspectiveCamera& camera,
+                            const plat::gfxx::D3DXVECTOR3& point) {
+        plat::gfxx::D3DXVECTOR3 projected;
+        plat::gfxx::D3DXVec3TransformCoord(&projected, &point, &camera.GetViewProjection());
+        const int x = static_cast<int>((projected.x + 1.0f) * 0.5f * kScreen);
+        const int y = static_cast<int>((1.0f - projected.y) * 0.5f * kScreen);
+        return pixels[y * kScreen + x] & 0xFFFFFF;
+    }
+
     ScratchFolder folder_;
     plat::gfx::Recording recording_;
     CPKernel kernel_;

@@ -21,6 +21,7 @@
 #include "core/Settings.h"
 #include "platform/ScriptedMessageSource.h"
 #include "platform/gfx/Recording.h"
+#include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
@@ -167,9 +168,14 @@ TEST_F(ApplicationTest, ClosingEndsEveryTaskAndWritesTheSettingsAndTheBindings) 
     // Held past the shutdown for a look afterwards.
     std::vector<CPRefPtr<CPTask>> tasks;
     CPRefPtr<CPLuaScript> main;
+    for (const char* file : {"particles.dat", "spots.dat", "particlesystems.dat", "flames.dat"}) {
+        WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+    }
     messages_.Then([&] {
         main = GetScriptManager()->FindScript("main");
-        tasks = {GetRender(), GetGlobalTimer(), main};
+        tasks = {GetRender(), GetGlobalTimer(), main, GetParticlesManager()};
+        EXPECT_TRUE(GetKernel()->IsRunning(GetParticlesManager()));
+        EXPECT_EQ(GetParticlesManager()->GetOrderKey(), 9000);
         messages_.Push(WM_CLOSE);
     });
     Run();

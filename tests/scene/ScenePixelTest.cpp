@@ -44,14 +44,7 @@ protected:
         render_->SetAmbient(0xFF101010, 0, 0, 0);
     }
 
-    // The pixel the camera puts a world point on.
-    uint32_t At(const D3DXVECTOR3& point) {
-        D3DXVECTOR3 projected;
-        plat::gfxx::D3DXVec3TransformCoord(&projected, &point, &camera_->GetViewProjection());
-        const int x = static_cast<int>((projected.x + 1.0f) * 0.5f * kScreen);
-        const int y = static_cast<int>((1.0f - projected.y) * 0.5f * kScreen);
-        return pixels_[y * kScreen + x] & 0xFFFFFF;
-    }
+    uint32_t At(const D3DXVECTOR3& point) const { return PixelAt(pixels_, *camera_, point); }
 
     CPRefPtr<CPPerspectiveCamera> camera_;
     std::vector<uint32_t> pixels_;

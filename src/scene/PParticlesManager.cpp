@@ -1,0 +1,187 @@
+#include "scene/PParticlesManager.h"
+
+#include "Render/PMaterialManager.h"
+#include "Render/PRender.h"
+#include "core/PFileReader.h"
+#include "core/PLog.h"
+#include "platform/Random.h"
+#include "scene/PQuadListEx.h"
+#include "scene/ParticleFiles.h"
+
+namespace {
+
+CPParticlesManager* g_ParticlesManager = nullptr;
+
+constexpr const char* kParticlesFile = "Data\\particles.dat";
+constexpr const char* kSpotsFile = "Data\\spots.dat";
+constexpr const char* kSystemsFile = "Data\\particlesystems.dat";
+constexpr const char* kFlamesFile = "Data\\flames.dat";
+constexpr float kDegree = 0.017453292f;
+
+// Loads a particle file whole; logs and answers false when it cannot.
+bool LoadFile(CPFileReader& file) {
+    if (plat::Succeeded(file.Load())) {
+        return true;
+    }
+    LogMessage(GetLogStream(), 0, "Particle file \"%s\" could not be loaded; particles stay off",
+               file.GetPath().c_str());
+    return false;
+}
+
+int32_t Size(const CPFileReader& file) { return static_cast<int32_t>(file.GetLength()); }
+
+void SpawnFollowUp(const ParticleSpawnRecord& record) {
+    if (CPParticlesManager* manager = GetParticlesManager()) {
+        manager->SpawnParticle(record);
+    }
+}
+
+// A particle of the record: it starts unturned, except debris, which takes
+// a random whole degree.
+QuadParticle MakeParticle(const ParticleSpawnRecord& record) {
+    QuadParticle particle;
+    particle.position = record.position;
+    particle.velocity = record.velocity;
+    particle.acceleration = record.acceleration;
+    particle.size = record.size;
+    particle.growth = record.growth;
+    particle.life = record.life;
+    particle.fade = record.fade;
+    particle.streak = record.streak;
+    if (record.name == "derbis") {
+        particle.angle = static_cast<float>(plat::Rand() % 360) * kDegree;
+    }
+    particle.followUp = CopyFollowUp(record.followUp);
+    particle.callback = record.callback;
+    particle.callbackObject = record.callbackObject;
+    return particle;
+}
+
+}  // namespace
+
+CPParticlesManager* GetParticlesManager() { return g_ParticlesManager; }
+
+CPParticlesManager::CPParticlesManager() { g_ParticlesManager = this; }
+
+CPParticlesManager::~CPParticlesManager() {
+    emitters_.clear();
+    active_.clear();
+    definitions_.clear();
+    flames_.clear();
+    if (g_ParticlesManager == this) {
+        g_ParticlesManager = nullptr;
+    }
+}
+
+bool CPParticlesManager::Begin() {
+    return LoadQuadDefinitions(kParticlesFile, kParticleLayer, false) &&
+           LoadQuadDefinitions(kSpotsFile, kSpotLayer, true) && LoadEmitterDefinitions() && LoadFlames() &&
+           CPTask::Begin();
+}
+
+bool CPParticlesManager::LoadQuadDefinitions(const char* path, int32_t baseLayer, bool spots) {
+    CPFileReader file(path);
+    if (!LoadFile(file)) {
+        return false;
+    }
+    ReadQuadDefinitions(file.GetData(), Size(file),
+                        [&](const QuadDefinitionLine& line) { AddDefinition(line, baseLayer, spots); });
+    return true;
+}
+
+void CPParticlesManager::AddDefinition(const QuadDefinitionLine& line, int32_t baseLayer, bool spots) {
+    const CPRefPtr<CPQuadList> definition(spots ? new CPQuadListEx : new CPQuadList);
+    if (line.atlasColumns != 1 || line.atlasRows != 1) {
+        definition->SetAtlas(line.atlasColumns, line.atlasRows);
+    }
+    if (CPMaterialManager* materials = GetMaterialManager()) {
+        definition->SetMaterial(materials->GetMaterial(baseLayer + line.layerOffset, line.effect, {line.texture}));
+    }
+    for (const QuadKey& key : line.keys) {
+        definition->AddKey(key);
+    }
+    definition->SetSpawner(SpawnFollowUp);
+    definitions_[line.name] = definition;
+}
+
+bool CPParticlesManager::LoadEmitterDefinitions() {
+    CPFileReader file(kSystemsFile);
+    if (!LoadFile(file)) {
+        return false;
+    }
+    ReadEmitterDefinitions(file.GetData(), Size(file), [&](const std::string& name, const ParticleEmitterDef& emitter) {
+        emitters_[name] = emitter;
+    });
+    return true;
+}
+
+bool CPParticlesManager::LoadFlames() {
+    CPFileReader file(kFlamesFile);
+    if (!LoadFile(file)) {
+        return false;
+    }
+    ReadFlameDefinitions(file.GetData(), Size(file), [&](const FlameDefinitionLine& line) {
+        const CPRefPtr<CPParticleSystem> flame(new CPParticleSystem(nullptr, line.emitters));
+        flame->SetEmissionInterval(line.interval);
+        flame->SetLifetime(line.lifetime);
+        flame->SetDamage(line.damage);
+        flames_.push_back(flame);
+    });
+    return true;
+}
+
+void CPParticlesManager::Update() {
+    CPRender* const render = GetRender();
+    const CPRefPtr<CPRenderBlock> block = render != nullptr ? render->GetRenderBlock() : nullptr;
+    // Follow-ups spawned while a list updates may append definitions; the
+    // walk reaches them in this pass.
+    for (auto it = active_.begin(); it != active_.end();) {
+        const CPRefPtr<CPQuadList>& definition = *it;
+        definition->Update();
+        if (!definition->HasParticles()) {
+            it = active_.erase(it);
+            continue;
+        }
+        if (block) {
+            block->Build(definition);
+        }
+        ++it;
+    }
+}
+
+void CPParticlesManager::SpawnParticle(const ParticleSpawnRecord& record) {
+    const QuadParticle particle = MakeParticle(record);
+    const auto found = definitions_.find(record.name);
+    if (found == definitions_.end()) {
+        return;
+    }
+    const CPRefPtr<CPQuadList>& definition = found->second;
+    if (!definition->HasParticles()) {
+        active_.push_back(definition);
+    }
+    definition->AddQuad(particle);
+}
+
+void CPParticlesManager::ClearAll() {
+    for (const auto& [name, definition] : definitions_) {
+        definition->Clear();
+    }
+    active_.clear();
+}
+
+CPRefPtr<CPParticleSystem> CPParticlesManager::CloneFlame(int32_t flameType) const {
+    if (flameType < 0 || static_cast<size_t>(flameType) >= flames_.size()) {
+        return nullptr;
+    }
+    return flames_[flameType]->CloneSystem();
+}
+
+CPRefPtr<CPQuadList> CPParticlesManager::FindDefinition(const std::string& name) const {
+    const auto found = definitions_.find(name);
+    return found != definitions_.end() ? found->second : nullptr;
+}
+
+ParticleEmitterDef* CPParticlesManager::FindEmitter(const std::string& name) {
+    const auto found = emitters_.find(name);
+    return found != emitters_.end() ? &found->second : nullptr;
+}

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ParticleData.h"
+#include "Render/RendererFixture.h"
+#include "scene/PParticlesManager.h"
+#include "scene/PQuadListEx.h"
+#include "platform/Random.h"
+#include "support/TestObjects.h"
+
+namespace {
+
+using plat::gfxx::D3DXVECTOR3;
+
+ParticleSpawnRecord Record(const std::string& name, const D3DXVECTOR3& position = D3DXVECTOR3(), float life = 1.0f) {
+    ParticleSpawnRecord record;
+    record.name = name;
+    record.position = position;
+    record.size = 0.5f;
+    record.life = life;
+    return record;
+}
+
+// A manager over a recording renderer.
+class ParticlesManagerTest : public rendertest::RendererFixture {
+protected:
+    void SetUp() override { Start(true); }
+
+    void TearDown() override {
+        manager_ = nullptr;
+        DeltaTime = savedDelta_;
+        RendererFixture::TearDown();
+    }
+
+    bool Begin(const scene_test::ParticleFiles& files = {}) {
+        files.Write();
+        manager_ = new CPParticlesManager;
+        return manager_->Begin();
+    }
+
+    void Pass(float seconds) {
+        DeltaTime = seconds;
+        manager_->Update();
+    }
+
+    std::vector<CPRefPtr<CPQuadList>> Active() const { return {manager_->GetActive().begin(), manager_->GetActive().end()}; }
+
+    CPRefPtr<CPParticlesManager> manager_;
+
+private:
+    float savedDelta_ = DeltaTime;
+};
+
+struct DefinitionCase {
+    std::string name;
+    std::string particles;
+    std::string spots;
+    bool spot;
+    int32_t layer;
+    float cellWidth;
+    float cellHeight;
+};
+
+void PrintTo(const DefinitionCase& c, std::ostream* out) { *out << c.name; }
+
+class DefinitionTest : public ParticlesManagerTest, public ::testing::WithParamInterface<DefinitionCase> {};
+
+TEST_P(DefinitionTest, TakesItsLayerAndAtlas) {
+    const DefinitionCase& c = GetParam();
+    scene_test::ParticleFiles files;
+    files.particles = c.particles.c_str();
+    files.spots = c.spots.c_str();
+    ASSERT_TRUE(Begin(files));
+    const CPRefPtr<CPQuadList> definition = manager_->FindDefinition("it");
+    ASSERT_TRUE(definition);
+    EXPECT_EQ(dynamic_cast<CPQuadListEx*>(definition.Get()) != nullptr, c.spot);
+    ASSERT_TRUE(definition->GetMaterial());
+    EXPECT_EQ(definition->GetMaterial()->GetLayer(), c.layer);
+
+    manager_->SpawnParticle(Record("it"));
+    std::vector<CPVertex> vertices(4);
+    std::vector<uint16_t> indices(6);
+    definition->FillVertices(vertices.data(), indices.data(), 0, 0);
+    EXPECT_FLOAT_EQ(vertices[2].u0 - vertices[0].u0, c.cellWidth);
+    EXPECT_FLOAT_EQ(vertices[2].v0 - vertices[0].v0, c.cellHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParticlesManager, DefinitionTest,
+    ::testing::Values(
+        DefinitionCase{"ParticleOffset3OnLayer25", "it error.tga simple.fx 1 1 1 0 3 \"\"", "", false, 25, 1, 1},
+        DefinitionCase{"SpotOffset3OnLayer23", "", "it error.tga simple.fx 1 1 1 0 3 \"\"", true, 23, 1, 1},
+        DefinitionCase{"Atlas4By2", "it error.tga simple.fx 4 2 1 0 0", "", false, 22, 0.25f, 0.5f},
+        DefinitionCase{"SpotAtlas2By4", "", "it error.tga simple.fx 2 4 1 0 0", true, 20, 0.5f, 0.25f},
+        DefinitionCase{"NoColumnsNoAtlas", "it error.tga simple.fx 0 3 1 0 0", "", false, 22, 1, 1},
+        DefinitionCase{"LaterLineReplaces", "it a.tga simple.fx 4 4 1 0 0\nit error.tga simple.fx 1 1 1 0 1", "",
+                       false, 23, 1, 1}),
+    [](const ::testing::TestParamInfo<DefinitionCase>& info) { return info.param.name; });
+
+struct MissingCase {
+    std::string name;
+    scene_test::ParticleFiles files;
+    bool particles;
+    bool spots;
+    bool emitters;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.name; }
+
+class MissingFileTest : public ParticlesManagerTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingFileTest, KeepsTheManagerOutOfTheKernel) {
+    const MissingCase& c = GetParam();
+    c.files.Write();
+    manager_ = new CPParticlesManager;
+    EXPECT_FALSE(kernel_.AddTask(manager_));
+    EXPECT_FALSE(kernel_.IsRunning(manager_.Get()));
+    EXPECT_EQ(static_cast<bool>(manager_->FindDefinition("spark")), c.particles) << "read before the failure";
+    EXPECT_EQ(static_cast<bool>(manager_->FindDefinition("scorch")), c.spots);
+    EXPECT_EQ(manager_->FindEmitter("sparks") != nullptr, c.emitters);
+    EXPECT_EQ(manager_->GetFlameCount(), 0u);
+    EXPECT_EQ(manager_->CloneFlame(0), nullptr);
+
+    if (c.particles) {
+        manager_->SpawnParticle(Record("spark"));
+        EXPECT_EQ(Active().size(), 1u) << "spawning still works; nothing updates";
+        manager_->ClearAll();
+        EXPECT_TRUE(Active().empty());
+    }
+}
+
+scene_test::ParticleFiles Without(const char* scene_test::ParticleFiles::*file) {
+    scene_test::ParticleFiles files;
+    files.*file = nullptr;
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParticlesManager, MissingFileTest,
+    ::testing::Values(MissingCase{"Particles", Without(&scene_test::ParticleFiles::particles), false, false, false},
+                      MissingCase{"Spots", Without(&scene_test::ParticleFiles::spots), true, false, false},
+                      MissingCase{"Systems", Without(&scene_test::ParticleFiles::systems), true, true, false},
+                      MissingCase{"Flames", Without(&scene_test::ParticleFiles::flames), true, true, true}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
+
+TEST_F(ParticlesManagerTest, TheFourFilesLetTheManagerRun) {
+    scene_test::ParticleFiles{}.Write();
+    manager_ = new CPParticlesManager;
+    EXPECT_TRUE(kernel_.AddTask(manager_));
+    EXPECT_TRUE(kernel_.IsRunning(manager_.Get()));
+    EXPECT_EQ(manager_->GetFlameCount(), 1u);
+    EXPECT_EQ(manager_->GetKind(), CPTask::KindLevel);
+}
+
+TEST_F(ParticlesManagerTest, SpawningByNameCopiesTheRecord) {
+    ASSERT_TRUE(Begin());
+    manager_->SpawnParticle(Record("nothing"));
+    EXPECT_TRUE(Active().empty()) << "an unknown name spawns nothing";
+
+    const CPRefPtr<Thing> thing(new Thing);
+    ParticleSpawnRecord record = Record("spark", D3DXVECTOR3(1, 2, 3), 4.0f);
+    record.velocity = D3DXVECTOR3(0, 1, 0);
+    record.acceleration = D3DXVECTOR3(0, 0, -1);
+    record.growth = 0.25f;
+    record.fade = true;
+    record.streak = true;
+    record.followUp = std::make_unique<ParticleSpawnRecord>(Record("scorch"));
+    record.callback = [](CPRefObject*, D3DXVECTOR3* position) { position->x += 100.0f; };
+    record.callbackObject = thing;
+    manager_->SpawnParticle(record);
+    manager_->SpawnParticle(record);
+
+    ASSERT_EQ(Active().size(), 1u) << "two spawns, one entry";
+    const CPRefPtr<CPQuadList> spark = manager_->FindDefinition("spark");
+    EXPECT_EQ(Active()[0], spark);
+    ASSERT_EQ(spark->GetParticles().size(), 2u);
+    const QuadParticle& p = spark->GetParticles().front();
+    EXPECT_EQ(p.position, D3DXVECTOR3(1, 2, 3));
+    EXPECT_EQ(p.velocity, D3DXVECTOR3(0, 1, 0));
+    EXPECT_EQ(p.acceleration, D3DXVECTOR3(0, 0, -1));
+    EXPECT_EQ(p.size, 0.5f);
+    EXPECT_EQ(p.growth, 0.25f);
+    EXPECT_EQ(p.life, 4.0f);
+    EXPECT_TRUE(p.fade);
+    EXPECT_TRUE(p.streak);
+    EXPECT_EQ(p.age, 0.0f);
+    EXPECT_EQ(p.angle, 0.0f);
+    ASSERT_TRUE(p.followUp);
+    EXPECT_NE(p.followUp.get(), record.followUp.get()) << "a copy of the chain";
+    EXPECT_EQ(p.followUp->name, "scorch");
+    EXPECT_EQ(p.callback, record.callback);
+    EXPECT_EQ(p.callbackObject.Get(), thing.Get());
+    EXPECT_EQ(record.position, D3DXVECTOR3(1, 2, 3)) << "the record is unchanged";
+    ASSERT_TRUE(record.followUp);
+}
+
+TEST_F(ParticlesManagerTest, DebrisTurnsByWholeDegrees) {
+    ASSERT_TRUE(Begin({.particles = "derbis error.tga simple.fx 1 1 1 0 0\n"}));
+    plat::SeedRand(7);
+    for (int i = 0; i < 50; ++i) {
+        manager_->SpawnParticle(Record("derbis"));
+    }
+    int turned = 0;
+    for (const QuadParticle& p : manager_->FindDefinition("derbis")->GetParticles()) {
+        const float degrees = p.angle / 0.017453292f;
+        EXPECT_NEAR(degrees, std::round(degrees), 1e-3f);
+        EXPECT_GE(p.angle, 0.0f);
+        EXPECT_LT(degrees, 360.0f);
+        turned += p.angle != 0.0f ? 1 : 0;
+    }
+    EXPECT_GT(turned, 40);
+}
+
+TEST_F(ParticlesManagerTest, UpdateDrawsLivingDefinitionsAndDropsTheDead) {
+    ASSERT_TRUE(Begin());
+    manager_->SpawnParticle(Record("spark", D3DXVECTOR3(), 0.8f));
+    manager_->SpawnParticle(Record("scorch", D3DXVECTOR3(), 0.2f));
+    Pass(0.5f);
+    ASSERT_EQ(Active().size(), 2u);
+    for (const char* name : {"spark", "scorch"}) {
+        const CPRefPtr<CPQuadList> definition = manager_->FindDefinition(name);
+        const CPIVBlock* block = render_->GetRenderBlock()->FindBlock(definition->GetMaterial().Get());
+        ASSERT_NE(block, nullptr) << name;
+        EXPECT_EQ(block->GetVertexCount(), 4) << name;
+    }
+    Pass(0.5f);
+    EXPECT_EQ(Active(), std::vector<CPRefPtr<CPQuadList>>{manager_->FindDefinition("spark")})
+        << "the spot died, the spark lives";
+    Pass(0.5f);
+    EXPECT_TRUE(Active().empty());
+}
+
+TEST_F(ParticlesManagerTest, AFollowUpJoinsTheActiveListAndMovesInTheSamePass) {
+    ASSERT_TRUE(Begin({.particles = "spark error.tga simple.fx 1 1 1 0 0\nsmoke error.tga simple.fx 1 1 1 0 0\n"}));
+    ParticleSpawnRecord record = Record("spark", D3DXVECTOR3(5, 0, 0), 1.0f);
+    record.followUp = std::make_unique<ParticleSpawnRecord>(Record("smoke", D3DXVECTOR3(0, 1, 0), 2.0f));
+    record.followUp->velocity = D3DXVECTOR3(0, 0, 2);
+    manager_->SpawnParticle(record);
+    Pass(0.6f);
+    EXPECT_EQ(Active().size(), 1u);
+    Pass(0.25f);
+    ASSERT_EQ(Active().size(), 2u);
+    const CPRefPtr<CPQuadList> smoke = manager_->FindDefinition("smoke");
+    EXPECT_EQ(Active()[1], smoke);
+    ASSERT_EQ(smoke->GetParticles().size(), 1u);
+    const QuadParticle& p = smoke->GetParticles().front();
+    EXPECT_EQ(p.position, D3DXVECTOR3(5, 1, 0.5f)) << "at the offset, moved in the pass it joined";
+    EXPECT_EQ(p.age, 0.25f);
+    EXPECT_FALSE(smoke->GetParticles().front().followUp);
+}
+
+TEST_F(ParticlesManagerTest, ClearAllLeavesNothingDrawn) {
+    ASSERT_TRUE(Begin());
+    manager_->SpawnParticle(Record("spark"));
+    manager_->SpawnParticle(Record("scorch"));
+    manager_->ClearAll();
+    EXPECT_TRUE(Active().empty());
+    EXPECT_FALSE(manager_->FindDefinition("spark")->HasParticles());
+    EXPECT_EQ(manager_->FindDefinition("scorch")->GetVertexCount(), 0);
+    Pass(0.1f);
+    const CPRefPtr<CPMaterial> material = manager_->FindDefinition("spark")->GetMaterial();
+    EXPECT_EQ(render_->GetRenderBlock()->FindBlock(material.Get()), nullptr);
+}
+
+TEST_F(ParticlesManagerTest, FlamesCloneOnlyForTheirTypes) {
+    ASSERT_TRUE(Begin({.flames = "sparks,nothing;0.25;4;1.5\nsparks;1;0;0\n"}));
+    ASSERT_EQ(manager_->GetFlameCount(), 2u);
+    const CPRefPtr<CPParticleSystem> flame = manager_->CloneFlame(0);
+    ASSERT_TRUE(flame);
+    EXPECT_EQ(flame->GetEmissionInterval(), 0.25f);
+    EXPECT_EQ(flame->GetLifetime(), 4.0f);
+    EXPECT_EQ(flame->GetDamage(), 1.5f);
+    EXPECT_EQ(flame->GetNames(), (std::vector<std::string>{"sparks", "nothing"}));
+    EXPECT_EQ(flame->GetEmitters().size(), 1u) << "an unknown name is skipped";
+    EXPECT_NE(flame, manager_->CloneFlame(0)) << "a new copy each time";
+    EXPECT_EQ(manager_->CloneFlame(2), nullptr);
+    EXPECT_EQ(manager_->CloneFlame(-1), nullptr);
+}
+
+}  // namespace
