@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Render/PRender.h"
+#include "Sound/NSound.h"
 #include "Sound/NSoundCache.h"
 #include "core/FrameValues.h"
 #include "core/PKernel.h"
@@ -142,6 +143,9 @@ void CPLevel::Stop() {
     }
     if (CNSoundCache* const sounds = GetSoundCache()) {
         sounds->StopAll();
+    }
+    for (CNSound* const sound : CNSound::GetLiveSounds()) {
+        sound->Stop();
     }
     if (CPRender* const render = GetRender()) {
         render->ClearBlockCache();
