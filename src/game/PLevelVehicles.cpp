@@ -92,6 +92,7 @@ void ReadPreset(const TiXmlElement& camera, const char* attribute, float& preset
 
 void CPLevel::BeginRaceRecords() {
     Sources.clear();
+    ExtraSplineCount = 0;
     CheckPoints.clear();
     enemySpawns_.clear();
 }

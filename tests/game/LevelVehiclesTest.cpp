@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/PFileReader.h"
+#include "game/LevelFiles.h"
 #include "game/LevelFixture.h"
+#include "game/LevelPlayFixture.h"
 #include "game/PGameData.h"
 #include "scene/PLine.h"
 #include "scene/SplineFile.h"
@@ -340,6 +343,59 @@ TEST_F(LevelVehiclesTest, TheLastOpponentsCameraPresetsRemain) {
     EXPECT_FLOAT_EQ(level->VehicleCamera1Distance, 12.0f);
     EXPECT_FLOAT_EQ(level->VehicleCamera1Height, 3.0f) << "a value that is not a number is skipped";
     EXPECT_FLOAT_EQ(level->VehicleCamera1Angle, 1.0f);
+}
+
+// A level file with race records beside its puzzle, loaded whole.
+class LevelRaceLoadTest : public level_test::LevelPlayFixture {
+protected:
+    static SplineRecord Square(const std::string& name) {
+        SplineRecord path;
+        path.name = name;
+        const std::vector<D3DXVECTOR3> corners = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+        for (const scene_test::PathPoints& side : scene_test::Polygon(corners)) {
+            path.segments.push_back(SplineSegment{side.start, side.control1, side.control2, side.end});
+        }
+        return path;
+    }
+
+    bool LoadRaceLevel(bool timeMode) {
+        LevelFileData data = level_test::GoldenLevelData();
+        for (LevelObjectRecord record :
+             {level_test::Object("src_pump1", 1, 2, 3), level_test::Object("chk12_flag", 2, 4, 0.5f),
+              level_test::Object("enemy1", 10, 0, 0), level_test::Object("enemy2", 20, 0, 0)}) {
+            record.Rotation = {0.0f, 0.0f, 0.6f, 0.8f};
+            data.Objects.push_back(record);
+        }
+        data.Paths = {Square("c_path"), Square("left"), Square("right"), Square("pit,5,2")};
+        level_test::WriteLevel("level4", WriteLevelFile(data));
+        return level->Load("level4", false, timeMode);
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(LevelRaceLoadTest, TheLoaderFilesRaceRecordsAndMakesOpponentsAfterTheTerrain) {
+    ASSERT_TRUE(LoadRaceLevel(false));
+    EXPECT_EQ(level->TileRecords.size(), 2u) << "race records are no tiles";
+    EXPECT_EQ(level->Sources.at("pump"), D3DXVECTOR3(-1, -2, 3));
+    ASSERT_EQ(level->CheckPoints.size(), 1u);
+    EXPECT_EQ(level->CheckPoints[0].Object->GetPosition(), D3DXVECTOR3(-2, -4, 0.5f));
+    EXPECT_EQ(level->PathSpline->GetPathName(), "c_path");
+    EXPECT_EQ(level->LeftSpline->GetPathName(), "left");
+    EXPECT_EQ(level->ExtraSplineCount, 1);
+    EXPECT_EQ(level->CollisionCellsX * level->CollisionCellsY, 150 * 150);
+    ASSERT_EQ(level->Opponents.size(), 2u);
+    EXPECT_EQ(level->Opponents[1]->GetName(), "pickup2");
+    EXPECT_EQ(level->Opponents[1]->GetPosition(), D3DXVECTOR3(-20, 0, 2));
+    const std::vector<std::string>& models = services->models;
+    const auto terrain = std::find(models.begin(), models.end(), "level1.rdf@0");
+    EXPECT_EQ(std::count(terrain, models.end(), "criminal.rdf@20"), 2) << "the bodies come after the terrain";
+}
+
+TEST_F(LevelRaceLoadTest, TimeModeLoadsNoOpponents) {
+    ASSERT_TRUE(LoadRaceLevel(true));
+    EXPECT_TRUE(level->Opponents.empty());
+    EXPECT_EQ(level->CheckPoints.size(), 1u);
 }
 
 }  // namespace
