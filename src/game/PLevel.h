@@ -18,6 +18,7 @@
 #include "game/PCamera.h"
 #include "game/PLevelBranch.h"
 #include "game/TileCell.h"
+#include "interface/PLensFlare.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfxx/Math.h"
 #include "scene/PGameObject.h"
@@ -437,6 +438,12 @@ public:
     bool Reversed = false;
     float PlayerHeading = 0.0f;
     float TrackHeading = 0.0f;
+
+    // The level's lens flare: a new one from "lensflare2" replaces the last,
+    // its source at ten times the given point. Nothing draws it yet.
+    void CreateLensFlare(const plat::gfxx::D3DXVECTOR3& source);
+    CPRefPtr<CPLensFlare> LensFlare;
+    plat::gfxx::D3DXVECTOR3 LensFlareSource;
 
 private:
     struct EnemySpawn {

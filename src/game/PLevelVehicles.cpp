@@ -1,5 +1,6 @@
 // CPLevel's race records: named sources, checkpoints, the level file's
-// named paths and the opponents made from its enemy records.
+// named paths and the opponents made from its enemy records; and the race's
+// lens flare.
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +29,10 @@ constexpr float kSpawnLift = 2.0f;
 constexpr int32_t kMainSlot = 0;
 constexpr int32_t kRightSlot = 1;
 constexpr int32_t kLeftSlot = 2;
+
+constexpr const char* kLensFlareFile = "lensflare2";
+constexpr int32_t kLensFlareLayer = 198;
+constexpr float kLensFlareScale = 10.0f;
 
 // The race game's cars, by the level they race in.
 struct LevelCar {
@@ -242,4 +247,10 @@ void CPLevel::SetOpponentTargets(int32_t index) {
     vehicleMaker_->SetVehicleTarget(index, kMainSlot, main);
     vehicleMaker_->SetVehicleTarget(index, kLeftSlot, left);
     vehicleMaker_->SetVehicleTarget(index, kRightSlot, right);
+}
+
+void CPLevel::CreateLensFlare(const D3DXVECTOR3& source) {
+    LensFlare = new CPLensFlare;
+    LensFlareSource = source * kLensFlareScale;
+    LensFlare->Load(kLensFlareFile, kLensFlareLayer);
 }

@@ -1,5 +1,5 @@
 // Script functions on the one level: its clocks and counters, its flags
-// and limits. Without a level each changes nothing and returns nothing.
+// and limits, its lens flare. Without a level each changes nothing and returns nothing.
 #include <array>
 
 #include "game/PGameData.h"
@@ -125,6 +125,13 @@ int ClearLevelTimers(lua_State*) {
         data->LevelTimer = 0;
     }
     return 0;
+}
+
+int SetLensFlare(lua_State* state) {
+    return WithService(GetLevel(), [&](CPLevel& level) {
+        level.CreateLensFlare(
+            plat::gfxx::D3DXVECTOR3(ReadFloatArg(state, 1), ReadFloatArg(state, 2), ReadFloatArg(state, 3)));
+    });
 }
 
 }  // namespace scriptfn

@@ -52,6 +52,7 @@ int GetGoals(lua_State* state);
 int SetMedalTimes(lua_State* state);
 int GetMedalTime(lua_State* state);
 int ClearLevelTimers(lua_State* state);
+int SetLensFlare(lua_State* state);
 
 // Race state kept in the game data, and the course records.
 int GetFormattedTime(lua_State* state);
