@@ -54,6 +54,7 @@ FUZZ_ENGINE := \
 	src/DynamicSky/SkyLineReader.cpp \
 	src/game/PartCatalogue.cpp \
 	src/game/PGameData.cpp \
+	src/game/WeaponTable.cpp \
 	src/Input/KeyNameTable.cpp \
 	src/Input/NActionBindings.cpp \
 	src/interface/FontFiles.cpp \
