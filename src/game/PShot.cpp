@@ -64,8 +64,9 @@ void CPShot::CopyShotFields(CPShot& clone) const {
 
 void CPShot::TakeModel(const std::string& name) {
     CPWeaponsSystem* const weapons = GetWeaponsSystem();
-    if (const CPRefPtr<CPGameObject> model = weapons != nullptr ? weapons->LoadModel(name, kShotModelLayer) : nullptr) {
-        CopyFrom(model);
+    model_ = weapons != nullptr ? weapons->LoadModel(name, kShotModelLayer) : nullptr;
+    if (model_) {
+        CopyFrom(model_);
     }
 }
 

@@ -72,4 +72,7 @@ private:
     std::string launchSoundName_;
     uint8_t sound2D_ = 0;
     CPRefPtr<CPRenderObject> renderObject_;
+    // The model the shape was taken from, kept while the prototype lives:
+    // a shared render part may still name it as its owner.
+    CPRefPtr<CPGameObject> model_;
 };

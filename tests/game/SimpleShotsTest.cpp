@@ -32,6 +32,8 @@ TEST_F(WeaponsTest, SimpleShotStaysLiveAndIsDrawnEveryPassUntilTheLevelStops) {
     for (int i = 0; i < 3; ++i) {
         Fire("gun");
     }
+    // Only the shots hold the loaded model now.
+    CollectGarbage();
     for (int pass = 0; pass < 2; ++pass) {
         Pass(0.02f);
         ASSERT_EQ(weapons_->GetLiveShots().size(), 3u);
