@@ -17,8 +17,10 @@
 #include "interface/InterfaceRegistry.h"
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
-#include "scene/PPhysics.h"
+#include "scene/PAnimationRegistry.h"
+#include "scene/PMeshLibrary.h"
 #include "scene/PParticlesManager.h"
+#include "scene/PPhysics.h"
 #include "script/PScriptManager.h"
 
 using namespace plat::win;
@@ -101,7 +103,9 @@ void CPApplication::CreateServices() {
     new CPKernel;
     new CPScriptManager;
     new CPMaterialManager;
+    new CPMeshLibrary;
     new CNAudio;
+    new CPAnimationRegistry;
     new CPGameData;
 }
 
@@ -165,7 +169,9 @@ void CPApplication::ShutdownStageA() {
 void CPApplication::ShutdownStageB(Tasks& tasks) {
     tasks.input->SaveActions();
     GetConfig()->Save("config.cfg");
+    delete GetMeshLibrary();
     delete GetGameData();
+    delete CPAnimationRegistry::Instance();
     CollectGarbage();
     tasks.physics = nullptr;
     tasks.input = nullptr;
