@@ -1,7 +1,10 @@
-// Script functions on the one level: its clocks and counters, its flags
-// and limits. Without a level each changes nothing and returns nothing.
+// Script functions on the one level: its life, its clocks and counters,
+// its flags and limits. Without a level each but InitLevel changes nothing
+// and returns nothing.
 #include <array>
+#include <string>
 
+#include "game/LevelLife.h"
 #include "game/PGameData.h"
 #include "game/PLevel.h"
 #include "scriptapi/ScriptArgs.h"
@@ -29,6 +32,25 @@ void SetFlagOfLevel(lua_State* state, bool CPLevel::*flag) {
 }  // namespace
 
 namespace scriptfn {
+
+int InitLevel(lua_State* state) {
+    const std::string name(ReadCheckedTextArg(state, 1));
+    CreateLevel(name, ReadFlagArg(state, 2), ReadFlagArg(state, 3));
+    return 0;
+}
+
+int StartLevel(lua_State*) {
+    return WithService(GetLevel(), [](CPLevel& level) { level.Start(); });
+}
+
+int StopLevel(lua_State*) {
+    return WithService(GetLevel(), [](CPLevel& level) { ::StopLevel(level); });
+}
+
+int DeleteLevel(lua_State*) {
+    DestroyLevel();
+    return 0;
+}
 
 int GetLevelTime(lua_State* state) {
     return PushFromLevel(state, [](const CPLevel& level) { return level.LevelClock; });

@@ -35,6 +35,12 @@ int GetTemp(lua_State* state);
 int DrawLine(lua_State* state);
 int InitWarning(lua_State* state);
 
+// The level's life.
+int InitLevel(lua_State* state);
+int StartLevel(lua_State* state);
+int StopLevel(lua_State* state);
+int DeleteLevel(lua_State* state);
+
 // The level's clocks, counters, flags and limits.
 int GetLevelTime(lua_State* state);
 int GetTime2(lua_State* state);

@@ -14,6 +14,10 @@ using namespace scriptfn;
 // has no flare to give the level: both do nothing.
 const ScriptFunction g_GameFunctions[] = {
     {"ClearTimer", ClearTimer},
+    {"InitLevel", InitLevel},
+    {"StartLevel", StartLevel},
+    {"StopLevel", StopLevel},
+    {"DeleteLevel", DeleteLevel},
     {"LoadMissionInfo", LoadMissionInfo},
     {"SetLevelTime", SetLevelTime},
     {"GetCheckPointInfo", GetCheckPointInfo},
