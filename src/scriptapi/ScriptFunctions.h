@@ -15,6 +15,8 @@ int GetChildObject(lua_State* state);
 int GetParentObject(lua_State* state);
 int SetVisible(lua_State* state);
 int SetCollision(lua_State* state);
+int LoadRenderObject(lua_State* state);
+int SetAnimation(lua_State* state);
 int DrawDynamicObject(lua_State* state);
 int ActivateObject(lua_State* state);
 // Also registered as "DeactivateInterface".
