@@ -135,6 +135,7 @@ void CPLevel::Stop() {
         BranchRoot->RemoveDynamicObjects();
     }
     Updater.Reset();
+    RaceStarted = false;
     if (CPParticlesManager* const particles = GetParticlesManager()) {
         particles->ClearAll();
     }

@@ -65,6 +65,11 @@ int GetTime(lua_State* state) {
     return level == nullptr ? 0 : PushTimeSplit(state, TimeSplit::Of(level->PlayTime));
 }
 
+int GetCheckpointTime(lua_State* state) {
+    const CPLevel* const level = GetLevel();
+    return level == nullptr ? 0 : PushTimeSplit(state, TimeSplit::Of(level->CheckpointTime));
+}
+
 int GetMoves(lua_State* state) {
     return PushFromLevel(state, [](const CPLevel& level) { return level.Moves; });
 }
@@ -101,6 +106,23 @@ int GetLevelSize(lua_State* state) {
 int IsSingleMode(lua_State* state) { return PushFlagOfLevel(state, &CPLevel::SingleMode); }
 
 int IsTimeMode(lua_State* state) { return PushFlagOfLevel(state, &CPLevel::TimeMode); }
+
+int SetUpdateTime(lua_State* state) {
+    SetFlagOfLevel(state, &CPLevel::RaceStarted);
+    return 0;
+}
+
+int IsRaceStarted(lua_State* state) { return PushFlagOfLevel(state, &CPLevel::RaceStarted); }
+
+// The level's next pass begins the path view.
+int StartShowPath(lua_State* state) {
+    SetFlagOfLevel(state, &CPLevel::PathViewRequested);
+    return 0;
+}
+
+int SetPlaceToFinish(lua_State* state) {
+    return WithService(GetLevel(), [&](CPLevel& level) { level.PlaceToFinish = ReadIntegerArg(state, 1); });
+}
 
 int SetCrash(lua_State* state) {
     SetFlagOfLevel(state, &CPLevel::Crashed);

@@ -47,12 +47,17 @@ int DeleteLevel(lua_State* state);
 int GetLevelTime(lua_State* state);
 int GetTime2(lua_State* state);
 int GetTime(lua_State* state);
+int GetCheckpointTime(lua_State* state);
 int GetMoves(lua_State* state);
 int GetPlatesLeft(lua_State* state);
 int SetLevelTime(lua_State* state);
 int GetLevelSize(lua_State* state);
 int IsSingleMode(lua_State* state);
 int IsTimeMode(lua_State* state);
+int SetUpdateTime(lua_State* state);
+int IsRaceStarted(lua_State* state);
+int StartShowPath(lua_State* state);
+int SetPlaceToFinish(lua_State* state);
 int SetCrash(lua_State* state);
 int IsCrash(lua_State* state);
 int SetGoals(lua_State* state);
@@ -60,6 +65,10 @@ int GetGoals(lua_State* state);
 int SetMedalTimes(lua_State* state);
 int GetMedalTime(lua_State* state);
 int ClearLevelTimers(lua_State* state);
+
+// The level's path.
+int GetSplineLinePoint(lua_State* state);
+int GetClosestLineCenter(lua_State* state);
 
 // Race state kept in the game data, and the course records.
 int GetFormattedTime(lua_State* state);
