@@ -139,6 +139,7 @@ void CPLevel::Stop() {
     if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
         weapons->ClearShots();
     }
+    RaceStarted = false;
     if (CPParticlesManager* const particles = GetParticlesManager()) {
         particles->ClearAll();
     }
