@@ -13,6 +13,7 @@
 #include "core/PKernel.h"
 #include "core/PLog.h"
 #include "game/PGameData.h"
+#include "game/PWeaponsSystem.h"
 #include "scene/PObjUpdater.h"
 #include "scene/PParticlesManager.h"
 
@@ -136,6 +137,9 @@ void CPLevel::Stop() {
     }
     Updater.Reset();
     RaceStarted = false;
+    if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
+        weapons->ClearShots();
+    }
     if (CPParticlesManager* const particles = GetParticlesManager()) {
         particles->ClearAll();
     }
