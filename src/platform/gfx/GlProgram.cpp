@@ -1,5 +1,6 @@
 #include "platform/gfx/GlProgram.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -23,10 +24,11 @@ float fx_FogFactor(float distance, int mode, vec3 params) {
 
 namespace {
 
-// Compiled once per variant, after lines that define PRETRANSFORMED,
-// LIGHTING, FOG and the device's light count kMaxLights: branches on
-// uniforms cost every vertex on a software rasteriser, so the vertex stage
-// is specialised instead.
+// Compiled once per vertex set-up, after lines that define PRETRANSFORMED,
+// LIGHTING and FOG and make the lighting set-up constants (kLightCount,
+// kLightSlots, kLightType, kSpecular, kLocalViewer, kNormalize,
+// kColorSource): branches and loops on uniforms cost every vertex on a
+// software rasteriser, so the vertex stage is specialised instead.
 const char* const kVertexSource = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -42,14 +44,6 @@ uniform mat4 uProjection;
 // Screen pixels to clip space: x * scale + offset, for x and y.
 uniform vec4 uScreen;
 
-uniform bool uSpecularEnable;
-uniform bool uLocalViewer;
-uniform bool uNormalize;
-uniform bool uColorVertex;
-uniform bvec2 uHasColor;
-// Where diffuse, specular, ambient and emissive come from: 0 material,
-// 1 vertex diffuse, 2 vertex specular.
-uniform ivec4 uColorSource;
 uniform vec4 uAmbient;
 uniform vec4 uMaterialDiffuse;
 uniform vec4 uMaterialAmbient;
@@ -57,18 +51,16 @@ uniform vec4 uMaterialSpecular;
 uniform vec4 uMaterialEmissive;
 uniform float uMaterialPower;
 
-uniform int uLightCount;
-uniform int uLightType[kMaxLights];
-uniform vec4 uLightDiffuse[kMaxLights];
-uniform vec4 uLightSpecular[kMaxLights];
-uniform vec4 uLightAmbient[kMaxLights];
+uniform vec4 uLightDiffuse[kLightSlots];
+uniform vec4 uLightSpecular[kLightSlots];
+uniform vec4 uLightAmbient[kLightSlots];
 // View space; the direction is the way the light travels.
-uniform vec3 uLightPosition[kMaxLights];
-uniform vec3 uLightDirection[kMaxLights];
-uniform float uLightRange[kMaxLights];
-uniform vec3 uLightAttenuation[kMaxLights];
+uniform vec3 uLightPosition[kLightSlots];
+uniform vec3 uLightDirection[kLightSlots];
+uniform float uLightRange[kLightSlots];
+uniform vec3 uLightAttenuation[kLightSlots];
 // cos(theta / 2), cos(phi / 2), falloff.
-uniform vec3 uLightSpot[kMaxLights];
+uniform vec3 uLightSpot[kLightSlots];
 
 // 0 none, 1 exp, 2 exp2, 3 linear.
 uniform int uFogMode;
@@ -82,20 +74,11 @@ out vec2 vTexCoord1;
 out float vFog;
 
 vec4 Source(int source, vec4 material) {
-    if (!uColorVertex) {
-        return material;
-    }
-    if (source == 1 && uHasColor.x) {
-        return aDiffuse;
-    }
-    if (source == 2 && uHasColor.y) {
-        return aSpecular;
-    }
-    return material;
+    return source == 1 ? aDiffuse : source == 2 ? aSpecular : material;
 }
 
 float SpotFactor(int i, vec3 toLight) {
-    if (uLightType[i] != 2) {
+    if (kLightType[i] != 2) {
         return 1.0;
     }
     float rho = dot(-toLight, normalize(uLightDirection[i]));
@@ -110,21 +93,21 @@ float SpotFactor(int i, vec3 toLight) {
 }
 
 void Light(vec3 position, out vec4 diffuse, out vec4 specular) {
-    vec4 md = Source(uColorSource.x, uMaterialDiffuse);
-    vec4 ms = Source(uColorSource.y, uMaterialSpecular);
-    vec4 ma = Source(uColorSource.z, uMaterialAmbient);
-    vec4 me = Source(uColorSource.w, uMaterialEmissive);
+    vec4 md = Source(kColorSource.x, uMaterialDiffuse);
+    vec4 ms = Source(kColorSource.y, uMaterialSpecular);
+    vec4 ma = Source(kColorSource.z, uMaterialAmbient);
+    vec4 me = Source(kColorSource.w, uMaterialEmissive);
     vec3 normal = uNormalMatrix * aNormal;
-    if (uNormalize) {
+    if (kNormalize) {
         normal = normalize(normal);
     }
     vec3 ambient = uAmbient.rgb;
     vec3 diffuseSum = vec3(0.0);
     vec3 specularSum = vec3(0.0);
-    for (int i = 0; i < uLightCount; ++i) {
+    for (int i = 0; i < kLightCount; ++i) {
         vec3 toLight;
         float attenuation = 1.0;
-        if (uLightType[i] == 3) {
+        if (kLightType[i] == 3) {
             toLight = -normalize(uLightDirection[i]);
         } else {
             vec3 offset = uLightPosition[i] - position;
@@ -141,8 +124,8 @@ void Light(vec3 position, out vec4 diffuse, out vec4 specular) {
         ambient += attenuation * uLightAmbient[i].rgb;
         float lambert = max(dot(normal, toLight), 0.0);
         diffuseSum += attenuation * lambert * uLightDiffuse[i].rgb;
-        if (uSpecularEnable && lambert > 0.0) {
-            vec3 toEye = uLocalViewer ? normalize(-position) : vec3(0.0, 0.0, -1.0);
+        if (kSpecular && lambert > 0.0) {
+            vec3 toEye = kLocalViewer ? normalize(-position) : vec3(0.0, 0.0, -1.0);
             float highlight = max(dot(normal, normalize(toLight + toEye)), 0.0);
             specularSum += attenuation * pow(highlight, uMaterialPower) * uLightSpecular[i].rgb;
         }
@@ -322,7 +305,6 @@ std::array<float, 4> ColorOf(DWORD argb) {
 // The enabled lights in view space, packed for the program's arrays.
 struct LightUniforms {
     GLint count = 0;
-    GLint type[kMaxLights] = {};
     float diffuse[kMaxLights][4] = {};
     float specular[kMaxLights][4] = {};
     float ambient[kMaxLights][4] = {};
@@ -334,7 +316,6 @@ struct LightUniforms {
 
     void Add(const D3DLIGHT9& light, const D3DMATRIX& view) {
         const int i = count++;
-        type[i] = static_cast<GLint>(light.Type);
         std::memcpy(diffuse[i], &light.Diffuse, sizeof(diffuse[i]));
         std::memcpy(specular[i], &light.Specular, sizeof(specular[i]));
         std::memcpy(ambient[i], &light.Ambient, sizeof(ambient[i]));
@@ -368,7 +349,31 @@ std::string GlslArray(const char* type, const char* name, const int* values, int
     return text + ");\n";
 }
 
+std::string GlslFlag(const char* name, GLint value) {
+    return std::string("const bool ") + name + (value != 0 ? " = true;\n" : " = false;\n");
+}
+
 }  // namespace
+
+std::string GlProgram::VertexConstants(const VertexKey& key) {
+    const auto define = [&key](const char* name, int bit) {
+        return std::string("#define ") + name + ((key.flags & bit) != 0 ? " 1\n" : " 0\n");
+    };
+    // GLSL has no empty arrays: an unlit set-up keeps one unused slot.
+    const int slots = std::max(key.lightCount, 1);
+    std::string types = "const int kLightType[kLightSlots] = int[](";
+    for (int i = 0; i < slots; ++i) {
+        types += (i == 0 ? "" : ", ") + std::to_string(key.lightTypes[i]);
+    }
+    const std::array<GLint, 4>& sources = key.colorSources;
+    return "#version 400 core\n" + define("PRETRANSFORMED", kPreTransformed) + define("LIGHTING", kLighting) +
+           define("FOG", kFog) + "const int kLightCount = " + std::to_string(key.lightCount) +
+           ";\nconst int kLightSlots = " + std::to_string(slots) + ";\n" + types + ");\n" +
+           GlslFlag("kSpecular", key.specular) + GlslFlag("kLocalViewer", key.localViewer) +
+           GlslFlag("kNormalize", key.normalize) + "const ivec4 kColorSource = ivec4(" +
+           std::to_string(sources[0]) + ", " + std::to_string(sources[1]) + ", " + std::to_string(sources[2]) + ", " +
+           std::to_string(sources[3]) + ");\n";
+}
 
 std::string GlProgram::StageConstants(const StageKey& key) {
     int color[kStages * 3];
@@ -382,15 +387,11 @@ std::string GlProgram::StageConstants(const StageKey& key) {
         coordIndex[i] = stage[6];
         bound[i] = stage[7];
     }
-    const auto flag = [](const char* name, GLint value) {
-        return std::string("const bool ") + name + (value != 0 ? " = true;\n" : " = false;\n");
-    };
     return "#version 400 core\nconst int kStages = " + std::to_string(kStages) + ";\n" +
            GlslArray("ivec3", "kColor", color, 3) + GlslArray("ivec3", "kAlpha", alpha, 3) +
            GlslArray("int", "kTexCoordIndex", coordIndex, 1) + GlslArray("bool", "kTextureBound", bound, 1) +
-           flag("kSpecularAdd", key.specularAdd) +
-           flag("kAlphaTest", key.alphaTest) + "const int kAlphaFunc = " + std::to_string(key.alphaFunc) + ";\n" +
-           flag("kFog", key.fog);
+           GlslFlag("kSpecularAdd", key.specularAdd) + GlslFlag("kAlphaTest", key.alphaTest) +
+           "const int kAlphaFunc = " + std::to_string(key.alphaFunc) + ";\n" + GlslFlag("kFog", key.fog);
 }
 
 GlProgram::~GlProgram() {
@@ -401,14 +402,8 @@ GlProgram::~GlProgram() {
     }
 }
 
-GLuint GlProgram::Link(int vertexKey, const StageKey& stages) {
-    const auto define = [vertexKey](const char* name, int bit) {
-        return std::string("#define ") + name + ((vertexKey & bit) != 0 ? " 1\n" : " 0\n");
-    };
-    const std::string defines = "#version 400 core\n" + define("PRETRANSFORMED", kPreTransformed) +
-                                define("LIGHTING", kLighting) + define("FOG", kFog) +
-                                "const int kMaxLights = " + std::to_string(kMaxLights) + ";\n";
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, defines, kVertexSource);
+GLuint GlProgram::Link(const VertexKey& vertexKey, const StageKey& stages) {
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, VertexConstants(vertexKey), kVertexSource);
     const GLuint fragment = Compile(GL_FRAGMENT_SHADER, StageConstants(stages), kFragmentSource);
     if (vertex == 0 || fragment == 0) {
         glDeleteShader(vertex);
@@ -439,7 +434,9 @@ bool GlProgram::Build() {
     // Every vertex variant is built up front with the default stages: a
     // failure shows at device creation, not in the middle of a frame.
     const StageKey defaults = StageKeyOf(DeviceState::Defaults(true));
-    for (int key = 0; key < kVertexKeys; ++key) {
+    for (int flags = 0; flags < kVertexFlagSets; ++flags) {
+        VertexKey key;
+        key.flags = flags;
         if (VariantFor(key, defaults) == nullptr) {
             return false;
         }
@@ -447,10 +444,11 @@ bool GlProgram::Build() {
     return true;
 }
 
-GlProgram::Variant* GlProgram::VariantFor(int vertexKey, const StageKey& stages) {
+GlProgram::Variant* GlProgram::VariantFor(const VertexKey& vertexKey, const StageKey& stages) {
     const auto [it, added] = variants_.try_emplace({vertexKey, stages});
     if (added) {
         it->second.program = Link(vertexKey, stages);
+        it->second.lightCount = vertexKey.lightCount;
     }
     return it->second.program != 0 ? &it->second : nullptr;
 }
@@ -477,15 +475,6 @@ void GlProgram::ApplyTransforms(const DeviceState& state) {
 
 void GlProgram::ApplyRenderStates(const DeviceState& state) {
     const DWORD* rs = state.renderStates;
-    const bool specular = rs[D3DRS_SPECULARENABLE] != FALSE;
-    glUniform1i(Uniform("uSpecularEnable"), specular);
-    glUniform1i(Uniform("uLocalViewer"), rs[D3DRS_LOCALVIEWER] != FALSE);
-    glUniform1i(Uniform("uNormalize"), rs[D3DRS_NORMALIZENORMALS] != FALSE);
-    glUniform1i(Uniform("uColorVertex"), rs[D3DRS_COLORVERTEX] != FALSE);
-    glUniform4i(Uniform("uColorSource"), static_cast<GLint>(rs[D3DRS_DIFFUSEMATERIALSOURCE]),
-                static_cast<GLint>(rs[D3DRS_SPECULARMATERIALSOURCE]),
-                static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]),
-                static_cast<GLint>(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
     glUniform4fv(Uniform("uAmbient"), 1, ColorOf(rs[D3DRS_AMBIENT]).data());
     glUniform4fv(Uniform("uTextureFactor"), 1, ColorOf(rs[D3DRS_TEXTUREFACTOR]).data());
 
@@ -499,16 +488,14 @@ void GlProgram::ApplyRenderStates(const DeviceState& state) {
     glUniform1f(Uniform("uAlphaRef"), static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
 }
 
-void GlProgram::ApplyLights(const DeviceState& state) {
+void GlProgram::ApplyLights(const DeviceState& state, GLsizei count) {
     LightUniforms lights;
-    for (UINT i = 0; i < kMaxLights; ++i) {
+    for (UINT i = 0; i < kMaxLights && lights.count < count; ++i) {
         if (state.lightEnabled[i]) {
             lights.Add(state.lights[i], state.view);
         }
     }
-    const GLsizei n = kMaxLights;
-    glUniform1i(Uniform("uLightCount"), lights.count);
-    glUniform1iv(Uniform("uLightType"), n, lights.type);
+    const GLsizei n = lights.count;
     glUniform4fv(Uniform("uLightDiffuse"), n, &lights.diffuse[0][0]);
     glUniform4fv(Uniform("uLightSpecular"), n, &lights.specular[0][0]);
     glUniform4fv(Uniform("uLightAmbient"), n, &lights.ambient[0][0]);
@@ -554,12 +541,36 @@ GlProgram::StageKey GlProgram::StageKeyOf(const DeviceState& state) {
     return key;
 }
 
-int GlProgram::VertexKeyOf(const DeviceState& state, const VertexLayout& layout) {
+GlProgram::VertexKey GlProgram::VertexKeyOf(const DeviceState& state, const VertexLayout& layout) {
+    VertexKey key;
     if (layout.preTransformed) {
-        return kPreTransformed;
+        key.flags = kPreTransformed;
+        return key;
     }
-    const bool fog = state.FogMode() != D3DFOG_NONE;
-    return (state.renderStates[D3DRS_LIGHTING] != FALSE ? kLighting : 0) | (fog ? kFog : 0);
+    const DWORD* rs = state.renderStates;
+    key.flags = (state.FogMode() != D3DFOG_NONE ? kFog : 0);
+    if (rs[D3DRS_LIGHTING] == FALSE) {
+        return key;
+    }
+    key.flags |= kLighting;
+    for (UINT i = 0; i < kMaxLights; ++i) {
+        if (state.lightEnabled[i]) {
+            key.lightTypes[key.lightCount++] = static_cast<GLint>(state.lights[i].Type);
+        }
+    }
+    key.specular = rs[D3DRS_SPECULARENABLE] != FALSE;
+    key.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
+    key.normalize = rs[D3DRS_NORMALIZENORMALS] != FALSE;
+    // A source the vertices lack falls back to the material.
+    const D3DRENDERSTATETYPE sources[4] = {D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE,
+                                           D3DRS_AMBIENTMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
+    for (int i = 0; i < 4; ++i) {
+        const DWORD source = rs[D3DRS_COLORVERTEX] != FALSE ? rs[sources[i]] : D3DMCS_MATERIAL;
+        const bool present = (source == D3DMCS_COLOR1 && layout.diffuse >= 0) ||
+                             (source == D3DMCS_COLOR2 && layout.specular >= 0);
+        key.colorSources[i] = present ? static_cast<GLint>(source) : static_cast<GLint>(D3DMCS_MATERIAL);
+    }
+    return key;
 }
 
 bool GlProgram::TakeStale(Variant& variant, Group group) const {
@@ -597,11 +608,7 @@ bool GlProgram::Apply(const DeviceState& state, DWORD fvf) {
         ApplyRenderStates(state);
     }
     if (TakeStale(*variant, kLightGroup)) {
-        ApplyLights(state);
-    }
-    if (fvf != variant->fvf) {
-        glUniform2i(Uniform("uHasColor"), layout.diffuse >= 0, layout.specular >= 0);
-        variant->fvf = fvf;
+        ApplyLights(state, variant->lightCount);
     }
     return true;
 }
