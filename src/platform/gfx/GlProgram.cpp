@@ -25,10 +25,11 @@ float fx_FogFactor(float distance, int mode, vec3 params) {
 namespace {
 
 // Compiled once per vertex set-up, after lines that define PRETRANSFORMED,
-// LIGHTING and FOG and make the lighting set-up constants (kLightCount,
-// kLightSlots, kLightType, kSpecular, kLocalViewer, kNormalize,
-// kColorSource): branches and loops on uniforms cost every vertex on a
-// software rasteriser, so the vertex stage is specialised instead.
+// LIGHTING, FOG and ADD_LIGHTS (one call a light, of its type's function)
+// and make the rest of the lighting set-up constants (kLightSlots,
+// kSpecular, kLocalViewer, kNormalize, kColorSource): branches and loops on
+// uniforms cost every vertex on a software rasteriser, so the vertex stage
+// is specialised instead.
 const char* const kVertexSource = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -77,10 +78,8 @@ vec4 Source(int source, vec4 material) {
     return source == 1 ? aDiffuse : source == 2 ? aSpecular : material;
 }
 
+// Light i's cone: 1 inside theta, 0 outside phi, the falloff between.
 float SpotFactor(int i, vec3 toLight) {
-    if (kLightType[i] != 2) {
-        return 1.0;
-    }
     float rho = dot(-toLight, normalize(uLightDirection[i]));
     vec3 spot = uLightSpot[i];
     if (rho > spot.x) {
@@ -92,46 +91,59 @@ float SpotFactor(int i, vec3 toLight) {
     return pow((rho - spot.y) / (spot.x - spot.y), spot.z);
 }
 
+// The vertex being lit, in view space, and what its lights add up to.
+vec3 gPosition;
+vec3 gNormal;
+vec3 gAmbient;
+vec3 gDiffuse;
+vec3 gSpecular;
+
+// Light i's share, reaching the vertex from toLight weakened by attenuation.
+void AddLight(int i, vec3 toLight, float attenuation) {
+    gAmbient += attenuation * uLightAmbient[i].rgb;
+    float lambert = max(dot(gNormal, toLight), 0.0);
+    gDiffuse += attenuation * lambert * uLightDiffuse[i].rgb;
+    if (kSpecular && lambert > 0.0) {
+        vec3 toEye = kLocalViewer ? normalize(-gPosition) : vec3(0.0, 0.0, -1.0);
+        float highlight = max(dot(gNormal, normalize(toLight + toEye)), 0.0);
+        gSpecular += attenuation * pow(highlight, uMaterialPower) * uLightSpecular[i].rgb;
+    }
+}
+
+void DirectionalLight(int i) {
+    AddLight(i, -normalize(uLightDirection[i]), 1.0);
+}
+
+// A point light, or a spot light when spot; nothing beyond its range.
+void PositionalLight(int i, bool spot) {
+    vec3 offset = uLightPosition[i] - gPosition;
+    float distance = length(offset);
+    if (distance > uLightRange[i]) {
+        return;
+    }
+    vec3 toLight = distance > 0.0 ? offset / distance : vec3(0.0, 0.0, -1.0);
+    vec3 a = uLightAttenuation[i];
+    float denominator = a.x + a.y * distance + a.z * distance * distance;
+    float attenuation = denominator > 0.0 ? 1.0 / denominator : 1.0;
+    AddLight(i, toLight, spot ? attenuation * SpotFactor(i, toLight) : attenuation);
+}
+
 void Light(vec3 position, out vec4 diffuse, out vec4 specular) {
     vec4 md = Source(kColorSource.x, uMaterialDiffuse);
     vec4 ms = Source(kColorSource.y, uMaterialSpecular);
     vec4 ma = Source(kColorSource.z, uMaterialAmbient);
     vec4 me = Source(kColorSource.w, uMaterialEmissive);
-    vec3 normal = uNormalMatrix * aNormal;
+    gPosition = position;
+    gNormal = uNormalMatrix * aNormal;
     if (kNormalize) {
-        normal = normalize(normal);
+        gNormal = normalize(gNormal);
     }
-    vec3 ambient = uAmbient.rgb;
-    vec3 diffuseSum = vec3(0.0);
-    vec3 specularSum = vec3(0.0);
-    for (int i = 0; i < kLightCount; ++i) {
-        vec3 toLight;
-        float attenuation = 1.0;
-        if (kLightType[i] == 3) {
-            toLight = -normalize(uLightDirection[i]);
-        } else {
-            vec3 offset = uLightPosition[i] - position;
-            float distance = length(offset);
-            if (distance > uLightRange[i]) {
-                continue;
-            }
-            toLight = distance > 0.0 ? offset / distance : vec3(0.0, 0.0, -1.0);
-            vec3 a = uLightAttenuation[i];
-            float denominator = a.x + a.y * distance + a.z * distance * distance;
-            attenuation = denominator > 0.0 ? 1.0 / denominator : 1.0;
-        }
-        attenuation *= SpotFactor(i, toLight);
-        ambient += attenuation * uLightAmbient[i].rgb;
-        float lambert = max(dot(normal, toLight), 0.0);
-        diffuseSum += attenuation * lambert * uLightDiffuse[i].rgb;
-        if (kSpecular && lambert > 0.0) {
-            vec3 toEye = kLocalViewer ? normalize(-position) : vec3(0.0, 0.0, -1.0);
-            float highlight = max(dot(normal, normalize(toLight + toEye)), 0.0);
-            specularSum += attenuation * pow(highlight, uMaterialPower) * uLightSpecular[i].rgb;
-        }
-    }
-    diffuse = vec4(clamp(me.rgb + ambient * ma.rgb + diffuseSum * md.rgb, 0.0, 1.0), md.a);
-    specular = vec4(clamp(specularSum * ms.rgb, 0.0, 1.0), ms.a);
+    gAmbient = uAmbient.rgb;
+    gDiffuse = vec3(0.0);
+    gSpecular = vec3(0.0);
+    ADD_LIGHTS
+    diffuse = vec4(clamp(me.rgb + gAmbient * ma.rgb + gDiffuse * md.rgb, 0.0, 1.0), md.a);
+    specular = vec4(clamp(gSpecular * ms.rgb, 0.0, 1.0), ms.a);
 }
 
 
@@ -335,6 +347,34 @@ struct LightUniforms {
     }
 };
 
+// The uniforms' names, in the order of UniformSlot.
+const char* const kUniformNames[] = {
+    "uAlphaRef",
+    "uAmbient",
+    "uFogColor",
+    "uFogMode",
+    "uFogParams",
+    "uLightAmbient",
+    "uLightAttenuation",
+    "uLightDiffuse",
+    "uLightDirection",
+    "uLightPosition",
+    "uLightRange",
+    "uLightSpecular",
+    "uLightSpot",
+    "uMaterialAmbient",
+    "uMaterialDiffuse",
+    "uMaterialEmissive",
+    "uMaterialPower",
+    "uMaterialSpecular",
+    "uNormalMatrix",
+    "uProjection",
+    "uRangeFog",
+    "uScreen",
+    "uTextureFactor",
+    "uWorldView",
+};
+
 // "const TYPE NAME[kStages] = TYPE[](TYPE(v, ...), ...);", width values an
 // element.
 std::string GlslArray(const char* type, const char* name, const int* values, int width) {
@@ -359,17 +399,21 @@ std::string GlProgram::VertexConstants(const VertexKey& key) {
     const auto define = [&key](const char* name, int bit) {
         return std::string("#define ") + name + ((key.flags & bit) != 0 ? " 1\n" : " 0\n");
     };
-    // GLSL has no empty arrays: an unlit set-up keeps one unused slot.
-    const int slots = std::max(key.lightCount, 1);
-    std::string types = "const int kLightType[kLightSlots] = int[](";
-    for (int i = 0; i < slots; ++i) {
-        types += (i == 0 ? "" : ", ") + std::to_string(key.lightTypes[i]);
+    std::string lights = "#define ADD_LIGHTS";
+    for (int i = 0; i < key.lightCount; ++i) {
+        const std::string slot = std::to_string(i);
+        const auto type = static_cast<D3DLIGHTTYPE>(key.lightTypes[i]);
+        if (type == D3DLIGHT_DIRECTIONAL) {
+            lights += " DirectionalLight(" + slot + ");";
+        } else {
+            lights += " PositionalLight(" + slot + (type == D3DLIGHT_SPOT ? ", true);" : ", false);");
+        }
     }
     const std::array<GLint, 4>& sources = key.colorSources;
+    // GLSL has no empty arrays: an unlit set-up keeps one unused slot.
     return "#version 400 core\n" + define("PRETRANSFORMED", kPreTransformed) + define("LIGHTING", kLighting) +
-           define("FOG", kFog) + "const int kLightCount = " + std::to_string(key.lightCount) +
-           ";\nconst int kLightSlots = " + std::to_string(slots) + ";\n" + types + ");\n" +
-           GlslFlag("kSpecular", key.specular) + GlslFlag("kLocalViewer", key.localViewer) +
+           define("FOG", kFog) + lights + "\nconst int kLightSlots = " + std::to_string(std::max(key.lightCount, 1)) +
+           ";\n" + GlslFlag("kSpecular", key.specular) + GlslFlag("kLocalViewer", key.localViewer) +
            GlslFlag("kNormalize", key.normalize) + "const ivec4 kColorSource = ivec4(" +
            std::to_string(sources[0]) + ", " + std::to_string(sources[1]) + ", " + std::to_string(sources[2]) + ", " +
            std::to_string(sources[3]) + ");\n";
@@ -426,7 +470,7 @@ GLuint GlProgram::Link(const VertexKey& vertexKey, const StageKey& stages) {
     glUseProgram(program);
     current_ = program;
     const GLint units[kStages] = {0, 1, 2};
-    glUniform1iv(Uniform("uTextures"), kStages, units);
+    glUniform1iv(glGetUniformLocation(program, "uTextures"), kStages, units);
     return program;
 }
 
@@ -447,21 +491,26 @@ bool GlProgram::Build() {
 GlProgram::Variant* GlProgram::VariantFor(const VertexKey& vertexKey, const StageKey& stages) {
     const auto [it, added] = variants_.try_emplace({vertexKey, stages});
     if (added) {
-        it->second.program = Link(vertexKey, stages);
-        it->second.lightCount = vertexKey.lightCount;
+        Variant& variant = it->second;
+        variant.program = Link(vertexKey, stages);
+        variant.lightCount = vertexKey.lightCount;
+        static_assert(std::size(kUniformNames) == kUniformSlots);
+        for (int slot = 0; variant.program != 0 && slot < kUniformSlots; ++slot) {
+            variant.locations[slot] = glGetUniformLocation(variant.program, kUniformNames[slot]);
+        }
     }
     return it->second.program != 0 ? &it->second : nullptr;
 }
 
-GLint GlProgram::Uniform(const char* name) const { return glGetUniformLocation(current_, name); }
+GLint GlProgram::Location(UniformSlot slot) const { return bound_->locations[slot]; }
 
 void GlProgram::ApplyTransforms(const DeviceState& state) {
     const D3DMATRIX worldView = MultiplyMatrix(state.world, state.view);
     const D3DMATRIX projection = MultiplyMatrix(state.projection, HalfPixelShift(state.viewport));
-    glUniformMatrix4fv(Uniform("uWorldView"), 1, GL_FALSE, &worldView.m[0][0]);
+    glUniformMatrix4fv(Location(kUniformWorldView), 1, GL_FALSE, &worldView.m[0][0]);
     const std::array<float, 9> normalMatrix = NormalMatrix(worldView);
-    glUniformMatrix3fv(Uniform("uNormalMatrix"), 1, GL_FALSE, normalMatrix.data());
-    glUniformMatrix4fv(Uniform("uProjection"), 1, GL_FALSE, &projection.m[0][0]);
+    glUniformMatrix3fv(Location(kUniformNormalMatrix), 1, GL_FALSE, normalMatrix.data());
+    glUniformMatrix4fv(Location(kUniformProjection), 1, GL_FALSE, &projection.m[0][0]);
 
     const D3DVIEWPORT9& viewport = state.viewport;
     const float width = static_cast<float>(viewport.Width);
@@ -469,23 +518,23 @@ void GlProgram::ApplyTransforms(const DeviceState& state) {
     // ndc.x = 2 (x + right - X) / W - 1 and ndc.y = 1 - 2 (y + down - Y) / H.
     const float scaleX = 2.0f / width;
     const float scaleY = -2.0f / height;
-    glUniform4f(Uniform("uScreen"), scaleX, (kPixelShiftRight - static_cast<float>(viewport.X)) * scaleX - 1.0f, scaleY,
+    glUniform4f(Location(kUniformScreen), scaleX, (kPixelShiftRight - static_cast<float>(viewport.X)) * scaleX - 1.0f, scaleY,
                 1.0f + (kPixelShiftDown - static_cast<float>(viewport.Y)) * scaleY);
 }
 
 void GlProgram::ApplyRenderStates(const DeviceState& state) {
     const DWORD* rs = state.renderStates;
-    glUniform4fv(Uniform("uAmbient"), 1, ColorOf(rs[D3DRS_AMBIENT]).data());
-    glUniform4fv(Uniform("uTextureFactor"), 1, ColorOf(rs[D3DRS_TEXTUREFACTOR]).data());
+    glUniform4fv(Location(kUniformAmbient), 1, ColorOf(rs[D3DRS_AMBIENT]).data());
+    glUniform4fv(Location(kUniformTextureFactor), 1, ColorOf(rs[D3DRS_TEXTUREFACTOR]).data());
 
     const D3DFOGMODE fog = state.FogMode();
-    glUniform1i(Uniform("uFogMode"), static_cast<GLint>(fog));
-    glUniform1i(Uniform("uRangeFog"), rs[D3DRS_RANGEFOGENABLE] != FALSE);
-    glUniform3f(Uniform("uFogParams"), DwordToFloat(rs[D3DRS_FOGSTART]), DwordToFloat(rs[D3DRS_FOGEND]),
+    glUniform1i(Location(kUniformFogMode), static_cast<GLint>(fog));
+    glUniform1i(Location(kUniformRangeFog), rs[D3DRS_RANGEFOGENABLE] != FALSE);
+    glUniform3f(Location(kUniformFogParams), DwordToFloat(rs[D3DRS_FOGSTART]), DwordToFloat(rs[D3DRS_FOGEND]),
                 DwordToFloat(rs[D3DRS_FOGDENSITY]));
-    glUniform3fv(Uniform("uFogColor"), 1, ColorOf(rs[D3DRS_FOGCOLOR]).data());
+    glUniform3fv(Location(kUniformFogColor), 1, ColorOf(rs[D3DRS_FOGCOLOR]).data());
 
-    glUniform1f(Uniform("uAlphaRef"), static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+    glUniform1f(Location(kUniformAlphaRef), static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
 }
 
 void GlProgram::ApplyLights(const DeviceState& state, GLsizei count) {
@@ -496,21 +545,21 @@ void GlProgram::ApplyLights(const DeviceState& state, GLsizei count) {
         }
     }
     const GLsizei n = lights.count;
-    glUniform4fv(Uniform("uLightDiffuse"), n, &lights.diffuse[0][0]);
-    glUniform4fv(Uniform("uLightSpecular"), n, &lights.specular[0][0]);
-    glUniform4fv(Uniform("uLightAmbient"), n, &lights.ambient[0][0]);
-    glUniform3fv(Uniform("uLightPosition"), n, &lights.position[0][0]);
-    glUniform3fv(Uniform("uLightDirection"), n, &lights.direction[0][0]);
-    glUniform1fv(Uniform("uLightRange"), n, lights.range);
-    glUniform3fv(Uniform("uLightAttenuation"), n, &lights.attenuation[0][0]);
-    glUniform3fv(Uniform("uLightSpot"), n, &lights.spot[0][0]);
+    glUniform4fv(Location(kUniformLightDiffuse), n, &lights.diffuse[0][0]);
+    glUniform4fv(Location(kUniformLightSpecular), n, &lights.specular[0][0]);
+    glUniform4fv(Location(kUniformLightAmbient), n, &lights.ambient[0][0]);
+    glUniform3fv(Location(kUniformLightPosition), n, &lights.position[0][0]);
+    glUniform3fv(Location(kUniformLightDirection), n, &lights.direction[0][0]);
+    glUniform1fv(Location(kUniformLightRange), n, lights.range);
+    glUniform3fv(Location(kUniformLightAttenuation), n, &lights.attenuation[0][0]);
+    glUniform3fv(Location(kUniformLightSpot), n, &lights.spot[0][0]);
 
     const D3DMATERIAL9& material = state.material;
-    glUniform4fv(Uniform("uMaterialDiffuse"), 1, &material.Diffuse.r);
-    glUniform4fv(Uniform("uMaterialAmbient"), 1, &material.Ambient.r);
-    glUniform4fv(Uniform("uMaterialSpecular"), 1, &material.Specular.r);
-    glUniform4fv(Uniform("uMaterialEmissive"), 1, &material.Emissive.r);
-    glUniform1f(Uniform("uMaterialPower"), material.Power);
+    glUniform4fv(Location(kUniformMaterialDiffuse), 1, &material.Diffuse.r);
+    glUniform4fv(Location(kUniformMaterialAmbient), 1, &material.Ambient.r);
+    glUniform4fv(Location(kUniformMaterialSpecular), 1, &material.Specular.r);
+    glUniform4fv(Location(kUniformMaterialEmissive), 1, &material.Emissive.r);
+    glUniform1f(Location(kUniformMaterialPower), material.Power);
 }
 
 GlProgram::StageKey GlProgram::StageKeyOf(const DeviceState& state) {
@@ -600,6 +649,7 @@ bool GlProgram::Apply(const DeviceState& state, DWORD fvf) {
         glUseProgram(variant->program);
         current_ = variant->program;
     }
+    bound_ = variant;
     // Each variant keeps its own uniforms: bring the stale groups up to date.
     if (TakeStale(*variant, kTransformGroup)) {
         ApplyTransforms(state);

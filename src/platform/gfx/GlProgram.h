@@ -90,6 +90,34 @@ private:
 
     enum Group { kTransformGroup, kRenderStateGroup, kLightGroup, kGroups };
 
+    enum UniformSlot {
+        kUniformAlphaRef,
+        kUniformAmbient,
+        kUniformFogColor,
+        kUniformFogMode,
+        kUniformFogParams,
+        kUniformLightAmbient,
+        kUniformLightAttenuation,
+        kUniformLightDiffuse,
+        kUniformLightDirection,
+        kUniformLightPosition,
+        kUniformLightRange,
+        kUniformLightSpecular,
+        kUniformLightSpot,
+        kUniformMaterialAmbient,
+        kUniformMaterialDiffuse,
+        kUniformMaterialEmissive,
+        kUniformMaterialPower,
+        kUniformMaterialSpecular,
+        kUniformNormalMatrix,
+        kUniformProjection,
+        kUniformRangeFog,
+        kUniformScreen,
+        kUniformTextureFactor,
+        kUniformWorldView,
+        kUniformSlots
+    };
+
     // What the pixel stage does, compiled into its program: the stages up to
     // the first disabled one, specular sum, alpha test and fog.
     struct StageKey {
@@ -104,6 +132,8 @@ private:
     struct Variant {
         GLuint program = 0;
         GLsizei lightCount = 0;
+        // Looked up once at the link: a lookup by name costs every draw.
+        std::array<GLint, kUniformSlots> locations{};
         uint32_t uploaded[kGroups] = {};
     };
 
@@ -115,7 +145,8 @@ private:
     GLuint Link(const VertexKey& vertex, const StageKey& stages);
     // The variant, linked on first use; null when it does not link.
     Variant* VariantFor(const VertexKey& vertex, const StageKey& stages);
-    GLint Uniform(const char* name) const;
+    // The bound variant's location of the uniform.
+    GLint Location(UniformSlot slot) const;
     // True once when the group changed since the variant last had it.
     bool TakeStale(Variant& variant, Group group) const;
     void ApplyTransforms(const DeviceState& state);
@@ -126,6 +157,7 @@ private:
     // Bumped when a group changes; starts ahead of every variant's copy.
     uint32_t generation_[kGroups] = {1, 1, 1};
     GLuint current_ = 0;
+    const Variant* bound_ = nullptr;
 };
 
 }  // namespace plat::gfx
