@@ -170,10 +170,12 @@ void main() {
 }
 )";
 
-// Compiled once per stage set-up, after lines that make the stages' work
+// Compiled once per stage set-up, after lines that define RUN_STAGES (one
+// call a stage run, up to the first disabled one) and make the stages' work
 // constants (kColor, kAlpha, kTexCoordIndex, kTextureBound, kSpecularAdd,
-// kFog, kAlphaTest, kAlphaFunc): the compiler then drops every branch, where
-// a software rasteriser would pay for each one on every pixel.
+// kFog, kAlphaTest, kAlphaFunc): the compiler then drops every branch and
+// picks each sampler outright, where a software rasteriser would pay for
+// each choice on every pixel.
 const char* const kFragmentSource = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
@@ -241,20 +243,20 @@ bool AlphaPasses(float alpha) {
     }
 }
 
+// What stage i makes of the colour so far.
+vec4 Stage(int i, vec4 current) {
+    vec2 coord = kTexCoordIndex[i] == 1 ? vTexCoord1 : vTexCoord0;
+    bool bound = kTextureBound[i];
+    vec4 texel = bound ? texture(uTextures[i], coord) : vec4(1.0);
+    vec3 color = !bound && NeedsTexture(kColor[i]) ? current.rgb : Operate(kColor[i], current, texel).rgb;
+    bool keepAlpha = kAlpha[i].x == 1 || (!bound && NeedsTexture(kAlpha[i]));
+    float alpha = keepAlpha ? current.a : Operate(kAlpha[i], current, texel).a;
+    return clamp(vec4(color, alpha), 0.0, 1.0);
+}
+
 void main() {
     vec4 current = vDiffuse;
-    for (int i = 0; i < kStages; ++i) {
-        if (kColor[i].x == 1) {
-            break;
-        }
-        vec2 coord = kTexCoordIndex[i] == 1 ? vTexCoord1 : vTexCoord0;
-        bool bound = kTextureBound[i];
-        vec4 texel = bound ? texture(uTextures[i], coord) : vec4(1.0);
-        vec3 color = !bound && NeedsTexture(kColor[i]) ? current.rgb : Operate(kColor[i], current, texel).rgb;
-        bool keepAlpha = kAlpha[i].x == 1 || (!bound && NeedsTexture(kAlpha[i]));
-        float alpha = keepAlpha ? current.a : Operate(kAlpha[i], current, texel).a;
-        current = clamp(vec4(color, alpha), 0.0, 1.0);
-    }
+    RUN_STAGES
     if (kSpecularAdd) {
         current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));
     }
@@ -424,14 +426,20 @@ std::string GlProgram::StageConstants(const StageKey& key) {
     int alpha[kStages * 3];
     int coordIndex[kStages];
     int bound[kStages];
+    std::string stages = "#define RUN_STAGES";
+    bool running = true;
     for (int i = 0; i < kStages; ++i) {
         const GLint* stage = &key.stages[i * kStageFields];
         std::copy(stage, stage + 3, color + i * 3);
         std::copy(stage + 3, stage + 6, alpha + i * 3);
         coordIndex[i] = stage[6];
         bound[i] = stage[7];
+        running = running && stage[0] != D3DTOP_DISABLE;
+        if (running) {
+            stages += " current = Stage(" + std::to_string(i) + ", current);";
+        }
     }
-    return "#version 400 core\nconst int kStages = " + std::to_string(kStages) + ";\n" +
+    return "#version 400 core\n" + stages + "\nconst int kStages = " + std::to_string(kStages) + ";\n" +
            GlslArray("ivec3", "kColor", color, 3) + GlslArray("ivec3", "kAlpha", alpha, 3) +
            GlslArray("int", "kTexCoordIndex", coordIndex, 1) + GlslArray("bool", "kTextureBound", bound, 1) +
            GlslFlag("kSpecularAdd", key.specularAdd) + GlslFlag("kAlphaTest", key.alphaTest) +
