@@ -15,6 +15,8 @@ int GetChildObject(lua_State* state);
 int GetParentObject(lua_State* state);
 int SetVisible(lua_State* state);
 int SetCollision(lua_State* state);
+int LoadRenderObject(lua_State* state);
+int SetAnimation(lua_State* state);
 int DrawDynamicObject(lua_State* state);
 int ActivateObject(lua_State* state);
 // Also registered as "DeactivateInterface".
@@ -35,16 +37,27 @@ int GetTemp(lua_State* state);
 int DrawLine(lua_State* state);
 int InitWarning(lua_State* state);
 
+// The level's life.
+int InitLevel(lua_State* state);
+int StartLevel(lua_State* state);
+int StopLevel(lua_State* state);
+int DeleteLevel(lua_State* state);
+
 // The level's clocks, counters, flags and limits.
 int GetLevelTime(lua_State* state);
 int GetTime2(lua_State* state);
 int GetTime(lua_State* state);
+int GetCheckpointTime(lua_State* state);
 int GetMoves(lua_State* state);
 int GetPlatesLeft(lua_State* state);
 int SetLevelTime(lua_State* state);
 int GetLevelSize(lua_State* state);
 int IsSingleMode(lua_State* state);
 int IsTimeMode(lua_State* state);
+int SetUpdateTime(lua_State* state);
+int IsRaceStarted(lua_State* state);
+int StartShowPath(lua_State* state);
+int SetPlaceToFinish(lua_State* state);
 int SetCrash(lua_State* state);
 int IsCrash(lua_State* state);
 int SetGoals(lua_State* state);
@@ -52,6 +65,10 @@ int GetGoals(lua_State* state);
 int SetMedalTimes(lua_State* state);
 int GetMedalTime(lua_State* state);
 int ClearLevelTimers(lua_State* state);
+
+// The level's path.
+int GetSplineLinePoint(lua_State* state);
+int GetClosestLineCenter(lua_State* state);
 
 // Race state kept in the game data, and the course records.
 int GetFormattedTime(lua_State* state);
@@ -80,6 +97,75 @@ int SetCurrentMission(lua_State* state);
 int GetCurrentMission(lua_State* state);
 int AddScore(lua_State* state);
 int GetAICount(lua_State* state);
+
+// Progress, records and scores kept in the game data.
+int SetNumRacesPassed(lua_State* state);
+int GetNumRacesPassed(lua_State* state);
+int SetPoints(lua_State* state);
+int GetPoints(lua_State* state);
+int SetKills(lua_State* state);
+int GetScore(lua_State* state);
+int SetMaxAbilityCount(lua_State* state);
+int SetPlayerMana(lua_State* state);
+int GetPlayerMana(lua_State* state);
+int SetDifficulty(lua_State* state);
+int GetDifficulty(lua_State* state);
+int SetDifficult(lua_State* state);
+int GetDifficult(lua_State* state);
+int SetLevelMedal(lua_State* state);
+int GetLevelMedal(lua_State* state);
+int SetLevelMovesAndTime(lua_State* state);
+int GetLevelMovesAndTime(lua_State* state);
+int GetBestTimeAttack(lua_State* state);
+int GetTimeAttack(lua_State* state);
+int GetTimeBest(lua_State* state);
+int GetRecords(lua_State* state);
+int CheckPlayerRecords(lua_State* state);
+int SaveScore(lua_State* state);
+int GetString(lua_State* state);
+int IsInTable(lua_State* state);
+int GetScoreLine(lua_State* state);
+
+// Save slots and the player's profile.
+int SaveGame(lua_State* state);
+int LoadGame(lua_State* state);
+int GetSaves(lua_State* state);
+int DeleteSave(lua_State* state);
+int NewPlayer(lua_State* state);
+int SetProfileName(lua_State* state);
+int GetProfileName(lua_State* state);
+int SetPlayerName(lua_State* state);
+int GetPlayerName(lua_State* state);
+int InitPlayer(lua_State* state);
+int ClearGameData(lua_State* state);
+
+// Interfaces: windows, texts, edit boxes, cursor and keyboard selection.
+int CreateInterface(lua_State* state);
+int ActivateInterface(lua_State* state);
+int SilentActivateInterface(lua_State* state);
+int UpdateInterface(lua_State* state);
+int UpdateInterfaceBuffers(lua_State* state);
+int SetWindowVisible(lua_State* state);
+int SetWindowPosition(lua_State* state);
+int SetWindowPositionShop(lua_State* state);
+int SetWindowSize(lua_State* state);
+int GetWindowPosition(lua_State* state);
+int SetText(lua_State* state);
+int SetTextString(lua_State* state);
+int SetTextPosition(lua_State* state);
+int GetTextPosition(lua_State* state);
+int SetFont(lua_State* state);
+int SetFontString(lua_State* state);
+int SetEditBoxText(lua_State* state);
+int EditBoxProcessKey(lua_State* state);
+int EditBoxTextLength(lua_State* state);
+int GetEditBoxText(lua_State* state);
+int SetCursor(lua_State* state);
+int GetCursor(lua_State* state);
+int DeselectCurrentButton(lua_State* state);
+int IMenuRight(lua_State* state);
+int IMenuLeft(lua_State* state);
+int EngineState(lua_State* state);
 
 // Named sounds and music.
 int PlaySpecialSound(lua_State* state);
