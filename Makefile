@@ -52,6 +52,7 @@ FUZZ_ENGINE := \
 	src/DynamicSky/PSkyWeather.cpp \
 	src/DynamicSky/SkyFile.cpp \
 	src/DynamicSky/SkyLineReader.cpp \
+	src/game/CarParameters.cpp \
 	src/game/PartCatalogue.cpp \
 	src/game/PGameData.cpp \
 	src/Input/KeyNameTable.cpp \
