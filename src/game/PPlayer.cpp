@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Render/PMaterialManager.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
 #include "game/CarSounds.h"
@@ -10,7 +11,9 @@
 #include "platform/Random.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PLine.h"
+#include "scene/PMeshLibrary.h"
 #include "scene/PPhysics.h"
+#include "scene/PRenderObject.h"
 #include "scene/PhysicsConversions.h"
 
 using plat::gfxx::D3DXQUATERNION;
@@ -131,6 +134,28 @@ D3DXVECTOR4 CPPlayer::GetCarVelocity() const {
 }
 
 CPCar* CPPlayer::GetCar() const { return static_cast<CPCar*>(GetCarRef().Get()); }
+
+bool CPPlayer::CreateShadow() {
+    dead_ = false;
+    deathReported_ = false;
+    CPMeshLibrary* const meshes = GetMeshLibrary();
+    shadow_ = meshes != nullptr ? meshes->LoadModel("shadow.rdf", kShadowLayer) : CPRefPtr<CPGameObject>();
+    if (!shadow_) {
+        return true;
+    }
+    const CPCar* const car = GetCar();
+    CPMaterialManager* const materials = GetMaterialManager();
+    auto* const part = dynamic_cast<CPRenderObject*>(shadow_->GetRenderable().Get());
+    if (car != nullptr && materials != nullptr && part != nullptr) {
+        part->SetMaterial(materials->GetMaterial(kShadowLayer, "shadow.fx", {car->GetParams().shadowName}));
+    }
+    shadow_->SetVisible(true);
+    shadow_->SetStatic(1);
+    if (shadow_->GetRenderable()) {
+        shadow_->GetRenderable()->SetBatchFlag(false);
+    }
+    return true;
+}
 
 void CPPlayer::StepVehicle() {
     respawnCooldown_ = std::max(respawnCooldown_ - DeltaTime, 0.0f);

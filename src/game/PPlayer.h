@@ -45,6 +45,10 @@ public:
     plat::gfxx::D3DXVECTOR4 GetCarVelocity() const;
     // Not counted; null before the physics service made one.
     CPCar* GetCar() const;
+    // Revives the vehicle and gives it a new ground shadow of the car's
+    // shadow texture; always true.
+    bool CreateShadow();
+    const CPRefPtr<CPGameObject>& GetShadow() const { return shadow_; }
     // Back on the respawn route near where the vehicle is, clear of the
     // others, once per cooldown; the flag changes nothing.
     void Spawn(bool force);
@@ -81,6 +85,7 @@ private:
     void StopMotion() const;
 
     VehicleWorld* world_ = nullptr;
+    CPRefPtr<CPGameObject> shadow_;
     float respawnCooldown_ = 0.0f;
     float steering_ = 0.0f;
     float throttle_ = 0.0f;
