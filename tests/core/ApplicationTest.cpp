@@ -19,6 +19,7 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
+#include "game/PWeaponsSystem.h"
 #include "platform/ScriptedMessageSource.h"
 #include "platform/gfx/Recording.h"
 #include "scene/PParticlesManager.h"
@@ -168,14 +169,18 @@ TEST_F(ApplicationTest, ClosingEndsEveryTaskAndWritesTheSettingsAndTheBindings) 
     // Held past the shutdown for a look afterwards.
     std::vector<CPRefPtr<CPTask>> tasks;
     CPRefPtr<CPLuaScript> main;
-    for (const char* file : {"particles.dat", "spots.dat", "particlesystems.dat", "flames.dat"}) {
+    for (const char* file : {"particles.dat", "spots.dat", "particlesystems.dat", "flames.dat", "weapons.dat"}) {
         WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
     }
     messages_.Then([&] {
         main = GetScriptManager()->FindScript("main");
-        tasks = {GetRender(), GetGlobalTimer(), main, GetParticlesManager()};
+        tasks = {GetRender(), GetGlobalTimer(), main, GetParticlesManager(), GetWeaponsSystem()};
         EXPECT_TRUE(GetKernel()->IsRunning(GetParticlesManager()));
         EXPECT_EQ(GetParticlesManager()->GetOrderKey(), 9000);
+        EXPECT_TRUE(GetKernel()->IsRunning(GetWeaponsSystem()));
+        EXPECT_EQ(GetWeaponsSystem()->GetOrderKey(), 390);
+        ASSERT_NE(GetWeaponsSystem()->FindWeapon("sparks"), nullptr);
+        EXPECT_EQ(GetWeaponsSystem()->FindWeapon("sparks")->size(), 1u);
         messages_.Push(WM_CLOSE);
     });
     Run();
