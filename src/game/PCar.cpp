@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "game/CarSounds.h"
 #include "game/PGameData.h"
+#include "game/ShotGeometry.h"
 #include "platform/Random.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/RigidBodyController.h"
@@ -55,8 +56,6 @@ constexpr float kFlameSpread = 18.2f;
 Vec3 Unit(const Vec3& v) { return plat::physics::Dot(v, v) < kTinySquare ? Vec3{} : plat::physics::Normalize(v); }
 
 float SafeAcos(float c) { return std::acos(std::clamp(c, -1.0f, 1.0f)); }
-
-float UnitRandom() { return static_cast<float>(plat::Rand()) / static_cast<float>(plat::kRandMax); }
 
 void Show(CPGameObject* object, bool visible) {
     if (object != nullptr) {
@@ -200,7 +199,7 @@ void CPCar::UpdateNitroEffects(CPGameObject* glass, float nitro) {
     }
     float spread = 0.0f;
     if (nitro > 0.0f) {
-        spread = kFlameMin + kFlameSpread * UnitRandom();
+        spread = kFlameMin + kFlameSpread * UnitRand();
         ShowSignals(true);
     } else if (nitro == 0.0f) {
         ShowSignals(false);
@@ -353,12 +352,12 @@ void CPCar::UpdateWheelObjects(int32_t i, float step, const Vec3& velocity) {
 }
 
 void CPCar::RaiseDust(Wheel& wheel) {
-    const float size = 0.2f + 0.1f * UnitRandom();
+    const float size = 0.2f + 0.1f * UnitRand();
     const Vec3 at = wheel.contact + Vec3{0.0f, 0.0f, kDustRise};
     if (FrameSpawnCount < kMaxDustPerPass) {
         const float spacing = soundFlag_ ? kDustSpacingWithSound : kDustSpacing;
         const Vec3 moved = at - wheel.lastDust;
-        if (plat::physics::Dot(moved, moved) >= 0.5f * (1.0f + UnitRandom()) * spacing * size * size) {
+        if (plat::physics::Dot(moved, moved) >= 0.5f * (1.0f + UnitRand()) * spacing * size * size) {
             if (CPParticlesManager* const particles = GetParticlesManager()) {
                 ParticleSpawnRecord puff;
                 puff.name = "pil_";

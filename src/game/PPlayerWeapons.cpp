@@ -5,8 +5,8 @@
 #include "game/PGameData.h"
 #include "game/PPlayer.h"
 #include "game/PWeaponsSystem.h"
+#include "game/ShotGeometry.h"
 #include "game/ShotWorld.h"
-#include "platform/Random.h"
 #include "scene/PParticlesManager.h"
 #include "scene/QuadParticle.h"
 #include "scene/RayQuery.h"
@@ -40,8 +40,6 @@ float Value(const PartRecord& record, size_t index) {
     return index < record.Values.size() ? record.Values[index] : 0.0f;
 }
 
-float UnitRandom() { return static_cast<float>(plat::Rand()) / static_cast<float>(plat::kRandMax); }
-
 float SafeAcos(float c) { return std::acos(std::clamp(c, -1.0f, 1.0f)); }
 
 D3DXVECTOR3 Normalized(const D3DXVECTOR3& v) {
@@ -53,12 +51,6 @@ D3DXVECTOR3 Normalized(const D3DXVECTOR3& v) {
 D3DXVECTOR3 WorldPosition(const CPGameObject& object) {
     const D3DXMATRIX& world = object.GetWorldMatrix();
     return {world._41, world._42, world._43};
-}
-
-D3DXVECTOR3 TurnedBy(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
-    D3DXVECTOR3 out;
-    plat::gfxx::D3DXVec3TransformNormal(&out, &v, &m);
-    return out;
 }
 
 D3DXMATRIX YawPitchRoll(float yaw, float pitch, float roll) {
@@ -266,7 +258,7 @@ void CPPlayer::SpinBarrel() {
 CPPlayer::Aim CPPlayer::AimWeapon(const D3DXVECTOR3& aim, const CPRefPtr<CPGameObject>& target) {
     D3DXVECTOR3 mount;
     plat::gfxx::D3DXVec3TransformCoord(&mount, &weaponModel_->GetPosition(), &GetWorldMatrix());
-    const D3DXVECTOR3 forward = TurnedBy(D3DXVECTOR3(0.0f, -1.0f, 0.0f), GetWorldMatrix());
+    const D3DXVECTOR3 forward = Turned(D3DXVECTOR3(0.0f, -1.0f, 0.0f), GetWorldMatrix());
     Aim result{aim - mount};
     D3DXVECTOR3& toAim = result.vector;
     const bool bodyTarget = HasRigidBody(target);
@@ -354,13 +346,13 @@ void CPPlayer::Shoot(const D3DXVECTOR3& muzzle, const Aim& aim) {
 // Within spread radians of the base, in a random compass direction.
 void CPPlayer::FireSpread(const char* weapon, const D3DXVECTOR3& muzzle, const D3DXVECTOR3& base,
                           float spread) const {
-    const float r1 = UnitRandom();
-    const float r2 = UnitRandom();
+    const float r1 = UnitRand();
+    const float r2 = UnitRand();
     D3DXMATRIX turn;
     const D3DXMATRIX scatter = YawPitchRoll(r2 * 2.0f * D3DX_PI, 0.0f, r1 * spread);
     const D3DXMATRIX onto = TurnFromY(Normalized(base));
     plat::gfxx::D3DXMatrixMultiply(&turn, &scatter, &onto);
-    Fire(weapon, muzzle, TurnedBy(D3DXVECTOR3(0.0f, 1.0f, 0.0f), turn), Value(weaponRecord_, kDamageValue),
+    Fire(weapon, muzzle, Turned(D3DXVECTOR3(0.0f, 1.0f, 0.0f), turn), Value(weaponRecord_, kDamageValue),
          weaponModel_);
 }
 
@@ -368,12 +360,12 @@ void CPPlayer::SpawnFlame(const D3DXVECTOR3& muzzle, const D3DXVECTOR3& aim) {
     ParticleSpawnRecord flame;
     flame.name = "firethrower";
     flame.position = muzzle;
-    flame.life = 0.8f + 0.3f * UnitRandom();
-    const float r1 = UnitRandom();
-    const float r2 = UnitRandom();
-    const float r3 = UnitRandom();
+    flame.life = 0.8f + 0.3f * UnitRand();
+    const float r1 = UnitRand();
+    const float r2 = UnitRand();
+    const float r3 = UnitRand();
     const D3DXMATRIX scatter = YawPitchRoll(0.2f * r3 - 0.1f, 0.2f * r2 - 0.1f, 0.2f * r1 - 0.1f);
-    flame.velocity = TurnedBy(aim, scatter) * kFlameSpeed;
+    flame.velocity = Turned(aim, scatter) * kFlameSpeed;
     flame.callback = &CPPlayer::FlameHitTest;
     flame.callbackObject = this;
     Emit(flame);
@@ -383,9 +375,9 @@ void CPPlayer::SpawnCasing(const CPGameObject& gun) {
     ParticleSpawnRecord casing;
     casing.name = "gilze";
     casing.position = WorldPosition(gun);
-    const float r1 = UnitRandom();
-    const float r2 = UnitRandom();
-    casing.velocity = TurnedBy(D3DXVECTOR3(-1.0f, 0.0f, 2.0f), gun.GetWorldMatrix()) * (4.0f + r2);
+    const float r1 = UnitRand();
+    const float r2 = UnitRand();
+    casing.velocity = Turned(D3DXVECTOR3(-1.0f, 0.0f, 2.0f), gun.GetWorldMatrix()) * (4.0f + r2);
     casing.acceleration = D3DXVECTOR3(0.0f, 0.0f, kCasingGravity);
     casing.size = 0.2f;
     casing.life = 1.0f + r1;
