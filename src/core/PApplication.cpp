@@ -12,6 +12,7 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
+#include "game/LevelLife.h"
 #include "game/PGameData.h"
 #include "game/PWeaponsSystem.h"
 #include "interface/InterfaceRegistry.h"
@@ -161,6 +162,8 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
 // Scripts get their last run ("release_all") while every other service
 // still exists.
 void CPApplication::ShutdownStageA() {
+    // A level the scripts left goes while the services it uses remain.
+    DestroyLevel();
     delete GetFontManager();
     delete GetScriptManager();
     GetSoundBank()->ReleaseSounds();

@@ -111,7 +111,8 @@ private:
     }
 
     void CheckTeleports() {
-        for (const auto& [cell, entry] : tiles_) {
+        for (const auto& placed : tiles_) {
+            const PlacedTile& entry = placed.second;
             if (entry.type == TileTeleEnter) {
                 const auto leadsHere = [&](const PlacedTile& t) {
                     return (t.type == TileTeleExit && t.param1 == entry.param1) ||
@@ -139,9 +140,14 @@ private:
                 }
             }
         }
-        for (const auto& [group, doors] : doorsInGroup) {
+        for (const auto& counted : doorsInGroup) {
+            const int32_t group = counted.first;
+            const int32_t doors = counted.second;
             const std::string name = "door group " + std::to_string(group);
-            if (Count([&](const PlacedTile& t) { return IsRingTile(t.type) && (t.param1 == group || t.param2 == group); }) == 0) {
+            const auto switches = [&](const PlacedTile& t) {
+                return IsRingTile(t.type) && (t.param1 == group || t.param2 == group);
+            };
+            if (Count(switches) == 0) {
                 Error(name + " is switched by no ring");
             }
             const auto setsOpen = [&](const PlacedTile& t) {
@@ -156,14 +162,16 @@ private:
         }
         for (const auto& [cell, tile] : tiles_) {
             if (IsRingTile(tile.type) && doorsInGroup.count(tile.param1) == 0) {
-                Warning("\"" + tile.text + "\" names door group " + std::to_string(tile.param1) + ", which has no door");
+                Warning("\"" + tile.text + "\" names door group " + std::to_string(tile.param1) +
+                        ", which has no door");
             }
         }
     }
 
     template <typename Test>
     size_t Count(const Test& test) const {
-        return static_cast<size_t>(std::count_if(tiles_.begin(), tiles_.end(), [&](const auto& e) { return test(e.second); }));
+        return static_cast<size_t>(
+            std::count_if(tiles_.begin(), tiles_.end(), [&](const auto& e) { return test(e.second); }));
     }
 
     const LevelFileData& data_;

@@ -324,7 +324,9 @@ std::vector<MapTile> MapTiles(const LevelFileData& data, std::vector<bool>& plac
 // A single start on a map letter becomes the description's start; with
 // more than one the order of the records decides, so they stay records.
 void PlaceStart(const LevelFileData& data, LevelDescription& d, std::vector<bool>& placed) {
-    const auto isPlayer = [](const LevelObjectRecord& r) { return ClassifyLevelRecord(r.Name) == LevelRecordKind::Player; };
+    const auto isPlayer = [](const LevelObjectRecord& r) {
+        return ClassifyLevelRecord(r.Name) == LevelRecordKind::Player;
+    };
     if (std::count_if(data.Objects.begin(), data.Objects.end(), isPlayer) != 1) {
         return;
     }

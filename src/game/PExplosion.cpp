@@ -281,7 +281,7 @@ void CPExplosion::PushAndDamage(const D3DXVECTOR3& centre) const {
     const CPGameObject* const player = world->GetPlayerVehicle();
     for (const CPRefPtr<CPGameObject>& object : objects) {
         if (variant_ == 0) {
-            world->StartFlame(*object);
+            object->StartFlame();
         }
         const CPRefPtr<CPPhysicData>& data = object->GetPhysicData();
         if (object.Get() == player || !data || data->GetRigidBody() == nullptr) {

@@ -195,6 +195,12 @@ public:
     float Countdown = 0.0f;
     // The number in the level's name; picks the wear particles.
     int32_t LevelNumber = 0;
+    // Course state the scripts keep on the level: the race runs until the
+    // level stops; nothing here reads the place or changes the checkpoint
+    // time.
+    bool RaceStarted = false;
+    int32_t PlaceToFinish = 0;
+    float CheckpointTime = 0.0f;
 
     // ---- Staging: lights, cameras, path view, arrows, reset, links, branches.
 

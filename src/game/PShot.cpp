@@ -12,11 +12,12 @@ using plat::gfxx::D3DXVECTOR3;
 namespace {
 
 constexpr int32_t kShotModelLayer = 20;
+constexpr const char* kShotName = "CPShot";
 
 }  // namespace
 
 CPShot::CPShot(const std::string& weaponName)
-    : CPGameObject(KindMesh, "CPShot"), weaponName_(weaponName), renderObject_(new CPRenderObject(this)) {
+    : CPGameObject(KindMesh, kShotName), weaponName_(weaponName), renderObject_(new CPRenderObject(this)) {
     SetRenderable(renderObject_);
 }
 
@@ -67,6 +68,7 @@ void CPShot::TakeModel(const std::string& name) {
     model_ = weapons != nullptr ? weapons->LoadModel(name, kShotModelLayer) : nullptr;
     if (model_) {
         CopyFrom(model_);
+        SetName(kShotName);
     }
 }
 

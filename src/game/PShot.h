@@ -50,8 +50,8 @@ public:
     bool IsSound2D() const { return sound2D_ != 0; }
 
 protected:
-    // Takes the shape of the named model (render layer 20); nothing without
-    // a model source.
+    // Takes the shape of the named model (render layer 20), keeping its own
+    // name; nothing without a model source.
     void TakeModel(const std::string& name);
     // Through the weapons system, when there is one.
     static void FireWeapon(const std::string& weapon, const plat::gfxx::D3DXVECTOR3& position,

@@ -15,6 +15,7 @@
 #include "game/PSparks.h"
 #include "game/WeaponTable.h"
 #include "scene/ModelLoader.h"
+#include "scene/PMeshLibrary.h"
 
 namespace {
 
@@ -142,7 +143,11 @@ void CPWeaponsSystem::ClearShots() {
 }
 
 CPRefPtr<CPGameObject> CPWeaponsSystem::LoadModel(const std::string& name, int32_t layer) const {
-    return models_ != nullptr ? models_->LoadModel(name, layer) : nullptr;
+    if (models_ != nullptr) {
+        return models_->LoadModel(name, layer);
+    }
+    CPMeshLibrary* const library = GetMeshLibrary();
+    return library != nullptr ? library->LoadModel(name, layer) : nullptr;
 }
 
 const std::vector<CPRefPtr<CPShot>>* CPWeaponsSystem::FindWeapon(const std::string& weapon) const {

@@ -48,9 +48,10 @@ public:
     // The level the shots fly in; none while no level plays. Not owned.
     void SetWorld(ShotWorld* world) { world_ = world; }
     ShotWorld* GetWorld() const { return world_; }
-    // Where the shots' models come from; none leaves them without one. Not
+    // Where the shots' models come from instead of the mesh library. Not
     // owned.
     void SetModelLoader(ModelLoader* models) { models_ = models; }
+    // Empty when neither gives one.
     CPRefPtr<CPGameObject> LoadModel(const std::string& name, int32_t layer) const;
 
     const std::list<CPRefPtr<CPShot>>& GetLiveShots() const { return live_; }

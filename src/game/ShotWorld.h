@@ -8,9 +8,9 @@
 #include "scene/RayQuery.h"
 
 // What shots ask of the level they fly in: segment tests for either side,
-// the objects near a point or inside a wedge, the player's vehicle, the
-// camera's eye, and setting an object on fire. The level answers while it
-// plays; with no level a shot hits nothing and finds nothing near.
+// the objects near a point or inside a wedge, the player's vehicle and the
+// camera's eye. The level answers while it plays; with no level a shot hits
+// nothing and finds nothing near.
 class ShotWorld {
 public:
     virtual ~ShotWorld() = default;
@@ -33,6 +33,4 @@ public:
     virtual CPGameObject* GetPlayerVehicle() const = 0;
     // False while the level has no camera.
     virtual bool GetCameraEye(plat::gfxx::D3DXVECTOR3& eye) const = 0;
-    // Starts the flames of the object's burning parts, once.
-    virtual void StartFlame(CPGameObject& object) = 0;
 };

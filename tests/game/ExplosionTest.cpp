@@ -32,6 +32,9 @@ protected:
     }
 
     static float Near(float value) { return std::round(value * 1000.0f) / 1000.0f; }
+
+    // Objects in these tests have flames ready; starting them uses them up.
+    static bool Burnt(const CPGameObject& object) { return object.GetFlameType() < 0; }
 };
 
 TEST_F(ExplosionTest, BuildsStackedSpritesAndAGlow) {
@@ -162,7 +165,10 @@ TEST_F(ExplosionTest, PushesAndDamagesByTheReachLeft) {
     const CPRefPtr<CPGameObject> farBox = LevelObject("far", D3DXVECTOR3(6.5f, 0, 0), 1.0f);
     const CPRefPtr<CPGameObject> centreBox = LevelObject("centre", D3DXVECTOR3(0, 0, 0));
     const CPRefPtr<CPGameObject> loose = LevelObject("loose", D3DXVECTOR3(0, 3, 0), 0.5f, false);
-    LevelObject("outside", D3DXVECTOR3(20, 0, 0));
+    const CPRefPtr<CPGameObject> outside = LevelObject("outside", D3DXVECTOR3(20, 0, 0));
+    for (const CPRefPtr<CPGameObject>& object : world_.objects) {
+        object->SetFlameType(0);
+    }
     nearBox->SetEnemyController(&nearDamage);
     farBox->SetEnemyController(&farDamage);
     centreBox->SetEnemyController(&centreDamage);
@@ -185,7 +191,10 @@ TEST_F(ExplosionTest, PushesAndDamagesByTheReachLeft) {
     EXPECT_EQ(centreDamage.hits[0].direction, D3DXVECTOR3(0, 0, 0));
 
     EXPECT_TRUE(looseDamage.hits.empty()) << "no rigid body, no push or damage";
-    EXPECT_EQ(world_.flamed.size(), 4u) << "every object in reach catches fire";
+    for (const CPRefPtr<CPGameObject>& object : {nearBox, farBox, centreBox, loose}) {
+        EXPECT_TRUE(Burnt(*object)) << object->GetName() << " in reach catches fire";
+    }
+    EXPECT_FALSE(Burnt(*outside));
 }
 
 struct VariantCase {
@@ -209,14 +218,16 @@ TEST_P(ExplosionVariantTest, FlamesAndTheDamageCommandFollowTheVariant) {
     crate->SetEnemyController(&damage);
     world_.player = scene_test::BoxObject("car", D3DXVECTOR3(-2, 0, 0));
     world_.player->UpdateTransform();
+    world_.player->SetFlameType(0);
+    crate->SetFlameType(0);
 
     FireBoom();
     EXPECT_EQ(scene_test::TakeCommands(*script),
               c.scriptHearsDamage ? std::vector<std::string>{"damage(40.00)"} : std::vector<std::string>{});
     ASSERT_EQ(damage.hits.size(), 1u) << "a controller takes the damage either way";
     EXPECT_EQ(damage.hits[0].silent, !c.scriptHearsDamage);
-    const std::vector<const CPGameObject*> flamed{world_.player.Get(), crate.Get()};
-    EXPECT_EQ(world_.flamed, c.flames ? flamed : std::vector<const CPGameObject*>{});
+    EXPECT_EQ(Burnt(*world_.player), c.flames);
+    EXPECT_EQ(Burnt(*crate), c.flames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ExplosionVariantTest,
@@ -230,10 +241,11 @@ TEST_F(ExplosionTest, ThePlayersVehicleIsNeitherPushedNorDamaged) {
     world_.objects.clear();
     DamageRecorder damage;
     world_.player->SetEnemyController(&damage);
+    world_.player->SetFlameType(0);
     FireBoom();
     EXPECT_EQ(Velocity(*world_.player), D3DXVECTOR3());
     EXPECT_TRUE(damage.hits.empty());
-    EXPECT_EQ(world_.flamed, std::vector<const CPGameObject*>{world_.player.Get()});
+    EXPECT_TRUE(Burnt(*world_.player)) << "but it catches fire";
 }
 
 TEST_F(ExplosionTest, ThrowsItsBurstsAndDebris) {

@@ -65,14 +65,12 @@ public:
         at = eye;
         return hasEye;
     }
-    void StartFlame(CPGameObject& object) override { flamed.push_back(&object); }
 
     std::vector<CPRefPtr<CPGameObject>> objects;
     CPRefPtr<CPGameObject> player;
     bool hasEye = false;
     D3DXVECTOR3 eye;
     std::vector<std::string> asked;
-    std::vector<const CPGameObject*> flamed;
 
 private:
     bool Cross(RayQuery& query, bool withPlayer) const {

@@ -11,6 +11,7 @@
 #include "game/PSRocket.h"
 #include "game/PSimpleShot.h"
 #include "game/PSparks.h"
+#include "scene/ModelFixture.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -180,6 +181,19 @@ TEST_F(WeaponsTest, ClearShotsDropsLiveShotsAndKeepsPools) {
     Fire("gun");
     EXPECT_NE(weapons_->GetLiveShots().front(), dropped[0]);
     EXPECT_NE(weapons_->GetLiveShots().front(), dropped[1]);
+}
+
+TEST_F(WeaponsTest, WithoutAModelLoaderShotsTakeTheMeshLibrarysModelsAndKeepTheirName) {
+    CPAnimationRegistry registry;
+    CPMeshLibrary library;
+    WriteBytes("data/meshes/bullet.msh", meshwriter::MeshWriter::PlainFile({scene_test::PlainTriangle("bullet")}));
+    WriteBytes("data/meshes/bullet.rdf", Bytes("mesh = bullet.msh\n"));
+    weapons_->SetModelLoader(nullptr);
+    ASSERT_TRUE(Load("gun simple bullet.rdf;player;1;2;x;none\n"));
+    Fire("gun");
+    const CPRefPtr<CPShot> shot = weapons_->GetLiveShots().front();
+    EXPECT_TRUE(shot->GetRenderable()->GetMaterial()) << "the model's part, not the shot's own empty one";
+    EXPECT_STREQ(shot->GetTypeName(), "CPGameObject - CPShot");
 }
 
 TEST_F(WeaponsTest, TheInstanceIsPublishedForItsLifetime) {

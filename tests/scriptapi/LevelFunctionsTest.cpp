@@ -62,6 +62,17 @@ TEST_F(LevelFunctionsTest, FlagsOfTheLevel) {
               "truetruefalse");
 }
 
+TEST_F(LevelFunctionsTest, CourseStateOfTheLevel) {
+    level->CheckpointTime = 83.456f;
+    EXPECT_EQ(ProbeResult("SetUpdateTime(0) StartShowPath(1) SetPlaceToFinish(3.7) "
+                         "result = tostring(IsRaceStarted()) .. '|' .. table.concat({GetCheckpointTime()}, ':')"),
+              "true|1:23:45");
+    EXPECT_EQ(level->PlaceToFinish, 3);
+    EXPECT_TRUE(level->PathViewRequested);
+    level->Stop();
+    EXPECT_EQ(ProbeResult("result = tostring(IsRaceStarted())"), "false");
+}
+
 TEST_F(LevelFunctionsTest, LevelTimeIsScaledByTheTimeCoefficient) {
     data.TimeCoefficient = 1.5f;
     ProbeResult("SetLevelTime(100)");
