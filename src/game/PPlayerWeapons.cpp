@@ -229,15 +229,12 @@ void CPPlayer::UpdateWeapon(const D3DXVECTOR3& aim, const CPRefPtr<CPGameObject>
 // weapon's damage and catches fire; the set empties every step.
 void CPPlayer::BurnTouched() {
     burnTimer_ -= DeltaTime;
-    ShotWorld* const world = World();
     const float damage = Value(weaponRecord_, kDamageValue);
     while (burnTimer_ <= 0.0f) {
         for (const CPRefPtr<CPGameObject>& object : burnSet_) {
             const D3DXVECTOR3& at = object->GetPosition();
             object->SendDamage(at, at - GetPosition(), damage, 0, false);
-            if (world != nullptr) {
-                world->StartFlame(*object);
-            }
+            object->StartFlame(true);
         }
         burnTimer_ += kBurnInterval;
     }

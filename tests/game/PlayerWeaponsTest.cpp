@@ -268,13 +268,14 @@ TEST_F(PlayerWeapons, FirethrowerBurnsWhatItTouchedForEachIntervalPassed) {
     const CPRefPtr<CPGameObject> crate = LevelObject("crate", {0, -3, 0}, 0.5f, false);
     DamageRecorder recorder;
     crate->SetEnemyController(&recorder);
+    crate->SetFlameType(0);
     vehicle_->AddToBurnSet(crate);
     vehicle_->SetBurnTimer(0.0f);
     DeltaTime = 0.45f;
     vehicle_->UpdateWeapon({}, nullptr);
     EXPECT_EQ(recorder.hits.size(), 3u);
     EXPECT_EQ(recorder.hits[0].amount, 3.0f);
-    EXPECT_EQ(world_.flamed.size(), 3u);
+    EXPECT_EQ(crate->GetFlameType(), -1) << "set burning";
     EXPECT_FLOAT_EQ(vehicle_->GetBurnTimer(), 0.15f);
     EXPECT_TRUE(vehicle_->GetBurnSet().empty());
     crate->SetEnemyController(nullptr);
