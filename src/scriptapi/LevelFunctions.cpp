@@ -1,6 +1,6 @@
 // Script functions on the one level: its life, its clocks and counters,
-// its flags and limits. Without a level each but InitLevel changes nothing
-// and returns nothing.
+// its flags and limits, its lens flare. Without a level each but InitLevel
+// changes nothing and returns nothing.
 #include <array>
 #include <string>
 
@@ -169,6 +169,13 @@ int ClearLevelTimers(lua_State*) {
         data->LevelTimer = 0;
     }
     return 0;
+}
+
+int SetLensFlare(lua_State* state) {
+    return WithService(GetLevel(), [&](CPLevel& level) {
+        level.CreateLensFlare(
+            plat::gfxx::D3DXVECTOR3(ReadFloatArg(state, 1), ReadFloatArg(state, 2), ReadFloatArg(state, 3)));
+    });
 }
 
 }  // namespace scriptfn

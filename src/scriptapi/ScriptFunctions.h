@@ -65,6 +65,7 @@ int GetGoals(lua_State* state);
 int SetMedalTimes(lua_State* state);
 int GetMedalTime(lua_State* state);
 int ClearLevelTimers(lua_State* state);
+int SetLensFlare(lua_State* state);
 
 // The level's path.
 int GetSplineLinePoint(lua_State* state);

@@ -10,8 +10,7 @@ using namespace scriptfn;
 // and race counters, the two timer clearers, and the two removers. The
 // interface functions "GetWindowPosition" and "SetCursor" stand in both this
 // table and the extra one; scripts reach the extra table's, so only the
-// extra table lists them. "SetScoreLine" keeps nothing, and "SetLensFlare"
-// has no flare to give the level: both do nothing.
+// extra table lists them. "SetScoreLine" keeps nothing and does nothing.
 const ScriptFunction g_GameFunctions[] = {
     {"ClearTimer", ClearTimer},
     {"InitLevel", InitLevel},
@@ -162,7 +161,7 @@ const ScriptFunction g_GameFunctions[] = {
     {"DeselectCurrentButton", DeselectCurrentButton},
     {"SilentActivateInterface", SilentActivateInterface},
     {"SetWindowSize", SetWindowSize},
-    {"SetLensFlare", DoNothing},
+    {"SetLensFlare", SetLensFlare},
     {"GetTextPosition", GetTextPosition},
     {"SetTextPosition", SetTextPosition},
     {"EngineState", EngineState},
