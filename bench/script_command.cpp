@@ -1,7 +1,9 @@
 // One command round trip to a script (send by name, resume, SetNextCommand,
 // GetCurrentCommand, GetCurrentParams with three parameters) beside a bare
 // resume and yield of an empty coroutine: the round trip should cost at most
-// three times the bare resume.
+// eight times the bare resume. The texts are copied once into the queued
+// command, the parameters straight from the sender's text into their place,
+// and once more onto the script's stack.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>

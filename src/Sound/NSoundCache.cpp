@@ -46,6 +46,13 @@ CPRefPtr<CNSound> CNSoundCache::GetSound(const std::string& fileName, bool is3D,
     return sound;
 }
 
+void CNSoundCache::StopAndRewindAll() {
+    for (const Entry& entry : entries_) {
+        entry.sound->Stop();
+        entry.sound->Rewind();
+    }
+}
+
 void CNSoundCache::StopAll() {
     for (const Entry& entry : entries_) {
         entry.sound->Stop();

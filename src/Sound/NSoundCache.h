@@ -23,6 +23,8 @@ public:
     CPRefPtr<CNSound> Find(const std::string& fileName) const;
     // Stops every kept sound and lets them all go.
     void StopAll();
+    // Stops every kept sound and puts it back to its start; keeps them.
+    void StopAndRewindAll();
 
 private:
     struct Entry {

@@ -13,6 +13,9 @@ struct HandleEntry {
 struct HandleTable {
     std::unordered_map<int32_t, HandleEntry> entries;
     int32_t lastHandle = 0;
+    // The entry found last: scripts name their own handle again and again.
+    int32_t cachedHandle = 0;
+    HandleEntry* cachedEntry = nullptr;
 };
 
 HandleTable& Table() {
@@ -30,11 +33,21 @@ int32_t NextFreeHandle(HandleTable& table) {
 }
 
 HandleEntry* EntryOf(int32_t handle) {
+    HandleTable& table = Table();
     if (handle <= 0) {
         return nullptr;
     }
-    const auto found = Table().entries.find(handle);
-    return found == Table().entries.end() ? nullptr : &found->second;
+    if (handle == table.cachedHandle) {
+        return table.cachedEntry;
+    }
+    const auto found = table.entries.find(handle);
+    if (found == table.entries.end()) {
+        return nullptr;
+    }
+    // Map nodes stay where they are until erased.
+    table.cachedHandle = handle;
+    table.cachedEntry = &found->second;
+    return table.cachedEntry;
 }
 
 }  // namespace
@@ -81,4 +94,11 @@ int32_t CPScriptHandles::ScriptReferences(const CPRefObject* object) {
     return entry == nullptr ? 0 : entry->scriptReferences;
 }
 
-void CPScriptHandles::Forget(int32_t handle) { Table().entries.erase(handle); }
+void CPScriptHandles::Forget(int32_t handle) {
+    HandleTable& table = Table();
+    if (handle == table.cachedHandle) {
+        table.cachedHandle = 0;
+        table.cachedEntry = nullptr;
+    }
+    table.entries.erase(handle);
+}

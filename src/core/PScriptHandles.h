@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "core/PRefObject.h"
 
@@ -23,7 +24,12 @@ public:
     // As above, and null too when the object is not a T.
     template <typename T>
     static T* Find(int32_t handle) {
-        return dynamic_cast<T*>(Find(handle));
+        CPRefObject* const object = Find(handle);
+        // An object of exactly the class asked for needs no search.
+        if (object != nullptr && typeid(*object) == typeid(T)) {
+            return static_cast<T*>(object);
+        }
+        return dynamic_cast<T*>(object);
     }
 
     // AddRef on behalf of scripts.

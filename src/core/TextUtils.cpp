@@ -29,16 +29,11 @@ size_t SkipBlanksAndSign(const std::string& text) {
 
 }  // namespace
 
-bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
+// In place: the text never moves to new memory.
 std::string& TrimString(std::string& text) {
-    const auto first = std::find_if_not(text.begin(), text.end(), IsBlankChar);
     const auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlankChar).base();
-    if (first >= last) {
-        text.clear();
-    } else {
-        text.assign(first, last);
-    }
+    text.erase(last, text.end());
+    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), IsBlankChar));
     return text;
 }
 

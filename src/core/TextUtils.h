@@ -5,7 +5,7 @@
 
 // Byte-string helpers shared by the text readers, the archive index and the
 // settings parser. Only ASCII is known here; other bytes pass unchanged.
-bool IsBlankChar(char c);
+inline bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 std::string& TrimString(std::string& text);
 std::string& ToLowerText(std::string& text);
 // Character-set tests only: the order of the characters is not checked.

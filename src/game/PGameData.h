@@ -90,6 +90,10 @@ public:
     int32_t BonusCount = 0;
     int32_t RoundsNumber = 1;
     float RoundTime = 0.0f;
+    // Stored with RoundTime; kept for the scripts.
+    float SecondRoundTime = 0.0f;
+    int32_t TransportCount = 0;
+    int32_t LevelTimer = 0;
     int32_t MaxAbilityCount = 0;
     int32_t PlayerMana = 0;
     bool LevelStarted = false;

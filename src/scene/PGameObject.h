@@ -112,6 +112,12 @@ public:
     const plat::gfxx::D3DXMATRIX& GetLocalMatrix() const { return local_; }
     const plat::gfxx::D3DXMATRIX& GetWorldMatrix() const { return world_; }
     const plat::gfxx::D3DXMATRIX& GetParentMatrix() const { return parentMatrix_; }
+    // The matrix the local transform is placed by; the world matrix follows
+    // at the next UpdateTransform.
+    void SetParentMatrix(const plat::gfxx::D3DXMATRIX& matrix) {
+        parentMatrix_ = matrix;
+        dirty_ = 1;
+    }
 
     // Set when the world matrix was rebuilt; a mesh part clears it once it
     // has placed its vertices again.

@@ -93,7 +93,10 @@ CPRefPtr<CPLuaScript> CPScriptManager::FindScript(const std::string& name) const
 
 void CPScriptManager::SendCommandByName(const std::string& name, const std::string& command,
                                         const std::string& params) {
-    SendCommandByObject(FindScript(name), command, params);
+    const auto found = scripts_.find(name);
+    if (found != scripts_.end()) {
+        SendCommandByObject(found->second, command, params);
+    }
 }
 
 void CPScriptManager::SendCommandByCategory(const std::string& category, const std::string& command,
@@ -110,7 +113,7 @@ void CPScriptManager::SendCommandByCategory(const std::string& category, const s
     }
 }
 
-void CPScriptManager::SendCommandByObject(CPRefPtr<CPLuaScript> script, const std::string& command,
+void CPScriptManager::SendCommandByObject(const CPRefPtr<CPLuaScript>& script, const std::string& command,
                                           const std::string& params) {
     if (script && script->IsRunning()) {
         script->QueueCommand(CPScriptCommand::Build(command, params));

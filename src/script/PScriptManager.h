@@ -29,7 +29,8 @@ public:
 
     void SendCommandByName(const std::string& name, const std::string& command, const std::string& params);
     void SendCommandByCategory(const std::string& category, const std::string& command, const std::string& params);
-    void SendCommandByObject(CPRefPtr<CPLuaScript> script, const std::string& command, const std::string& params);
+    void SendCommandByObject(const CPRefPtr<CPLuaScript>& script, const std::string& command,
+                             const std::string& params);
 
 private:
     bool LoadListLine(const std::string& line);

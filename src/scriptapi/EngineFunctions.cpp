@@ -13,6 +13,7 @@
 #include "script/PLuaScript.h"
 #include "script/PScriptManager.h"
 #include "scriptapi/ScriptArgs.h"
+#include "scriptapi/ScriptFunctions.h"
 #include "scriptapi/ScriptRegistry.h"
 
 namespace {
@@ -135,15 +136,28 @@ const ScriptFunction g_EngineFunctions[] = {
     {"DumpObjects", DumpObjectsFunction},
     {"Release", Release},
     {"SendCommandByName", SendCommandByName},
+    {"SendCommandByObject", scriptfn::SendCommandByObject},
     {"SendCommandByCategory", SendCommandByCategory},
     {"SetNextCommand", SetNextCommand},
     {"GetCurrentCommand", GetCurrentCommand},
     {"GetCurrentParams", GetCurrentParams},
     {"PointerToString", PointerToString},
     {"StringToPointer", StringToPointer},
+    {"SetPTransformation", scriptfn::SetPTransformation},
     {"CheckString", CheckString},
+    {"GetChildObject", scriptfn::GetChildObject},
+    {"SetVisible", scriptfn::SetVisible},
+    {"SetCollision", scriptfn::SetCollision},
     {"SplitString", SplitString},
+    {"DrawDynamicObject", scriptfn::DrawDynamicObject},
+    {"GetParentObject", scriptfn::GetParentObject},
+    {"ActivateObject", scriptfn::ActivateObject},
+    {"DeactivateObject", scriptfn::DeactivateObject},
+    {"SetFade", scriptfn::SetFade},
+    {"LockButton", scriptfn::LockButton},
+    {"UnlockButton", scriptfn::UnlockButton},
     {"KillAllTasks", KillAllTasks},
     {"ToInt", ToInt},
+    {"PlayMusic", scriptfn::PlayMusic},
     {nullptr, nullptr},
 };

@@ -5,8 +5,10 @@
 
 double ReadNumberArg(lua_State* state, int index) { return lua_tonumber(state, index); }
 
-int32_t ReadIntegerArg(lua_State* state, int index) {
-    const double value = std::trunc(ReadNumberArg(state, index));
+int32_t ReadIntegerArg(lua_State* state, int index) { return TruncateToInt32(ReadNumberArg(state, index)); }
+
+int32_t TruncateToInt32(double number) {
+    const double value = std::trunc(number);
     if (std::isnan(value)) {
         return 0;
     }
@@ -59,4 +61,14 @@ int PushTexts(lua_State* state, const std::vector<std::string>& texts) {
         PushText(state, text);
     }
     return count;
+}
+
+int PushNumber(lua_State* state, double value) {
+    lua_pushnumber(state, value);
+    return 1;
+}
+
+int PushFlag(lua_State* state, bool value) {
+    lua_pushboolean(state, value ? 1 : 0);
+    return 1;
 }

@@ -18,6 +18,8 @@
 double ReadNumberArg(lua_State* state, int index);
 // A number truncated toward zero, saturated to 32 bits; NaN reads as 0.
 int32_t ReadIntegerArg(lua_State* state, int index);
+// Toward zero, saturated to 32 bits; NaN gives 0.
+int32_t TruncateToInt32(double number);
 float ReadFloatArg(lua_State* state, int index);
 // False only for nil, false or a missing argument.
 bool ReadFlagArg(lua_State* state, int index);
@@ -40,3 +42,17 @@ void PushHandle(lua_State* state, int32_t handle);
 void PushText(lua_State* state, std::string_view text);
 // Pushes every text, making room on the stack first; returns the count.
 int PushTexts(lua_State* state, const std::vector<std::string>& texts);
+
+// Pushes one number or flag; returns 1, the count of results.
+int PushNumber(lua_State* state, double value);
+int PushFlag(lua_State* state, bool value);
+
+// Runs the action on the service when it exists (an absent target changes
+// nothing); returns 0, the count of results.
+template <typename Service, typename Action>
+int WithService(Service* service, Action action) {
+    if (service != nullptr) {
+        action(*service);
+    }
+    return 0;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "core/PRefPtr.h"
@@ -19,6 +21,14 @@ inline CPRefPtr<CPLuaScript> StartTestScript(const std::string& name, const std:
     return script;
 }
 
+// One pass of a new script "probe" of that source, which must not fail.
+inline CPRefPtr<CPLuaScript> RunProbe(const std::string& source) {
+    CPRefPtr<CPLuaScript> script = StartTestScript("probe", source);
+    script->Update();
+    EXPECT_FALSE(script->IsKilled()) << source;
+    return script;
+}
+
 // A global of the script as text: a text or number as such, a flag as
 // "true" or "false", anything else as its type name.
 inline std::string ScriptGlobal(const CPLuaScript& script, const char* name) {
@@ -31,6 +41,9 @@ inline std::string ScriptGlobal(const CPLuaScript& script, const char* name) {
     lua_pop(thread, 1);
     return value;
 }
+
+// The global "result" of a probe run on that source.
+inline std::string ProbeResult(const std::string& source) { return ScriptGlobal(*RunProbe(source), "result"); }
 
 // Reads every queued command into the global "seen" as
 // "command(param|param);" each pass, then ends the pass.

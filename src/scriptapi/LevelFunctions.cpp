@@ -1,0 +1,130 @@
+// Script functions on the one level: its clocks and counters, its flags
+// and limits. Without a level each changes nothing and returns nothing.
+#include <array>
+
+#include "game/PGameData.h"
+#include "game/PLevel.h"
+#include "scriptapi/ScriptArgs.h"
+#include "scriptapi/ScriptFunctions.h"
+#include "scriptapi/TimeSplit.h"
+
+namespace {
+
+// Pushes the number read from the level; nothing without one.
+template <typename Read>
+int PushFromLevel(lua_State* state, Read read) {
+    const CPLevel* const level = GetLevel();
+    return level == nullptr ? 0 : PushNumber(state, read(*level));
+}
+
+int PushFlagOfLevel(lua_State* state, bool CPLevel::*flag) {
+    const CPLevel* const level = GetLevel();
+    return level == nullptr ? 0 : PushFlag(state, level->*flag);
+}
+
+void SetFlagOfLevel(lua_State* state, bool CPLevel::*flag) {
+    WithService(GetLevel(), [&](CPLevel& level) { level.*flag = ReadFlagArg(state, 1); });
+}
+
+}  // namespace
+
+namespace scriptfn {
+
+int GetLevelTime(lua_State* state) {
+    return PushFromLevel(state, [](const CPLevel& level) { return level.LevelClock; });
+}
+
+int GetTime2(lua_State* state) {
+    return PushFromLevel(state, [](const CPLevel& level) { return level.PlayTime; });
+}
+
+int GetTime(lua_State* state) {
+    const CPLevel* const level = GetLevel();
+    return level == nullptr ? 0 : PushTimeSplit(state, TimeSplit::Of(level->PlayTime));
+}
+
+int GetMoves(lua_State* state) {
+    return PushFromLevel(state, [](const CPLevel& level) { return level.Moves; });
+}
+
+// The tiles still standing, then all the level's tiles.
+int GetPlatesLeft(lua_State* state) {
+    const CPLevel* const level = GetLevel();
+    if (level == nullptr) {
+        return 0;
+    }
+    PushNumber(state, level->PlatesLeft);
+    return 1 + PushNumber(state, static_cast<double>(level->TileRecords.size()));
+}
+
+// The countdown, scaled by the difficulty's time coefficient.
+int SetLevelTime(lua_State* state) {
+    CPLevel* const level = GetLevel();
+    const CPGameData* const data = GetGameData();
+    if (level != nullptr && data != nullptr) {
+        level->Countdown = data->TimeCoefficient * ReadFloatArg(state, 1);
+    }
+    return 0;
+}
+
+int GetLevelSize(lua_State* state) {
+    const CPLevel* const level = GetLevel();
+    if (level == nullptr) {
+        return 0;
+    }
+    PushNumber(state, level->LevelSizeX);
+    return 1 + PushNumber(state, level->LevelSizeY);
+}
+
+int IsSingleMode(lua_State* state) { return PushFlagOfLevel(state, &CPLevel::SingleMode); }
+
+int IsTimeMode(lua_State* state) { return PushFlagOfLevel(state, &CPLevel::TimeMode); }
+
+int SetCrash(lua_State* state) {
+    SetFlagOfLevel(state, &CPLevel::Crashed);
+    return 0;
+}
+
+int IsCrash(lua_State* state) { return PushFlagOfLevel(state, &CPLevel::Crashed); }
+
+int SetGoals(lua_State* state) {
+    return WithService(GetLevel(), [&](CPLevel& level) {
+        level.Goals = ReadIntegerArg(state, 1);
+        level.GoalsReached = 0;
+    });
+}
+
+// Reached first, then required.
+int GetGoals(lua_State* state) {
+    const CPLevel* const level = GetLevel();
+    if (level == nullptr) {
+        return 0;
+    }
+    PushNumber(state, level->GoalsReached);
+    return 1 + PushNumber(state, level->Goals);
+}
+
+int SetMedalTimes(lua_State* state) {
+    return WithService(GetLevel(), [&](CPLevel& level) {
+        level.MedalTimes = {ReadFloatArg(state, 1), ReadFloatArg(state, 2), ReadFloatArg(state, 3)};
+    });
+}
+
+int GetMedalTime(lua_State* state) {
+    const CPLevel* const level = GetLevel();
+    const int32_t index = ReadIntegerArg(state, 1);
+    if (level == nullptr || index < 0 || static_cast<size_t>(index) >= level->MedalTimes.size()) {
+        return 0;
+    }
+    return PushNumber(state, level->MedalTimes[static_cast<size_t>(index)]);
+}
+
+int ClearLevelTimers(lua_State*) {
+    CPGameData* const data = GetGameData();
+    if (GetLevel() != nullptr && data != nullptr) {
+        data->LevelTimer = 0;
+    }
+    return 0;
+}
+
+}  // namespace scriptfn

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <lua.hpp>
+
+// The registered script functions that the registration tables name from
+// more than one source file, grouped by what they work on. Each takes the
+// script state, reads its arguments by position and returns how many
+// results it pushed.
+namespace scriptfn {
+
+// Engine objects.
+int SendCommandByObject(lua_State* state);
+int SetPTransformation(lua_State* state);
+int GetChildObject(lua_State* state);
+int GetParentObject(lua_State* state);
+int SetVisible(lua_State* state);
+int SetCollision(lua_State* state);
+int DrawDynamicObject(lua_State* state);
+int ActivateObject(lua_State* state);
+// Also registered as "DeactivateInterface".
+int DeactivateObject(lua_State* state);
+int LockButton(lua_State* state);
+int UnlockButton(lua_State* state);
+int SetFade(lua_State* state);
+
+// Frame timer and drawing aids.
+// Also registered as "ClearGlobalTimer".
+int ClearTimer(lua_State* state);
+int StopGlobalTimer(lua_State* state);
+int StartGlobalTimer(lua_State* state);
+int GetFullTime(lua_State* state);
+int IsWeather(lua_State* state);
+int SetTemp(lua_State* state);
+int GetTemp(lua_State* state);
+int DrawLine(lua_State* state);
+int InitWarning(lua_State* state);
+
+// The level's clocks, counters, flags and limits.
+int GetLevelTime(lua_State* state);
+int GetTime2(lua_State* state);
+int GetTime(lua_State* state);
+int GetMoves(lua_State* state);
+int GetPlatesLeft(lua_State* state);
+int SetLevelTime(lua_State* state);
+int GetLevelSize(lua_State* state);
+int IsSingleMode(lua_State* state);
+int IsTimeMode(lua_State* state);
+int SetCrash(lua_State* state);
+int IsCrash(lua_State* state);
+int SetGoals(lua_State* state);
+int GetGoals(lua_State* state);
+int SetMedalTimes(lua_State* state);
+int GetMedalTime(lua_State* state);
+int ClearLevelTimers(lua_State* state);
+
+// Race state kept in the game data, and the course records.
+int GetFormattedTime(lua_State* state);
+int SetLevelStarted(lua_State* state);
+int IsLevelStarted(lua_State* state);
+int SetLevelTransportCount(lua_State* state);
+int SetNumRounds(lua_State* state);
+int GetRoundsNumber(lua_State* state);
+int GetCurrentRound(lua_State* state);
+int SetRoundTime(lua_State* state);
+int GetRoundTime(lua_State* state);
+int UpdateRoundsTime(lua_State* state);
+int LoadMissionInfo(lua_State* state);
+int GetCheckPointsCount(lua_State* state);
+int GetCheckPointInfo(lua_State* state);
+int GetSplineLineCount(lua_State* state);
+int AddBonus(lua_State* state);
+int EraseBonus(lua_State* state);
+int GetBonusesCount(lua_State* state);
+int ClearBonuses(lua_State* state);
+int GetBonusList(lua_State* state);
+
+// Progress counters that need no store of their own.
+// Both also registered under the "Race" names.
+int SetCurrentMission(lua_State* state);
+int GetCurrentMission(lua_State* state);
+int AddScore(lua_State* state);
+int GetAICount(lua_State* state);
+
+// Named sounds and music.
+int PlaySpecialSound(lua_State* state);
+int PlaySpecialSound3D(lua_State* state);
+int UpdateSoundPosition(lua_State* state);
+int StopSpecialSound(lua_State* state);
+int IsSpecialSoundPlaying(lua_State* state);
+int StopSounds(lua_State* state);
+int PlayMusic(lua_State* state);
+int PlayMusicNoLoop(lua_State* state);
+int StopPlayingMusic(lua_State* state);
+int GetMusicName(lua_State* state);
+int GetSoundVolume(lua_State* state);
+int SetSoundVolume(lua_State* state);
+int GetMusicVolume(lua_State* state);
+int SetMusicVolume(lua_State* state);
+
+// Video.
+int PlayVideo(lua_State* state);
+int PlayVideoNoSound(lua_State* state);
+int PlayVideo1(lua_State* state);
+int StopVideo(lua_State* state);
+int StopVideo1(lua_State* state);
+
+// System.
+int IsFileExists(lua_State* state);
+int GoURL(lua_State* state);
+int GetTextureSize(lua_State* state);
+int StopScript(lua_State* state);
+int GetMouse(lua_State* state);
+int SetMouse(lua_State* state);
+int GetBrightness(lua_State* state);
+int GetCurrentResolution(lua_State* state);
+// Registered under every name that does nothing: the eight of the
+// vehicle and display leftovers, and "SaveLog".
+int DoNothing(lua_State* state);
+
+// Key actions.
+int SetActions(lua_State* state);
+int GetActionNames(lua_State* state);
+int SetAssignKey(lua_State* state);
+int SetAction(lua_State* state);
+int SaveActions(lua_State* state);
+int LoadActions(lua_State* state);
+int UpdateActions(lua_State* state);
+
+}  // namespace scriptfn

@@ -1,0 +1,166 @@
+// Script functions on files, links, pictures, scripts, a few settings, the
+// two video players, and the function registered under every name that
+// does nothing.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "Render/PAVIPlayer.h"
+#include "Render/PAVIPlayer1.h"
+#include "core/PFileReader.h"
+#include "core/PKernel.h"
+#include "core/PathResolver.h"
+#include "core/Settings.h"
+#include "platform/LinkLauncher.h"
+#include "platform/PosixProcessSpawner.h"
+#include "platform/gfxx/TextureFromMemory.h"
+#include "script/PLuaScript.h"
+#include "scriptapi/LinkSpawner.h"
+#include "scriptapi/ScriptArgs.h"
+#include "scriptapi/ScriptFunctions.h"
+
+namespace {
+
+constexpr float kBrightness = 0.5f;
+constexpr int32_t kVideoOrderKey = 400;
+
+plat::win::ProcessSpawner* g_LinkSpawner = nullptr;
+
+// A plain file of the game folder that can be opened for reading.
+bool CanOpenForReading(const std::string& path) {
+    std::string hostPath;
+    std::error_code error;
+    if (!ResolveGameReadPath(path, hostPath) || !std::filesystem::is_regular_file(hostPath, error)) {
+        return false;
+    }
+    std::FILE* const file = std::fopen(hostPath.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+// Width and height of the picture in the file; 0, 0 when it cannot be read
+// or decoded.
+void PictureSize(const std::string& path, uint32_t& width, uint32_t& height) {
+    width = 0;
+    height = 0;
+    CPFileReader reader(path);
+    plat::gfxx::D3DXIMAGE_INFO info{};
+    if (plat::Succeeded(reader.Load()) &&
+        plat::Succeeded(plat::gfxx::D3DXGetImageInfoFromFileInMemory(reader.GetData(), reader.GetLength(), &info))) {
+        width = info.Width;
+        height = info.Height;
+    }
+}
+
+// Runs the player's task after its file was opened.
+void StartVideoTask(CPVideoPlayer& player) {
+    player.SetOrderKey(kVideoOrderKey);
+    if (CPKernel* const kernel = GetKernel()) {
+        kernel->AddTask(CPRefPtr<CPTask>(&player));
+    }
+}
+
+// The first player opens the file named by argument 1 and starts.
+void PlayOnFirstPlayer(lua_State* state, bool noSound) {
+    const std::optional<std::string_view> name = ReadTextArg(state, 1);
+    CPAVIPlayer* const player = GetAVIPlayer();
+    if (name && player != nullptr) {
+        player->Open(std::string(*name), noSound);
+        StartVideoTask(*player);
+    }
+}
+
+void StopRunningPlayer(CPVideoPlayer* player) {
+    if (player != nullptr && player->IsRunning()) {
+        player->End();
+    }
+}
+
+}  // namespace
+
+plat::win::ProcessSpawner& GetLinkSpawner() {
+    static plat::win::PosixProcessSpawner systemSpawner;
+    return g_LinkSpawner != nullptr ? *g_LinkSpawner : systemSpawner;
+}
+
+void SetLinkSpawner(plat::win::ProcessSpawner* spawner) { g_LinkSpawner = spawner; }
+
+namespace scriptfn {
+
+int IsFileExists(lua_State* state) {
+    return PushFlag(state, CanOpenForReading(std::string(ReadCheckedTextArg(state, 1))));
+}
+
+// Only an internet shortcut of the game folder is opened, and then only its
+// http or https address, in the desktop's browser; the launcher logs every
+// refusal, and nothing reaches the script.
+int GoURL(lua_State* state) {
+    const std::string path(ReadCheckedTextArg(state, 1));
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::current_path(error);
+    if (!error) {
+        plat::win::LinkLauncher(root, GetLinkSpawner()).Open(path);
+    }
+    return 0;
+}
+
+int GetTextureSize(lua_State* state) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    PictureSize(std::string(ReadCheckedTextArg(state, 1)), width, height);
+    lua_pushnumber(state, width);
+    lua_pushnumber(state, height);
+    return 2;
+}
+
+// The kernel ends the script at its next pass.
+int StopScript(lua_State* state) {
+    return WithService(ReadHandleArg<CPLuaScript>(state, 1), [](CPLuaScript& script) { script.Kill(); });
+}
+
+int GetMouse(lua_State* state) { return PushNumber(state, g_Settings.mouse); }
+
+int SetMouse(lua_State* state) {
+    g_Settings.mouse = ReadFloatArg(state, 1);
+    return 0;
+}
+
+int GetBrightness(lua_State* state) { return PushNumber(state, kBrightness); }
+
+int GetCurrentResolution(lua_State* state) { return PushNumber(state, g_Settings.screenWidth); }
+
+int DoNothing(lua_State*) { return 0; }
+
+// The game makes no video player, so these find none and do nothing.
+int PlayVideo(lua_State* state) {
+    PlayOnFirstPlayer(state, false);
+    return 0;
+}
+
+int PlayVideoNoSound(lua_State* state) {
+    PlayOnFirstPlayer(state, true);
+    return 0;
+}
+
+int PlayVideo1(lua_State* state) {
+    const std::string name(ReadCheckedTextArg(state, 1));
+    return WithService(GetAVIPlayer1(), [&](CPAVIPlayer1& player) {
+        player.Open(name);
+        StartVideoTask(player);
+    });
+}
+
+int StopVideo(lua_State*) {
+    StopRunningPlayer(GetAVIPlayer());
+    return 0;
+}
+
+int StopVideo1(lua_State*) {
+    StopRunningPlayer(GetAVIPlayer1());
+    return 0;
+}
+
+}  // namespace scriptfn

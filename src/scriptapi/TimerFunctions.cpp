@@ -1,0 +1,67 @@
+// Script functions on the frame timer and the frame values, and the two
+// drawing aids that act on the current frame.
+#include "Render/PRender.h"
+#include "core/FrameValues.h"
+#include "core/PGlobalTimer.h"
+#include "core/PKernel.h"
+#include "core/Settings.h"
+#include "scriptapi/ScriptArgs.h"
+#include "scriptapi/ScriptFunctions.h"
+
+namespace {
+
+constexpr uint32_t kLineColour = 0xFFFF0000u;
+
+}  // namespace
+
+namespace scriptfn {
+
+int ClearTimer(lua_State*) {
+    DeltaTime = 0.0f;
+    return 0;
+}
+
+// The kernel drops the ended timer at its next walk; game time stands
+// still until StartGlobalTimer.
+int StopGlobalTimer(lua_State*) {
+    WithService(GetGlobalTimer(), [](CPGlobalTimer& timer) { timer.End(); });
+    DeltaTime = 0.0f;
+    return 0;
+}
+
+// The timer's Begin restarts its time base, so the pause is not counted.
+// The kernel lists a timer stopped in this same pass only once.
+int StartGlobalTimer(lua_State*) {
+    CPGlobalTimer* const timer = GetGlobalTimer();
+    CPKernel* const kernel = GetKernel();
+    if (timer != nullptr && kernel != nullptr) {
+        kernel->AddTask(CPRefPtr<CPTask>(timer));
+    }
+    return 0;
+}
+
+int GetFullTime(lua_State* state) { return PushNumber(state, GlobalTime); }
+
+int IsWeather(lua_State* state) { return PushFlag(state, g_Settings.weather != 0); }
+
+int SetTemp(lua_State* state) {
+    TimeScale = ReadFloatArg(state, 1);
+    return 0;
+}
+
+int GetTemp(lua_State* state) { return PushNumber(state, TimeScale); }
+
+int DrawLine(lua_State* state) {
+    if (CPRender* const render = GetRender()) {
+        const float from[3] = {ReadFloatArg(state, 1), ReadFloatArg(state, 2), ReadFloatArg(state, 3)};
+        const float to[3] = {ReadFloatArg(state, 4), ReadFloatArg(state, 5), ReadFloatArg(state, 6)};
+        render->DrawLine(kLineColour, from, to);
+    }
+    return 0;
+}
+
+int InitWarning(lua_State* state) {
+    return WithService(GetRender(), [&](CPRender& render) { render.ShowLoadingScreen(ReadIntegerArg(state, 1)); });
+}
+
+}  // namespace scriptfn

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/FrameValues.h"
+#include "core/PGlobalTimer.h"
+#include "core/PKernel.h"
+#include "core/PScriptHandles.h"
+#include "game/PGameData.h"
+#include "platform/Clock.h"
+#include "support/ScriptRun.h"
+
+namespace {
+
+class CourseFunctionsTest : public ::testing::Test {
+protected:
+    void TearDown() override { CollectGarbage(); }
+
+
+    CPGameData data;
+};
+
+struct SplitCase {
+    const char* time;
+    const char* split;
+};
+
+TEST_F(CourseFunctionsTest, GetFormattedTimeSplitsIntoMinutesSecondsHundredths) {
+    const SplitCase cases[] = {
+        {"59.999", "0:59:99"}, {"60", "1:0:0"},  {"3725.5", "62:5:50"}, {"83.456", "1:23:45"},
+        {"0", "0:0:0"},        {"'90'", "1:30:0"},
+    };
+    for (const SplitCase& c : cases) {
+        EXPECT_EQ(ProbeResult(std::string("result = table.concat({GetFormattedTime(") + c.time + ")}, ':')"), c.split)
+            << c.time;
+    }
+}
+
+TEST_F(CourseFunctionsTest, UpdateRoundsTimeMarksTheRoundsReached) {
+    data.Rounds.CurrentRound = 3;
+    data.Rounds.RoundTimes[0] = 83.456f;
+    const std::string source = R"(
+local count, t = UpdateRoundsTime()
+local flags = ""
+for k = 4, 40, 4 do flags = flags .. (t[k] and "1" or "0") end
+result = count .. "|" .. t[1] .. ":" .. t[2] .. ":" .. t[3] .. "|" .. flags
+)";
+    EXPECT_EQ(ProbeResult(source), "40|1:23:45|1110000000");
+}
+
+TEST_F(CourseFunctionsTest, RoundAndRaceStateLiveInTheGameData) {
+    ProbeResult("SetNumRounds(4) SetRoundTime(12.5) SetLevelStarted(0) SetLevelTransportCount(3) SetCurrentRace(6)");
+    EXPECT_EQ(data.RoundsNumber, 4);
+    EXPECT_FLOAT_EQ(data.RoundTime, 12.5f);
+    EXPECT_FLOAT_EQ(data.SecondRoundTime, 12.5f);
+    EXPECT_TRUE(data.LevelStarted) << "the number 0 is a true flag";
+    EXPECT_EQ(data.TransportCount, 3);
+    EXPECT_EQ(ProbeResult("result = GetRoundsNumber() .. GetRoundTime() .. tostring(IsLevelStarted()) .. "
+                         "GetCurrentMission() .. GetCurrentRound()"),
+              "412.5true61");
+}
+
+TEST_F(CourseFunctionsTest, CheckPointInfoPutsTheFloatLast) {
+    data.CheckPoints.push_back(CheckPointRecord{2.5f, 7, 8, 9, {}, 0, {}});
+    EXPECT_EQ(ProbeResult("result = GetCheckPointsCount() .. '|' .. table.concat({GetCheckPointInfo(0)}, ',') .. "
+                         "'|' .. select('#', GetCheckPointInfo(1)) .. select('#', GetCheckPointInfo(-1))"),
+              "1|7,8,9,2.5|00");
+}
+
+TEST_F(CourseFunctionsTest, BonusListKeepsOrderAndHoldsItsObjects) {
+    CPRefPtr<CPGameObject> objects[] = {CPRefPtr<CPGameObject>(new CPGameObject("a")),
+                                        CPRefPtr<CPGameObject>(new CPGameObject("b"))};
+    const std::string a = CPScriptHandles::Format(objects[0].Get());
+    const std::string b = CPScriptHandles::Format(objects[1].Get());
+    const std::string source = "local a, b = StringToPointer('" + a + "'), StringToPointer('" + b + "')\n" + R"(
+AddBonus(b, 20) AddBonus(a, 10) AddBonus(nil, 30) AddBonus(a, 40)
+EraseBonus(a) EraseBonus(nil)
+result = GetBonusesCount()
+for _, entry in ipairs(GetBonusList()) do
+  result = result .. "|" .. PointerToString(entry[1]) .. "=" .. entry[2]
+end
+)";
+    EXPECT_EQ(ProbeResult(source), "3|" + b + "=20|0=30|" + a + "=40");
+    EXPECT_EQ(objects[0]->GetRefCount(), 2);
+    ProbeResult("ClearBonuses()");
+    EXPECT_EQ(objects[0]->GetRefCount(), 1);
+    EXPECT_EQ(objects[1]->GetRefCount(), 1);
+}
+
+// The frame timer runs in a kernel on a clock that moves only when told.
+class TimerFunctionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::win::SetClock(&clock);
+        timer->SetOrderKey(CPGlobalTimer::kOrderKey);
+        ASSERT_TRUE(kernel.AddTask(timer));
+    }
+    void TearDown() override {
+        plat::win::SetClock(nullptr);
+        TimeScale = 1.0f;
+        DeltaTime = 0.0f;
+    }
+
+    // One pass of the kernel, after the given milliseconds.
+    void Pass(uint32_t milliseconds) {
+        clock.AdvanceMilliseconds(milliseconds);
+        kernel.RunPass();
+    }
+
+    plat::win::TestClock clock;
+    CPKernel kernel;
+    CPRefPtr<CPGlobalTimer> timer{new CPGlobalTimer};
+};
+
+TEST_F(TimerFunctionsTest, StoppedTimerResumesWithoutCountingThePause) {
+    Pass(20);
+    RunProbe("StopGlobalTimer()");
+    EXPECT_EQ(DeltaTime, 0.0f);
+    Pass(20);
+    Pass(10'000);
+    EXPECT_EQ(DeltaTime, 0.0f);
+    EXPECT_FALSE(kernel.IsRunning(timer.Get()));
+    RunProbe("StartGlobalTimer()");
+    Pass(20);
+    EXPECT_FLOAT_EQ(DeltaTime, 0.02f);
+}
+
+TEST_F(TimerFunctionsTest, StopAndStartInOnePassListTheTimerOnce) {
+    Pass(20);
+    RunProbe("StopGlobalTimer() StartGlobalTimer()");
+    EXPECT_EQ(kernel.RunningCount(), 1u);
+    Pass(20);
+    EXPECT_FLOAT_EQ(DeltaTime, 0.02f);
+}
+
+TEST_F(TimerFunctionsTest, SetTempScalesTheFollowingFrames) {
+    RunProbe("SetTemp(0.5)");
+    Pass(20);
+    EXPECT_FLOAT_EQ(DeltaTime, 0.01f);
+    Pass(20);
+    EXPECT_FLOAT_EQ(DeltaTime, 0.01f);
+    EXPECT_EQ(ProbeResult("result = GetTemp() .. ',' .. GetFullTime()"), "0.5,0.019999999552965");
+}
+
+TEST_F(TimerFunctionsTest, ClearersZeroThisPassOnly) {
+    for (const char* clearer : {"ClearTimer()", "ClearGlobalTimer()"}) {
+        Pass(20);
+        RunProbe(clearer);
+        EXPECT_EQ(DeltaTime, 0.0f) << clearer;
+        Pass(20);
+        EXPECT_FLOAT_EQ(DeltaTime, 0.02f) << clearer;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/PGameData.h"
+#include "game/PLevel.h"
+#include "support/ScriptRun.h"
+
+namespace {
+
+class LevelFunctionsTest : public ::testing::Test {
+protected:
+    void TearDown() override { CollectGarbage(); }
+
+
+    CPGameData data;
+    std::unique_ptr<CPLevel> level = std::make_unique<CPLevel>();
+};
+
+struct PlayTimeCase {
+    float playTime;
+    const char* split;
+};
+
+TEST_F(LevelFunctionsTest, GetTimeSplitsThePlayTime) {
+    const PlayTimeCase cases[] = {{59.999f, "0:59:99"}, {60.0f, "1:0:0"}, {3725.5f, "62:5:50"}};
+    for (const PlayTimeCase& c : cases) {
+        level->PlayTime = c.playTime;
+        EXPECT_EQ(ProbeResult("result = table.concat({GetTime()}, ':')"), c.split) << c.playTime;
+    }
+}
+
+TEST_F(LevelFunctionsTest, PlatesLeftComeWithTheTotal) {
+    level->TileRecords.resize(20);
+    level->PlatesLeft = 20;
+    EXPECT_EQ(ProbeResult("result = table.concat({GetPlatesLeft()}, ',')"), "20,20");
+    level->PlatesLeft = 17;
+    EXPECT_EQ(ProbeResult("result = table.concat({GetPlatesLeft()}, ',')"), "17,20");
+}
+
+TEST_F(LevelFunctionsTest, CountersAndClocksAreRead) {
+    level->LevelClock = 2.5f;
+    level->PlayTime = 1.25f;
+    level->Moves = 7;
+    EXPECT_EQ(ProbeResult("result = GetLevelTime() .. ',' .. GetTime2() .. ',' .. GetMoves() .. ',' .. "
+                         "table.concat({GetLevelSize()}, 'x')"),
+              "2.5,1.25,7,10x10");
+}
+
+TEST_F(LevelFunctionsTest, GoalsAndMedalsAreSetTogether) {
+    EXPECT_EQ(ProbeResult("SetGoals(5) SetMedalTimes(30, 45, '60') "
+                         "result = table.concat({GetGoals()}, ',') .. '|' .. GetMedalTime(0) .. ',' .. "
+                         "GetMedalTime(2) .. ',' .. select('#', GetMedalTime(3)) .. select('#', GetMedalTime(-1))"),
+              "0,5|30,60,00");
+}
+
+TEST_F(LevelFunctionsTest, FlagsOfTheLevel) {
+    level->SingleMode = true;
+    EXPECT_EQ(ProbeResult("SetCrash(0) result = tostring(IsCrash()) .. tostring(IsSingleMode()) .. "
+                         "tostring(IsTimeMode())"),
+              "truetruefalse");
+}
+
+TEST_F(LevelFunctionsTest, LevelTimeIsScaledByTheTimeCoefficient) {
+    data.TimeCoefficient = 1.5f;
+    ProbeResult("SetLevelTime(100)");
+    EXPECT_FLOAT_EQ(level->Countdown, 150.0f);
+}
+
+TEST_F(LevelFunctionsTest, WithoutALevelNothingAnswers) {
+    data.LevelTimer = 9;
+    level.reset();
+    EXPECT_EQ(ProbeResult("ClearLevelTimers() SetGoals(3) result = select('#', GetLevelTime()) .. "
+                         "select('#', GetTime()) .. select('#', GetPlatesLeft()) .. select('#', IsCrash())"),
+              "0000");
+    EXPECT_EQ(data.LevelTimer, 9);
+    level = std::make_unique<CPLevel>();
+    ProbeResult("ClearLevelTimers()");
+    EXPECT_EQ(data.LevelTimer, 0);
+}
+
+}  // namespace

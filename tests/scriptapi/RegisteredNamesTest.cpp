@@ -1,0 +1,96 @@
+// Every registered name, called by a script with no engine services at all
+// and with arguments of every wrong kind, gives the answer for an absent
+// target and never brings the process down.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/FrameValues.h"
+#include "core/PScriptHandles.h"
+#include "core/Settings.h"
+#include "scriptapi/ScriptRegistry.h"
+#include "support/LogCapture.h"
+#include "support/ScriptRun.h"
+#include "support/ScratchFolder.h"
+#include "support/TestObjects.h"
+
+namespace {
+
+std::vector<std::string> RegisteredNames() {
+    std::vector<std::string> names;
+    for (const ScriptFunction* table : {g_EngineFunctions, g_GameFunctions, g_ExtraFunctions}) {
+        for (const ScriptFunction* entry = table; entry->name != nullptr; ++entry) {
+            if (std::find(names.begin(), names.end(), entry->name) == names.end()) {
+                names.emplace_back(entry->name);
+            }
+        }
+    }
+    return names;
+}
+
+// One character per argument set, in the order the probe calls them: no
+// arguments, tables, forged handles as numbers and texts, other userdata
+// (the io library's file and a live engine object of no script-facing
+// class). A digit is the number of results, "E" the script's argument error.
+// Every name not listed answers "0000": nothing changed, nothing returned.
+const std::map<std::string, std::string> kAnswers = {
+    {"GetDeltaTime", "1111"},        {"SendCommandByName", "EE0E"},   {"SendCommandByCategory", "EE0E"},
+    {"SetNextCommand", "1111"},      {"PointerToString", "1111"},     {"StringToPointer", "EE1E"},
+    {"CheckString", "EE1E"},         {"GetChildObject", "EE1E"},      {"SplitString", "EE1E"},
+    {"GetParentObject", "1111"},     {"ToInt", "1111"},               {"GetSplineLineCount", "1111"},
+    {"GetFullTime", "1111"},         {"IsWeather", "1111"},           {"GetFormattedTime", "3333"},
+    {"PlaySpecialSound3D", "EE0E"},  {"PlaySpecialSound", "EE0E"},    {"GetSoundVolume", "1111"},
+    {"GetMusicVolume", "1111"},      {"GetMouse", "1111"},            {"GetBrightness", "1111"},
+    {"GetCurrentResolution", "1111"}, {"StopSpecialSound", "EE0E"},   {"IsSpecialSoundPlaying", "EE1E"},
+    {"GetTemp", "1111"},             {"IsFileExists", "EE1E"},        {"GetTextureSize", "EE2E"},
+    {"GoURL", "EE0E"},               {"AddScore", "1111"},            {"GetAICount", "1111"},
+    {"PlayVideo1", "EE0E"},
+};
+
+class RegisteredNameTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void TearDown() override {
+        ResetSettings();
+        TimeScale = 1.0f;
+        DeltaTime = 0.0f;
+        CollectGarbage();
+    }
+
+    ScratchFolder folder;
+    LogCapture log;
+};
+
+TEST_P(RegisteredNameTest, AnswersAsForAnAbsentTarget) {
+    CPRefPtr<Thing> thing(new Thing);
+    const std::string thingHandle = CPScriptHandles::Format(thing.Get());
+    const CPRefPtr<CPLuaScript> script = StartTestScript("probe", R"(
+local thing = StringToPointer(")" + thingHandle + R"(")
+local sets = {
+  {},
+  {{}, {}, {}, {}, {}, {}, {}},
+  {12345, "12345", 7, "7", 7, 7, 7},
+  {io.stdout, thing, io.stdout, thing, io.stdout, thing, io.stdout},
+}
+local function outcome(ok, ...)
+  if ok then return tostring(select('#', ...)) end
+  return "E"
+end
+local f = )" + GetParam() + R"(
+result = ""
+for _, args in ipairs(sets) do
+  result = result .. outcome(pcall(f, unpack(args)))
+end
+)");
+    script->Update();
+    const auto listed = kAnswers.find(GetParam());
+    EXPECT_EQ(ScriptGlobal(*script, "result"), listed == kAnswers.end() ? "0000" : listed->second);
+    EXPECT_FALSE(script->IsKilled());
+    EXPECT_EQ(thing->GetRefCount(), 1) << "a forged handle took or dropped a reference";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryName, RegisteredNameTest, ::testing::ValuesIn(RegisteredNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
