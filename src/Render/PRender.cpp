@@ -162,6 +162,25 @@ void CPRender::SetLayerCamera(int32_t number, const CPRefPtr<CPBaseCamera>& came
 
 void CPRender::ReleaseLayer(int32_t number) { --Layer(number).users; }
 
+void CPRender::AddFrameHook(const void* owner, std::function<void()> hook) {
+    frameHooks_.emplace_back(owner, std::move(hook));
+}
+
+void CPRender::RemoveFrameHooks(const void* owner) {
+    std::erase_if(frameHooks_, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+void CPRender::ForgetCamera(const CPBaseCamera* camera) {
+    if (currentCamera_.Get() == camera) {
+        currentCamera_ = nullptr;
+    }
+    for (const auto& [number, layer] : queue_) {
+        if (layer->camera.Get() == camera) {
+            layer->camera = nullptr;
+        }
+    }
+}
+
 void CPRender::SetLayerWorld(const D3DXMATRIX& matrix, int32_t number) {
     CPRenderLayer& layer = Layer(number);
     ++layer.users;
@@ -291,6 +310,9 @@ void CPRender::WarmUpSky() {
 // ---- The frame --------------------------------------------------------------
 
 void CPRender::Update() {
+    for (const auto& [owner, hook] : frameHooks_) {
+        hook();
+    }
     if (blocks_) {
         blocks_->BeginFrame();
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Render/MeshBufferRecord.h"
@@ -117,6 +118,14 @@ public:
     // level's camera keeps it current. Held, so it never dangles.
     void SetCurrentCamera(const CPRefPtr<CPPerspectiveCamera>& camera) { currentCamera_ = camera; }
     CPPerspectiveCamera* GetCurrentCamera() const { return currentCamera_.Get(); }
+    // Work run at the start of every frame, in the order added, such as
+    // listing a light that lights every frame. An owner takes its hooks
+    // out before it goes.
+    void AddFrameHook(const void* owner, std::function<void()> hook);
+    void RemoveFrameHooks(const void* owner);
+    // Lets go of a camera that is going away: as the current camera and as
+    // the camera of any layer.
+    void ForgetCamera(const CPBaseCamera* camera);
 
     plat::gfx::Device* GetDevice() const { return device_.get(); }
     const plat::gfx::D3DPRESENT_PARAMETERS& GetPresentParameters() const { return params_; }
@@ -153,6 +162,7 @@ private:
     bool multisampling_ = false;
     std::unordered_map<std::string, std::shared_ptr<MeshBufferRecord>> meshBuffers_;
     std::vector<CPRefPtr<CPRenderBlock>> pending_;
+    std::vector<std::pair<const void*, std::function<void()>>> frameHooks_;
     CPRefPtr<CPMaterial> shadow_;
     std::vector<CPVertex> lines_;
     plat::gfx::D3DLIGHT9 lights_[kMaxLights] = {};

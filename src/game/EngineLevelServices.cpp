@@ -41,6 +41,8 @@ LevelInput EngineLevelServices::ReadInput() const {
     if (input == nullptr) {
         return {};
     }
-    return {input->LeftButtonHeld(), input->KeyLeftHeld(), input->KeyRightHeld(), input->KeyUpHeld(),
-            input->KeyDownHeld()};
+    LevelInput read{input->LeftButtonHeld(), input->KeyLeftHeld(), input->KeyRightHeld(), input->KeyUpHeld(),
+                    input->KeyDownHeld()};
+    input->GetMousePosition(read.CursorX, read.CursorY);
+    return read;
 }

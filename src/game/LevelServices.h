@@ -15,13 +15,16 @@ struct LevelParticleSpawn {
     uint8_t Flags[2] = {1, 0};
 };
 
-// The input task's held flags the puzzle reads.
+// The input task's held flags and cursor the puzzle reads.
 struct LevelInput {
     bool LeftButtonHeld = false;
     bool KeyLeftHeld = false;
     bool KeyRightHeld = false;
     bool KeyUpHeld = false;
     bool KeyDownHeld = false;
+    // In pixels of the configured screen.
+    int32_t CursorX = 0;
+    int32_t CursorY = 0;
 };
 
 // Everything the level asks of the rest of the program while it plays: the

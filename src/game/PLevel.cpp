@@ -133,9 +133,13 @@ CPLevel* GetLevel() { return g_Level; }
 
 CPLevel::CPLevel() : CPLevel(std::make_unique<EngineLevelServices>()) {}
 
-CPLevel::CPLevel(std::unique_ptr<LevelServices> services) : services_(std::move(services)) { g_Level = this; }
+CPLevel::CPLevel(std::unique_ptr<LevelServices> services) : services_(std::move(services)) {
+    g_Level = this;
+    BeginStaging();
+}
 
 CPLevel::~CPLevel() {
+    EndStaging();
     if (g_Level == this) {
         g_Level = nullptr;
     }

@@ -8,10 +8,15 @@
 
 #include "core/PRefPtr.h"
 #include "game/LevelGeometry.h"
+#include "game/LevelLights.h"
 #include "game/LevelServices.h"
+#include "game/PCamera.h"
+#include "game/PLevelBranch.h"
 #include "game/TileCell.h"
+#include "platform/gfx/GfxTypes.h"
 #include "platform/gfxx/Math.h"
 #include "scene/PGameObject.h"
+#include "scene/PSpline.h"
 
 // The one level of the game: the rolling-block puzzle on its 21 x 21 tile
 // grid, with the block's motion, the rules of the cell it comes to rest on,
@@ -158,6 +163,72 @@ public:
     // The number in the level's name; picks the wear particles.
     int32_t LevelNumber = 0;
 
+    // ---- Staging: lights, cameras, path view, arrows, reset, links, branches.
+
+    // Render layers of the level's views.
+    static constexpr int32_t kPathLayer = 16;
+    static constexpr int32_t kBoxLayer = 70;
+    static constexpr int32_t kPathSecondLayer = 120;
+    // Height the block drops in from.
+    static constexpr float kDropInHeight = 51.0f;
+
+    // Fills LightSteps, sets PathDistance to this level's place and shows
+    // and hides the mansion's lamps of every level up to this one.
+    void SwitchLights();
+    // Lists the level light for this frame; at the start of every frame
+    // the level does so itself, with the sky's sun in it.
+    void SubmitLight() const;
+
+    // The loader makes the path camera, then the puzzle camera, whose view
+    // is then current.
+    void CreateCameras();
+    // Start and Stop: the views on their render layers and off again.
+    void AttachCameras();
+    void ReleaseCameras();
+    // After both placements of a pass: the puzzle camera becomes current
+    // and both cameras take their placement.
+    void UpdateCameras();
+    CPRefPtr<CPCamera> GetCamera() const { return PathCamera; }
+
+    // The path view, in the order of a pass: the fade first; the flight
+    // after the level clock; the path camera after the puzzle camera; the
+    // drawing after the cameras are updated, true while the view replaces
+    // the puzzle.
+    void PathViewFade();
+    void PathViewFlight();
+    void PlacePathCamera();
+    bool DrawPathView() const;
+
+    // Picks the arrow under the cursor: the hover flags and which arrows
+    // and highlighted arrows show.
+    void UpdateArrowHover();
+
+    // Rebuilds the board from TileRecords after a fall and drops the block
+    // in from above its start.
+    void ResetPuzzle();
+    // Lifts every tile to come down in grid order and links rings to their
+    // doors and teleport entries to their destinations.
+    void LinkCells();
+
+    level_lights::StepTable LightSteps = level_lights::BuildSteps();
+    // The level's place on the path, in path units of 200.
+    float PathDistance = 0.0f;
+    CPRefPtr<CPGameObject> MansionModel;
+    CPRefPtr<CPGameObject> SkyModel;
+    CPRefPtr<CPSpline> PathSpline;
+    plat::gfxx::D3DXVECTOR3 PathCameraPosition;
+    plat::gfxx::D3DXVECTOR3 PathCameraDirection;
+    bool PathViewRequested = false;
+    bool PathViewActive = false;
+    float PathViewClock = 0.0f;
+    bool LightStepDone = false;
+    bool PathViewCompleteSent = false;
+    CPRefPtr<CPCamera> PathCamera;
+    CPRefPtr<CPCamera> BoxCamera;
+    plat::gfx::D3DLIGHT9 Light{};
+    // The scenery tree, when the level uses one.
+    CPRefPtr<CPLevelBranch> BranchRoot;
+
 private:
     void WidenBounds(const plat::gfxx::D3DXVECTOR3& position);
     void ResetCell(TileCell& cell, const plat::gfxx::D3DXVECTOR3& position);
@@ -194,6 +265,28 @@ private:
     void RaiseDip(TileCell& cell, float dt);
     // The model at its cell, Sink below the board.
     void PlaceAtDepth(TileCell& cell);
+
+    // Staging.
+    // The level light joins every frame while the level exists; the
+    // renderer lets go of the cameras when it goes.
+    void BeginStaging();
+    void EndStaging();
+    void TakeSunLight();
+    void ShowLamps(const LevelLightStep& step) const;
+    void SendComplete2();
+    // The path's point and direction at a distance in path units; false,
+    // with both zero, when the path cannot give one.
+    bool PathPoint(float distance, plat::gfxx::D3DXVECTOR3& point, plat::gfxx::D3DXVECTOR3& direction);
+    void PlaceBlockForDropIn();
+    void StageTiles();
+    void LinkRing(TileCell& ring, bool setsDoors);
+    // A door is open when the level gives it a state other than 0.
+    void SetDoorsAsGiven(int32_t group);
+    void LinkTeleport(TileCell& entry);
+    void ShowPart(const CPRefPtr<CPGameObject>& model, const std::string& name, bool visible) const;
+
+    bool camerasAttached_ = false;
+    bool pathPastEndLogged_ = false;
 
     std::unique_ptr<LevelServices> services_;
 };

@@ -34,8 +34,9 @@ public:
     void SendCommand(const std::string& script, const std::string& command, const std::string& params) override {
         events.push_back("command " + script + " " + command + " " + params);
     }
-    LevelInput ReadInput() const override { return {}; }
+    LevelInput ReadInput() const override { return input; }
 
+    LevelInput input;
     std::vector<std::string> events;
     std::vector<LevelParticleSpawn> particles;
 };

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "DynamicSky/SkyFixture.h"
+#include "game/StagingFixture.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using level_test::StagingFixture;
+using plat::gfxx::D3DXVECTOR3;
+using Names = std::vector<std::string>;
+
+const Names kFirstSix = {"light1", "light2", "light3", "light4", "light5", "light6"};
+
+Names Plus(Names names, const Names& more) {
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+}
+
+const Names kToNineteen = Plus(kFirstSix, {"light7", "light8", "window9"});
+const Names kToTwentyThree = Plus(kToNineteen, {"light10", "forta11"});
+const Names kToTwentyEight = Plus(kToTwentyThree, {"forta12", "window12", "top13"});
+
+struct LightCase {
+    const char* name;
+    int32_t level;
+    float distance;
+    // The level's own step lists exactly these lamps, which are lit; every
+    // other lamp stays dark.
+    Names lit;
+};
+
+void PrintTo(const LightCase& c, std::ostream* out) { *out << c.name; }
+
+class LevelLightsTest : public StagingFixture, public ::testing::WithParamInterface<LightCase> {};
+
+TEST_P(LevelLightsTest, EachLevelLightsTheLampsOfEveryLevelUpToItself) {
+    const LightCase& c = GetParam();
+    level->MansionModel = level_test::DarkMansion();
+    level->LevelNumber = c.level;
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        level->SwitchLights();
+        EXPECT_EQ(level->PathDistance, c.distance);
+        if (c.level >= 1 && c.level <= level_lights::kStepCount) {
+            EXPECT_EQ(level->LightSteps[c.level - 1].ShowNames, c.lit);
+        }
+        Names lit = c.lit;
+        std::erase(lit, "top13");
+        EXPECT_EQ(level_test::LitLamps(*level->MansionModel), lit);
+        for (const auto& [on, off] : level_test::MansionLamps()) {
+            const bool switched = std::find(c.lit.begin(), c.lit.end(), on) != c.lit.end();
+            EXPECT_EQ(level->MansionModel->FindChild(off)->IsVisible(), !switched) << off;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LevelLightsTest,
+    ::testing::Values(LightCase{"level_1_starts_the_path", 1, 0.0f, {}},
+                      LightCase{"level_7_lights_nothing", 7, 33.5f, {}},
+                      LightCase{"level_8_lights_the_first_lamp", 8, 37.0f, {"light1"}},
+                      LightCase{"level_13_lights_six", 13, 47.5f, kFirstSix},
+                      LightCase{"level_19_adds_a_window_after_light8", 19, 86.5f, kToNineteen},
+                      LightCase{"level_23", 23, 112.5f, kToTwentyThree},
+                      LightCase{"level_24_pairs_by_position", 24, 124.0f,
+                                Plus(kToTwentyThree, {"forta12", "window12"})},
+                      LightCase{"level_28_hides_top_off13_without_top13", 28, 133.5f, kToTwentyEight},
+                      LightCase{"level_30", 30, 135.0f, kToTwentyEight},
+                      LightCase{"level_31_shares_the_last_place", 31, 135.0f, kToTwentyEight},
+                      LightCase{"level_0_has_no_place", 0, 0.0f, {}},
+                      LightCase{"level_32_has_no_place", 32, 0.0f, {}}),
+    [](const ::testing::TestParamInfo<LightCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StagingFixture, OnlyLevels23And28CircleAPoint) {
+    level->SwitchLights();
+    for (int32_t number = 1; number <= level_lights::kStepCount; ++number) {
+        SCOPED_TRACE(number);
+        const LevelLightStep& step = level->LightSteps[number - 1];
+        if (number == 23 || number == 28) {
+            EXPECT_EQ(step.OrbitCentre, D3DXVECTOR3(-7.562f, -126.815f, number == 23 ? 53.23f : 88.314f));
+        } else {
+            EXPECT_FALSE(step.HasOrbit());
+            EXPECT_EQ(step.OrbitCentre, D3DXVECTOR3(-1000.0f, -1000.0f, -1000.0f));
+        }
+    }
+}
+
+TEST_F(StagingFixture, ALevelOffThePathIsLoggedAndLightsNothing) {
+    LogCapture log;
+    level->LevelNumber = 40;
+    level->PathDistance = 12.0f;
+    level->SwitchLights();
+    EXPECT_EQ(level->PathDistance, 0.0f);
+    EXPECT_TRUE(log.Contains("Level 40 has no place on the path"));
+}
+
+TEST_F(StagingFixture, TheLevelLightIsDroppedOnceThirtyLightsAreListed) {
+    level->Light.Range = 7.0f;
+    for (uint32_t call = 1; call <= CPRender::kMaxLights + 1; ++call) {
+        level->SubmitLight();
+    }
+    EXPECT_EQ(render->GetLightCount(), CPRender::kMaxLights);
+}
+
+// Every frame drawn while a level exists is lit by the level light, with
+// the warmed-up sky's sun in it, and none after the level has gone.
+class LevelLightFrameTest : public skytest::SkyFixture {};
+
+TEST_F(LevelLightFrameTest, TheLevelLightLightsEveryFrameWhileTheLevelExists) {
+    StartSky(true);
+    skytest::SkyText sky;
+    sky.keys[0].sun = 102.0f;
+    LoadSky(sky);
+    render_->WarmUpSky();
+    const plat::gfx::D3DLIGHT9 sun = render_->GetSky()->GetSunLight();
+    ASSERT_GT(sun.Diffuse.r, 0.0f);
+    Frame();  // the warm-up's own pass
+    auto level = std::make_unique<CPLevel>(std::make_unique<level_test::RecordingServices>());
+    level->Light.Type = plat::gfx::D3DLIGHT_DIRECTIONAL;
+    level->Light.Range = 10000.0f;
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        plat::gfx::D3DLIGHT9 listed{};
+        ASSERT_EQ(render_->GetDevice()->GetLight(0, &listed), plat::S_OK);
+        EXPECT_EQ(listed.Range, 10000.0f) << "the level's own record";
+        EXPECT_EQ(listed.Diffuse.r, sun.Diffuse.r) << "in the sun's colour";
+        EXPECT_EQ(listed.Specular.g, sun.Specular.g);
+        EXPECT_EQ(listed.Direction.z, sun.Direction.z);
+        plat::gfx::BOOL enabled = plat::gfx::FALSE;
+        render_->GetDevice()->GetLightEnable(0, &enabled);
+        EXPECT_EQ(enabled, plat::gfx::TRUE);
+    }
+    level.reset();
+    Frame();
+    plat::gfx::BOOL enabled = plat::gfx::TRUE;
+    render_->GetDevice()->GetLightEnable(0, &enabled);
+    EXPECT_EQ(enabled, plat::gfx::FALSE);
+}
+
+}  // namespace
