@@ -80,6 +80,13 @@ end
 
 local Fill = {}
 
+-- Adds a screen to the world with nothing selected: the mouse selects when
+-- it moves, the first arrow key selects the first or last button.
+local function Activate(ui)
+  ActivateInterface(ui)
+  DeselectCurrentButton(ui)
+end
+
 local function Hide(name)
   if name ~= nil then
     DeactivateInterface(screens[name])
@@ -95,7 +102,7 @@ local function Show(name)
     if Fill[name] ~= nil then
       Fill[name](screens[name])
     end
-    ActivateInterface(screens[name])
+    Activate(screens[name])
   end
 end
 
@@ -282,7 +289,7 @@ local function ShowWin()
     SetTextString(ui, "w_next_t", "win_last")
   end
   UpdateInterfaceBuffers(ui)
-  ActivateInterface(ui)
+  Activate(ui)
 end
 
 local function ShowLevels()
@@ -308,7 +315,7 @@ local function Pause()
   state = "paused"
   StopLevel()
   Hide("hud")
-  ActivateInterface(screens.pause)
+  Activate(screens.pause)
 end
 
 local function Resume()

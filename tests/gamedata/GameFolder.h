@@ -33,4 +33,21 @@ private:
     ScratchFolder folder_;
 };
 
+// A scratch game folder with the game's data only as the build packed it,
+// "data/game1.dat", the key bindings and a settings file of the given
+// screen size.
+class GameArchiveFolder {
+public:
+    GameArchiveFolder(int width, int height) {
+        WriteBytes("data/game1.dat", ReadBytes(SourceData() / "game1.dat"));
+        WriteBytes("actions.cfg", ReadBytes(std::filesystem::path(BF_SOURCE_DIR) / "actions.cfg"));
+        const std::string settings =
+            "screenWidth = " + std::to_string(width) + "\r\nscreenHeight = " + std::to_string(height) + "\r\n";
+        WriteBytes("config.cfg", Bytes(settings));
+    }
+
+private:
+    ScratchFolder folder_;
+};
+
 }  // namespace gamedata
