@@ -43,36 +43,12 @@ bench: build
 FUZZ_DIR ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
-FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags lua5.1-c++)
-# One source a line, sorted, so additions from different areas merge cleanly.
-FUZZ_ENGINE := \
-	$(wildcard src/core/*.cpp) \
-	$(wildcard src/platform/gfxx/*Decoder.cpp) \
-	src/DynamicSky/PCloud.cpp \
-	src/DynamicSky/PSkyWeather.cpp \
-	src/DynamicSky/SkyFile.cpp \
-	src/DynamicSky/SkyLineReader.cpp \
-	src/game/PartCatalogue.cpp \
-	src/game/PGameData.cpp \
-	src/Input/KeyNameTable.cpp \
-	src/Input/NActionBindings.cpp \
-	src/interface/FontFiles.cpp \
-	src/interface/InterfaceFile.cpp \
-	src/platform/audio/MmioFile.cpp \
-	src/platform/Clock.cpp \
-	src/platform/gfxx/Math.cpp \
-	src/platform/PlatError.cpp \
-	src/platform/video/MediaStream.cpp \
-	src/scene/DescriptionDocument.cpp \
-	src/scene/ParticleFiles.cpp \
-	src/scene/PLine.cpp \
-	src/scene/SplinePath.cpp \
-	src/scene/SplineRecord.cpp \
-	src/scene/SplineSegment.cpp \
-	src/Sound/NWaveFile.cpp \
-	src/Sound/SoundList.cpp
-FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(FUZZ_ENGINE))
-FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml -lavformat -lavcodec -lswscale -lavutil
+# The whole engine goes into the fuzz library: its readers reach into most of it.
+FUZZ_PACKAGES := sdl2 gl egl lua5.1-c++ openal sndfile bullet libavformat libavcodec libswscale libavutil
+FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags $(FUZZ_PACKAGES) 2>/dev/null)
+FUZZ_ENGINE := $(filter-out src/main.cpp,$(shell find src -name '*.cpp'))
+FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(sort $(FUZZ_ENGINE)))
+FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml $(shell pkg-config --libs $(FUZZ_PACKAGES) 2>/dev/null)
 
 $(FUZZ_DIR)/obj/%.o: src/%.cpp
 	@mkdir -p $(dir $@)

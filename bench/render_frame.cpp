@@ -1,9 +1,23 @@
-// The renderer's frame of 1,000 lit boxes in 10 materials at 800 x 600: on
-// OpenGL (Mesa), and the same frame on the recording device, which does the
+// The renderer's frame of 1,000 lit boxes in 10 materials at 800 x 600 on
+// OpenGL (Mesa): the first scene of the process, a warm scene (after two
+// others), and the same boxes drawn the plain way, with raw OpenGL calls and
+// no engine (one static buffer pair per material, the same light in a
+// minimal shader). The same frame on the recording device measures the
 // engine's own work (submission, render queue, blocks, filling the vertex
 // ring) with no driver behind it. Run from the repository root (data/).
+//
+// The scenes on Mesa run a fixed number of frames, once each and in the
+// order registered, so "first" is the process's first scene. Every counter
+// "objectsLeft" is the engine objects a scene left alive after it ended.
 #include <benchmark/benchmark.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,23 +35,38 @@
 namespace {
 
 using namespace plat::gfx;
+using plat::gfxx::D3DXMATRIX;
 using plat::gfxx::D3DXVECTOR3;
 
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
 constexpr int kBoxes = 1000;
 constexpr int kMaterials = 10;
 constexpr int kColumns = 40;
+constexpr int kFramesPerScene = 300;
+constexpr float kBoxHalf = 0.5f;
+const D3DXVECTOR3 kEye(0.0f, -45.0f, 10.0f);
+const D3DXVECTOR3 kTarget(0.0f, 0.0f, 0.0f);
+const D3DXVECTOR3 kSunDirection(-0.3f, 0.8f, -0.5f);
 
-class Scene {
+D3DXVECTOR3 BoxCentre(int i) {
+    return D3DXVECTOR3(static_cast<float>(i % kColumns) * 1.5f - 30.0f, 0.0f,
+                       static_cast<float>(i / kColumns) * 1.5f - 18.0f);
+}
+
+// The engine's frame: the boxes submitted to the block manager, the render
+// task's pass drawing them.
+class EngineScene {
 public:
-    explicit Scene(bool recording) {
-        g_Settings.screenWidth = 800;
-        g_Settings.screenHeight = 600;
+    explicit EngineScene(bool recording) {
+        g_Settings.screenWidth = kWidth;
+        g_Settings.screenHeight = kHeight;
         materials_ = std::make_unique<CPMaterialManager>();
         CPRender::Direct3DFactory factory;
         if (recording) {
             factory = [this] { return CreateRecordingDirect3D(&recording_); };
         } else {
-            window_ = plat::win::Window::Create("render bench", 800, 600, true);
+            window_ = plat::win::Window::Create("render bench", kWidth, kHeight, true);
             kernel_.SetMainWindow(window_.get(), nullptr);
         }
         render_ = new CPRender(factory);
@@ -45,26 +74,23 @@ public:
         if (!ready_) {
             return;
         }
-        render_->SetLayerCamera(20, boxes::LookAt(D3DXVECTOR3(0.0f, -45.0f, 10.0f),
-                                                  D3DXVECTOR3(0.0f, 0.0f, 0.0f)));
+        render_->SetLayerCamera(20, boxes::LookAt(kEye, kTarget));
         D3DLIGHT9 sun{};
         sun.Type = D3DLIGHT_DIRECTIONAL;
         sun.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-        sun.Direction = {-0.3f, 0.8f, -0.5f};
+        sun.Direction = {kSunDirection.x, kSunDirection.y, kSunDirection.z};
         light_ = new CPGameObject(CPGameObject::KindLight);
         light_->SetRenderable(new CPLight(sun));
         for (int i = 0; i < kBoxes; ++i) {
             const CPRefPtr<CPMaterial> material =
                 materials_->GetMaterial(20, "simple.fx", {"error.tga,m" + std::to_string(i % kMaterials)});
-            const D3DXVECTOR3 centre(static_cast<float>(i % kColumns) * 1.5f - 30.0f, 0.0f,
-                                     static_cast<float>(i / kColumns) * 1.5f - 18.0f);
             CPRefPtr<CPGameObject> box(new CPGameObject(CPGameObject::KindMesh));
-            box->SetRenderable(new boxes::BoxRenderable(material, centre, 0.5f));
+            box->SetRenderable(new boxes::BoxRenderable(material, BoxCentre(i), kBoxHalf));
             boxes_.push_back(box);
         }
     }
 
-    ~Scene() {
+    ~EngineScene() {
         boxes_.clear();
         light_ = nullptr;
         render_ = nullptr;
@@ -98,10 +124,182 @@ private:
     bool ready_ = false;
 };
 
-void RunFrames(benchmark::State& state, bool recording) {
-    Scene scene(recording);
+// The same boxes with nothing but OpenGL: a static buffer pair and a
+// texture per material, one program lighting the vertices by the sun.
+class PlainScene {
+public:
+    PlainScene() {
+        window_ = plat::win::Window::Create("plain bench", kWidth, kHeight, true);
+        if (window_ == nullptr) {
+            return;
+        }
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        context_ = SDL_GL_CreateContext(window_->GetSdlWindow());
+        if (context_ == nullptr || !BuildProgram()) {
+            return;
+        }
+        SDL_GL_SetSwapInterval(0);
+        // The engine's matrices are D3D's: row vectors, depth 0..1.
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glViewport(0, 0, kWidth, kHeight);
+        for (Material& material : materials_) {
+            MakeMaterial(material, static_cast<int>(&material - materials_.data()));
+        }
+        ready_ = true;
+    }
+
+    ~PlainScene() {
+        if (context_ == nullptr) {
+            return;
+        }
+        for (const Material& material : materials_) {
+            const GLuint buffers[] = {material.vertices, material.indices};
+            glDeleteBuffers(2, buffers);
+            glDeleteVertexArrays(1, &material.layout);
+            glDeleteTextures(1, &material.texture);
+        }
+        glDeleteProgram(program_);
+        SDL_GL_MakeCurrent(window_->GetSdlWindow(), nullptr);
+        SDL_GL_DeleteContext(context_);
+    }
+
+    bool Ready() const { return ready_; }
+
+    void Frame() {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(program_);
+        D3DXMATRIX view;
+        D3DXMATRIX projection;
+        const D3DXVECTOR3 up(0.0f, 0.0f, 1.0f);
+        plat::gfxx::D3DXMatrixLookAtLH(&view, &kEye, &kTarget, &up);
+        plat::gfxx::D3DXMatrixPerspectiveFovLH(&projection, 1.0f, static_cast<float>(kWidth) / kHeight, 1.0f, 200.0f);
+        const D3DXMATRIX viewProjection = view * projection;
+        // Row-major as it is: M * v in the shader is v x M here.
+        glUniformMatrix4fv(0, 1, GL_FALSE, &viewProjection._11);
+        glUniform3f(1, -kSunDirection.x, -kSunDirection.y, -kSunDirection.z);
+        for (const Material& material : materials_) {
+            glBindTexture(GL_TEXTURE_2D, material.texture);
+            glBindVertexArray(material.layout);
+            glDrawElements(GL_TRIANGLES, material.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        }
+        SDL_GL_SwapWindow(window_->GetSdlWindow());
+    }
+
+private:
+    struct Material {
+        GLuint layout = 0;
+        GLuint vertices = 0;
+        GLuint indices = 0;
+        GLuint texture = 0;
+        GLsizei indexCount = 0;
+    };
+
+    static GLuint Compile(GLenum type, const char* source) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    }
+
+    bool BuildProgram() {
+        static const char* kVertex = R"(#version 450
+layout(location = 0) uniform mat4 viewProjection;
+layout(location = 1) uniform vec3 toSun;
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec4 diffuse;
+layout(location = 3) in vec2 uv;
+out vec4 color;
+out vec2 texCoord;
+void main() {
+    gl_Position = viewProjection * vec4(position, 1.0);
+    color = vec4(diffuse.rgb * max(dot(normal, normalize(toSun)), 0.0), diffuse.a);
+    texCoord = uv;
+})";
+        static const char* kFragment = R"(#version 450
+layout(binding = 0) uniform sampler2D tex0;
+in vec4 color;
+in vec2 texCoord;
+out vec4 pixel;
+void main() { pixel = texture(tex0, texCoord) * color; })";
+        program_ = glCreateProgram();
+        const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertex);
+        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragment);
+        glAttachShader(program_, vertex);
+        glAttachShader(program_, fragment);
+        glLinkProgram(program_);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+        return linked == GL_TRUE;
+    }
+
+    static void MakeMaterial(Material& material, int index) {
+        std::vector<CPVertex> vertices;
+        std::vector<uint16_t> indices;
+        for (int i = index; i < kBoxes; i += kMaterials) {
+            const auto base = static_cast<uint16_t>(vertices.size());
+            for (const CPVertex& vertex : boxes::BoxVertices(BoxCentre(i), kBoxHalf, 0xFFFFFFFF)) {
+                vertices.push_back(vertex);
+            }
+            for (const uint16_t corner : boxes::BoxIndices()) {
+                indices.push_back(static_cast<uint16_t>(base + corner));
+            }
+        }
+        material.indexCount = static_cast<GLsizei>(indices.size());
+        glGenVertexArrays(1, &material.layout);
+        glBindVertexArray(material.layout);
+        glGenBuffers(1, &material.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, material.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(CPVertex)), vertices.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &material.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, material.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        constexpr auto kStride = static_cast<GLsizei>(sizeof(CPVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(offsetof(CPVertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(offsetof(CPVertex, nx)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                              reinterpret_cast<const void*>(offsetof(CPVertex, diffuse)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(offsetof(CPVertex, u0)));
+        // A 16 x 16 checker, the size of the engine's error texture.
+        std::array<uint32_t, 16 * 16> pixels{};
+        for (size_t p = 0; p < pixels.size(); ++p) {
+            pixels[p] = ((p / 16 + p % 16) % 2 == 0) ? 0xFFFF00FFu : 0xFF000000u;
+        }
+        glGenTextures(1, &material.texture);
+        glBindTexture(GL_TEXTURE_2D, material.texture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 16, 16);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 16, 16, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+
+    std::unique_ptr<plat::win::Window> window_;
+    SDL_GLContext context_ = nullptr;
+    GLuint program_ = 0;
+    std::array<Material, kMaterials> materials_{};
+    bool ready_ = false;
+};
+
+template <class Scene>
+void RunScene(benchmark::State& state, Scene& scene) {
     if (!scene.Ready()) {
-        state.SkipWithError("renderer did not start");
+        state.SkipWithError("the scene could not start");
         return;
     }
     for (auto _ : state) {
@@ -110,11 +308,50 @@ void RunFrames(benchmark::State& state, bool recording) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_FrameOnMesa(benchmark::State& state) { RunFrames(state, false); }
-void BM_FrameEngineOnly(benchmark::State& state) { RunFrames(state, true); }
+// Runs a whole engine scene and counts what it left alive after it ended.
+void RunEngineScene(benchmark::State& state, bool recording) {
+    const size_t before = LiveObjectCount();
+    {
+        EngineScene scene(recording);
+        RunScene(state, scene);
+    }
+    state.counters["objectsLeft"] = static_cast<double>(LiveObjectCount() - before);
+}
+
+// A scene of the fixed length, untimed.
+void WarmUp() {
+    EngineScene scene(false);
+    for (int frame = 0; scene.Ready() && frame < kFramesPerScene; ++frame) {
+        scene.Frame();
+    }
+}
+
+void BM_FirstSceneOnMesa(benchmark::State& state) { RunEngineScene(state, false); }
+
+void BM_PlainFramesOnMesa(benchmark::State& state) {
+    PlainScene scene;
+    RunScene(state, scene);
+}
+
+void BM_WarmSceneOnMesa(benchmark::State& state) {
+    WarmUp();
+    RunEngineScene(state, false);
+}
+
+void BM_FrameEngineOnly(benchmark::State& state) { RunEngineScene(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_FrameOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstSceneOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFramesPerScene);
+BENCHMARK(BM_PlainFramesOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFramesPerScene);
+BENCHMARK(BM_WarmSceneOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFramesPerScene);
 BENCHMARK(BM_FrameEngineOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    // Headless unless another video driver is asked for.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -13,6 +13,7 @@ void CPIVBlock::Add(const CPRefPtr<CPRenderable>& renderable) {
 void CPIVBlock::ClearFrame() {
     objects_.clear();
     filled_ = false;
+    listed_ = false;
     indexCount_ = 0;
     vertexCount_ = 0;
     batchCount_ = 0;

@@ -27,6 +27,10 @@ public:
     void ClearFrame();
     // Something to draw: static geometry or batch objects.
     bool HasGeometry() const { return vertexCount_ > 0 || batchCount_ > 0; }
+    bool HasBatchObjects() const { return batchCount_ > 0; }
+    // In the block manager's list of this frame; ClearFrame takes it off.
+    bool IsListed() const { return listed_; }
+    void SetListed() { listed_ = true; }
 
     // The filling, by the ring.
     void SetStaticPart(const CPVertexRange& range, int32_t vertexCount, int32_t indexCount);
@@ -50,6 +54,7 @@ private:
     int32_t vertexCount_ = 0;
     int32_t batchCount_ = 0;
     bool filled_ = false;
+    bool listed_ = false;
     std::vector<CPRefPtr<CPRenderable>> dynamic_;
     std::vector<CPRefPtr<CPRenderable>> objects_;
     plat::gfx::VertexBuffer* vertexBuffer_ = nullptr;

@@ -1,5 +1,7 @@
 #include "Render/PIVertexBuffer.h"
 
+#include <algorithm>
+
 #include "Render/PIVBlock.h"
 #include "Render/RenderDevice.h"
 #include "core/PLog.h"
@@ -69,13 +71,16 @@ bool CPIVertexBuffer::Lock(int32_t vertexCount, int32_t indexCount, bool lockVer
     const DWORD flags = D3DLOCK_NOSYSLOCK | (static_ ? 0 : D3DLOCK_DISCARD);
     vertexFill_ = 0;
     indexFill_ = 0;
+    // Only what is locked is uploaded at the unlock.
+    vertexRoom_ = vertexCount > 0 ? std::min(vertexCount, vertexCapacity_) : vertexCapacity_;
+    indexRoom_ = indexCount > 0 ? std::min(indexCount, indexCapacity_) : indexCapacity_;
     VertexBuffer* vertexBuffer = vertexBuffers_.empty() ? nullptr : vertexBuffers_[current_].get();
     IndexBuffer* indexBuffer = indexBuffers_.empty() ? nullptr : indexBuffers_[current_].get();
     // A slot whose buffers were never made is reported like a failed lock.
     void* vertices = nullptr;
     if (lockVertices) {
         const HRESULT status = vertexBuffer != nullptr
-                                   ? vertexBuffer->Lock(0, vertexCount * sizeof(CPVertex), &vertices, flags)
+                                   ? vertexBuffer->Lock(0, vertexRoom_ * sizeof(CPVertex), &vertices, flags)
                                    : D3DERR_INVALIDCALL;
         if (Failed(status)) {
             LogDXError(kSource, 167, status);
@@ -84,7 +89,7 @@ bool CPIVertexBuffer::Lock(int32_t vertexCount, int32_t indexCount, bool lockVer
     }
     void* indices = nullptr;
     const HRESULT status =
-        indexBuffer != nullptr ? indexBuffer->Lock(0, indexCount * sizeof(uint16_t), &indices, flags) : D3DERR_INVALIDCALL;
+        indexBuffer != nullptr ? indexBuffer->Lock(0, indexRoom_ * sizeof(uint16_t), &indices, flags) : D3DERR_INVALIDCALL;
     if (Failed(status)) {
         LogDXError(kSource, 190, status);
         if (lockVertices) {
@@ -115,7 +120,7 @@ void CPIVertexBuffer::Unlock() {
 }
 
 bool CPIVertexBuffer::Fits(int32_t vertexCount, int32_t indexCount) const {
-    return vertexCount <= vertexCapacity_ - vertexFill_ && indexCount <= indexCapacity_ - indexFill_;
+    return vertexCount <= vertexRoom_ - vertexFill_ && indexCount <= indexRoom_ - indexFill_;
 }
 
 bool CPIVertexBuffer::Reserve(int32_t vertexCount, int32_t indexCount, CPVertexRange& range) {
@@ -185,6 +190,10 @@ void CPIVertexBuffer::FillStaticPart(CPIVBlock& block) {
 }
 
 void CPIVertexBuffer::GroupBatchObjects(CPIVBlock& block) const {
+    if (!block.HasBatchObjects()) {
+        block.SetDynamicList({});
+        return;
+    }
     std::vector<std::vector<CPRefPtr<CPRenderable>>> groups;
     std::unordered_map<const MeshBufferRecord*, size_t> groupOf;
     for (const CPRefPtr<CPRenderable>& renderable : block.GetObjects()) {

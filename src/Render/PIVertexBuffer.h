@@ -44,13 +44,14 @@ public:
     // when any buffer could not be made, or the ring exists already.
     bool Create(bool isStatic, int32_t vertexCapacity, int32_t indexCapacity);
     // Locks the current slot (or the given one) from its start; counts of 0
-    // lock it whole. False when already locked or a lock fails.
+    // lock it whole, larger ones are cut to the slot. Only the locked part
+    // is handed out and uploaded. False when already locked or a lock fails.
     bool Lock(int32_t vertexCount, int32_t indexCount, bool lockVertices, int32_t slot = -1);
     // Unlocks what Lock locked and moves to the next slot.
     void Unlock();
-    // Hands out room for the given counts in the locked slot; when the slot
-    // has no room left it moves on to the next one, locked whole and
-    // discarded. False, with nothing handed out, when the counts exceed a
+    // Hands out room for the given counts in the locked part of the slot;
+    // when it has no room left it moves on to the next slot, locked whole
+    // and discarded. False, with nothing handed out, when the counts exceed a
     // whole slot or no slot can be locked.
     bool Reserve(int32_t vertexCount, int32_t indexCount, CPVertexRange& range);
     // Fills a block of the frame: its static part as one range of the locked
@@ -96,4 +97,6 @@ private:
     uint16_t* indexWrite_ = nullptr;
     int32_t indexFill_ = 0;
     int32_t vertexFill_ = 0;
+    int32_t vertexRoom_ = 0;
+    int32_t indexRoom_ = 0;
 };

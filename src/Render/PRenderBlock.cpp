@@ -1,7 +1,5 @@
 #include "Render/PRenderBlock.h"
 
-#include <algorithm>
-
 #include "Render/PRender.h"
 #include "scene/PLight.h"
 
@@ -59,9 +57,8 @@ void CPRenderBlock::Build(const CPRefPtr<CPRenderable>& renderable) {
     if (!block) {
         block = new CPIVBlock;
     }
-    const auto listed = std::find_if(frame_.begin(), frame_.end(),
-                                     [&](const auto& entry) { return entry.second == block.Get(); });
-    if (listed == frame_.end()) {
+    if (!block->IsListed()) {
+        block->SetListed();
         frame_.emplace_back(material, block.Get());
     }
     block->Add(renderable);
@@ -107,8 +104,19 @@ void CPRenderBlock::Upload() {
     if (!uploadNeeded_ || !buffer_) {
         return;
     }
+    // The slot is locked for the static parts of the frame and no more, so
+    // the upload costs what the frame writes; a frame without static
+    // geometry locks nothing.
+    int32_t vertices = 0;
+    int32_t indices = 0;
+    for (const auto& [material, block] : frame_) {
+        if (!block->IsFilled()) {
+            vertices += block->GetVertexCount();
+            indices += block->GetIndexCount();
+        }
+    }
     // Nothing is written through a lock that failed; the next frame tries again.
-    if (!buffer_->Lock(0, 0, !staticLock_, -1)) {
+    if (vertices > 0 && !buffer_->Lock(vertices, indices, !staticLock_, -1)) {
         return;
     }
     for (const auto& [material, block] : frame_) {

@@ -16,8 +16,10 @@
 #include "interface/InterfaceRegistry.h"
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
-#include "scene/PPhysics.h"
+#include "scene/PAnimationRegistry.h"
+#include "scene/PMeshLibrary.h"
 #include "scene/PParticlesManager.h"
+#include "scene/PPhysics.h"
 #include "script/PScriptManager.h"
 
 using namespace plat::win;
@@ -99,7 +101,9 @@ void CPApplication::CreateServices() {
     new CPKernel;
     new CPScriptManager;
     new CPMaterialManager;
+    new CPMeshLibrary;
     new CNAudio;
+    new CPAnimationRegistry;
     new CPGameData;
 }
 
@@ -162,7 +166,9 @@ void CPApplication::ShutdownStageA() {
 void CPApplication::ShutdownStageB(Tasks& tasks) {
     tasks.input->SaveActions();
     GetConfig()->Save("config.cfg");
+    delete GetMeshLibrary();
     delete GetGameData();
+    delete CPAnimationRegistry::Instance();
     CollectGarbage();
     tasks.physics = nullptr;
     tasks.input = nullptr;

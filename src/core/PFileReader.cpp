@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/LittleEndian.h"
 #include "core/PArchive.h"
@@ -35,6 +36,9 @@ std::string ArchiveKey(const std::string& path) {
 CPFileReader::CPFileReader(const std::string& path, bool unscramble) : path_(path), unscramble_(unscramble) {
     ToLowerText(path_);
 }
+
+CPFileReader::CPFileReader(const std::string& name, std::vector<uint8_t> bytes)
+    : status_(plat::S_OK), loaded_(true), data_(std::move(bytes)), path_(name), unscramble_(false) {}
 
 plat::HRESULT CPFileReader::Load() {
     if (loaded_) {

@@ -2,6 +2,7 @@
 
 #include "Input/NInput.h"
 #include "Sound/NAudio.h"
+#include "scene/PMeshLibrary.h"
 #include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
 
@@ -45,4 +46,12 @@ LevelInput EngineLevelServices::ReadInput() const {
                     input->KeyDownHeld()};
     input->GetMousePosition(read.CursorX, read.CursorY);
     return read;
+}
+
+CPRefPtr<CPGameObject> EngineLevelServices::LoadModel(const std::string& file, int32_t layerBase) {
+    CPMeshLibrary* const library = GetMeshLibrary();
+    CPRefPtr<CPGameObject> model = library != nullptr ? library->LoadModel(file, layerBase) : nullptr;
+    // Neither the model nor the fallback loads: the level still gets an
+    // object to place, which draws nothing.
+    return model ? model : LevelServices::LoadModel(file, layerBase);
 }

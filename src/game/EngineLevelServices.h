@@ -9,4 +9,5 @@ public:
     void SpawnParticle(const LevelParticleSpawn& particle) override;
     void SendCommand(const std::string& script, const std::string& command, const std::string& params) override;
     LevelInput ReadInput() const override;
+    CPRefPtr<CPGameObject> LoadModel(const std::string& file, int32_t layerBase) override;
 };

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/PRefPtr.h"
 #include "platform/gfxx/Math.h"
+#include "scene/PGameObject.h"
 
 // One particle of a level burst, as the particle manager spawns it.
 struct LevelParticleSpawn {
@@ -41,4 +43,9 @@ public:
     // Queued for the script of that name; dropped when it does not run.
     virtual void SendCommand(const std::string& script, const std::string& command, const std::string& params) = 0;
     virtual LevelInput ReadInput() const = 0;
+    // A model by file name ("finish.rdf") drawn from layerBase on, never
+    // empty: a bare object named after the file where none loads.
+    virtual CPRefPtr<CPGameObject> LoadModel(const std::string& file, int32_t layerBase) {
+        return CPRefPtr<CPGameObject>(new CPGameObject(file));
+    }
 };

@@ -32,6 +32,9 @@ public:
 
     // Resets medals, level records and kills, then reads "Data\strings.txt".
     void LoadStrings();
+    // The string of the key; a key not in the table is entered with an
+    // empty string.
+    const std::string& GetString(const std::string& key) { return Strings[key]; }
     // Reads "Data\Levels\<name>". levelSources: the level's named points,
     // null when there is no level.
     void LoadMissionInfo(const std::string& name, const SourcePointMap* levelSources);

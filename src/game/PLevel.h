@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/PRefPtr.h"
+#include "game/LevelFile.h"
 #include "game/LevelGeometry.h"
 #include "game/LevelLights.h"
 #include "game/LevelServices.h"
+#include "game/OwnedTask.h"
 #include "game/PCamera.h"
 #include "game/PLevelBranch.h"
 #include "game/TileCell.h"
@@ -79,6 +81,37 @@ public:
     void StepCell(const plat::gfxx::D3DXVECTOR3& position);
     // One pass of the tiles' movements and of the dipped plates rising.
     void AnimateCells();
+
+    // ---- Loading and the play cycle.
+
+    // The updater runs after the weapons and before the scripts.
+    static constexpr int32_t kUpdaterOrderKey = 500;
+    static constexpr const char* kSplineFile = "Data\\spline.spl";
+
+    // Reads "Data\Levels\<name>.lvl" whole, then builds the level from it:
+    // the shared models, the path, the board and its tiles, the block above
+    // its start, the cameras, the light and the scenery tree. A missing,
+    // short or corrupt file, or one whose start is not on the board, builds
+    // nothing and gives false with one log line.
+    bool Load(const std::string& name, bool singleMode, bool timeMode);
+    bool IsLoaded() const { return loaded_; }
+    // Puts the cameras on their layers, starts the updater and tells the
+    // menu. A level that did not load does not start: the game goes back.
+    void Start();
+    // One pass of play, run by the updater.
+    void Update();
+    // Ends play: the updater, the cameras' layers, sounds and particles.
+    void Stop();
+
+    // The file's records onto the board: the start (the last "player"),
+    // and each tile through AddTile into TileRecords. "che" records become
+    // tiles of no type outside single mode; race records are the race's.
+    void PlaceRecords(const LevelFileData& data);
+
+    // Loading and the play cycle.
+    CPRefPtr<CPGameObject> LevelObject;
+    // Ends its task when the level goes, so no pass runs a deleted level.
+    OwnedTask Updater;
 
     // Puzzle camera, opening and bounds.
     plat::gfxx::D3DXVECTOR3 BoxFocus;
@@ -230,6 +263,25 @@ public:
     CPRefPtr<CPLevelBranch> BranchRoot;
 
 private:
+    // Loading.
+    void ResetPlayState();
+    void LoadSharedModels();
+    void LoadPath();
+    void TakeLevelPaths(const LevelFileData& data);
+    void SetLevelLight();
+    void PlaceBlockAtStart();
+    void FinishLoad();
+    // The play cycle.
+    void OpenBox();
+    void EaseBoxCamera();
+    void PlaceBoxCamera();
+    void ReadRollInput();
+    void PlayPuzzle();
+    void RunLid();
+    void DrawBoard();
+
+    bool loaded_ = false;
+
     void WidenBounds(const plat::gfxx::D3DXVECTOR3& position);
     void ResetCell(TileCell& cell, const plat::gfxx::D3DXVECTOR3& position);
     void BuildModel(TileCell& cell, const std::string& typeName);

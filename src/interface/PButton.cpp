@@ -12,7 +12,16 @@ void CPButton::SetEnabled(bool enabled) {
 
 bool CPButton::HitTest(float x, float y) const {
     const CPRefPtr<CPWindow>& normal = stateWindows_[StateNormal];
-    return normal && normal->HitTest(x, y);
+    return normal && QuadContains(normal->GetVertices(), GetX(), GetY(), x, y);
+}
+
+void CPButton::SetSize(float w, float h) {
+    CPWindow::SetSize(w, h);
+    for (const CPRefPtr<CPWindow>& look : stateWindows_) {
+        if (look) {
+            look->SetSize(w, h);
+        }
+    }
 }
 
 bool CPButton::Load(CPSectionReader& reader, float textureWidth, float textureHeight) {

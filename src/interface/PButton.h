@@ -20,12 +20,15 @@ public:
 
     // Back to the normal look, shown at once (the owner rebuilds its quads).
     void SetEnabled(bool enabled) override;
+    // The normal look's quad at the button's position.
     bool HitTest(float x, float y) const override;
     // Reads three window lines: normal, over, pressed.
     bool Load(CPSectionReader& reader, float textureWidth, float textureHeight) override;
     const CPVertex* GetVertices() const override;
     const uint16_t* GetIndices() const override;
     void SetVisible(bool visible) override;
+    // All three looks.
+    void SetSize(float w, float h) override;
     bool MouseOver(float x, float y) override;
     bool MouseOut(float x, float y) override;
     bool MouseDown(int32_t button, float x, float y) override;

@@ -367,3 +367,109 @@ void CPInterface::SendMenuCommand(const char* command) const {
         scripts->SendCommandByObject(GetScript(), command, std::string());
     }
 }
+
+CPWindow* CPInterface::FindWindow(const std::string& name) const {
+    const auto found = windows_.find(name);
+    return found == windows_.end() ? nullptr : found->second.Get();
+}
+
+TextRecord* CPInterface::FindText(const std::string& name) {
+    const auto found = texts_.find(name);
+    return found == texts_.end() ? nullptr : &found->second;
+}
+
+CPEditBox* CPInterface::FindEditBox(const std::string& name) const {
+    const auto found = editBoxes_.find(name);
+    return found == editBoxes_.end() ? nullptr : found->second.Get();
+}
+
+void CPInterface::ShowWindow(const std::string& name, bool visible) {
+    if (CPWindow* const window = FindWindow(name)) {
+        window->SetVisible(visible);
+    }
+}
+
+void CPInterface::SetWindowPos(const std::string& name, float x, float y) {
+    if (CPWindow* const window = FindWindow(name)) {
+        window->SetPosition(x, y);
+    }
+}
+
+void CPInterface::SetWindowSize(const std::string& name, float w, float h) {
+    if (CPWindow* const window = FindWindow(name)) {
+        window->SetSize(w, h);
+    }
+}
+
+bool CPInterface::GetWindowPos(const std::string& name, float& x, float& y) const {
+    const CPWindow* const window = FindWindow(name);
+    if (window == nullptr) {
+        return false;
+    }
+    x = window->GetX();
+    y = window->GetY();
+    return true;
+}
+
+void CPInterface::SetWindowText(const std::string& name, const std::string& text) {
+    if (TextRecord* const record = FindText(name)) {
+        record->text = text;
+        LayOut(*record, text);
+    }
+}
+
+void CPInterface::SetTextPos(const std::string& name, float x, float y) {
+    if (TextRecord* const record = FindText(name)) {
+        record->x = x;
+        record->y = y;
+        LayOut(*record, record->text);
+    }
+}
+
+bool CPInterface::GetTextPos(const std::string& name, float& x, float& y) const {
+    const auto found = texts_.find(name);
+    if (found == texts_.end()) {
+        return false;
+    }
+    x = found->second.x;
+    y = found->second.y;
+    return true;
+}
+
+void CPInterface::ShowText(const std::string& name, const std::string& font, const std::string& text) {
+    if (const TextRecord* const record = FindText(name)) {
+        TextRecord shown = *record;
+        shown.font = font;
+        LayOut(shown, text);
+    }
+}
+
+std::string CPInterface::GetEditBoxText(const std::string& name) const {
+    const CPEditBox* const box = FindEditBox(name);
+    return box == nullptr ? std::string() : box->GetText();
+}
+
+void CPInterface::SetCursor(const std::string& name) {
+    if (cursor_) {
+        cursor_->SetVisible(false);
+    }
+    // An unknown name is entered without an object.
+    cursor_ = cursors_[name];
+    cursorName_ = name;
+    if (cursor_) {
+        cursor_->SetVisible(true);
+        cursor_->SetPosition(plat::gfxx::D3DXVECTOR3(cursorX_, cursorY_, 0.0f));
+        cursor_->UpdateTransform();
+    }
+}
+
+void CPInterface::DeselectHotButton() {
+    if (HotButton() == nullptr) {
+        return;
+    }
+    const CPRefPtr<CPWindow> hot = hotElement_;
+    hotElement_ = nullptr;
+    if (hot->MouseOut(cursorX_, cursorY_)) {
+        UpdateBuffers();
+    }
+}

@@ -73,6 +73,33 @@ public:
     // Appends a window or button as the loader does.
     void AddElement(const CPRefPtr<CPWindow>& element);
 
+    // Element operations for the scripts; an unknown name changes nothing.
+    // Window changes show after UpdateBuffers, text changes at once.
+    void ShowWindow(const std::string& name, bool visible);
+    void SetWindowPos(const std::string& name, float x, float y);
+    void SetWindowSize(const std::string& name, float w, float h);
+    // False, with x and y untouched, when there is no such window.
+    bool GetWindowPos(const std::string& name, float& x, float& y) const;
+    // Stores the text element's text and lays it out in its font.
+    void SetWindowText(const std::string& name, const std::string& text);
+    // Moves the text element and lays its own text out again.
+    void SetTextPos(const std::string& name, float x, float y);
+    // False, with x and y untouched, when there is no such text element.
+    bool GetTextPos(const std::string& name, float& x, float& y) const;
+    // Lays another text out in another font at the text element's place;
+    // the element's own font and text stay.
+    void ShowText(const std::string& name, const std::string& font, const std::string& text);
+    // The box's text, or an empty text when there is no such box.
+    std::string GetEditBoxText(const std::string& name) const;
+    CPEditBox* FindEditBox(const std::string& name) const;
+    // Hides the current cursor and makes the named one current, shown at the
+    // pointer; a name without a cursor object leaves no cursor shown.
+    void SetCursor(const std::string& name);
+    const std::string& GetCursorName() const { return cursorName_; }
+    // A hot button leaves its hover and nothing is hot; a hot plain window
+    // or no hot element changes nothing.
+    void DeselectHotButton();
+
     const CPRefPtr<CPRenderObject>& GetQuadBatch() const { return quadBatch_; }
     const std::unordered_map<std::string, CPRefPtr<CPWindow>>& GetWindows() const { return windows_; }
     const std::vector<CPRefPtr<CPWindow>>& GetElements() const { return elements_; }
@@ -104,6 +131,8 @@ private:
     void HoverInside(const CPWindow& button);
     void ClickHotButton(bool press);
     void SendMenuCommand(const char* command) const;
+    CPWindow* FindWindow(const std::string& name) const;
+    TextRecord* FindText(const std::string& name);
 
     float cursorX_ = 0.0f;
     float cursorY_ = 0.0f;
@@ -118,6 +147,7 @@ private:
     bool lightOn_ = false;
     CPRefPtr<CPGameObject> cursor_;
     std::unordered_map<std::string, CPRefPtr<CPGameObject>> cursors_;
+    std::string cursorName_;
     bool active_ = false;
     std::string typeName_;
 };

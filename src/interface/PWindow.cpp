@@ -34,9 +34,11 @@ void SendToInterfaceScripts(const std::string& command, const std::string& param
 
 CPWindow::CPWindow(CPInterface* owner) : owner_(owner) {}
 
-bool CPWindow::HitTest(float x, float y) const {
-    return x_ + vertices_[0].x <= x && x <= x_ + vertices_[1].x && y_ + vertices_[0].y <= y &&
-           y <= y_ + vertices_[2].y;
+bool CPWindow::HitTest(float x, float y) const { return QuadContains(vertices_.data(), x_, y_, x, y); }
+
+bool CPWindow::QuadContains(const CPVertex* corners, float left, float top, float x, float y) {
+    return left + corners[0].x <= x && x <= left + corners[1].x && top + corners[0].y <= y &&
+           y <= top + corners[2].y;
 }
 
 bool CPWindow::Create(const std::string& name, float textureWidth, float textureHeight, float x, float y, float w,
@@ -77,6 +79,15 @@ void CPWindow::BuildQuad(float w, float h, float textureWidth, float textureHeig
     const float top = v / textureHeight;
     vertices_ = InterfaceQuad(0.0f, 0.0f, w, h, TextureRect{left, top, left + uw / textureWidth, top + vh / textureHeight});
     SetColour(colour_);
+}
+
+void CPWindow::SetSize(float w, float h) {
+    const std::array<float, 4> xs = {0.0f, w, w, 0.0f};
+    const std::array<float, 4> ys = {0.0f, 0.0f, h, h};
+    for (size_t i = 0; i < vertices_.size(); ++i) {
+        vertices_[i].x = xs[i];
+        vertices_[i].y = ys[i];
+    }
 }
 
 const uint16_t* CPWindow::GetIndices() const { return kQuadIndices.data(); }

@@ -35,6 +35,8 @@ public:
     virtual const CPVertex* GetVertices() const { return vertices_.data(); }
     virtual const uint16_t* GetIndices() const;
     virtual void SetVisible(bool visible) { visible_ = visible; }
+    // Corners (0, 0), (w, 0), (w, h), (0, h); the texture rectangle stays.
+    virtual void SetSize(float w, float h);
     // The mouse operations answer whether the element's look changed, so
     // that its interface rebuilds its quads.
     virtual bool MouseOver(float x, float y);
@@ -58,6 +60,8 @@ public:
     void SetColour(uint32_t colour);
 
 protected:
+    // Whether (x, y) lies in the quad placed at (left, top), edges included.
+    static bool QuadContains(const CPVertex* corners, float left, float top, float x, float y);
     // Queued for the owner's own script; dropped without an owner or script.
     void SendToOwnerScript(const std::string& command, const std::string& params) const;
     void SetPlace(const std::string& name, float x, float y) {

@@ -11,6 +11,11 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
         LogMessage(GetLogStream(), 0, "SDL video init failed: %s", SDL_GetError());
         return nullptr;
     }
+    // Pixels the graphics device can draw the back buffer into directly;
+    // some drivers choose them with the window.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (!windowed) {
         flags |= SDL_WINDOW_FULLSCREEN;

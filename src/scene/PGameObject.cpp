@@ -7,6 +7,10 @@
 #include "core/PScriptHandles.h"
 #include "game/PEnemyController.h"
 #include "scene/DescriptionDocument.h"
+#include "scene/PAnimatedObject.h"
+#include "scene/PLight.h"
+#include "scene/PSprite.h"
+#include "scene/ParticleSource.h"
 #include "scene/PRenderObject.h"
 #include "platform/Random.h"
 #include "scene/RayQuery.h"
@@ -106,32 +110,6 @@ void CPGameObject::OnAnimationEnd() {
     }
 }
 
-void CPGameObject::CopyFrom(const CPRefPtr<CPGameObject>& source) {
-    kind_ = source->kind_;
-    renderable_ = source->renderable_;
-    ownVolume_ = source->ownVolume_;
-    partVolumes_ = source->partVolumes_;
-    descriptionFile_ = source->descriptionFile_;
-    param_ = source->param_;
-    visible_ = source->visible_;
-    static_ = source->static_;
-    collidable_ = source->collidable_;
-    shadow_ = source->shadow_;
-    for (const CPRefPtr<CPGameObject>& child : children_) {
-        child->parent_ = nullptr;
-    }
-    children_.clear();
-    childNames_.clear();
-    for (const CPRefPtr<CPGameObject>& child : source->children_) {
-        CPRefPtr<CPGameObject> copy(new CPGameObject(child->kind_, child->name_));
-        copy->CopyFrom(child);
-        copy->position_ = child->position_;
-        copy->rotation_ = child->rotation_;
-        AddChild(copy);
-    }
-    dirty_ = 1;
-}
-
 void CPGameObject::SendToScript(const char* command, const std::string& params) const {
     if (CPScriptManager* const scripts = GetScriptManager()) {
         scripts->SendCommandByObject(script_, command, params);
@@ -142,6 +120,11 @@ void CPGameObject::AddChild(const CPRefPtr<CPGameObject>& child) {
     child->parent_ = this;
     children_.push_back(child);
     childNames_[child->name_] = child;
+}
+
+CPRefPtr<CPGameObject> CPGameObject::GetDirectChild(const std::string& name) const {
+    const auto found = childNames_.find(name);
+    return found == childNames_.end() ? nullptr : found->second;
 }
 
 CPRefPtr<CPGameObject> CPGameObject::FindChild(const std::string& name) const {
@@ -207,6 +190,10 @@ void CPGameObject::UpdateTransform() {
     plat::gfxx::D3DXMatrixRotationQuaternion(&rotation, &rotation_);
     plat::gfxx::D3DXMatrixTranslation(&translation, position_.x, position_.y, position_.z);
     plat::gfxx::D3DXMatrixMultiply(&local_, &rotation, &translation);
+    if (hasPartMatrix_) {
+        const D3DXMATRIX placed = local_;
+        plat::gfxx::D3DXMatrixMultiply(&local_, &partMatrix_, &placed);
+    }
     plat::gfxx::D3DXMatrixMultiply(&world_, &local_, &parentMatrix_);
     PlaceVolumesAndChildren();
 }
@@ -312,18 +299,36 @@ void CPGameObject::ClearStaticInSubtree() {
     }
 }
 
-void CPGameObject::AddAnimation(const std::string& name, const CPRefPtr<CPTask>& animation) {
+void CPGameObject::AddAnimation(const std::string& name, const CPRefPtr<CPPartAnimation>& animation) {
     animated_ = 1;
     static_ = 0;
     animations_[name] = animation;
     if (name == "idle") {
         idleAnimation_ = animation;
+        animation->SetLooping(true);
     }
 }
 
-CPRefPtr<CPTask> CPGameObject::FindAnimation(const std::string& name) const {
+CPRefPtr<CPPartAnimation> CPGameObject::FindAnimation(const std::string& name) const {
     const auto found = animations_.find(name);
     return found == animations_.end() ? nullptr : found->second;
+}
+
+void CPGameObject::SetPartMatrix(const D3DXMATRIX& matrix) {
+    partMatrix_ = matrix;
+    hasPartMatrix_ = true;
+    dirty_ = 1;
+}
+
+void CPGameObject::SetAnimation(const AnimationRequest& request, bool force) {
+    if (kind_ == KindAnimatedMesh) {
+        if (auto* const animated = dynamic_cast<CPAnimatedObject*>(renderable_.Get())) {
+            animated->Start(request, force);
+        }
+    }
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->SetAnimation(request, force);
+    }
 }
 
 bool CPGameObject::LoadDescription() { return LoadDescriptionDocument(descriptionFile_, description_); }
@@ -337,17 +342,6 @@ void CPGameObject::SendDamage(const D3DXVECTOR3& source, const D3DXVECTOR3& dire
     }
     if (controller_ != nullptr) {
         controller_->OnDamage(source, direction, amount, weaponKind, silent);
-    }
-}
-
-void CPGameObject::ApplyBurnMaterial() {
-    if (burnMaterial_ && kind_ == KindMesh) {
-        if (auto* part = dynamic_cast<CPRenderObject*>(renderable_.Get())) {
-            part->SetMaterial(burnMaterial_);
-        }
-    }
-    for (const CPRefPtr<CPGameObject>& child : children_) {
-        child->ApplyBurnMaterial();
     }
 }
 
@@ -367,4 +361,158 @@ void CPGameObject::ControllerUpdate() {
     if (controller_ != nullptr) {
         controller_->Update();
     }
+}
+
+void CPGameObject::CopyFrom(const CPRefPtr<CPGameObject>& source) {
+    if (!source) {
+        return;
+    }
+    const CPGameObject& from = *source;
+    ownVolume_ = from.ownVolume_;
+    boundsBox_ = from.boundsBox_;
+    kind_ = from.kind_;
+    description_ = from.description_;
+    CopyRenderPart(from);
+    // Rebuilt from centre, extents and placement in the object; the world
+    // side follows at the transform update.
+    partVolumes_.clear();
+    for (const CPBoundingVolume& volume : from.partVolumes_) {
+        CPBoundingVolume copy(volume.GetCentre(), volume.GetHalfExtents());
+        copy.SetLocalMatrix(volume.GetLocalMatrix());
+        partVolumes_.push_back(copy);
+    }
+    CopyAnimations(from);
+    CopyChildren(from);
+    shadowMaterial_ = from.shadowMaterial_;
+    burnMaterial_ = from.burnMaterial_;
+    flameType_ = from.flameType_;
+    position_ = from.position_;
+    rotation_ = from.rotation_;
+    local_ = from.local_;
+    world_ = from.world_;
+    parentMatrix_ = from.parentMatrix_;
+    partMatrix_ = from.partMatrix_;
+    hasPartMatrix_ = from.hasPartMatrix_;
+    geometryChanged_ = 0;
+    dirty_ = 1;
+    name_ = from.name_;
+    typeName_ = from.typeName_;
+    visible_ = from.visible_;
+    static_ = from.static_;
+    shadow_ = from.shadow_;
+    script_ = from.script_;
+    physicData_ = nullptr;
+    if (from.physicData_) {
+        physicData_ = new CPPhysicData(this);
+        physicData_->CopyShapeFrom(*from.physicData_);
+    }
+    UpdateTransform();
+}
+
+void CPGameObject::CopyRenderPart(const CPGameObject& source) {
+    renderable_ = nullptr;
+    // A system of this object's own would otherwise go on around it.
+    if (particleSystem_) {
+        particleSystem_->End();
+        particleSystem_ = nullptr;
+    }
+    CPRenderable* const part = source.renderable_.Get();
+    if (auto* const mesh = dynamic_cast<CPRenderObject*>(part); mesh && kind_ == KindMesh) {
+        CPRefPtr<CPRenderObject> copy(new CPRenderObject(this));
+        copy->CopyFrom(mesh);
+        copy->SetOwner(this);
+        renderable_ = copy;
+    } else if (auto* const animated = dynamic_cast<CPAnimatedObject*>(part); animated && kind_ == KindAnimatedMesh) {
+        CPRefPtr<CPAnimatedObject> copy(new CPAnimatedObject);
+        copy->CopyFrom(*animated);
+        copy->SetOwner(this);
+        renderable_ = copy;
+    } else if (auto* const light = dynamic_cast<CPLight*>(part); light && kind_ == KindLight) {
+        CPRefPtr<CPLight> copy(new CPLight(light->GetLight()));
+        copy->SetOwner(this);
+        renderable_ = copy;
+    } else if (auto* const sprite = dynamic_cast<CPSprite*>(part); sprite && kind_ == KindSprite) {
+        CPRefPtr<CPSprite> copy(new CPSprite(0.0f));
+        copy->CopyFrom(*sprite);
+        copy->SetLinkedObject(this);
+        renderable_ = copy;
+    }
+    CPParticleSource* const particles = CPParticleSource::Instance();
+    if (kind_ == KindParticles && source.particleSystem_ && particles != nullptr) {
+        particleSystem_ = particles->CloneSystem(*source.particleSystem_, this);
+    }
+}
+
+void CPGameObject::CopyAnimations(const CPGameObject& source) {
+    animations_.clear();
+    idleAnimation_ = nullptr;
+    animated_ = 0;
+    for (const auto& [name, animation] : source.animations_) {
+        CPRefPtr<CPPartAnimation> copy(new CPPartAnimation);
+        copy->CopyFrom(*animation);
+        copy->SetTarget(this);
+        AddAnimation(name, copy);
+    }
+}
+
+// The copy's children are exactly the source's: a model copied over an
+// earlier copy does not keep the earlier one's parts.
+void CPGameObject::CopyChildren(const CPGameObject& source) {
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->parent_ = nullptr;
+    }
+    children_.clear();
+    childNames_.clear();
+    for (const CPRefPtr<CPGameObject>& child : source.children_) {
+        CPRefPtr<CPGameObject> copy(new CPGameObject(child->name_));
+        copy->CopyFrom(child);
+        AddChild(copy);
+    }
+}
+
+void CPGameObject::ApplyBurnMaterial() {
+    if (burnMaterial_) {
+        if (auto* const mesh = dynamic_cast<CPRenderObject*>(renderable_.Get()); mesh && kind_ == KindMesh) {
+            mesh->SetMaterial(burnMaterial_);
+        } else if (auto* const animated = dynamic_cast<CPAnimatedObject*>(renderable_.Get());
+                   animated && kind_ == KindAnimatedMesh) {
+            animated->SetMaterial(burnMaterial_);
+        }
+    }
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->ApplyBurnMaterial();
+    }
+}
+
+void CPGameObject::StartFlame(bool unused) {
+    if (flameType_ >= 0) {
+        AttachFlame();
+    }
+    // By index: a flame just attached is among the children too.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        const CPRefPtr<CPGameObject> child = children_[i];
+        child->StartFlame(unused);
+    }
+}
+
+void CPGameObject::AttachFlame() {
+    const int32_t type = flameType_;
+    flameType_ = -1;
+    CPParticleSource* const particles = CPParticleSource::Instance();
+    if (particles == nullptr) {
+        return;
+    }
+    CPRefPtr<CPGameObject> flame(new CPGameObject(KindParticles, "flame"));
+    const CPRefPtr<CPTask> system = particles->CloneFlame(type, flame.Get());
+    if (!system) {
+        return;
+    }
+    system->SetOrderKey(200);
+    if (CPKernel* const kernel = GetKernel()) {
+        kernel->AddTask(system);
+    }
+    flame->SetParticleSystem(system);
+    AddChild(flame);
+    SetPosition(position_);
+    UpdateTransform();
 }

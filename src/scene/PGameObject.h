@@ -11,8 +11,10 @@
 #include "core/PRefPtr.h"
 #include "core/PTask.h"
 #include "platform/gfxx/Math.h"
+#include "scene/AnimationRequest.h"
 #include "scene/BoundingBox.h"
 #include "scene/PBoundingVolume.h"
+#include "scene/PPartAnimation.h"
 #include "scene/PPhysicData.h"
 #include "scene/PRenderable.h"
 #include "script/PLuaScript.h"
@@ -61,9 +63,10 @@ public:
     virtual void Remove();
     // Tells the script "animation_end".
     virtual void OnAnimationEnd();
-    // Takes the source model's shape: kind, render part, volumes, settings,
-    // description and a copy of each child. Keeps its own name, transform,
-    // script and world membership.
+    // Makes this object a deep copy of the source model: own transforms and
+    // render parts sharing the source's materials, geometry buffers and
+    // animations; no level-of-detail copies and no physics bodies. An empty
+    // source changes nothing.
     virtual void CopyFrom(const CPRefPtr<CPGameObject>& source);
 
     const std::string& GetName() const { return name_; }
@@ -90,6 +93,8 @@ public:
     // A direct child by name first, then each child's subtree in order.
     CPRefPtr<CPGameObject> FindChild(const std::string& name) const;
     CPRefPtr<CPGameObject> GetParent() const { return parent_; }
+    // A direct child only.
+    CPRefPtr<CPGameObject> GetDirectChild(const std::string& name) const;
 
     // Level of detail: entry 0 stands for the object itself.
     void AddLOD(const CPRefPtr<CPGameObject>& object, int32_t distance);
@@ -158,11 +163,19 @@ public:
     void SetScript(const CPRefPtr<CPLuaScript>& script);
     const CPRefPtr<CPLuaScript>& GetScript() const { return script_; }
 
-    // Part animations by name; "idle" runs while the object is in the world.
-    void AddAnimation(const std::string& name, const CPRefPtr<CPTask>& animation);
-    CPRefPtr<CPTask> FindAnimation(const std::string& name) const;
-    const CPRefPtr<CPTask>& GetIdleAnimation() const { return idleAnimation_; }
+    // Part animations by name; "idle" loops while the object is in the
+    // world.
+    void AddAnimation(const std::string& name, const CPRefPtr<CPPartAnimation>& animation);
+    CPRefPtr<CPPartAnimation> FindAnimation(const std::string& name) const;
+    const CPRefPtr<CPPartAnimation>& GetIdleAnimation() const { return idleAnimation_; }
     bool IsAnimated() const { return animated_ != 0; }
+    // A part animation's current key: applied in the object's own space,
+    // before its rotation and position, from the next transform update on.
+    void SetPartMatrix(const plat::gfxx::D3DXMATRIX& matrix);
+    // Starts the named frame animation on this object and its whole
+    // subtree; without force an animation already playing under that name
+    // goes on.
+    void SetAnimation(const AnimationRequest& request, bool force);
 
     // Description document: "Data\Descriptions\<description file>".
     void SetDescriptionFile(const std::string& file) { descriptionFile_ = file; }
@@ -178,8 +191,18 @@ public:
     void SetShadowMaterial(const CPRefPtr<CPMaterial>& material) { shadowMaterial_ = material; }
     const CPRefPtr<CPMaterial>& GetBurnMaterial() const { return burnMaterial_; }
     void SetBurnMaterial(const CPRefPtr<CPMaterial>& material) { burnMaterial_ = material; }
-    // Mesh parts of this subtree that have a burn material take it.
+    // Puts the burn material on the mesh and animated parts of the subtree
+    // that have one.
     void ApplyBurnMaterial();
+    // Sets a flame burning on this object, once, when it has a flame type,
+    // and on every descendant that has one.
+    void StartFlame(bool unused = false);
+
+    // A model's line: key points and colour from its description.
+    void AddLineKeyPoint(const plat::gfxx::D3DXVECTOR3& point) { lineKeyPoints_.push_back(point); }
+    const std::vector<plat::gfxx::D3DXVECTOR3>& GetLineKeyPoints() const { return lineKeyPoints_; }
+    uint32_t GetLineColor() const { return lineColor_; }
+    void SetLineColor(uint32_t colour) { lineColor_ = colour; }
 
     // Damage: "damage" with the amount for the script unless silent, then
     // the controller's own handling.
@@ -199,14 +222,20 @@ private:
     // Steps of a transform update after the world matrix is known.
     void PlaceVolumesAndChildren();
     void PlaceVolume(CPBoundingVolume& volume) const;
+    // Copy steps: the render part by kind, the part animations, the
+    // children.
+    void CopyRenderPart(const CPGameObject& source);
+    void CopyAnimations(const CPGameObject& source);
+    void CopyChildren(const CPGameObject& source);
+    void AttachFlame();
 
     std::vector<LodEntry> lods_;
     TiXmlDocument description_;
     int32_t flameType_ = -1;
     uint8_t added_ = 0;
     uint8_t animated_ = 0;
-    std::unordered_map<std::string, CPRefPtr<CPTask>> animations_;
-    CPRefPtr<CPTask> idleAnimation_;
+    std::unordered_map<std::string, CPRefPtr<CPPartAnimation>> animations_;
+    CPRefPtr<CPPartAnimation> idleAnimation_;
     BoundingBox pickBox_;
     BoundingBox boundsBox_;
     CPBoundingVolume ownVolume_;
@@ -214,6 +243,8 @@ private:
     plat::gfxx::D3DXMATRIX parentMatrix_;
     plat::gfxx::D3DXMATRIX local_;
     plat::gfxx::D3DXMATRIX world_;
+    plat::gfxx::D3DXMATRIX partMatrix_;
+    bool hasPartMatrix_ = false;
     plat::gfxx::D3DXVECTOR3 position_;
     plat::gfxx::D3DXQUATERNION rotation_{0.0f, 0.0f, 0.0f, 1.0f};
     uint8_t dirty_ = 1;
@@ -233,6 +264,8 @@ private:
     CPEnemyController* controller_ = nullptr;
     CPRefPtr<CPMaterial> shadowMaterial_;
     CPRefPtr<CPMaterial> burnMaterial_;
+    std::vector<plat::gfxx::D3DXVECTOR3> lineKeyPoints_;
+    uint32_t lineColor_ = 0xFF4E4E4E;
     uint8_t geometryChanged_ = 1;
     uint8_t shadow_ = 1;
     Kind kind_;

@@ -32,6 +32,8 @@ public:
     CPRefPtr<CPTask> Clone() const override { return CloneSystem(); }
     // A new system with the same owner, names, emitters and settings.
     CPRefPtr<CPParticleSystem> CloneSystem() const;
+    // The object it emits around; not held.
+    void SetOwner(CPGameObject* owner) { owner_ = owner; }
 
     void SetEmissionInterval(float seconds) { interval_ = seconds; }
     float GetEmissionInterval() const { return interval_; }

@@ -61,7 +61,10 @@ QuadParticle MakeParticle(const ParticleSpawnRecord& record) {
 
 CPParticlesManager* GetParticlesManager() { return g_ParticlesManager; }
 
-CPParticlesManager::CPParticlesManager() { g_ParticlesManager = this; }
+CPParticlesManager::CPParticlesManager() {
+    g_ParticlesManager = this;
+    CPParticleSource::Publish(this);
+}
 
 CPParticlesManager::~CPParticlesManager() {
     emitters_.clear();
@@ -70,6 +73,9 @@ CPParticlesManager::~CPParticlesManager() {
     flames_.clear();
     if (g_ParticlesManager == this) {
         g_ParticlesManager = nullptr;
+    }
+    if (CPParticleSource::Instance() == this) {
+        CPParticleSource::Publish(nullptr);
     }
 }
 
@@ -174,6 +180,34 @@ CPRefPtr<CPParticleSystem> CPParticlesManager::CloneFlame(int32_t flameType) con
         return nullptr;
     }
     return flames_[flameType]->CloneSystem();
+}
+
+CPRefPtr<CPTask> CPParticlesManager::CreateSystem(CPGameObject* owner, const std::vector<std::string>& definitions,
+                                                 float interval) {
+    const CPRefPtr<CPParticleSystem> system(new CPParticleSystem(owner, definitions));
+    if (system->GetEmitters().empty()) {
+        return nullptr;
+    }
+    system->SetEmissionInterval(interval);
+    return system;
+}
+
+CPRefPtr<CPTask> CPParticlesManager::CloneSystem(const CPTask& system, CPGameObject* owner) {
+    const auto* const particles = dynamic_cast<const CPParticleSystem*>(&system);
+    if (particles == nullptr) {
+        return nullptr;
+    }
+    const CPRefPtr<CPParticleSystem> copy = particles->CloneSystem();
+    copy->SetOwner(owner);
+    return copy;
+}
+
+CPRefPtr<CPTask> CPParticlesManager::CloneFlame(int32_t type, CPGameObject* owner) {
+    const CPRefPtr<CPParticleSystem> flame = CloneFlame(type);
+    if (flame) {
+        flame->SetOwner(owner);
+    }
+    return flame;
 }
 
 CPRefPtr<CPQuadList> CPParticlesManager::FindDefinition(const std::string& name) const {

@@ -10,6 +10,7 @@
 #include "scene/PParticleSystem.h"
 #include "scene/PQuadList.h"
 #include "scene/ParticleEmitterDef.h"
+#include "scene/ParticleSource.h"
 #include "scene/ParticleSpawnRecord.h"
 
 struct QuadDefinitionLine;
@@ -18,8 +19,9 @@ struct QuadDefinitionLine;
 // definitions (one quad list each), the particle-system definitions and
 // the flames; each pass moves the particles of every definition that has
 // any and hands them to the renderer. Anything spawns a particle through
-// SpawnParticle.
-class CPParticlesManager : public CPTask {
+// SpawnParticle. It is also the scene's source of particle systems for
+// models and flames while it lives.
+class CPParticlesManager : public CPTask, public CPParticleSource {
 public:
     static constexpr int32_t kOrderKey = 9000;
     static constexpr int32_t kParticleLayer = 22;
@@ -44,6 +46,11 @@ public:
     void ClearAll();
     // A copy of the flame of that type, or none for a type without a flame.
     CPRefPtr<CPParticleSystem> CloneFlame(int32_t flameType) const;
+
+    CPRefPtr<CPTask> CreateSystem(CPGameObject* owner, const std::vector<std::string>& definitions,
+                                  float interval) override;
+    CPRefPtr<CPTask> CloneSystem(const CPTask& system, CPGameObject* owner) override;
+    CPRefPtr<CPTask> CloneFlame(int32_t type, CPGameObject* owner) override;
 
     CPRefPtr<CPQuadList> FindDefinition(const std::string& name) const;
     // Systems built from a definition normalise its direction here.

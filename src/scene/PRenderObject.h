@@ -36,6 +36,14 @@ public:
     // Takes over the source's owner, geometry and material, its batch
     // buffer when batched, and clones of its modifiers.
     virtual void CopyFrom(const CPRefPtr<CPRenderObject>& source);
+    void SetOwner(CPGameObject* owner) { owner_ = owner; }
+    // Drops the node's own vertex and index copies once the renderer's
+    // buffer draws it.
+    void DropGeometry() {
+        local_.clear();
+        world_.clear();
+        indices_.clear();
+    }
 
     // The node's geometry; the world copies start as the same vertices.
     void SetGeometry(std::vector<CPVertex> vertices, std::vector<uint16_t> indices);
@@ -53,11 +61,13 @@ public:
     // static mesh buffer.
     const plat::gfxx::D3DXMATRIX* GetWorldMatrix() const override { return &worldMatrix_; }
     void SetWorldMatrix(const plat::gfxx::D3DXMATRIX& world) { worldMatrix_ = world; }
-    const MeshBufferRecord* GetMeshBuffer() const override { return meshBuffer_; }
+    const MeshBufferRecord* GetMeshBuffer() const override { return meshBuffer_.get(); }
     const std::string& GetBufferKey() const { return bufferKey_; }
-    void SetMeshBuffer(const std::string& key, const MeshBufferRecord* record) {
+    // Shared with the renderer's cache, so a cleared cache leaves the part
+    // a record without buffers rather than a dangling one.
+    void SetMeshBuffer(const std::string& key, std::shared_ptr<const MeshBufferRecord> record) {
         bufferKey_ = key;
-        meshBuffer_ = record;
+        meshBuffer_ = std::move(record);
     }
 
 private:
@@ -73,5 +83,5 @@ private:
     bool batch_ = false;
     plat::gfxx::D3DXMATRIX worldMatrix_ = plat::gfxx::IdentityMatrix();
     std::string bufferKey_;
-    const MeshBufferRecord* meshBuffer_ = nullptr;
+    std::shared_ptr<const MeshBufferRecord> meshBuffer_;
 };

@@ -29,9 +29,10 @@ CPSpline::CPSpline() : CPGameObject("CPSpline") {}
 
 bool CPSpline::BuildMesh(CPFileReader& reader) {
     SplineRecord record;
-    if (plat::Failed(reader.Load()) || !ReadSplineRecord(reader, record)) {
-        return false;
-    }
+    return plat::Succeeded(reader.Load()) && ReadSplineRecord(reader, record) && Build(std::move(record));
+}
+
+bool CPSpline::Build(SplineRecord record) {
     flag_ = record.flag;
     pathName_ = std::move(record.name);
     if (!path_.Build(std::move(record.segments))) {

@@ -5,6 +5,7 @@
 
 #include "scene/PGameObject.h"
 #include "scene/SplinePath.h"
+#include "scene/SplineRecord.h"
 
 class CPFileReader;
 
@@ -27,6 +28,8 @@ public:
     // render part. False, with nothing built, when the record cannot be
     // read or the path is too long for its nodes.
     bool BuildMesh(CPFileReader& reader);
+    // The same from a record already read.
+    bool Build(SplineRecord record);
 
     // Always true; see SplinePath.
     bool GetPointAtDistance(float distance, plat::gfxx::D3DXVECTOR3& position,

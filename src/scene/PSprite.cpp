@@ -95,3 +95,21 @@ void CPSprite::FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base
         indices[i] = static_cast<uint16_t>(base + order[i]);
     }
 }
+
+void CPSprite::CopyFrom(const CPSprite& source) {
+    halfSize_ = source.halfSize_;
+    material_ = source.material_;
+    angle_ = source.angle_;
+    colour_ = source.colour_;
+    uMin_ = source.uMin_;
+    vMin_ = source.vMin_;
+    uMax_ = source.uMax_;
+    vMax_ = source.vMax_;
+    facing_ = source.facing_;
+    threshold_ = source.threshold_;
+    modifiersEnabled_ = source.modifiersEnabled_;
+    modifiers_.clear();
+    for (const std::unique_ptr<CPVertexModifier>& modifier : source.modifiers_) {
+        modifiers_.push_back(modifier->Clone());
+    }
+}

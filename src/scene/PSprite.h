@@ -26,6 +26,10 @@ public:
     void FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t unused) override;
     CPRefPtr<CPMaterial> GetMaterial() const override { return material_; }
 
+    // Same size, material, facing, angle, texture rectangle and clones of
+    // the modifiers; the owner stays.
+    void CopyFrom(const CPSprite& source);
+
     // The owner is not counted.
     void SetLinkedObject(const CPGameObject* owner) { owner_ = owner; }
     void SetLinkedRef(const CPRefPtr<CPMaterial>& material) { material_ = material; }

@@ -40,6 +40,11 @@ std::optional<std::string_view> ReadTextArg(lua_State* state, int index) {
     return std::string_view(text, length);
 }
 
+std::optional<std::string> ReadStringArg(lua_State* state, int index) {
+    const std::optional<std::string_view> text = ReadTextArg(state, index);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 int32_t ReadHandleIdArg(lua_State* state, int index) {
     if (lua_type(state, index) != LUA_TLIGHTUSERDATA) {
         return 0;

@@ -28,6 +28,8 @@ bool ReadFlagArg(lua_State* state, int index);
 std::string_view ReadCheckedTextArg(lua_State* state, int index);
 // A text, or a number as its text; nothing for anything else.
 std::optional<std::string_view> ReadTextArg(lua_State* state, int index);
+// As ReadTextArg, copied.
+std::optional<std::string> ReadStringArg(lua_State* state, int index);
 // The handle's value: a light userdata naming a positive 32-bit id, else 0.
 int32_t ReadHandleIdArg(lua_State* state, int index);
 
@@ -55,4 +57,11 @@ int WithService(Service* service, Action action) {
         action(*service);
     }
     return 0;
+}
+
+// Pushes the number read from the service when it exists; returns the
+// count of results (none for an absent target).
+template <typename Service, typename Read>
+int PushFromService(lua_State* state, const Service* service, Read read) {
+    return service == nullptr ? 0 : PushNumber(state, read(*service));
 }

@@ -81,6 +81,75 @@ int GetCurrentMission(lua_State* state);
 int AddScore(lua_State* state);
 int GetAICount(lua_State* state);
 
+// Progress, records and scores kept in the game data.
+int SetNumRacesPassed(lua_State* state);
+int GetNumRacesPassed(lua_State* state);
+int SetPoints(lua_State* state);
+int GetPoints(lua_State* state);
+int SetKills(lua_State* state);
+int GetScore(lua_State* state);
+int SetMaxAbilityCount(lua_State* state);
+int SetPlayerMana(lua_State* state);
+int GetPlayerMana(lua_State* state);
+int SetDifficulty(lua_State* state);
+int GetDifficulty(lua_State* state);
+int SetDifficult(lua_State* state);
+int GetDifficult(lua_State* state);
+int SetLevelMedal(lua_State* state);
+int GetLevelMedal(lua_State* state);
+int SetLevelMovesAndTime(lua_State* state);
+int GetLevelMovesAndTime(lua_State* state);
+int GetBestTimeAttack(lua_State* state);
+int GetTimeAttack(lua_State* state);
+int GetTimeBest(lua_State* state);
+int GetRecords(lua_State* state);
+int CheckPlayerRecords(lua_State* state);
+int SaveScore(lua_State* state);
+int GetString(lua_State* state);
+int IsInTable(lua_State* state);
+int GetScoreLine(lua_State* state);
+
+// Save slots and the player's profile.
+int SaveGame(lua_State* state);
+int LoadGame(lua_State* state);
+int GetSaves(lua_State* state);
+int DeleteSave(lua_State* state);
+int NewPlayer(lua_State* state);
+int SetProfileName(lua_State* state);
+int GetProfileName(lua_State* state);
+int SetPlayerName(lua_State* state);
+int GetPlayerName(lua_State* state);
+int InitPlayer(lua_State* state);
+int ClearGameData(lua_State* state);
+
+// Interfaces: windows, texts, edit boxes, cursor and keyboard selection.
+int CreateInterface(lua_State* state);
+int ActivateInterface(lua_State* state);
+int SilentActivateInterface(lua_State* state);
+int UpdateInterface(lua_State* state);
+int UpdateInterfaceBuffers(lua_State* state);
+int SetWindowVisible(lua_State* state);
+int SetWindowPosition(lua_State* state);
+int SetWindowPositionShop(lua_State* state);
+int SetWindowSize(lua_State* state);
+int GetWindowPosition(lua_State* state);
+int SetText(lua_State* state);
+int SetTextString(lua_State* state);
+int SetTextPosition(lua_State* state);
+int GetTextPosition(lua_State* state);
+int SetFont(lua_State* state);
+int SetFontString(lua_State* state);
+int SetEditBoxText(lua_State* state);
+int EditBoxProcessKey(lua_State* state);
+int EditBoxTextLength(lua_State* state);
+int GetEditBoxText(lua_State* state);
+int SetCursor(lua_State* state);
+int GetCursor(lua_State* state);
+int DeselectCurrentButton(lua_State* state);
+int IMenuRight(lua_State* state);
+int IMenuLeft(lua_State* state);
+int EngineState(lua_State* state);
+
 // Named sounds and music.
 int PlaySpecialSound(lua_State* state);
 int PlaySpecialSound3D(lua_State* state);

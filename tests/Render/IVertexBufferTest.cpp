@@ -85,7 +85,8 @@ TEST_F(IVertexBufferTest, ReserveHandsOutRangesUntilFullThenWrapsToTheNextSlot) 
     EXPECT_TRUE(ring->IsLocked());
 }
 
-// Records whether each buffer upload after the ring's creation discards.
+// Records whether each buffer upload after the ring's creation discards,
+// and how many bytes it carries.
 class UploadBackend : public RecordingBackend {
 public:
     using RecordingBackend::RecordingBackend;
@@ -93,24 +94,46 @@ public:
                       bool discard) override {
         if (watching) {
             discards.push_back(discard);
+            lengths.push_back(length);
         }
     }
     bool watching = false;
     std::vector<bool> discards;
+    std::vector<UINT> lengths;
+};
+
+// A device over an upload recorder, made the render device, with a ring of
+// two slots of 8 vertices and 12 indices on it; uploads are watched from then on.
+struct UploadRig {
+    explicit UploadRig(Recording& recording, bool isStatic) {
+        auto backend = std::make_unique<UploadBackend>(recording);
+        uploads = backend.get();
+        device.reset(new Device(std::move(backend)));
+        D3DPRESENT_PARAMETERS params = gfxtest::WindowedParameters(nullptr);
+        started = device->Start(&params) == S_OK;
+        SetRenderDevice(device.get());
+        ring = new CPIVertexBuffer(2);
+        started = started && ring->Create(isStatic, 8, 12);
+        uploads->watching = true;
+    }
+    ~UploadRig() {
+        ring = nullptr;
+        CollectGarbage();
+    }
+
+    UploadBackend* uploads = nullptr;
+    Owned<Device> device;
+    CPRefPtr<CPIVertexBuffer> ring;
+    bool started = false;
 };
 
 TEST_F(IVertexBufferTest, DynamicRingDiscardsEverySlotItWrapsInto) {
     for (const bool isStatic : {false, true}) {
         SCOPED_TRACE(isStatic);
-        auto backend = std::make_unique<UploadBackend>(recording_);
-        UploadBackend& uploads = *backend;
-        Owned<Device> device(new Device(std::move(backend)));
-        D3DPRESENT_PARAMETERS params = gfxtest::WindowedParameters(nullptr);
-        ASSERT_EQ(device->Start(&params), S_OK);
-        SetRenderDevice(device.get());
-        CPRefPtr<CPIVertexBuffer> ring(new CPIVertexBuffer(2));
-        ASSERT_TRUE(ring->Create(isStatic, 8, 12));
-        uploads.watching = true;
+        UploadRig rig(recording_, isStatic);
+        ASSERT_TRUE(rig.started);
+        CPIVertexBuffer* ring = rig.ring.Get();
+        const UploadBackend& uploads = *rig.uploads;
         ASSERT_TRUE(ring->Lock(0, 0, true));
         CPVertexRange range;
         ASSERT_TRUE(ring->Reserve(5, 6, range));
@@ -118,8 +141,6 @@ TEST_F(IVertexBufferTest, DynamicRingDiscardsEverySlotItWrapsInto) {
         ring->Unlock();
         // Vertices and indices of slot 0, then of slot 1.
         EXPECT_EQ(uploads.discards, std::vector<bool>(4, !isStatic));
-        ring = nullptr;
-        CollectGarbage();
     }
 }
 
@@ -172,6 +193,32 @@ TEST_F(IVertexBufferTest, DeviceResetReleasesAndRecreatesTheRing) {
     EXPECT_EQ(ring->GetCurrentSlot(), 0);
     EXPECT_TRUE(ring->Lock(0, 0, true));
 }
+
+struct LockCase {
+    const char* name;
+    int32_t vertices;
+    int32_t indices;
+    std::vector<UINT> uploaded;  // bytes of the vertex buffer, then of the index buffer
+};
+
+class RingLockUploadTest : public IVertexBufferTest, public ::testing::WithParamInterface<LockCase> {};
+
+void PrintTo(const LockCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(RingLockUploadTest, UnlockUploadsOnlyWhatWasLocked) {
+    UploadRig rig(recording_, false);
+    ASSERT_TRUE(rig.started);
+    ASSERT_TRUE(rig.ring->Lock(GetParam().vertices, GetParam().indices, true));
+    rig.ring->Unlock();
+    // The index buffer unlocks first.
+    EXPECT_EQ(rig.uploads->lengths, (std::vector<UINT>{GetParam().uploaded[1], GetParam().uploaded[0]}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RingLockUploadTest,
+                         ::testing::Values(LockCase{"Some", 5, 6, {5 * sizeof(CPVertex), 12}},
+                                           LockCase{"Whole", 0, 0, {8 * sizeof(CPVertex), 24}},
+                                           LockCase{"MoreThanTheSlot", 9, 13, {8 * sizeof(CPVertex), 24}}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace rendertest

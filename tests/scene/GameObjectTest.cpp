@@ -117,11 +117,13 @@ TEST_F(GameObjectTest, AddAndRemoveReachTheWholeTree) {
 
 TEST_F(GameObjectTest, TheIdleAnimationRunsWhileTheObjectIsInTheWorld) {
     const CPRefPtr<CPGameObject> object(new CPGameObject("fan"));
-    const CPRefPtr<CPTask> idle(new IdleTask);
-    const CPRefPtr<CPTask> spin(new IdleTask);
+    const CPRefPtr<CPPartAnimation> idle(new CPPartAnimation);
+    const CPRefPtr<CPPartAnimation> spin(new CPPartAnimation);
     object->AddAnimation("spin", spin);
     object->AddAnimation("idle", idle);
     EXPECT_TRUE(object->IsAnimated());
+    EXPECT_TRUE(idle->IsLooping());
+    EXPECT_FALSE(spin->IsLooping());
     EXPECT_FALSE(object->IsStatic());
     EXPECT_EQ(object->FindAnimation("spin"), spin);
 
@@ -327,32 +329,3 @@ TEST_F(GameObjectTest, AnUnreadableDescriptionLeavesTheDocumentEmpty) {
 
 }  // namespace
 
-TEST_F(GameObjectTest, CopyFromTakesTheSourceShapeAndKeepsItsOwnPlace) {
-    const CPRefPtr<CPGameObject> source = BoxObject("plate.rdf", D3DXVECTOR3(9.0f, 9.0f, 9.0f), 1.0f);
-    source->SetCollidable(false);
-    source->SetParam("bonus");
-    source->AddChild(BoxObject("rim", D3DXVECTOR3(0.0f, 0.0f, 0.5f)));
-    const CPRefPtr<CPGameObject> tile(new CPGameObject("plate"));
-    const CPRefPtr<CPGameObject> oldChild(new CPGameObject("old"));
-    tile->AddChild(oldChild);
-    tile->SetPosition(D3DXVECTOR3(2.0f, 4.0f, 0.0f));
-
-    tile->CopyFrom(source);
-    tile->UpdateTransform();
-    EXPECT_EQ(tile->GetName(), "plate");
-    EXPECT_EQ(tile->GetKind(), source->GetKind());
-    EXPECT_FALSE(tile->IsCollidable());
-    EXPECT_EQ(tile->GetParam(), "bonus");
-    EXPECT_EQ(tile->GetPartVolumes().size(), 1u);
-    EXPECT_FALSE(tile->FindChild("old"));
-    EXPECT_EQ(oldChild->GetParent(), nullptr);
-
-    // The child is a copy of its own, placed as in the source.
-    const CPRefPtr<CPGameObject> rim = tile->FindChild("rim");
-    ASSERT_TRUE(rim);
-    EXPECT_NE(rim, source->FindChild("rim"));
-    EXPECT_EQ(rim->GetParent(), tile);
-    const D3DXMATRIX& world = rim->GetWorldMatrix();
-    EXPECT_EQ(D3DXVECTOR3(world._41, world._42, world._43), D3DXVECTOR3(2.0f, 4.0f, 0.5f));
-    EXPECT_EQ(source->GetChildren().size(), 1u);
-}

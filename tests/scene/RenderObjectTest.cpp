@@ -118,8 +118,8 @@ TEST_F(RenderObjectTest, TransformVerticesMovesPositionsAndKeepsNormals) {
 TEST_F(RenderObjectTest, ACopyTakesTheGeometryAndClonesTheModifiers) {
     mesh->AddModifier(std::make_unique<UModifier>(false));
     mesh->SetModifiersEnabled(true);
-    MeshBufferRecord record;
-    mesh->SetMeshBuffer("house&roof", &record);
+    const auto record = std::make_shared<MeshBufferRecord>();
+    mesh->SetMeshBuffer("house&roof", record);
     CPRefPtr<CPRenderObject> copy(new CPRenderObject(nullptr));
     copy->CopyFrom(mesh);
     EXPECT_EQ(copy->GetIndices(), mesh->GetIndices());
@@ -132,7 +132,7 @@ TEST_F(RenderObjectTest, ACopyTakesTheGeometryAndClonesTheModifiers) {
     mesh->SetBatchFlag(true);
     copy->CopyFrom(mesh);
     EXPECT_TRUE(copy->GetBatchFlag());
-    EXPECT_EQ(copy->GetMeshBuffer(), &record);
+    EXPECT_EQ(copy->GetMeshBuffer(), record.get());
     EXPECT_EQ(copy->GetBufferKey(), "house&roof");
 
     uint16_t first = 0;

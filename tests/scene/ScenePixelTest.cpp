@@ -7,6 +7,7 @@
 #include "Render/RendererFixture.h"
 #include "scene/PGameObject.h"
 #include "scene/PLight.h"
+#include "scene/PMeshLibrary.h"
 #include "scene/PQuadList.h"
 #include "scene/PRenderObject.h"
 #include "scene/PSprite.h"
@@ -46,6 +47,21 @@ protected:
 
     uint32_t At(const D3DXVECTOR3& point) const { return PixelAt(pixels_, *camera_, point); }
 
+    // A white point light of range 30.
+    static CPRefPtr<CPGameObject> WhiteLamp(const D3DXVECTOR3& position) {
+        D3DLIGHT9 bulb{};
+        bulb.Type = plat::gfx::D3DLIGHT_POINT;
+        bulb.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+        bulb.Range = 30.0f;
+        bulb.Attenuation0 = 1.0f;
+        const CPRefPtr<CPGameObject> lamp(new CPGameObject(CPGameObject::KindLight, "lamp"));
+        const CPRefPtr<CPLight> light(new CPLight(bulb));
+        light->SetOwner(lamp.Get());
+        lamp->SetRenderable(light);
+        lamp->SetPosition(position);
+        return lamp;
+    }
+
     CPRefPtr<CPPerspectiveCamera> camera_;
     std::vector<uint32_t> pixels_;
 };
@@ -60,16 +76,7 @@ TEST_F(ScenePixelTest, MeshSpriteAndParticlesLandWhereTheCameraPutsThem) {
     mesh->SetRenderable(part);
     mesh->SetPosition(D3DXVECTOR3(-3, 0, 2));
 
-    D3DLIGHT9 bulb{};
-    bulb.Type = plat::gfx::D3DLIGHT_POINT;
-    bulb.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-    bulb.Range = 30.0f;
-    bulb.Attenuation0 = 1.0f;
-    const CPRefPtr<CPGameObject> lamp(new CPGameObject(CPGameObject::KindLight, "lamp"));
-    const CPRefPtr<CPLight> light(new CPLight(bulb));
-    light->SetOwner(lamp.Get());
-    lamp->SetRenderable(light);
-    lamp->SetPosition(D3DXVECTOR3(-3, -6, 2));
+    const CPRefPtr<CPGameObject> lamp = WhiteLamp(D3DXVECTOR3(-3, -6, 2));
 
     const CPRefPtr<CPGameObject> glow(new CPGameObject(CPGameObject::KindSprite, "glow"));
     const CPRefPtr<CPSprite> sprite(new CPSprite(1.0f));
@@ -110,6 +117,33 @@ TEST_F(ScenePixelTest, MeshSpriteAndParticlesLandWhereTheCameraPutsThem) {
     }
     EXPECT_EQ(At(D3DXVECTOR3(0, 0, 2)), 0u) << "between mesh and sprite";
     EXPECT_EQ(At(D3DXVECTOR3(0, 0, 4.5f)), 0u);
+}
+
+// The game's block as the mesh writer made it: loaded from its model
+// description, shared into the renderer's buffers and drawn lit.
+TEST_F(ScenePixelTest, TheGameBlockModelDraws) {
+    for (const char* file : {"meshes/cuboid_small1.rdf", "meshes/cuboid_small1.msh", "textures/block.tga"}) {
+        WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+    }
+    CPMeshLibrary library;
+    const CPRefPtr<CPGameObject> block = library.LoadModel("cuboid_small1.rdf", 20);
+    ASSERT_TRUE(block);
+    ASSERT_NE(block->GetRenderable()->GetMeshBuffer(), nullptr);
+
+    const CPRefPtr<CPGameObject> lamp = WhiteLamp(D3DXVECTOR3(0, -6, 0));
+
+    const CPRefPtr<CPGameObject> scene(new CPGameObject("scene"));
+    scene->AddChild(block);
+    scene->AddChild(lamp);
+    block->SetPosition(D3DXVECTOR3(-2, 0, 0));
+    scene->UpdateTransform();
+    for (int frame = 0; frame < 2; ++frame) {
+        Submit(scene);
+        Frame();
+    }
+    pixels_ = Pixels();
+    EXPECT_NE(At(D3DXVECTOR3(-2, -1, 0)), 0u) << "the face towards the camera";
+    EXPECT_EQ(At(D3DXVECTOR3(1.5f, -1, 0)), 0u) << "beside the block";
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ std::vector<std::string> RegisteredNames() {
 // arguments, tables, forged handles as numbers and texts, other userdata
 // (the io library's file and a live engine object of no script-facing
 // class). A digit is the number of results, "E" the script's argument error.
+// Handles returned are released, so nothing made outlives the test.
 // Every name not listed answers "0000": nothing changed, nothing returned.
 const std::map<std::string, std::string> kAnswers = {
     {"GetDeltaTime", "1111"},        {"SendCommandByName", "EE0E"},   {"SendCommandByCategory", "EE0E"},
@@ -46,7 +47,10 @@ const std::map<std::string, std::string> kAnswers = {
     {"GetCurrentResolution", "1111"}, {"StopSpecialSound", "EE0E"},   {"IsSpecialSoundPlaying", "EE1E"},
     {"GetTemp", "1111"},             {"IsFileExists", "EE1E"},        {"GetTextureSize", "EE2E"},
     {"GoURL", "EE0E"},               {"AddScore", "1111"},            {"GetAICount", "1111"},
-    {"PlayVideo1", "EE0E"},
+    {"PlayVideo1", "EE0E"},          {"GetDifficulty", "1111"},       {"IsInTable", "1111"},
+    {"GetScoreLine", "2222"},        {"GetSaves", "2222"},            {"GetPlayerName", "0111"},
+    {"CreateInterface", "0010"},     {"GetWindowPosition", "2222"},   {"GetTextPosition", "2222"},
+    {"SetCursor", "EE0E"},
 };
 
 class RegisteredNameTest : public ::testing::TestWithParam<std::string> {
@@ -74,8 +78,11 @@ local sets = {
   {io.stdout, thing, io.stdout, thing, io.stdout, thing, io.stdout},
 }
 local function outcome(ok, ...)
-  if ok then return tostring(select('#', ...)) end
-  return "E"
+  if not ok then return "E" end
+  for i = 1, select('#', ...) do
+    if type(select(i, ...)) == "userdata" then Release(select(i, ...)) end
+  end
+  return tostring(select('#', ...))
 end
 local f = )" + GetParam() + R"(
 result = ""

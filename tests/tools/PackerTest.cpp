@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,34 +8,16 @@
 #include "core/PArchive.h"
 #include "core/PFileReader.h"
 #include "support/ScratchFolder.h"
+#include "support/ToolRun.h"
 
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace {
 
 class PackerTest : public ::testing::Test {
 protected:
-    // The tool sits beside the test run folder in the build tree.
     int Run(std::vector<std::string> args, const std::string& outputFile = "tool.out") const {
-        const std::string tool = (scratch.Path().parent_path().parent_path() / "packer").string();
-        args.insert(args.begin(), tool);
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << "cannot start " << tool;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunTool(scratch.Path(), "packer", std::move(args), outputFile);
     }
 
     static std::map<std::string, std::vector<uint8_t>> Tree(const fs::path& root) {

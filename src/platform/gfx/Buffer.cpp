@@ -39,7 +39,7 @@ HRESULT Buffer::Unlock() {
         return D3DERR_INVALIDCALL;
     }
     locked_ = false;
-    ++version_;
+    Written(lockOffset_, lockSize_);
     if (!IsLost()) {
         device_.GetBackend().UploadBuffer(handle_, data_.data(), Size(), lockOffset_, lockSize_, lockDiscard_);
     }

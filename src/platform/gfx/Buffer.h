@@ -6,8 +6,9 @@
 
 namespace plat::gfx {
 
-// Vertex or index memory: a copy kept here, handed to the backend on every
-// unlock, so a lock never waits and a discard never loses data drawn before.
+// Vertex or index memory: a copy kept here, and the range each lock covered
+// handed to the backend on its unlock, so a lock never waits and a discard
+// never loses data drawn before.
 class Buffer : public Resource {
 public:
     // Size 0 locks from the offset to the end.
@@ -19,12 +20,14 @@ public:
     bool IsLocked() const { return locked_; }
     BackendHandle Handle() const { return handle_; }
     const uint8_t* Data() const { return data_.data(); }
-    // Counts every unlock, so readers can tell their view of the data is stale.
-    uint32_t Version() const { return version_; }
 
 protected:
     Buffer(Device& device, UINT length, DWORD usage, D3DPOOL pool, bool index);
     ~Buffer() override;
+
+    // The bytes an unlock handed on, for what a kind of buffer keeps about
+    // its contents.
+    virtual void Written(UINT offset, UINT size) {}
 
 private:
     std::vector<uint8_t> data_;
@@ -34,7 +37,6 @@ private:
     UINT lockSize_ = 0;
     bool lockDiscard_ = false;
     bool locked_ = false;
-    uint32_t version_ = 0;
 };
 
 }  // namespace plat::gfx

@@ -1,9 +1,11 @@
 #include "platform/gfx/GlBackend.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "core/PLog.h"
 #include "platform/Window.h"
@@ -115,6 +117,15 @@ void ApplySampler(GLuint sampler, const DWORD (&states)[kSamplerStateCount], DWO
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border.data());
 }
 
+void FlipRows(uint8_t* pixels, UINT pitch, UINT rows) {
+    std::vector<uint8_t> row(pitch);
+    for (UINT top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        std::copy_n(pixels + top * pitch, pitch, row.data());
+        std::copy_n(pixels + bottom * pitch, pitch, pixels + top * pitch);
+        std::copy_n(row.data(), pitch, pixels + bottom * pitch);
+    }
+}
+
 bool HasAlpha(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5; }
 
 GLsizei SampleCount(const D3DPRESENT_PARAMETERS& params) {
@@ -138,6 +149,17 @@ void AttributeOrConstant(GLuint slot, int offset, GLint size, GLenum type, GLboo
     glEnableVertexAttribArray(slot);
     glVertexAttribPointer(slot, size, type, normalized, static_cast<GLsizei>(stride),
                           reinterpret_cast<const void*>(static_cast<uintptr_t>(base + static_cast<UINT>(offset))));
+}
+
+// A software driver allocates and frees blocks of megabytes every frame.
+// With the C library's own thresholds, which only grow as it sees such
+// blocks, the first frames of a process map, unmap and trim them again and
+// again; fixed thresholds keep them in the heap from the first frame on.
+void KeepDriverMemory() {
+    constexpr int kMapThreshold = 32 << 20;
+    constexpr int kTrimThreshold = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
 }  // namespace
@@ -164,8 +186,18 @@ HRESULT GlBackend::CreateContext(const D3DPRESENT_PARAMETERS& params) {
     window_ = params.hDeviceWindow->GetSdlWindow();
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // What a back buffer on the window needs; without it the back buffer
+    // stays off the window.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) {
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        context_ = SDL_GL_CreateContext(window_);
+    }
     if (context_ == nullptr) {
         LogMessage(GetLogStream(), 0, "OpenGL context creation failed: %s", SDL_GetError());
         return D3DERR_NOTAVAILABLE;
@@ -182,6 +214,7 @@ HRESULT GlBackend::CreateContext(const D3DPRESENT_PARAMETERS& params) {
 }
 
 HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
+    KeepDriverMemory();
     const HRESULT context = CreateContext(params);
     if (Failed(context)) {
         return context;
@@ -242,10 +275,36 @@ void GlBackend::CreateBackBuffer(const D3DPRESENT_PARAMETERS& params) {
     width_ = static_cast<GLsizei>(params.BackBufferWidth);
     height_ = static_cast<GLsizei>(params.BackBufferHeight);
     samples_ = SampleCount(params);
+    autoDepth_ = params.EnableAutoDepthStencil != FALSE;
+    onWindow_ = samples_ == 0 && WindowFitsBackBuffer();
+    if (!onWindow_) {
+        CreateOffscreenBackBuffer();
+    }
+}
+
+bool GlBackend::WindowFitsBackBuffer() const {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    if (width != width_ || height != height_) {
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const auto size = [](GLenum attachment, GLenum what) {
+        GLint bits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &bits);
+        return bits;
+    };
+    return size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) >= 8 &&
+           size(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24 &&
+           size(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8;
+}
+
+void GlBackend::CreateOffscreenBackBuffer() {
     glGenRenderbuffers(1, &backColor_);
     glBindRenderbuffer(GL_RENDERBUFFER, backColor_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
-    if (params.EnableAutoDepthStencil) {
+    if (autoDepth_) {
         glGenRenderbuffers(1, &backDepth_);
         glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width_, height_);
@@ -255,6 +314,24 @@ void GlBackend::CreateBackBuffer(const D3DPRESENT_PARAMETERS& params) {
         glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
     }
+}
+
+void GlBackend::LeaveWindow() {
+    onWindow_ = false;
+    CreateOffscreenBackBuffer();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFramebuffer_);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor_);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    GLbitfield what = GL_COLOR_BUFFER_BIT;
+    what |= autoDepth_ ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0;
+    glBlitFramebuffer(0, 0, width_, height_, 0, height_, width_, 0, what, GL_NEAREST);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+}
+
+bool GlBackend::OnWindow(const Surface& surface) const {
+    return onWindow_ && surface.Kind() == SurfaceKind::BackBuffer;
 }
 
 void GlBackend::DestroyBackBuffer() {
@@ -273,32 +350,61 @@ void GlBackend::AttachColor(GLuint framebuffer, const Surface& surface) {
     }
 }
 
+GLuint GlBackend::DrawFramebufferFor(GLuint framebuffer, const Surface& surface) {
+    if (OnWindow(surface)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return 0;
+    }
+    AttachColor(framebuffer, surface);
+    return framebuffer;
+}
+
+RECT GlBackend::GlRect(const Surface& surface, const RECT& rect) const {
+    if (!OnWindow(surface)) {
+        return rect;
+    }
+    return RECT{rect.left, height_ - rect.top, rect.right, height_ - rect.bottom};
+}
+
 void GlBackend::ApplyTargets(const DeviceState& state) {
     const Surface& target = *state.renderTarget;
-    AttachColor(drawFramebuffer_, target);
+    // The window cannot lend its depth buffer to a texture.
+    if (onWindow_ && !OnWindow(target) && state.depthStencil != nullptr) {
+        LeaveWindow();
+    }
+    flipped_ = OnWindow(target);
+    glClipControl(flipped_ ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    if (DrawFramebufferFor(drawFramebuffer_, target) == 0) {
+        depthAttached_ = state.depthStencil != nullptr;
+        return;
+    }
     // Depth of another sample count, or smaller than the target, cannot join
     // it (GL would clip every draw to the depth's size); draws then go
     // without depth, as they would fail to test against it anyway.
     const Surface* depth = state.depthStencil;
-    const bool depthFits = depth != nullptr && depth->Desc().MultiSampleType == target.Desc().MultiSampleType &&
-                           depth->Desc().Width >= target.Desc().Width && depth->Desc().Height >= target.Desc().Height;
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthFits ? backDepth_ : 0);
+    depthAttached_ = depth != nullptr && depth->Desc().MultiSampleType == target.Desc().MultiSampleType &&
+                     depth->Desc().Width >= target.Desc().Width && depth->Desc().Height >= target.Desc().Height;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depthAttached_ ? backDepth_ : 0);
 }
 
 void GlBackend::ApplyViewport(const DeviceState& state) {
     const D3DVIEWPORT9& viewport = state.viewport;
-    // Window rows count from the top under the upper-left clip origin.
-    glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+    // Rows count from the top under the upper-left clip origin, from the
+    // bottom on the window.
+    const auto y = static_cast<GLint>(flipped_ ? static_cast<UINT>(height_) - viewport.Y - viewport.Height : viewport.Y);
+    glViewport(static_cast<GLint>(viewport.X), y, static_cast<GLsizei>(viewport.Width),
                static_cast<GLsizei>(viewport.Height));
-    glScissor(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+    glScissor(static_cast<GLint>(viewport.X), y, static_cast<GLsizei>(viewport.Width),
               static_cast<GLsizei>(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
 }
 
 void GlBackend::ApplyRenderStates(const DeviceState& state) {
     const DWORD* rs = state.renderStates;
-    SetEnabled(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] != FALSE ? GL_TRUE : GL_FALSE);
+    // The window keeps its depth buffer when the device draws without one.
+    SetEnabled(GL_DEPTH_TEST, depthAttached_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+    glDepthMask(depthAttached_ && rs[D3DRS_ZWRITEENABLE] != FALSE ? GL_TRUE : GL_FALSE);
     glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
     // The upper-left origin mirrors the screen, so GL's clockwise is what
     // D3D sees as counter-clockwise.
@@ -321,6 +427,8 @@ void GlBackend::ApplyRenderStates(const DeviceState& state) {
 void GlBackend::Apply(DeviceState& state) {
     if ((state.dirty & kDirtyTargets) != 0) {
         ApplyTargets(state);
+        // The viewport's rows and the depth test follow the target.
+        state.dirty |= kDirtyViewport | kDirtyRenderStates;
     }
     if ((state.dirty & kDirtyViewport) != 0) {
         ApplyViewport(state);
@@ -352,8 +460,8 @@ void GlBackend::Clear(DeviceState& state, DWORD flags, D3DCOLOR color, float z, 
     // The bits stay set: the program still has to see a new viewport.
     if ((state.dirty & kDirtyTargets) != 0) {
         ApplyTargets(state);
-    }
-    if ((state.dirty & kDirtyViewport) != 0) {
+        ApplyViewport(state);
+    } else if ((state.dirty & kDirtyViewport) != 0) {
         ApplyViewport(state);
     }
     // A clear ignores the write masks and covers the viewport only.
@@ -408,8 +516,10 @@ void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
     if (state.program != nullptr) {
         state.program->Apply(state);
         program_.ForgetBinding();
-    } else {
-        program_.Apply(state, state.fvf);
+    } else if (!program_.Apply(state, state.fvf)) {
+        // Why the program could not be made is in the log already.
+        state.dirty = 0;
+        return;
     }
     state.dirty = 0;
     const GLenum mode = PrimitiveMode(call.type);
@@ -435,6 +545,9 @@ void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
 }
 
 GLuint GlBackend::ReadFramebuffer(const Surface& surface) {
+    if (OnWindow(surface)) {
+        return 0;
+    }
     if (surface.Kind() == SurfaceKind::BackBuffer) {
         return BackBufferReadFramebuffer();
     }
@@ -458,12 +571,14 @@ GLuint GlBackend::BackBufferReadFramebuffer() {
 void GlBackend::StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
                             D3DTEXTUREFILTERTYPE filter) {
     const GLuint read = ReadFramebuffer(source);
-    AttachColor(copyFramebuffer_, dest);
+    const GLuint draw = DrawFramebufferFor(copyFramebuffer_, dest);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-    glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destRect.left, destRect.top,
-                      destRect.right, destRect.bottom, GL_COLOR_BUFFER_BIT,
-                      filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    const RECT from = GlRect(source, sourceRect);
+    const RECT to = GlRect(dest, destRect);
+    glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                      GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    RebindDrawTarget();
 }
 
 void GlBackend::ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) {
@@ -474,15 +589,22 @@ void GlBackend::ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) {
     glReadPixels(0, 0, static_cast<GLsizei>(source.Desc().Width), static_cast<GLsizei>(source.Desc().Height), GL_BGRA,
                  GL_UNSIGNED_BYTE, dest);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (OnWindow(source)) {
+        FlipRows(dest, pitch, source.Desc().Height);
+    }
     if (!HasAlpha(source.Desc().Format)) {
         for (UINT i = 0; i < source.Desc().Width * source.Desc().Height; ++i) {
             dest[(i / source.Desc().Width) * pitch + (i % source.Desc().Width) * 4 + 3] = 0xFF;
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+    RebindDrawTarget();
 }
 
 void GlBackend::Present() {
+    if (onWindow_) {
+        SDL_GL_SwapWindow(window_);
+        return;
+    }
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
@@ -492,8 +614,10 @@ void GlBackend::Present() {
     // Our rows run top first; the window's bottom first.
     glBlitFramebuffer(0, 0, width_, height_, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(window_);
-    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+    RebindDrawTarget();
 }
+
+void GlBackend::RebindDrawTarget() { glBindFramebuffer(GL_FRAMEBUFFER, flipped_ ? 0 : drawFramebuffer_); }
 
 BackendHandle GlBackend::CreateBuffer(UINT size, bool index) {
     GLuint buffer = 0;
@@ -504,10 +628,12 @@ BackendHandle GlBackend::CreateBuffer(UINT size, bool index) {
 void GlBackend::UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
                              bool discard) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-    if (discard) {
+    if (discard && offset == 0 && length == size) {
         // A fresh store: draws still queued keep reading the old one.
         glBufferData(GL_COPY_WRITE_BUFFER, size, data, GL_DYNAMIC_DRAW);
     } else {
+        // Only the bytes written travel; the rest of the store stays as the
+        // copy in memory has it, so checks made on that copy hold here too.
         glBufferSubData(GL_COPY_WRITE_BUFFER, offset, length, data + offset);
     }
 }

@@ -7,10 +7,13 @@ struct SDL_Window;
 
 namespace plat::gfx {
 
-// The device over an OpenGL compatibility context on the SDL window. The
-// back buffer is a framebuffer object of its own (with alpha and depth,
-// multisampled when asked), stored top row first like every other target,
-// and flipped onto the window at Present.
+// The device over an OpenGL compatibility context on the SDL window. Every
+// target but the window is stored top row first. The back buffer is the
+// window's own when it can be (no multisampling, the window's size, and the
+// depth buffer never shared with a texture target), drawn bottom row first
+// and shown by a swap; otherwise it is a framebuffer object of its own (with
+// alpha and depth, multisampled when asked), copied flipped onto the window
+// at Present.
 class GlBackend : public Backend {
 public:
     GlBackend() = default;
@@ -51,7 +54,12 @@ private:
     HRESULT CreateContext(const D3DPRESENT_PARAMETERS& params);
     void ApplyPresentation(const D3DPRESENT_PARAMETERS& params);
     void CreateBackBuffer(const D3DPRESENT_PARAMETERS& params);
+    void CreateOffscreenBackBuffer();
     void DestroyBackBuffer();
+    bool WindowFitsBackBuffer() const;
+    // Moves the back buffer off the window, keeping what it holds.
+    void LeaveWindow();
+    bool OnWindow(const Surface& surface) const;
     void ReadCaps();
 
     void Apply(DeviceState& state);
@@ -64,6 +72,13 @@ private:
     GLuint ReadFramebuffer(const Surface& surface);
     GLuint BackBufferReadFramebuffer();
     void AttachColor(GLuint framebuffer, const Surface& surface);
+    // Back to the framebuffer draws go to, after a copy or read.
+    void RebindDrawTarget();
+    // The framebuffer drawing into the surface: the window's, or the given
+    // one with the surface attached.
+    GLuint DrawFramebufferFor(GLuint framebuffer, const Surface& surface);
+    // A rectangle of the surface in GL rows: flipped on the window.
+    RECT GlRect(const Surface& surface, const RECT& rect) const;
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -85,6 +100,12 @@ private:
     GLsizei samples_ = 0;
     VertexBinding binding_;
     bool unitsDisturbed_ = true;
+    // The back buffer is the window's.
+    bool onWindow_ = false;
+    // The target being drawn is the window, whose rows run bottom first.
+    bool flipped_ = false;
+    bool depthAttached_ = false;
+    bool autoDepth_ = false;
 };
 
 }  // namespace plat::gfx

@@ -175,9 +175,11 @@ void main() {
 }
 )";
 
+// Compiled once per stage set-up, after lines that make the stages' work
+// constants (kColor, kAlpha, kTexCoordIndex, kTextureBound, kSpecularAdd,
+// kFog, kAlphaTest, kAlphaFunc): the compiler then drops every branch, where
+// a software rasteriser would pay for each one on every pixel.
 const char* const kFragmentSource = R"(
-const int kStages = 3;
-
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTexCoord0;
@@ -186,17 +188,8 @@ in float vFog;
 out vec4 fragColor;
 
 uniform sampler2D uTextures[kStages];
-uniform bool uTextureBound[kStages];
-uniform int uTexCoordIndex[kStages];
-// Operations and arguments of colour and alpha per stage.
-uniform ivec3 uColor[kStages];
-uniform ivec3 uAlpha[kStages];
 uniform vec4 uTextureFactor;
-uniform bool uSpecularAdd;
-uniform bool uFog;
 uniform vec3 uFogColor;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
 uniform float uAlphaRef;
 
 vec4 Argument(int argument, vec4 current, vec4 texel) {
@@ -241,7 +234,7 @@ vec4 Operate(ivec3 stage, vec4 current, vec4 texel) {
 
 bool AlphaPasses(float alpha) {
     float value = floor(alpha * 255.0 + 0.5);
-    switch (uAlphaFunc) {
+    switch (kAlphaFunc) {
         case 1: return false;
         case 2: return value < uAlphaRef;
         case 3: return value == uAlphaRef;
@@ -256,24 +249,24 @@ bool AlphaPasses(float alpha) {
 void main() {
     vec4 current = vDiffuse;
     for (int i = 0; i < kStages; ++i) {
-        if (uColor[i].x == 1) {
+        if (kColor[i].x == 1) {
             break;
         }
-        vec2 coord = uTexCoordIndex[i] == 1 ? vTexCoord1 : vTexCoord0;
-        bool bound = uTextureBound[i];
+        vec2 coord = kTexCoordIndex[i] == 1 ? vTexCoord1 : vTexCoord0;
+        bool bound = kTextureBound[i];
         vec4 texel = bound ? texture(uTextures[i], coord) : vec4(1.0);
-        vec3 color = !bound && NeedsTexture(uColor[i]) ? current.rgb : Operate(uColor[i], current, texel).rgb;
-        bool keepAlpha = uAlpha[i].x == 1 || (!bound && NeedsTexture(uAlpha[i]));
-        float alpha = keepAlpha ? current.a : Operate(uAlpha[i], current, texel).a;
+        vec3 color = !bound && NeedsTexture(kColor[i]) ? current.rgb : Operate(kColor[i], current, texel).rgb;
+        bool keepAlpha = kAlpha[i].x == 1 || (!bound && NeedsTexture(kAlpha[i]));
+        float alpha = keepAlpha ? current.a : Operate(kAlpha[i], current, texel).a;
         current = clamp(vec4(color, alpha), 0.0, 1.0);
     }
-    if (uSpecularAdd) {
+    if (kSpecularAdd) {
         current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));
     }
-    if (uAlphaTest && !AlphaPasses(current.a)) {
+    if (kAlphaTest && !AlphaPasses(current.a)) {
         discard;
     }
-    if (uFog) {
+    if (kFog) {
         current.rgb = mix(uFogColor, current.rgb, vFog);
     }
     fragColor = current;
@@ -361,25 +354,62 @@ struct LightUniforms {
     }
 };
 
+// "const TYPE NAME[kStages] = TYPE[](TYPE(v, ...), ...);", width values an
+// element.
+std::string GlslArray(const char* type, const char* name, const int* values, int width) {
+    std::string text = std::string("const ") + type + " " + name + "[kStages] = " + type + "[](";
+    for (int i = 0; i < GlProgram::kStages; ++i) {
+        text += std::string(i == 0 ? "" : ", ") + type + "(";
+        for (int c = 0; c < width; ++c) {
+            text += (c == 0 ? "" : ", ") + std::to_string(values[i * width + c]);
+        }
+        text += ")";
+    }
+    return text + ");\n";
+}
+
 }  // namespace
 
+std::string GlProgram::StageConstants(const StageKey& key) {
+    int color[kStages * 3];
+    int alpha[kStages * 3];
+    int coordIndex[kStages];
+    int bound[kStages];
+    for (int i = 0; i < kStages; ++i) {
+        const GLint* stage = &key.stages[i * kStageFields];
+        std::copy(stage, stage + 3, color + i * 3);
+        std::copy(stage + 3, stage + 6, alpha + i * 3);
+        coordIndex[i] = stage[6];
+        bound[i] = stage[7];
+    }
+    const auto flag = [](const char* name, GLint value) {
+        return std::string("const bool ") + name + (value != 0 ? " = true;\n" : " = false;\n");
+    };
+    return "#version 400 core\nconst int kStages = " + std::to_string(kStages) + ";\n" +
+           GlslArray("ivec3", "kColor", color, 3) + GlslArray("ivec3", "kAlpha", alpha, 3) +
+           GlslArray("int", "kTexCoordIndex", coordIndex, 1) + GlslArray("bool", "kTextureBound", bound, 1) +
+           flag("kSpecularAdd", key.specularAdd) +
+           flag("kAlphaTest", key.alphaTest) + "const int kAlphaFunc = " + std::to_string(key.alphaFunc) + ";\n" +
+           flag("kFog", key.fog);
+}
+
 GlProgram::~GlProgram() {
-    for (const Variant& variant : variants_) {
+    for (const auto& [key, variant] : variants_) {
         if (variant.program != 0) {
             glDeleteProgram(variant.program);
         }
     }
 }
 
-GLuint GlProgram::Link(int key) {
-    const auto define = [key](const char* name, int bit) {
-        return std::string("#define ") + name + ((key & bit) != 0 ? " 1\n" : " 0\n");
+GLuint GlProgram::Link(int vertexKey, const StageKey& stages) {
+    const auto define = [vertexKey](const char* name, int bit) {
+        return std::string("#define ") + name + ((vertexKey & bit) != 0 ? " 1\n" : " 0\n");
     };
     const std::string defines = "#version 400 core\n" + define("PRETRANSFORMED", kPreTransformed) +
                                 define("LIGHTING", kLighting) + define("FOG", kFog) +
                                 "const int kMaxLights = " + std::to_string(kMaxLights) + ";\n";
     const GLuint vertex = Compile(GL_VERTEX_SHADER, defines, kVertexSource);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, "#version 400 core\n", kFragmentSource);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, StageConstants(stages), kFragmentSource);
     if (vertex == 0 || fragment == 0) {
         glDeleteShader(vertex);
         glDeleteShader(fragment);
@@ -406,15 +436,23 @@ GLuint GlProgram::Link(int key) {
 }
 
 bool GlProgram::Build() {
-    // Every variant is built up front: a failure shows at device creation,
-    // not in the middle of a frame.
-    for (int key = 0; key < kVariants; ++key) {
-        variants_[key].program = Link(key);
-        if (variants_[key].program == 0) {
+    // Every vertex variant is built up front with the default stages: a
+    // failure shows at device creation, not in the middle of a frame.
+    const StageKey defaults = StageKeyOf(DeviceState::Defaults(true));
+    for (int key = 0; key < kVertexKeys; ++key) {
+        if (VariantFor(key, defaults) == nullptr) {
             return false;
         }
     }
     return true;
+}
+
+GlProgram::Variant* GlProgram::VariantFor(int vertexKey, const StageKey& stages) {
+    const auto [it, added] = variants_.try_emplace({vertexKey, stages});
+    if (added) {
+        it->second.program = Link(vertexKey, stages);
+    }
+    return it->second.program != 0 ? &it->second : nullptr;
 }
 
 GLint GlProgram::Uniform(const char* name) const { return glGetUniformLocation(current_, name); }
@@ -441,7 +479,6 @@ void GlProgram::ApplyRenderStates(const DeviceState& state) {
     const DWORD* rs = state.renderStates;
     const bool specular = rs[D3DRS_SPECULARENABLE] != FALSE;
     glUniform1i(Uniform("uSpecularEnable"), specular);
-    glUniform1i(Uniform("uSpecularAdd"), specular);
     glUniform1i(Uniform("uLocalViewer"), rs[D3DRS_LOCALVIEWER] != FALSE);
     glUniform1i(Uniform("uNormalize"), rs[D3DRS_NORMALIZENORMALS] != FALSE);
     glUniform1i(Uniform("uColorVertex"), rs[D3DRS_COLORVERTEX] != FALSE);
@@ -454,14 +491,11 @@ void GlProgram::ApplyRenderStates(const DeviceState& state) {
 
     const D3DFOGMODE fog = state.FogMode();
     glUniform1i(Uniform("uFogMode"), static_cast<GLint>(fog));
-    glUniform1i(Uniform("uFog"), fog != D3DFOG_NONE);
     glUniform1i(Uniform("uRangeFog"), rs[D3DRS_RANGEFOGENABLE] != FALSE);
     glUniform3f(Uniform("uFogParams"), DwordToFloat(rs[D3DRS_FOGSTART]), DwordToFloat(rs[D3DRS_FOGEND]),
                 DwordToFloat(rs[D3DRS_FOGDENSITY]));
     glUniform3fv(Uniform("uFogColor"), 1, ColorOf(rs[D3DRS_FOGCOLOR]).data());
 
-    glUniform1i(Uniform("uAlphaTest"), rs[D3DRS_ALPHATESTENABLE] != FALSE);
-    glUniform1i(Uniform("uAlphaFunc"), static_cast<GLint>(rs[D3DRS_ALPHAFUNC]));
     glUniform1f(Uniform("uAlphaRef"), static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
 }
 
@@ -492,29 +526,35 @@ void GlProgram::ApplyLights(const DeviceState& state) {
     glUniform1f(Uniform("uMaterialPower"), material.Power);
 }
 
-void GlProgram::ApplyStages(const DeviceState& state) {
-    GLint color[kStages][3];
-    GLint alpha[kStages][3];
-    GLint coordIndex[kStages];
-    GLint bound[kStages];
+GlProgram::StageKey GlProgram::StageKeyOf(const DeviceState& state) {
+    StageKey key;
     for (int i = 0; i < kStages; ++i) {
         const DWORD* stage = state.stageStates[i];
-        color[i][0] = static_cast<GLint>(stage[D3DTSS_COLOROP]);
-        color[i][1] = static_cast<GLint>(stage[D3DTSS_COLORARG1]);
-        color[i][2] = static_cast<GLint>(stage[D3DTSS_COLORARG2]);
-        alpha[i][0] = static_cast<GLint>(stage[D3DTSS_ALPHAOP]);
-        alpha[i][1] = static_cast<GLint>(stage[D3DTSS_ALPHAARG1]);
-        alpha[i][2] = static_cast<GLint>(stage[D3DTSS_ALPHAARG2]);
-        coordIndex[i] = static_cast<GLint>(stage[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-        bound[i] = state.textures[i] != nullptr && state.textures[i]->GetType() == D3DRTYPE_TEXTURE;
+        if (stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+            // The stages from here on are never run.
+            key.stages[i * kStageFields] = D3DTOP_DISABLE;
+            break;
+        }
+        const GLint fields[kStageFields] = {
+            static_cast<GLint>(stage[D3DTSS_COLOROP]),
+            static_cast<GLint>(stage[D3DTSS_COLORARG1]),
+            static_cast<GLint>(stage[D3DTSS_COLORARG2]),
+            static_cast<GLint>(stage[D3DTSS_ALPHAOP]),
+            static_cast<GLint>(stage[D3DTSS_ALPHAARG1]),
+            static_cast<GLint>(stage[D3DTSS_ALPHAARG2]),
+            static_cast<GLint>(stage[D3DTSS_TEXCOORDINDEX] & 0xFFFF),
+            state.textures[i] != nullptr && state.textures[i]->GetType() == D3DRTYPE_TEXTURE};
+        std::copy(std::begin(fields), std::end(fields), key.stages.begin() + i * kStageFields);
     }
-    glUniform3iv(Uniform("uColor"), kStages, &color[0][0]);
-    glUniform3iv(Uniform("uAlpha"), kStages, &alpha[0][0]);
-    glUniform1iv(Uniform("uTexCoordIndex"), kStages, coordIndex);
-    glUniform1iv(Uniform("uTextureBound"), kStages, bound);
+    const DWORD* rs = state.renderStates;
+    key.specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
+    key.alphaTest = rs[D3DRS_ALPHATESTENABLE] != FALSE;
+    key.alphaFunc = key.alphaTest != 0 ? static_cast<GLint>(rs[D3DRS_ALPHAFUNC]) : 0;
+    key.fog = state.FogMode() != D3DFOG_NONE;
+    return key;
 }
 
-int GlProgram::KeyOf(const DeviceState& state, const VertexLayout& layout) {
+int GlProgram::VertexKeyOf(const DeviceState& state, const VertexLayout& layout) {
     if (layout.preTransformed) {
         return kPreTransformed;
     }
@@ -522,7 +562,15 @@ int GlProgram::KeyOf(const DeviceState& state, const VertexLayout& layout) {
     return (state.renderStates[D3DRS_LIGHTING] != FALSE ? kLighting : 0) | (fog ? kFog : 0);
 }
 
-void GlProgram::Apply(const DeviceState& state, DWORD fvf) {
+bool GlProgram::TakeStale(Variant& variant, Group group) const {
+    if (variant.uploaded[group] == generation_[group]) {
+        return false;
+    }
+    variant.uploaded[group] = generation_[group];
+    return true;
+}
+
+bool GlProgram::Apply(const DeviceState& state, DWORD fvf) {
     if ((state.dirty & (kDirtyTransforms | kDirtyViewport)) != 0) {
         ++generation_[kTransformGroup];
     }
@@ -532,29 +580,30 @@ void GlProgram::Apply(const DeviceState& state, DWORD fvf) {
     if ((state.dirty & (kDirtyLights | kDirtyTransforms)) != 0) {
         ++generation_[kLightGroup];
     }
-    if ((state.dirty & kDirtyTextures) != 0) {
-        ++generation_[kStageGroup];
-    }
     const VertexLayout layout = VertexLayout::FromFvf(fvf);
-    Variant& variant = variants_[KeyOf(state, layout)];
-    if (current_ != variant.program) {
-        glUseProgram(variant.program);
-        current_ = variant.program;
+    Variant* variant = VariantFor(VertexKeyOf(state, layout), StageKeyOf(state));
+    if (variant == nullptr) {
+        return false;
+    }
+    if (current_ != variant->program) {
+        glUseProgram(variant->program);
+        current_ = variant->program;
     }
     // Each variant keeps its own uniforms: bring the stale groups up to date.
-    using Upload = void (GlProgram::*)(const DeviceState&);
-    static const Upload kUploads[kGroups] = {&GlProgram::ApplyTransforms, &GlProgram::ApplyRenderStates,
-                                             &GlProgram::ApplyLights, &GlProgram::ApplyStages};
-    for (int group = 0; group < kGroups; ++group) {
-        if (variant.uploaded[group] != generation_[group]) {
-            (this->*kUploads[group])(state);
-            variant.uploaded[group] = generation_[group];
-        }
+    if (TakeStale(*variant, kTransformGroup)) {
+        ApplyTransforms(state);
     }
-    if (fvf != variant.fvf) {
+    if (TakeStale(*variant, kRenderStateGroup)) {
+        ApplyRenderStates(state);
+    }
+    if (TakeStale(*variant, kLightGroup)) {
+        ApplyLights(state);
+    }
+    if (fvf != variant->fvf) {
         glUniform2i(Uniform("uHasColor"), layout.diffuse >= 0, layout.specular >= 0);
-        variant.fvf = fvf;
+        variant->fvf = fvf;
     }
+    return true;
 }
 
 }  // namespace plat::gfx

@@ -4,6 +4,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <array>
+#include <compare>
+#include <map>
+#include <string>
+#include <utility>
+
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/VertexLayout.h"
 
@@ -44,19 +50,35 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
 
     bool Build();
-    // Picks the variant the state needs and uploads what changed for it.
-    void Apply(const DeviceState& state, DWORD fvf);
+    // Picks the program the state needs, made on first use, and uploads
+    // what changed for it. False, with nothing bound, when that program
+    // cannot be made.
+    bool Apply(const DeviceState& state, DWORD fvf);
     // Another program (an effect's) was bound since the last Apply.
     void ForgetBinding() { current_ = 0; }
 
 private:
-    // Variant keys: which vertex work a draw needs.
+    // Vertex keys: which vertex work a draw needs.
     static constexpr int kPreTransformed = 1;
     static constexpr int kLighting = 2;
     static constexpr int kFog = 4;
-    static constexpr int kVariants = 8;
+    static constexpr int kVertexKeys = 8;
+    // Per stage: colour operation and arguments, alpha operation and
+    // arguments, texture coordinate set, whether a 2-D texture is bound.
+    static constexpr int kStageFields = 8;
 
-    enum Group { kTransformGroup, kRenderStateGroup, kLightGroup, kStageGroup, kGroups };
+    enum Group { kTransformGroup, kRenderStateGroup, kLightGroup, kGroups };
+
+    // What the pixel stage does, compiled into its program: the stages up to
+    // the first disabled one, specular sum, alpha test and fog.
+    struct StageKey {
+        std::array<GLint, kStages * kStageFields> stages{};
+        GLint specularAdd = 0;
+        GLint alphaTest = 0;
+        GLint alphaFunc = 0;
+        GLint fog = 0;
+        auto operator<=>(const StageKey&) const = default;
+    };
 
     struct Variant {
         GLuint program = 0;
@@ -64,17 +86,24 @@ private:
         DWORD fvf = ~0u;
     };
 
-    static int KeyOf(const DeviceState& state, const VertexLayout& layout);
-    GLuint Link(int key);
+    static int VertexKeyOf(const DeviceState& state, const VertexLayout& layout);
+    static StageKey StageKeyOf(const DeviceState& state);
+    // The fragment source's first lines: the key's work as constants.
+    static std::string StageConstants(const StageKey& key);
+    GLuint Link(int vertexKey, const StageKey& stages);
+    // The variant, linked on first use; null when it does not link.
+    Variant* VariantFor(int vertexKey, const StageKey& stages);
     GLint Uniform(const char* name) const;
+    // True once when the group changed since the variant last had it.
+    bool TakeStale(Variant& variant, Group group) const;
     void ApplyTransforms(const DeviceState& state);
     void ApplyRenderStates(const DeviceState& state);
     void ApplyLights(const DeviceState& state);
-    void ApplyStages(const DeviceState& state);
 
-    Variant variants_[kVariants];
+    std::map<std::pair<int, StageKey>, Variant> variants_;
     // Bumped when a group changes; starts ahead of every variant's copy.
-    uint32_t generation_[kGroups] = {1, 1, 1, 1};
+    uint32_t generation_[kGroups] = {1, 1, 1};
     GLuint current_ = 0;
 };
+
 }  // namespace plat::gfx

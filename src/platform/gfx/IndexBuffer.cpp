@@ -19,12 +19,12 @@ uint16_t IndexBuffer::MaxIndex(UINT first, UINT count) const {
     return result;
 }
 
-uint16_t IndexBuffer::MaxIndex() const {
-    if (maxVersion_ != Version()) {
-        max_ = MaxIndex(0, IndexCount());
-        maxVersion_ = Version();
-    }
-    return max_;
+void IndexBuffer::Written(UINT offset, UINT size) {
+    // Every index a byte of the range touches, half-written ones included.
+    const UINT first = offset / 2;
+    const UINT end = std::min((offset + size + 1) / 2, IndexCount());
+    const uint16_t largest = MaxIndex(first, end - first);
+    max_ = first == 0 && end == IndexCount() ? largest : std::max(max_, largest);
 }
 
 }  // namespace plat::gfx

@@ -11,13 +11,19 @@ public:
 
     UINT IndexCount() const { return Size() / 2; }
     uint16_t IndexAt(UINT i) const;
-    // Largest index of a range; the whole buffer's is kept until the next unlock.
+    // Largest index of a range.
     uint16_t MaxIndex(UINT first, UINT count) const;
-    uint16_t MaxIndex() const;
+    // No index in the buffer is larger. Each unlock keeps it up to date by
+    // reading only what it wrote, so it may stay above the true largest
+    // after smaller indices overwrite it, until a lock of the whole buffer.
+    uint16_t MaxIndex() const { return max_; }
+
+protected:
+    void Written(UINT offset, UINT size) override;
 
 private:
-    mutable uint32_t maxVersion_ = ~0u;
-    mutable uint16_t max_ = 0;
+    // A new buffer holds zeros.
+    uint16_t max_ = 0;
 };
 
 }  // namespace plat::gfx

@@ -111,36 +111,75 @@ TEST_F(GlDeviceTest, PerspectiveQuadLandsWhereTheMathSays) {
     }
 }
 
+// Without a depth surface the back buffer can stay on the window while a
+// texture is drawn; with one it cannot, and moves off it: copies both ways
+// keep their orientation either way.
 TEST_F(GlDeviceTest, RenderToTextureThenStretchIntoTheBackBuffer) {
-    const TargetTexture texture = MakeTarget(32, 32);
-    Surface* target = texture.surface.get();
-    Owned<Surface> backBuffer = Take(&Device::GetRenderTarget, 0u);
+    for (const bool withDepth : {false, true}) {
+        SCOPED_TRACE(withDepth ? "with a depth surface" : "without a depth surface");
+        Surface* depthSurface = nullptr;
+        ASSERT_EQ(device_->GetDepthStencilSurface(&depthSurface), S_OK);
+        Owned<Surface> depth(depthSurface);
+        device_->SetDepthStencilSurface(withDepth ? depth.get() : nullptr);
+        const TargetTexture texture = MakeTarget(32, 32);
+        Surface* target = texture.surface.get();
+        Owned<Surface> backBuffer = Take(&Device::GetRenderTarget, 0u);
 
-    ASSERT_EQ(device_->SetRenderTarget(0, target), S_OK);
-    D3DVIEWPORT9 viewport{};
-    device_->GetViewport(&viewport);
-    EXPECT_EQ(viewport.Width, 32u);
-    EXPECT_EQ(viewport.Height, 32u);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        ASSERT_EQ(device_->SetRenderTarget(0, target), S_OK);
+        D3DVIEWPORT9 viewport{};
+        device_->GetViewport(&viewport);
+        EXPECT_EQ(viewport.Width, 32u);
+        EXPECT_EQ(viewport.Height, 32u);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        FlatStates(*device_);
+        DrawScreen(*device_, ScreenQuad(0, 0, 16, 16, 0.5f, 0xFFFF0000));
+
+        ASSERT_EQ(device_->SetRenderTarget(0, backBuffer.get()), S_OK);
+        ASSERT_EQ(device_->StretchRect(target, nullptr, backBuffer.get(), nullptr, D3DTEXF_LINEAR), S_OK);
+        const std::vector<uint32_t> pixels = Pixels();
+        // The red corner doubles to the top-left 32 x 32; the edge between
+        // mixes under the linear filter, so look away from it.
+        EXPECT_EQ(At(pixels, 4, 4), 0xFFFF0000u);
+        EXPECT_EQ(At(pixels, 28, 28), 0xFFFF0000u);
+        EXPECT_EQ(At(pixels, 36, 4), 0xFF0000FFu);
+        EXPECT_EQ(At(pixels, 4, 36), 0xFF0000FFu);
+        EXPECT_EQ(At(pixels, 60, 60), 0xFF0000FFu);
+
+        // A copy out of the target being drawn leaves later draws on it, and
+        // lands the right way up.
+        DrawScreen(*device_, ScreenQuad(0, 0, 1, 1, 0.5f, 0xFFFFFF00));
+        ASSERT_EQ(device_->StretchRect(backBuffer.get(), nullptr, target, nullptr, D3DTEXF_POINT), S_OK);
+        DrawScreen(*device_, ScreenQuad(0, 0, 64, 64, 0.5f, 0xFFFFFF00));
+        EXPECT_EQ(At(Pixels(), 60, 60), 0xFFFFFF00u);
+        ASSERT_EQ(device_->SetRenderTarget(0, target), S_OK);
+        const std::vector<uint32_t> copied = Pixels();
+        EXPECT_EQ(copied[2 * 32 + 2], 0xFFFF0000u);
+        EXPECT_EQ(copied[2 * 32 + 20], 0xFF0000FFu);
+        EXPECT_EQ(copied[20 * 32 + 2], 0xFF0000FFu);
+        ASSERT_EQ(device_->SetRenderTarget(0, backBuffer.get()), S_OK);
+        device_->SetDepthStencilSurface(depth.get());
+    }
+}
+
+// A texture target taking the depth buffer moves the back buffer off the
+// window in the middle of a frame: what was drawn, colour and depth, stays.
+TEST_F(GlDeviceTest, BackBufferKeepsColourAndDepthWhenATextureTakesTheDepthBuffer) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     FlatStates(*device_);
-    DrawScreen(*device_, ScreenQuad(0, 0, 16, 16, 0.5f, 0xFFFF0000));
-
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    DrawScreen(*device_, ScreenQuad(0, 0, 32, 16, 0.3f, 0xFFFF0000));
+    const TargetTexture texture = MakeTarget(16, 16);
+    Owned<Surface> backBuffer = Take(&Device::GetRenderTarget, 0u);
+    ASSERT_EQ(device_->SetRenderTarget(0, texture.surface.get()), S_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
     ASSERT_EQ(device_->SetRenderTarget(0, backBuffer.get()), S_OK);
-    ASSERT_EQ(device_->StretchRect(target, nullptr, backBuffer.get(), nullptr, D3DTEXF_LINEAR), S_OK);
+    DrawScreen(*device_, ScreenQuad(0, 0, 64, 64, 0.5f, 0xFF00FF00));
     const std::vector<uint32_t> pixels = Pixels();
-    // The red corner doubles to the top-left 32 x 32; the edge between
-    // mixes under the linear filter, so look away from it.
-    EXPECT_EQ(At(pixels, 4, 4), 0xFFFF0000u);
-    EXPECT_EQ(At(pixels, 28, 28), 0xFFFF0000u);
-    EXPECT_EQ(At(pixels, 36, 4), 0xFF0000FFu);
-    EXPECT_EQ(At(pixels, 4, 36), 0xFF0000FFu);
-    EXPECT_EQ(At(pixels, 60, 60), 0xFF0000FFu);
-
-    // A copy out of the target being drawn leaves later draws on it.
-    DrawScreen(*device_, ScreenQuad(0, 0, 1, 1, 0.5f, 0xFFFFFF00));
-    ASSERT_EQ(device_->StretchRect(backBuffer.get(), nullptr, target, nullptr, D3DTEXF_POINT), S_OK);
-    DrawScreen(*device_, ScreenQuad(0, 0, 64, 64, 0.5f, 0xFFFFFF00));
-    EXPECT_EQ(At(Pixels(), 60, 60), 0xFFFFFF00u);
+    EXPECT_EQ(At(pixels, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(At(pixels, 31, 15), 0xFFFF0000u);
+    EXPECT_EQ(At(pixels, 32, 15), 0xFF00FF00u);
+    EXPECT_EQ(At(pixels, 31, 16), 0xFF00FF00u);
+    EXPECT_EQ(At(pixels, 60, 60), 0xFF00FF00u);
 }
 
 TEST_F(GlDeviceTest, ATargetLargerThanTheDepthBufferIsDrawnWhole) {

@@ -163,6 +163,46 @@ TEST_F(RecordingDeviceTest, DrawsThatWouldReadOutsideTheirBuffersAreRefused) {
     EXPECT_EQ(device_->State().stream.buffer, nullptr);
 }
 
+// Each lock writes three indices at a place of a 9-index buffer drawn over
+// a 4-vertex stream; then the draw of each triple is checked, after every
+// lock, against what the buffer holds by then.
+TEST_F(RecordingDeviceTest, IndexCheckFollowsWhatEachLockWrote) {
+    const QuadBuffers quad = UnitQuad(D3DPOOL_MANAGED, D3DUSAGE_WRITEONLY, 0xFFFFFFFF);
+    IndexBuffer* raw = nullptr;
+    ASSERT_EQ(device_->CreateIndexBuffer(18, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &raw, nullptr), S_OK);
+    Owned<IndexBuffer> indices(raw);
+    device_->SetFVF(kMeshFvf);
+    device_->SetStreamSource(0, quad.vertices.get(), 0, sizeof(MeshVertex));
+    device_->SetIndices(indices.get());
+    struct Step {
+        const char* what;
+        UINT first;       // index the lock starts at
+        UINT count;       // 0: the whole buffer, every index set to value
+        uint16_t value;
+        bool drawable[3];  // triples 0-2, 3-5, 6-8
+    };
+    const Step steps[] = {
+        {"a vertex past the stream in the last triple", 6, 3, 9, {true, true, false}},
+        {"the middle triple too", 3, 3, 4, {true, false, false}},
+        {"the last triple mended, the middle not", 6, 3, 1, {true, false, true}},
+        {"a whole lock of good indices", 0, 0, 2, {true, true, true}},
+        {"a discard lock of one bad triple", 0, 3, 7, {false, true, true}},
+    };
+    LogCapture log;
+    for (const Step& step : steps) {
+        void* data = nullptr;
+        const UINT count = step.count == 0 ? 9 : step.count;
+        ASSERT_EQ(indices->Lock(step.first * 2, step.count * 2, &data, D3DLOCK_DISCARD), S_OK) << step.what;
+        std::fill_n(static_cast<uint16_t*>(data), count, step.value);
+        indices->Unlock();
+        for (UINT triple = 0; triple < 3; ++triple) {
+            EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, triple * 3, 1),
+                      step.drawable[triple] ? S_OK : D3DERR_INVALIDCALL)
+                << step.what << ", triple " << triple;
+        }
+    }
+}
+
 TEST_F(RecordingDeviceTest, CreationRulesOfBuffersAndTextures) {
     VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;

@@ -1,0 +1,38 @@
+// Reading a level file from arbitrary bytes: no crash, no hang, the reader
+// never passes the data, and what was read describes and prints as a level
+// description that reads back.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/PFileReader.h"
+#include "core/PLog.h"
+#include "game/LevelDescription.h"
+#include "game/LevelFile.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GetLogStream()->SetEchoToStderr(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CPFileReader reader("fuzz.lvl", std::vector<uint8_t>(data, data + size));
+    LevelFileData level;
+    const bool read = ReadLevelFile(reader, level);
+    if (reader.GetCursor() > reader.GetLength() || reader.HasOverrun()) {
+        __builtin_trap();
+    }
+    if (!read) {
+        return 0;
+    }
+    for (const LevelObjectRecord& object : level.Objects) {
+        ClassifyLevelRecord(object.Name);
+        TileTextOfRecord(object.Name);
+    }
+    LevelDescription described;
+    std::string error;
+    if (!ParseLevelDescription(PrintLevelDescription(DescribeLevelFile(level)), described, error)) {
+        __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,256 @@
+// CPLevel: the level loader.
+#include "game/PLevel.h"
+
+#include "Render/PRender.h"
+#include "core/FrameValues.h"
+#include "core/PFileReader.h"
+#include "core/PGlobalTimer.h"
+#include "core/PLog.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+#include "scene/BoundingBox.h"
+#include "scene/PRenderObject.h"
+
+using plat::gfxx::D3DXMATRIX;
+using plat::gfxx::D3DXVECTOR3;
+
+namespace {
+
+// Where the block starts, in file axes, when the file names no start: off
+// the board, so such a level is refused.
+constexpr float kNoStart = 100.0f;
+constexpr int32_t kModelLayerBase = 20;
+constexpr int32_t kSceneryLayerBase = 0;
+constexpr float kMansionScale = 0.01f;
+constexpr float kLevelSize = 3000.0f;
+constexpr float kBoardDepth = -4.0f;
+constexpr float kShadowPlaneHeight = 0.5f;
+constexpr uint32_t kAmbientGrey = 0xFF7F7F7Fu;
+constexpr float kAmbientLevel = 0.5f;
+constexpr float kLightLevel = 0.99609375f;
+constexpr float kLightRange = 10000.0f;
+
+// Boards by level number mod 7; a negative remainder has none.
+constexpr const char* kBoards[] = {"plane3.rdf", "plane.rdf", "plane3.rdf", "plane.rdf",
+                                   "plane3.rdf", "plane2.rdf", "plane.rdf"};
+
+void SeedFromClock() { plat::SeedRand(plat::win::GetClock().TimeGetTime()); }
+
+// Scales every mesh of a model's tree in place, with its level-of-detail
+// copies.
+void BakeModelTransform(const CPRefPtr<CPGameObject>& model, const D3DXMATRIX& matrix) {
+    std::vector<CPRefPtr<CPGameObject>> nodes;
+    model->CollectSubtree(nodes);
+    for (const CPRefPtr<CPGameObject>& node : nodes) {
+        std::vector<CPRefPtr<CPGameObject>> copies = node->GetLevelsOfDetail();
+        copies.insert(copies.begin(), node);
+        for (const CPRefPtr<CPGameObject>& copy : copies) {
+            auto* const render = dynamic_cast<CPRenderObject*>(copy->GetRenderable().Get());
+            if (copy->GetKind() == CPGameObject::KindMesh && render != nullptr) {
+                render->TransformVertices(matrix);
+            }
+        }
+    }
+}
+
+// The start must be a "player" record whose cell lies on the board.
+bool HasStartOnBoard(const LevelFileData& data) {
+    const LevelObjectRecord* start = nullptr;
+    for (const LevelObjectRecord& record : data.Objects) {
+        if (ClassifyLevelRecord(record.Name) == LevelRecordKind::Player) {
+            start = &record;
+        }
+    }
+    const D3DXVECTOR3 world = start != nullptr ? WorldPositionOf(*start) : D3DXVECTOR3();
+    int32_t row = 0;
+    int32_t column = 0;
+    return start != nullptr && CPLevel::CellIndex(D3DXVECTOR3(world.x, world.y, 0.0f), row, column);
+}
+
+bool IsMainPathName(const std::string& name) { return name == "c_path" || name.rfind("path", 0) == 0; }
+
+}  // namespace
+
+bool CPLevel::Load(const std::string& name, bool singleMode, bool timeMode) {
+    LevelFileData data;
+    CPFileReader reader(LevelFilePath(name));
+    if (!ReadLevelFile(reader, data)) {
+        return false;
+    }
+    if (!HasStartOnBoard(data)) {
+        LogMessage(GetLogStream(), 0, "Level file %s: the start is not on the board", reader.GetPath().c_str());
+        return false;
+    }
+    ResetPlayState();
+    TimeMode = timeMode;
+    SingleMode = singleMode;
+    SeedFromClock();
+    LevelNumber = LevelNumberOf(name);
+    LoadSharedModels();
+    CreateCameras();
+    SetLevelLight();
+    LevelSizeX = LevelSizeY = kLevelSize;
+    PlaceRecords(data);
+    TakeLevelPaths(data);
+    PlaceBlockAtStart();
+    LevelObject = services_->LoadModel("level1.rdf", kSceneryLayerBase);
+    BranchRoot = new CPLevelBranch();
+    BranchRoot->SetObjects({});
+    BranchRoot->Build(0);
+    FinishLoad();
+    loaded_ = true;
+    return true;
+}
+
+void CPLevel::ResetPlayState() {
+    PathViewActive = PathViewRequested = LightStepDone = PathViewCompleteSent = false;
+    ArrowClickUp = ArrowClickDown = ArrowClickLeft = ArrowClickRight = ArrowPressLatch = false;
+    ArrowHoverUp = ArrowHoverDown = ArrowHoverLeft = ArrowHoverRight = false;
+    Fallen = BoxOpened = PlayClockRunning = OpeningDone = LidOpen = Crashed = false;
+    PathViewClock = LevelClock = PlayTime = LidAngle = 0.0f;
+    Moves = 0;
+    BoxCameraDistance = 25.0f;
+    TileMinX = TileMinY = TileMaxX = TileMaxY = kNoBound;
+}
+
+// The models every level shares, the path and the sky; the tile grid
+// emptied.
+void CPLevel::LoadSharedModels() {
+    MansionModel = services_->LoadModel("mansion.rdf", kModelLayerBase);
+    MansionModel->SetStatic(1);
+    D3DXMATRIX scaling;
+    plat::gfxx::D3DXMatrixScaling(&scaling, kMansionScale, kMansionScale, kMansionScale);
+    BakeModelTransform(MansionModel, scaling);
+    SwitchLights();
+    LoadPath();
+    const int32_t board = LevelNumber % 7;
+    if (board >= 0) {
+        BoardModel = services_->LoadModel(kBoards[board], kModelLayerBase);
+    }
+    FinishModel = services_->LoadModel("finish.rdf", kModelLayerBase);
+    PlateModel = services_->LoadModel("plate_" + std::to_string(board + 1) + ".rdf", kModelLayerBase);
+    StrongModel = services_->LoadModel("strong.rdf", kModelLayerBase);
+    TeleEnterModel = services_->LoadModel("teleenter.rdf", kModelLayerBase);
+    for (auto& row : Cells) {
+        for (TileCell& cell : row) {
+            cell.Type = TileEmpty;
+            cell.Sink = 0.0f;
+        }
+    }
+    if (CPRender* const render = GetRender()) {
+        render->LoadSky(1);
+    }
+    SeedFromClock();
+    SkyModel = services_->LoadModel("skybox.rdf", kModelLayerBase);
+    SkyModel->SetStatic(1);
+}
+
+// Without "Data\spline.spl" the level has no path view; play goes on.
+void CPLevel::LoadPath() {
+    CPFileReader reader(kSplineFile);
+    CPRefPtr<CPSpline> spline(new CPSpline());
+    if (!spline->BuildMesh(reader)) {
+        LogMessage(GetLogStream(), 0, "No path from %s: the level has no path view", kSplineFile);
+        return;
+    }
+    PathSpline = spline;
+    D3DXVECTOR3 point;
+    D3DXVECTOR3 direction;
+    PathSpline->GetPointAtDistance(PathDistance * 200.0f, point, direction);
+    PathCameraPosition = point * 0.05f;
+    PathCameraDirection = direction;
+}
+
+// A level's own main path replaces the shared one; the race's paths are
+// the race's.
+void CPLevel::TakeLevelPaths(const LevelFileData& data) {
+    for (const SplineRecord& record : data.Paths) {
+        if (!IsMainPathName(record.name)) {
+            continue;
+        }
+        CPRefPtr<CPSpline> spline(new CPSpline());
+        if (spline->Build(record)) {
+            PathSpline = spline;
+        }
+    }
+}
+
+void CPLevel::SetLevelLight() {
+    Light.Type = plat::gfx::D3DLIGHT_DIRECTIONAL;
+    Light.Ambient = {0.0f, 0.0f, 0.0f, 0.0f};
+    Light.Range = kLightRange;
+    Light.Direction = {0.0f, 0.0f, -1.0f};
+    Light.Diffuse = {kLightLevel, kLightLevel, kLightLevel, 0.0f};
+    Light.Specular = {kLightLevel, kLightLevel, kLightLevel, 0.0f};
+    if (CPRender* const render = GetRender()) {
+        render->SetAmbient(kAmbientGrey, kAmbientLevel, kAmbientLevel, kAmbientLevel);
+        render->RestoreStates();
+    }
+    const plat::gfxx::D3DXVECTOR4 down(0.0f, 0.0f, -1.0f, 0.0f);
+    const plat::gfxx::D3DXPLANE plane(0.0f, 0.0f, -1.0f, kShadowPlaneHeight);
+    plat::gfxx::D3DXMatrixShadow(&ShadowMatrix, &down, &plane);
+}
+
+// The block waits above its start to drop in.
+void CPLevel::PlaceBlockAtStart() {
+    ArrowsModel = services_->LoadModel("arrows.rdf", kModelLayerBase);
+    BlockModel = services_->LoadModel("cuboid_small1.rdf", kModelLayerBase);
+    CubeModel = services_->LoadModel("cuboid_small1.rdf", kModelLayerBase);
+    BlockModel->SetPosition(D3DXVECTOR3(StartX, StartY, kDropInHeight));
+    BlockModel->UpdateTransform();
+    BlockModel->SetVisible(true);
+    CubeModel->SetVisible(false);
+    BlockModel->Add(kWorldOrderKey);
+    StartCell = CellAt(D3DXVECTOR3(StartX, StartY, 0.0f));
+    if (StartCell != nullptr && StartCell->Model) {
+        StartCell->Model->UpdateBounds(StartCell->Model->GetWorldMatrix());
+    }
+    Block = BlockModel;
+    PlatesLeft = static_cast<int32_t>(TileRecords.size()) - 1;
+    BeginDropIn();
+    PreviousPosition = BlockPosition;
+}
+
+void CPLevel::FinishLoad() {
+    if (CPRender* const render = GetRender()) {
+        render->WarmUpSky();
+    }
+    LinkCells();
+    const D3DXVECTOR3 centre(0.5f * (TileMinX + TileMaxX), 0.5f * (TileMinY + TileMaxY), 0.0f);
+    if (BoardModel) {
+        BoardModel->SetPosition(D3DXVECTOR3(centre.x, centre.y, kBoardDepth));
+        BoardModel->UpdateTransform();
+    }
+    BoxFocus = centre;
+    if (CPGlobalTimer* const timer = GetGlobalTimer()) {
+        timer->Update();
+    }
+    DeltaTime = 0.0f;
+}
+
+void CPLevel::PlaceRecords(const LevelFileData& data) {
+    LevelObjectRecord start;
+    start.Position = {kNoStart, kNoStart, 0.0f};
+    for (const LevelObjectRecord& record : data.Objects) {
+        const LevelRecordKind kind = ClassifyLevelRecord(record.Name);
+        if (kind == LevelRecordKind::Player) {
+            start = record;
+            continue;
+        }
+        const bool isTile = kind == LevelRecordKind::Tile || (kind == LevelRecordKind::Che && !SingleMode);
+        if (!isTile) {
+            continue;
+        }
+        const D3DXVECTOR3 world = WorldPositionOf(record);
+        const D3DXVECTOR3 position(world.x, world.y, 0.0f);
+        const std::string text = TileTextOfRecord(record.Name);
+        // A tile off the board is logged and not kept, so a rebuild and the
+        // count of tiles left agree with the board.
+        const int32_t type = AddTile(position, text);
+        if (CellAt(position) != nullptr) {
+            TileRecords.push_back(TileRecord{position, text, type});
+        }
+    }
+    StartX = WorldPositionOf(start).x;
+    StartY = WorldPositionOf(start).y;
+}

@@ -1,0 +1,276 @@
+// CPLevel: the play cycle, from Start through the passes of its updater to
+// Stop.
+#include "game/PLevel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Render/PRender.h"
+#include "Sound/NSound.h"
+#include "Sound/NSoundCache.h"
+#include "core/FrameValues.h"
+#include "core/PKernel.h"
+#include "core/PLog.h"
+#include "game/PGameData.h"
+#include "scene/PObjUpdater.h"
+#include "scene/PParticlesManager.h"
+
+using plat::gfxx::D3DXMATRIX;
+using plat::gfxx::D3DXVECTOR3;
+
+namespace {
+
+constexpr float kOpeningDelay = 1.0f;
+constexpr float kLidOpenAngle = 2.0943952f;
+constexpr float kLidEaseRate = 0.8f;
+constexpr float kLidThreshold = 0.6f;
+constexpr float kLidReturnRate = 2.0f;
+constexpr float kRestingDistance = 25.0f;
+constexpr float kResetWindow = 3.0f;
+constexpr float kPlayDistanceShare = 0.8f;
+constexpr float kPlayDistanceLimit = 20.0f;
+constexpr float kPlayDistanceRate = 0.5f;
+constexpr float kFocusPull = 0.2f;
+constexpr float kArrowsHeight = 0.1f;
+constexpr float kCountdownStart = 600.0f;
+constexpr int32_t kTerrainLayer = 17;
+// The puzzle camera looks along (-0.6, 1, -1); up is square to that in its
+// upright plane.
+const D3DXVECTOR3 kBoxCameraUp(-0.33489797f, 0.55816329f, 0.75915848f);
+
+void Draw(const CPRefPtr<CPGameObject>& object) {
+    CPRender* const render = GetRender();
+    if (render != nullptr && object && render->GetRenderBlock()) {
+        render->GetRenderBlock()->DrawObject(object);
+    }
+}
+
+// The shadows of layer 16 fall along the level light onto the board.
+void SetLayerWorlds(const D3DXVECTOR3& lightDirection) {
+    CPRender* const render = GetRender();
+    if (render == nullptr) {
+        return;
+    }
+    render->SetLayerWorld(plat::gfxx::IdentityMatrix(), kTerrainLayer);
+    const plat::gfxx::D3DXVECTOR4 light(lightDirection, 0.0f);
+    const plat::gfxx::D3DXPLANE board(0.0f, 0.0f, -1.0f, 0.0f);
+    D3DXMATRIX shadow;
+    plat::gfxx::D3DXMatrixShadow(&shadow, &light, &board);
+    render->SetLayerWorld(shadow, CPLevel::kPathLayer);
+}
+
+void ResetRoundTime() {
+    CPGameData* const data = GetGameData();
+    if (data == nullptr || data->Rounds.CurrentRound < 1) {
+        return;
+    }
+    std::vector<float>& times = data->Rounds.RoundTimes;
+    const auto round = static_cast<size_t>(data->Rounds.CurrentRound);
+    if (times.size() < round) {
+        times.push_back(0.0f);
+    } else {
+        times[round - 1] = 0.0f;
+    }
+}
+
+}  // namespace
+
+void CPLevel::Start() {
+    if (!loaded_) {
+        LogMessage(GetLogStream(), 0, "The level was not loaded and does not start");
+        services_->SendCommand("main", "game_back", "");
+        return;
+    }
+    DeltaTime = 0.0f;
+    AttachCameras();
+    SetLayerWorlds(D3DXVECTOR3(Light.Direction.x, Light.Direction.y, Light.Direction.z));
+    CPRefPtr<CPTask> updater(new CPObjUpdater(0, this, &CPLevel::Update));
+    updater->SetOrderKey(kUpdaterOrderKey);
+    Updater.Reset(updater);
+    if (CPKernel* const kernel = GetKernel()) {
+        kernel->AddTask(updater);
+    }
+    if (LevelObject) {
+        LevelObject->Add(kWorldOrderKey);
+    }
+    Countdown = kCountdownStart;
+    char money[32];
+    std::snprintf(money, sizeof(money), "%.2f", GetGameData() != nullptr ? GetGameData()->Money : 0.0f);
+    services_->SendCommand("gamemenu", "set_money", money);
+    services_->SendCommand("gamemenu", "init_game_interface", "");
+    ResetRoundTime();
+}
+
+void CPLevel::Update() {
+    PathViewFade();
+    LevelClock += DeltaTime;
+    PathViewFlight();
+    OpenBox();
+    if (PlayClockRunning) {
+        PlayTime += DeltaTime;
+    }
+    Countdown -= DeltaTime;
+    EaseBoxCamera();
+    PlaceBoxCamera();
+    PlacePathCamera();
+    UpdateCameras();
+    if (DrawPathView()) {
+        return;
+    }
+    if (Block) {
+        PlayPuzzle();
+    }
+    RunLid();
+    DrawBoard();
+}
+
+void CPLevel::Stop() {
+    TimeScale = 1.0f;
+    ReleaseCameras();
+    if (LevelObject) {
+        LevelObject->Remove();
+    }
+    if (BranchRoot) {
+        BranchRoot->RemoveDynamicObjects();
+    }
+    Updater.Reset();
+    if (CPParticlesManager* const particles = GetParticlesManager()) {
+        particles->ClearAll();
+    }
+    if (CPGameData* const data = GetGameData()) {
+        data->LevelStarted = false;
+    }
+    if (CNSoundCache* const sounds = GetSoundCache()) {
+        sounds->StopAll();
+    }
+    for (CNSound* const sound : CNSound::GetLiveSounds()) {
+        sound->Stop();
+    }
+    if (CPRender* const render = GetRender()) {
+        render->ClearBlockCache();
+        if (render->GetRenderBlock()) {
+            render->GetRenderBlock()->EndFrame();
+            render->GetRenderBlock()->ClearBlockTable();
+        }
+        render->EvictManagedResources();
+    }
+}
+
+// Each attempt opens once, just after the level clock passes a second.
+void CPLevel::OpenBox() {
+    if (LevelClock <= kOpeningDelay || BoxOpened) {
+        return;
+    }
+    LidOpen = BoxOpened = true;
+    services_->PlaySound("box_open");
+    services_->SendCommand("game_interface", "again", "0");
+}
+
+// Close enough to the board to play while the lid is open; back out after
+// a fall, and the puzzle rebuilt once the camera and every tile are back.
+void CPLevel::EaseBoxCamera() {
+    const float dt = DeltaTime;
+    if (LidOpen) {
+        const float diagonal = std::sqrt((TileMinY - TileMaxY) * (TileMinY - TileMaxY) +
+                                         (TileMinX - TileMaxX) * (TileMinX - TileMaxX));
+        const float target = std::min(kPlayDistanceShare * diagonal, kPlayDistanceLimit);
+        BoxCameraDistance += (target - BoxCameraDistance) * dt * kPlayDistanceRate;
+        return;
+    }
+    BoxCameraDistance += (kRestingDistance - BoxCameraDistance) * dt;
+    if (std::fabs(kRestingDistance - BoxCameraDistance) < kResetWindow && Fallen && AnimatingCells.empty()) {
+        ResetPuzzle();
+    }
+}
+
+// The focus follows a share of the block's way across the board.
+void CPLevel::PlaceBoxCamera() {
+    const D3DXVECTOR3 centre(0.5f * (TileMinX + TileMaxX), 0.5f * (TileMinY + TileMaxY), 0.0f);
+    D3DXVECTOR3 target = centre;
+    if (!DroppingIn && !Falling && Block) {
+        const D3DXVECTOR3 block = level_geometry::MatrixPosition(Block->GetWorldMatrix());
+        target += D3DXVECTOR3(kFocusPull * (block.x - centre.x), kFocusPull * (block.y - centre.y), 0.0f);
+    }
+    BoxFocus += (target - BoxFocus) * DeltaTime;
+    if (!BoxCamera) {
+        return;
+    }
+    const float d = BoxCameraDistance;
+    BoxCamera->FixedTarget = BoxFocus;
+    BoxCamera->FixedEye = BoxFocus + D3DXVECTOR3(0.6f * d, -d, d);
+    BoxCamera->FixedUp = kBoxCameraUp;
+}
+
+// A click counts when the button comes up; the first key or click in
+// table order rolls.
+void CPLevel::ReadRollInput() {
+    const LevelInput input = services_->ReadInput();
+    if (input.LeftButtonHeld) {
+        ArrowPressLatch = true;
+    } else if (ArrowPressLatch) {
+        ArrowClickUp = ArrowHoverUp;
+        ArrowClickDown = ArrowHoverDown;
+        ArrowClickLeft = ArrowHoverLeft;
+        ArrowClickRight = ArrowHoverRight;
+        ArrowPressLatch = false;
+    }
+    if (input.KeyLeftHeld || ArrowClickRight) {
+        StartRollX(1.0f);
+    } else if (input.KeyRightHeld || ArrowClickLeft) {
+        StartRollX(-1.0f);
+    } else if (input.KeyUpHeld || ArrowClickUp) {
+        StartRollY(1.0f);
+    } else if (input.KeyDownHeld || ArrowClickDown) {
+        StartRollY(-1.0f);
+    }
+}
+
+void CPLevel::PlayPuzzle() {
+    if (!DroppingIn) {
+        ReadRollInput();
+    }
+    MoveBlock();
+    UpdateArrowHover();
+    if (ArrowsModel) {
+        const D3DXVECTOR3 block = level_geometry::MatrixPosition(Block->GetWorldMatrix());
+        ArrowsModel->SetPosition(D3DXVECTOR3(block.x, block.y, kArrowsHeight));
+        ArrowsModel->UpdateTransform();
+        Draw(ArrowsModel);
+    }
+    Draw(BlockModel);
+    Draw(CubeModel);
+}
+
+// The opening ends when the lid is nearly up: a block still dropping in
+// lands at once, so it never hangs in the air.
+void CPLevel::RunLid() {
+    const float dt = DeltaTime;
+    if (!LidOpen) {
+        LidAngle -= kLidReturnRate * LidAngle * dt;
+        return;
+    }
+    LidAngle += (kLidOpenAngle - LidAngle) * dt * kLidEaseRate;
+    if (std::fabs(kLidOpenAngle - LidAngle) >= kLidThreshold || OpeningDone) {
+        return;
+    }
+    OpeningDone = true;
+    services_->PlaySound("teleexit");
+    CompleteDropIn();
+    if (FinishCell != nullptr && FinishCell->Model) {
+        FinishCell->Model->SetVisible(true);
+    }
+    PlayClockRunning = true;
+}
+
+void CPLevel::DrawBoard() {
+    Draw(BoardModel);
+    AnimateCells();
+    for (const auto& row : Cells) {
+        for (const TileCell& cell : row) {
+            if (cell.Model && cell.Durability > 0) {
+                Draw(cell.Model);
+            }
+        }
+    }
+}

@@ -1,0 +1,144 @@
+#include "scene/MeshFileReads.h"
+
+#include "core/PFileReader.h"
+#include "core/TextUtils.h"
+
+namespace {
+
+uint32_t BytesLeft(const CPFileReader& reader) {
+    return reader.IsAtEnd() ? 0 : reader.GetLength() - reader.GetCursor();
+}
+
+}  // namespace
+
+bool ReadRecordCount(CPFileReader& reader, uint32_t recordSize, int32_t& count) {
+    if (BytesLeft(reader) < sizeof(int32_t)) {
+        return false;
+    }
+    count = reader.ReadInt();
+    if (count < 0) {
+        count = 0;
+    }
+    return static_cast<uint64_t>(count) * recordSize <= BytesLeft(reader);
+}
+
+bool ReadVertices(CPFileReader& reader, uint32_t diffuse, std::vector<CPVertex>& vertices) {
+    int32_t count = 0;
+    if (!ReadRecordCount(reader, sizeof(CPVertex), count)) {
+        return false;
+    }
+    vertices.resize(static_cast<size_t>(count));
+    if (count > 0 && reader.Read(vertices.data(), static_cast<uint32_t>(count) * sizeof(CPVertex)) != 0) {
+        return false;
+    }
+    for (CPVertex& vertex : vertices) {
+        vertex.diffuse = diffuse;
+    }
+    return true;
+}
+
+bool ReadIndices(CPFileReader& reader, std::vector<uint16_t>& indices) {
+    int32_t count = 0;
+    if (!ReadRecordCount(reader, sizeof(uint16_t), count)) {
+        return false;
+    }
+    indices.resize(static_cast<size_t>(count));
+    return count == 0 || reader.Read(indices.data(), static_cast<uint32_t>(count) * sizeof(uint16_t)) == 0;
+}
+
+bool SkipBytes(CPFileReader& reader, uint32_t count) {
+    if (BytesLeft(reader) < count) {
+        return false;
+    }
+    std::vector<uint8_t> skipped(count);
+    return count == 0 || reader.Read(skipped.data(), count) == 0;
+}
+
+namespace {
+
+constexpr uint32_t kNameField = 260;
+
+bool ReadFloats(CPFileReader& reader, float* values, uint32_t count) {
+    if (BytesLeft(reader) < count * sizeof(float)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        values[i] = reader.ReadFloat();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadNameField(CPFileReader& reader, std::string& name) {
+    char field[kNameField];
+    if (BytesLeft(reader) < kNameField || reader.Read(field, kNameField) != 0) {
+        return false;
+    }
+    size_t length = 0;
+    while (length < kNameField && field[length] != '\0') {
+        ++length;
+    }
+    name.assign(field, length);
+    ToLowerText(name);
+    return true;
+}
+
+bool ReadVector(CPFileReader& reader, plat::gfxx::D3DXVECTOR3& vector) {
+    float values[3];
+    if (!ReadFloats(reader, values, 3)) {
+        return false;
+    }
+    vector = {values[0], values[1], values[2]};
+    return true;
+}
+
+bool ReadQuaternion(CPFileReader& reader, plat::gfxx::D3DXQUATERNION& quaternion) {
+    float values[4];
+    if (!ReadFloats(reader, values, 4)) {
+        return false;
+    }
+    quaternion = plat::gfxx::D3DXQUATERNION(values);
+    return true;
+}
+
+bool ReadCollisionRecord(CPFileReader& reader, MeshCollisionRecord& record) {
+    if (BytesLeft(reader) < MeshCollisionRecord::kFileSize) {
+        return false;
+    }
+    record.kind = reader.ReadInt();
+    for (float& edge : record.size) {
+        edge = reader.ReadFloat();
+    }
+    ReadVector(reader, record.position);
+    ReadQuaternion(reader, record.rotation);
+    record.diameter = reader.ReadFloat();
+    record.mass = reader.ReadFloat();
+    return true;
+}
+
+bool ReadSizedString(CPFileReader& reader, std::string& text) {
+    if (BytesLeft(reader) < sizeof(uint32_t)) {
+        return false;
+    }
+    const uint32_t size = static_cast<uint32_t>(reader.ReadInt());
+    if (size > BytesLeft(reader)) {
+        return false;
+    }
+    text.resize(size);
+    return size == 0 || reader.Read(text.data(), size) == 0;
+}
+
+bool ReadColumns(CPFileReader& reader, plat::gfxx::D3DXMATRIX& matrix) {
+    float values[12];
+    if (!ReadFloats(reader, values, 12)) {
+        return false;
+    }
+    matrix = plat::gfxx::IdentityMatrix();
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            matrix(row, column) = values[column * 4 + row];
+        }
+    }
+    return true;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/PRefPtr.h"
+#include "scene/ModelDescription.h"
+#include "scene/PGameObject.h"
+
+class CPFileReader;
+class CPAnimation;
+
+// Builds game-object trees from model descriptions (".rdf" files in
+// "Data\Meshes") and the mesh files they name: plain and p3d node trees,
+// frame-animated trees, sprites, lights, particle holders and
+// level-of-detail copies, each node dressed by the keys of its section.
+// Loads share materials, mesh buffers, vertex animations and particle
+// definitions; every load makes a new tree.
+class CPMeshLibrary {
+public:
+    using PartAnimationTable = std::unordered_map<std::string, CPRefPtr<CPPartAnimation>>;
+
+    CPMeshLibrary();
+    virtual ~CPMeshLibrary();
+    CPMeshLibrary(const CPMeshLibrary&) = delete;
+    CPMeshLibrary& operator=(const CPMeshLibrary&) = delete;
+
+    // A new tree for the description name (with its extension); a missing
+    // description gives "wrong.rdf". None when neither loads, when the mesh
+    // file is missing or damaged, or when the name is already being loaded
+    // (a model that names itself as its own level of detail). layerOffset is
+    // added to the render layer of every material chosen.
+    CPRefPtr<CPGameObject> LoadModel(const std::string& name, int32_t layerOffset);
+    // A bare particle holder named "psystem" (shots place and attach it).
+    CPRefPtr<CPGameObject> CreateParticleObject(const std::vector<std::string>& definitions, float interval);
+    // One part animation per part of "Data\Animations\<file>" into table;
+    // a missing or damaged file adds nothing.
+    void LoadPartAnimation(const std::string& file, PartAnimationTable& table);
+    // The node keys of section on object.
+    void ApplyDescription(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
+                          int32_t layerOffset);
+
+    // Node readers over a reader at the node's first byte; none (and the
+    // reader left somewhere inside) when the node does not fit the file.
+    CPRefPtr<CPGameObject> ReadNode(CPFileReader& reader, ModelDescription& description, int32_t layerOffset);
+    CPRefPtr<CPGameObject> ReadNodeExt(CPFileReader& reader, ModelDescription& description, int32_t layerOffset);
+    CPRefPtr<CPGameObject> ReadNodeAnimated(CPFileReader& reader, ModelDescription& description, int32_t layerOffset,
+                                            const std::string& animationName);
+    // Another animation for an animated tree already built, from a further
+    // file of the same tree; the caller has read the node's name. False
+    // when the file does not fit the tree.
+    bool AddNodeAnimation(const CPRefPtr<CPGameObject>& node, CPFileReader& reader, int32_t layerOffset,
+                          const std::string& animationName);
+
+    uint32_t GetVertexColour() const { return vertexColour_; }
+    void SetVertexColour(uint32_t colour) { vertexColour_ = colour; }
+    const std::string& GetCurrentMeshName() const { return currentMeshName_; }
+
+private:
+    struct ShadowTextures {
+        std::string prefix;
+        std::string suffix;
+        std::string effectSuffix;
+        bool active = false;
+    };
+
+    CPRefPtr<CPGameObject> Build(const std::string& name, ModelDescription& description, int32_t layerOffset);
+    CPRefPtr<CPGameObject> BuildMeshModel(const std::string& name, ModelDescription& description,
+                                          int32_t layerOffset);
+    CPRefPtr<CPGameObject> BuildAnimatedModel(const std::vector<std::string>& items, ModelDescription& description,
+                                              int32_t layerOffset);
+    CPRefPtr<CPGameObject> ReadMeshRoots(CPFileReader& reader, const std::string& name, bool p3d,
+                                         ModelDescription& description, int32_t layerOffset);
+    bool ReadAnimatedFile(CPFileReader& reader, CPRefPtr<CPGameObject>& root, ModelDescription& description,
+                          int32_t layerOffset, const std::string& animationName);
+
+    void AddLods(const CPRefPtr<CPGameObject>& root, const ModelDescription& description, int32_t layerOffset);
+    void AddSprites(const CPRefPtr<CPGameObject>& root, ModelDescription& description, int32_t layerOffset,
+                    bool longForm);
+    void AddLights(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
+    void AddParticleSystems(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
+    CPRefPtr<CPGameObject> MakeParticleObject(const std::string& name, const std::vector<std::string>& definitions,
+                                              float interval);
+    void AddLines(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
+
+    CPRefPtr<CPAnimation> ReadAnimation(const std::string& name, CPFileReader& reader);
+    void ApplyMaterials(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
+                        int32_t layerOffset);
+    void ApplyVertexEffects(const CPRefPtr<CPGameObject>& object, const std::string& list);
+    void ShareGeometry(const CPRefPtr<CPGameObject>& object);
+    void ApplyPartAnimations(const CPRefPtr<CPGameObject>& object, const std::string& list);
+    // Reads the children, then applies the node's section; none when the
+    // node did not fit.
+    CPRefPtr<CPGameObject> FinishNode(const CPRefPtr<CPGameObject>& object, bool fits, CPFileReader& reader,
+                                      uint32_t childSize, const std::function<CPRefPtr<CPGameObject>()>& readChild,
+                                      ModelDescription& description, int32_t layerOffset);
+    bool EnterNode();
+    void LeaveNode() { --depth_; }
+
+    uint32_t vertexColour_ = 0xFFFFFFFF;
+    std::string currentMeshName_;
+    ShadowTextures shadowTextures_;
+    // The file name of the current item of an animated model; vertex
+    // animations are registered under node name + "&" + it.
+    std::string animationMeshName_;
+    // Descriptions being loaded, innermost last: a name met again would
+    // never finish.
+    std::vector<std::string> loading_;
+    // Node nesting of the file being read, bounded so a lying file cannot
+    // exhaust the stack.
+    int32_t depth_ = 0;
+};
+
+CPMeshLibrary* GetMeshLibrary();

@@ -1,0 +1,79 @@
+#include "scene/PPartAnimation.h"
+
+#include <cmath>
+#include <numeric>
+
+#include "core/FrameValues.h"
+#include "scene/PGameObject.h"
+
+using plat::gfxx::D3DXMATRIX;
+
+namespace {
+
+// A run needs a step to play and a last step to end on.
+constexpr size_t kFewestKeys = 3;
+
+}  // namespace
+
+void CPPartAnimation::Update() {
+    if (matrices_.size() < kFewestKeys || times_.size() < kFewestKeys) {
+        // Nothing to play: a one-shot run ends at once, so nobody waits for
+        // it; a looping one holds its first key.
+        if (!loop_) {
+            if (target_ != nullptr) {
+                target_->OnAnimationEnd();
+            }
+            End();
+        }
+        return;
+    }
+    elapsed_ += DeltaTime;
+    Advance();
+    Interpolate();
+    if (target_ != nullptr) {
+        target_->SetPartMatrix(current_);
+        target_->UpdateTransform();
+    }
+}
+
+void CPPartAnimation::Advance() {
+    const int32_t last = static_cast<int32_t>(times_.size()) - 2;
+    const float cycle = std::accumulate(times_.begin(), times_.begin() + last, 0.0f);
+    while (key_ < last && elapsed_ > Time(key_)) {
+        ++key_;
+        elapsed_ -= Time(key_ - 1);
+        if (key_ != last) {
+            continue;
+        }
+        if (target_ != nullptr) {
+            target_->OnAnimationEnd();
+        }
+        if (!loop_) {
+            End();
+            return;
+        }
+        key_ = 0;
+        // One end a pass: a long pass skips whole runs, and a run that takes
+        // no time would never use elapsed up.
+        elapsed_ = cycle > 0.0f ? std::fmod(elapsed_, cycle) : 0.0f;
+    }
+}
+
+void CPPartAnimation::Interpolate() {
+    const float time = Time(key_);
+    const float f = time != 0.0f ? elapsed_ / time : 0.0f;
+    const D3DXMATRIX& from = matrices_[static_cast<size_t>(key_)];
+    const D3DXMATRIX& to = matrices_[static_cast<size_t>(key_) + 1];
+    current_ = from + (to - from) * f;
+}
+
+void CPPartAnimation::SetKeys(std::vector<D3DXMATRIX> matrices, std::vector<float> times) {
+    matrices_ = std::move(matrices);
+    times_ = std::move(times);
+}
+
+void CPPartAnimation::CopyFrom(const CPPartAnimation& source) {
+    matrices_ = source.matrices_;
+    times_ = source.times_;
+    loop_ = source.loop_;
+}

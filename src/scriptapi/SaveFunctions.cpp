@@ -1,0 +1,198 @@
+// Script functions on the save slots and the player's profile. A slot named
+// by a script must be one of the three slot files; any other name is
+// refused with a log line and no file is touched.
+#include <optional>
+#include <string>
+
+#include "core/PLog.h"
+#include "core/TextUtils.h"
+#include "game/PGameData.h"
+#include "script/PScriptManager.h"
+#include "scriptapi/SaveSlot.h"
+#include "scriptapi/ScriptArgs.h"
+#include "scriptapi/ScriptFunctions.h"
+
+namespace {
+
+constexpr int32_t kNoSlot = -1;
+constexpr int32_t kNewPlayerSlot = 0;
+
+// A new profile starts over: no slot, the first mission, one point and no
+// best results. Levels passed and medals stay.
+void SetProfile(CPGameData& data, const std::string& name) {
+    if (name != data.ProfileName) {
+        data.CurrentSlot = kNoSlot;
+        data.CurrentMission = 1;
+        data.Points = 1;
+        data.LevelRecords.fill(LevelRecord{});
+    }
+    data.ProfileName = name;
+}
+
+// The game data's progress, stamped with the local time now.
+void WriteSaveSlot(const CPGameData& data, int32_t slot) {
+    SaveSlot contents;
+    contents.ProfileName = data.ProfileName;
+    contents.PlayerName = data.PlayerName;
+    contents.Stamp = plat::win::GetClock().GetLocalTime();
+    contents.RacesPassed = data.RacesPassed;
+    contents.Mission = data.CurrentMission;
+    contents.Records = data.LevelRecords;
+    if (!StoreSlot(slot, contents)) {
+        LogMessage(GetLogStream(), 0, "Save slot %d was not written; the old one stays", slot);
+    }
+}
+
+// The first slot that holds no game, else the one saved longest ago (the
+// lowest of equal stamps).
+int32_t ChooseSlot() {
+    int32_t oldest = kNoSlot;
+    plat::win::SYSTEMTIME oldestStamp;
+    for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
+        const std::optional<SaveSlot> contents = LoadSlot(slot);
+        if (!contents) {
+            return slot;
+        }
+        if (oldest == kNoSlot || IsEarlierStamp(contents->Stamp, oldestStamp)) {
+            oldest = slot;
+            oldestStamp = contents->Stamp;
+        }
+    }
+    return oldest;
+}
+
+// The slot that argument 1 names; none, with a log line, for any other text.
+std::optional<int32_t> SlotArg(lua_State* state, const char* function) {
+    const std::optional<std::string_view> name = ReadTextArg(state, 1);
+    if (!name) {
+        return std::nullopt;
+    }
+    const std::optional<int32_t> slot = SlotOfFileName(*name);
+    if (!slot) {
+        LogMessage(GetLogStream(), 0, "%s: \"%s\" names no save slot", function,
+                   ClipForLog(std::string(*name)).c_str());
+    }
+    return slot;
+}
+
+
+}  // namespace
+
+namespace scriptfn {
+
+// Keeps to the current slot; without one, chooses one and keeps to it.
+int SaveGame(lua_State*) {
+    return WithService(GetGameData(), [](CPGameData& data) {
+        if (data.CurrentSlot == kNoSlot) {
+            data.CurrentSlot = ChooseSlot();
+        }
+        WriteSaveSlot(data, data.CurrentSlot);
+    });
+}
+
+// The stored mission becomes the points and goes to "main"; the current
+// mission stays. A slot that cannot be read changes nothing.
+int LoadGame(lua_State* state) {
+    CPGameData* const data = GetGameData();
+    const std::optional<int32_t> slot = SlotArg(state, "LoadGame");
+    if (data == nullptr || !slot) {
+        return 0;
+    }
+    const std::optional<SaveSlot> contents = LoadSlot(*slot);
+    if (!contents) {
+        LogMessage(GetLogStream(), 0, "LoadGame: save slot %d holds no game", *slot);
+        return 0;
+    }
+    SetProfile(*data, contents->ProfileName);
+    data->CurrentSlot = *slot;
+    data->PlayerName = contents->PlayerName;
+    data->RacesPassed = contents->RacesPassed;
+    data->Points = contents->Mission;
+    if (CPScriptManager* const scripts = GetScriptManager()) {
+        scripts->SendCommandByName("main", "mission", std::to_string(contents->Mission));
+    }
+    data->LevelRecords = contents->Records;
+    return 0;
+}
+
+// 3, then the profile name of each slot ("" for one that holds no game).
+int GetSaves(lua_State* state) {
+    lua_pushnumber(state, SaveSlot::kSlotCount);
+    lua_createtable(state, SaveSlot::kSlotCount, 0);
+    for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
+        const std::optional<SaveSlot> contents = LoadSlot(slot);
+        lua_pushnumber(state, slot + 1);
+        PushText(state, contents ? contents->ProfileName : std::string());
+        lua_settable(state, -3);
+    }
+    return 2;
+}
+
+// The slot is emptied; the current slot stays, so the next save fills it again.
+int DeleteSave(lua_State* state) {
+    if (const std::optional<int32_t> slot = SlotArg(state, "DeleteSave")) {
+        EmptySlot(*slot);
+    }
+    return 0;
+}
+
+// Always into the first slot, whatever it held; the current slot stays.
+int NewPlayer(lua_State* state) {
+    CPGameData* const data = GetGameData();
+    const std::optional<std::string> name = ReadStringArg(state, 1);
+    if (data != nullptr && name) {
+        data->PlayerName = *name;
+        WriteSaveSlot(*data, kNewPlayerSlot);
+    }
+    return 0;
+}
+
+int SetProfileName(lua_State* state) {
+    const std::optional<std::string> name = ReadStringArg(state, 1);
+    if (name) {
+        WithService(GetGameData(), [&](CPGameData& data) { SetProfile(data, *name); });
+    }
+    return 0;
+}
+
+int GetProfileName(lua_State* state) {
+    const CPGameData* const data = GetGameData();
+    if (data == nullptr) {
+        return 0;
+    }
+    PushText(state, data->ProfileName);
+    return 1;
+}
+
+int SetPlayerName(lua_State* state) {
+    const std::optional<std::string> name = ReadStringArg(state, 1);
+    if (name) {
+        WithService(GetGameData(), [&](CPGameData& data) { data.PlayerName = *name; });
+    }
+    return 0;
+}
+
+// Without an argument the player's name. With one, the name of the vehicle
+// it names; no vehicle class reaches scripts, so that is always empty.
+int GetPlayerName(lua_State* state) {
+    if (lua_gettop(state) > 0) {
+        PushText(state, std::string_view());
+        return 1;
+    }
+    const CPGameData* const data = GetGameData();
+    if (data == nullptr) {
+        return 0;
+    }
+    PushText(state, data->PlayerName);
+    return 1;
+}
+
+int InitPlayer(lua_State*) {
+    return WithService(GetGameData(), [](CPGameData& data) { data.InitPlayer(); });
+}
+
+int ClearGameData(lua_State*) {
+    return WithService(GetGameData(), [](CPGameData& data) { data.ClearGameData(); });
+}
+
+}  // namespace scriptfn

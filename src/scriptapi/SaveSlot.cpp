@@ -1,0 +1,174 @@
+#include "scriptapi/SaveSlot.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+#include "core/LittleEndian.h"
+#include "core/PFileReader.h"
+#include "core/PFileWriter.h"
+
+namespace {
+
+constexpr const char* kSavesFolder = "DATA\\Saves\\";
+constexpr std::string_view kNamePrefix = "save";
+constexpr std::string_view kNameSuffix = ".sav";
+
+// Reads the slot's fields in order; every read checks the bytes left.
+class SlotBytes {
+public:
+    SlotBytes(const uint8_t* data, size_t size) : data_(data), left_(size) {}
+
+    bool ReadUint32(uint32_t& value) {
+        if (left_ < 4) {
+            return false;
+        }
+        value = LoadLittleEndian32(data_);
+        Skip(4);
+        return true;
+    }
+    bool ReadInt32(int32_t& value) {
+        uint32_t bits = 0;
+        const bool read = ReadUint32(bits);
+        value = static_cast<int32_t>(bits);
+        return read;
+    }
+    bool ReadFloat(float& value) {
+        uint32_t bits = 0;
+        const bool read = ReadUint32(bits);
+        std::memcpy(&value, &bits, sizeof(value));
+        return read;
+    }
+    bool ReadUint16(uint16_t& value) {
+        if (left_ < 2) {
+            return false;
+        }
+        value = static_cast<uint16_t>(data_[0] | data_[1] << 8);
+        Skip(2);
+        return true;
+    }
+    bool ReadText(std::string& text) {
+        uint32_t length = 0;
+        if (!ReadUint32(length) || length > left_) {
+            return false;
+        }
+        text.assign(reinterpret_cast<const char*>(data_), length);
+        Skip(length);
+        return true;
+    }
+
+private:
+    void Skip(size_t count) {
+        data_ += count;
+        left_ -= count;
+    }
+
+    const uint8_t* data_;
+    size_t left_;
+};
+
+void PutUint32(std::vector<uint8_t>& bytes, uint32_t value) {
+    uint8_t word[4];
+    StoreLittleEndian32(value, word);
+    bytes.insert(bytes.end(), word, word + 4);
+}
+
+void PutFloat(std::vector<uint8_t>& bytes, float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    PutUint32(bytes, bits);
+}
+
+void PutUint16(std::vector<uint8_t>& bytes, uint16_t value) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutText(std::vector<uint8_t>& bytes, const std::string& text) {
+    PutUint32(bytes, static_cast<uint32_t>(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// The stamp's fields in file order.
+std::array<uint16_t*, 8> StampFields(plat::win::SYSTEMTIME& stamp) {
+    return {&stamp.wYear, &stamp.wMonth, &stamp.wDayOfWeek, &stamp.wDay,
+            &stamp.wHour, &stamp.wMinute, &stamp.wSecond,    &stamp.wMilliseconds};
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return LowerAscii(a) == b; });
+}
+
+bool WriteSlotFile(int32_t slot, const std::vector<uint8_t>& bytes) {
+    CPFileWriter writer(SlotPath(slot));
+    writer.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return writer.Save() == plat::S_OK;
+}
+
+}  // namespace
+
+std::optional<SaveSlot> SaveSlot::Read(const uint8_t* data, size_t size) {
+    SlotBytes bytes(data, size);
+    SaveSlot slot;
+    bool complete = bytes.ReadText(slot.ProfileName) && bytes.ReadText(slot.PlayerName);
+    for (uint16_t* field : StampFields(slot.Stamp)) {
+        complete = complete && bytes.ReadUint16(*field);
+    }
+    complete = complete && bytes.ReadInt32(slot.RacesPassed) && bytes.ReadInt32(slot.Mission);
+    for (LevelRecord& record : slot.Records) {
+        complete = complete && bytes.ReadInt32(record.BestMoves) && bytes.ReadFloat(record.BestTime);
+    }
+    return complete ? std::optional<SaveSlot>(std::move(slot)) : std::nullopt;
+}
+
+std::vector<uint8_t> SaveSlot::Bytes() const {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kFixedSize + ProfileName.size() + PlayerName.size());
+    PutText(bytes, ProfileName);
+    PutText(bytes, PlayerName);
+    plat::win::SYSTEMTIME stamp = Stamp;
+    for (const uint16_t* field : StampFields(stamp)) {
+        PutUint16(bytes, *field);
+    }
+    PutUint32(bytes, static_cast<uint32_t>(RacesPassed));
+    PutUint32(bytes, static_cast<uint32_t>(Mission));
+    for (const LevelRecord& record : Records) {
+        PutUint32(bytes, static_cast<uint32_t>(record.BestMoves));
+        PutFloat(bytes, record.BestTime);
+    }
+    return bytes;
+}
+
+std::optional<int32_t> SlotOfFileName(std::string_view name) {
+    const size_t digit = kNamePrefix.size();
+    if (name.size() != digit + 1 + kNameSuffix.size() || !EqualsIgnoringCase(name.substr(0, digit), kNamePrefix) ||
+        !EqualsIgnoringCase(name.substr(digit + 1), kNameSuffix)) {
+        return std::nullopt;
+    }
+    const int32_t slot = name[digit] - '0';
+    return slot >= 0 && slot < SaveSlot::kSlotCount ? std::optional<int32_t>(slot) : std::nullopt;
+}
+
+std::string SlotPath(int32_t slot) {
+    return kSavesFolder + std::string(kNamePrefix) + std::to_string(slot) + std::string(kNameSuffix);
+}
+
+std::optional<SaveSlot> LoadSlot(int32_t slot) {
+    CPFileReader reader(SlotPath(slot));
+    if (reader.Load() != plat::S_OK) {
+        return std::nullopt;
+    }
+    return SaveSlot::Read(reader.GetData(), reader.GetLength());
+}
+
+bool StoreSlot(int32_t slot, const SaveSlot& contents) { return WriteSlotFile(slot, contents.Bytes()); }
+
+bool EmptySlot(int32_t slot) { return WriteSlotFile(slot, {}); }
+
+bool IsEarlierStamp(const plat::win::SYSTEMTIME& a, const plat::win::SYSTEMTIME& b) {
+    return std::tie(a.wYear, a.wMonth, a.wDay, a.wHour, a.wMinute, a.wSecond) <
+           std::tie(b.wYear, b.wMonth, b.wDay, b.wHour, b.wMinute, b.wSecond);
+}

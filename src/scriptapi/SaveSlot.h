@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/PGameData.h"
+#include "platform/Clock.h"
+
+// The progress one save slot holds, as the slot files "save0.sav" to
+// "save2.sav" of the saves folder keep it: little-endian, each name a 32-bit
+// length and its bytes, the local time of writing, levels passed, the
+// current mission and the best result of every level.
+struct SaveSlot {
+    static constexpr int32_t kSlotCount = 3;
+    // The file's size without the two names.
+    static constexpr size_t kFixedSize = 272;
+
+    std::string ProfileName;
+    std::string PlayerName;
+    plat::win::SYSTEMTIME Stamp;
+    int32_t RacesPassed = 0;
+    int32_t Mission = 0;
+    std::array<LevelRecord, CPGameData::kLevelRecordCount> Records{};
+
+    // None when the bytes end before the fields they must hold.
+    static std::optional<SaveSlot> Read(const uint8_t* data, size_t size);
+    std::vector<uint8_t> Bytes() const;
+};
+
+// The slot a script's file name names: "save0.sav", "save1.sav" or
+// "save2.sav" in any case; none for every other name.
+std::optional<int32_t> SlotOfFileName(std::string_view name);
+std::string SlotPath(int32_t slot);
+
+// None when the slot's file is missing, empty, short or corrupt.
+std::optional<SaveSlot> LoadSlot(int32_t slot);
+// The file is replaced whole or not at all; false, with a log line, when it
+// could not be. An empty slot is an empty file.
+bool StoreSlot(int32_t slot, const SaveSlot& contents);
+bool EmptySlot(int32_t slot);
+
+// Year, month, day, hour, minute and second in that order; the day of the
+// week and the milliseconds do not count.
+bool IsEarlierStamp(const plat::win::SYSTEMTIME& a, const plat::win::SYSTEMTIME& b);

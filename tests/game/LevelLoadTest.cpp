@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "game/LevelDescription.h"
+#include "game/LevelFiles.h"
+#include "game/LevelPlayFixture.h"
+#include "scene/BoundingBox.h"
+
+namespace {
+
+using level_test::GoldenLevelBytes;
+using level_test::LevelPlayFixture;
+using plat::gfxx::D3DXVECTOR3;
+
+class LevelLoad : public LevelPlayFixture {};
+
+std::vector<uint8_t> Described(const std::string& text) {
+    LevelDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseLevelDescription(text, description, error)) << error;
+    return WriteLevelFile(BuildLevelFile(description));
+}
+
+// The golden level loads and one Left key wins it once the box is open.
+TEST_F(LevelLoad, TheGoldenLevelLoadsAndOneLeftRollWinsIt) {
+    ASSERT_TRUE(Load(GoldenLevelBytes()));
+    EXPECT_EQ(level->TileRecords.size(), 2u);
+    EXPECT_EQ(level->PlatesLeft, 1);
+    EXPECT_EQ(level->StartCell, level->CellAt(D3DXVECTOR3(0.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(level->FinishCell, level->CellAt(D3DXVECTOR3(2.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(level->BlockPosition, D3DXVECTOR3(0.0f, 0.0f, CPLevel::kDropInHeight));
+    EXPECT_TRUE(level->DroppingIn);
+    EXPECT_EQ(DeltaTime, 0.0f);
+    level->Start();
+    ASSERT_TRUE(PassUntil([&] { return level->OpeningDone; }));
+    EXPECT_EQ(level->BlockPosition, D3DXVECTOR3(0.0f, 0.0f, CPLevel::kRestHeight));
+    services->input.KeyLeftHeld = true;
+    ASSERT_TRUE(PassUntil([&] { return level->Moves == 1; }));
+    EXPECT_TRUE(Sent("command game_interface complete 1"));
+    EXPECT_FALSE(level->PlayClockRunning);
+}
+
+TEST_F(LevelLoad, TheLoadedLevelHoldsItsModelsLightAndBoard) {
+    ASSERT_TRUE(Load(Described("map\n...P\n.P..\n.S.F\n.PPP\n.W.P\nP...\nend\nstart 1 4\n"), "level8"));
+    EXPECT_EQ(level->LevelNumber, 8);
+    EXPECT_EQ(services->models,
+              (std::vector<std::string>{"mansion.rdf@20", "plane.rdf@20", "finish.rdf@20", "plate_2.rdf@20",
+                                        "strong.rdf@20", "teleenter.rdf@20", "skybox.rdf@20", "arrows.rdf@20",
+                                        "cuboid_small1.rdf@20", "cuboid_small1.rdf@20", "level1.rdf@0"}));
+    EXPECT_EQ(level->PlatesLeft, 9);
+    EXPECT_EQ(level->Light.Type, plat::gfx::D3DLIGHT_DIRECTIONAL);
+    EXPECT_EQ(level->Light.Diffuse.r, 0.99609375f);
+    EXPECT_EQ(level->Light.Direction.z, -1.0f);
+    EXPECT_EQ(level->Light.Range, 10000.0f);
+    D3DXVECTOR3 thrown;
+    const D3DXVECTOR3 point(3.0f, -2.0f, 7.0f);
+    plat::gfxx::D3DXVec3TransformCoord(&thrown, &point, &ShadowMatrix);
+    EXPECT_FLOAT_EQ(thrown.z, 0.5f);
+    EXPECT_TRUE(level->PathCamera && level->BoxCamera);
+    EXPECT_TRUE(level->BranchRoot);
+}
+
+TEST_F(LevelLoad, TheBoardSitsUnderTheMiddleOfTheTiles) {
+    // Tiles from x -8 to 4 and y -2 to 6.
+    ASSERT_TRUE(Load(Described("origin 4 6\nmap\nF......\n.......\n.......\n.......\n......P\nend\nstart 5 7\n")));
+    EXPECT_EQ(level->BoardModel->GetPosition(), D3DXVECTOR3(-2.0f, 2.0f, -4.0f));
+    EXPECT_EQ(level->BoxFocus, D3DXVECTOR3(-2.0f, 2.0f, 0.0f));
+}
+
+// Level numbers with a negative remainder by 7 have no board.
+TEST_F(LevelLoad, ANegativeLevelNumberLoadsNoBoard) {
+    ASSERT_TRUE(Load(GoldenLevelBytes(), "level-2"));
+    EXPECT_FALSE(level->BoardModel);
+    EXPECT_EQ(level->LevelNumber, -2);
+}
+
+TEST_F(LevelLoad, CheRecordsAreTilesOfNoTypeOutsideSingleMode) {
+    level_test::WriteLevel("level1", Described("map\nPF\nend\nstart 1 2\nobject 4 4 chest1\n"));
+    ASSERT_TRUE(level->Load("level1", false, false));
+    EXPECT_EQ(level->TileRecords.size(), 3u);
+    EXPECT_EQ(level->TileRecords.back().Type, TileEmpty);
+}
+
+TEST_F(LevelLoad, SingleModeDropsCheRecords) {
+    level_test::WriteLevel("level1", Described("map\nPF\nend\nstart 1 2\nobject 4 4 chest1\n"));
+    ASSERT_TRUE(level->Load("level1", true, false));
+    EXPECT_TRUE(level->SingleMode);
+    EXPECT_EQ(level->TileRecords.size(), 2u);
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool written;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class LevelLoadFailureTest : public LevelPlayFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+// A file that cannot be played builds nothing, says why in one line, and
+// the level then refuses to start and sends the game back.
+TEST_P(LevelLoadFailureTest, AFailedLoadBuildsNothingAndTheLevelDoesNotStart) {
+    if (GetParam().written) {
+        level_test::WriteLevel("level1", GetParam().bytes);
+    }
+    EXPECT_FALSE(level->Load("level1", false, false));
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_FALSE(level->IsLoaded());
+    EXPECT_FALSE(level->PathCamera);
+    EXPECT_FALSE(level->BlockModel);
+    EXPECT_TRUE(level->TileRecords.empty());
+    EXPECT_TRUE(services->models.empty());
+    level->Start();
+    EXPECT_FALSE(level->Updater);
+    EXPECT_EQ(services->events, (std::vector<std::string>{"command main game_back "}));
+}
+
+std::string FailureCaseName(const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; }
+
+std::vector<uint8_t> Cut(size_t length) {
+    return {GoldenLevelBytes().begin(), GoldenLevelBytes().begin() + static_cast<std::ptrdiff_t>(length)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LevelLoadFailureTest,
+    ::testing::Values(FailureCase{"missing", {}, false}, FailureCase{"cut_short", Cut(100), true},
+                      FailureCase{"no_start", Described("map\nPF\nend\n"), true},
+                      FailureCase{"start_off_the_board", Described("map\nPF\nend\nobject 30 0 player\n"), true}),
+    FailureCaseName);
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/PKernel.h"
+#include "game/LevelDescription.h"
+#include "game/LevelFiles.h"
+#include "game/LevelPlayFixture.h"
+#include "game/PGameData.h"
+
+namespace {
+
+using level_test::LevelPlayFixture;
+using plat::gfxx::D3DXVECTOR3;
+
+// A plus of plates around the start, each arm two long; the finish far off
+// so no roll wins.
+const char* const kCross =
+    "map\n"
+    "..P..\n"
+    "..P..\n"
+    "PPPPP\n"
+    "..P..\n"
+    "..P..\n"
+    "end\n"
+    "start 3 3\n"
+    "object 20 20 finish\n";
+
+class LevelPlay : public LevelPlayFixture {
+protected:
+    void LoadCross() {
+        LevelDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseLevelDescription(kCross, description, error)) << error;
+        ASSERT_TRUE(Load(WriteLevelFile(BuildLevelFile(description))));
+    }
+
+    // Started, opened and landed, at rest on the start.
+    void StartPlaying() {
+        level->Start();
+        ASSERT_TRUE(PassUntil([&] { return level->OpeningDone && !level->DroppingIn; }));
+        services->events.clear();
+    }
+
+    D3DXVECTOR3 RollWith(const LevelInput& input) {
+        services->input = input;
+        Pass();
+        services->input = {};
+        PassUntil([&] { return level->BlockAtRest; });
+        return level->BlockPosition;
+    }
+};
+
+TEST_F(LevelPlay, StartTellsTheMenuAndRunsTheUpdaterAfterTheInput) {
+    LoadCross();
+    CPGameData data;
+    data.Money = 12.5f;
+    CPKernel kernel;
+    level->Start();
+    EXPECT_EQ(services->events, (std::vector<std::string>{"command gamemenu set_money 12.50",
+                                                          "command gamemenu init_game_interface "}));
+    ASSERT_TRUE(level->Updater);
+    EXPECT_EQ(level->Updater.Get()->GetOrderKey(), 500);
+    EXPECT_TRUE(kernel.IsRunning(level->Updater.Get().Get()));
+    EXPECT_EQ(level->Countdown, 600.0f);
+}
+
+TEST_F(LevelPlay, TheBoxOpensOnceJustAfterTheFirstSecond) {
+    LoadCross();
+    level->Start();
+    Pass(0.5f);
+    Pass(0.5f);
+    EXPECT_FALSE(level->BoxOpened) << "at exactly 1.0 the box stays shut";
+    Pass(0.01f);
+    EXPECT_TRUE(level->LidOpen);
+    PassUntil([&] { return level->OpeningDone; });
+    Pass();
+    EXPECT_EQ(std::count(services->events.begin(), services->events.end(), "sound box_open"), 1);
+    EXPECT_EQ(std::count(services->events.begin(), services->events.end(), "command game_interface again 0"), 1);
+    EXPECT_TRUE(Sent("sound teleexit"));
+    EXPECT_TRUE(level->PlayClockRunning);
+}
+
+// A long pass advances every clock by all of it.
+TEST_F(LevelPlay, AHalfSecondPassAdvancesTheClocksByHalfASecond) {
+    LoadCross();
+    StartPlaying();
+    const float playTime = level->PlayTime;
+    const float countdown = level->Countdown;
+    const float levelClock = level->LevelClock;
+    Pass(0.5f);
+    EXPECT_FLOAT_EQ(level->PlayTime - playTime, 0.5f);
+    EXPECT_FLOAT_EQ(countdown - level->Countdown, 0.5f);
+    EXPECT_FLOAT_EQ(level->LevelClock - levelClock, 0.5f);
+}
+
+struct KeyCase {
+    const char* name;
+    LevelInput input;
+    D3DXVECTOR3 end;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class LevelKeyTest : public LevelPlay, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(LevelKeyTest, EachArrowKeyRollsOneWay) {
+    LoadCross();
+    StartPlaying();
+    EXPECT_EQ(RollWith(GetParam().input), GetParam().end);
+    EXPECT_EQ(level->Moves, 1);
+}
+
+std::string KeyCaseName(const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; }
+
+LevelInput Keys(bool left, bool right, bool up, bool down) { return {false, left, right, up, down}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LevelKeyTest,
+    ::testing::Values(KeyCase{"left_towards_plus_x", Keys(true, false, false, false), {2.0f, 0.0f, 1.0f}},
+                      KeyCase{"right_towards_minus_x", Keys(false, true, false, false), {-2.0f, 0.0f, 1.0f}},
+                      KeyCase{"up_towards_plus_y", Keys(false, false, true, false), {0.0f, 2.0f, 1.0f}},
+                      KeyCase{"down_towards_minus_y", Keys(false, false, false, true), {0.0f, -2.0f, 1.0f}},
+                      KeyCase{"left_and_up_roll_only_in_x", Keys(true, false, true, false), {2.0f, 0.0f, 1.0f}}),
+    KeyCaseName);
+
+// A click counts when the button comes up over an arrow; one made during a
+// roll waits for the block to rest.
+TEST_F(LevelPlay, AnArrowClickDuringARollRollsOnceTheBlockRests) {
+    LoadCross();
+    StartPlaying();
+    services->input.KeyUpHeld = true;
+    Pass();
+    services->input = {};
+    services->input.LeftButtonHeld = true;
+    Pass();
+    services->input.LeftButtonHeld = false;
+    level->ArrowHoverDown = true;
+    Pass();
+    EXPECT_TRUE(level->ArrowClickDown);
+    PassUntil([&] { return level->Moves == 2 && level->BlockAtRest; });
+    EXPECT_EQ(level->BlockPosition, D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(LevelPlay, ReleasingAwayFromTheArrowsCancelsAWaitingClick) {
+    LoadCross();
+    StartPlaying();
+    services->input.KeyUpHeld = true;
+    Pass();
+    services->input = {};
+    level->ArrowClickLeft = true;
+    services->input.LeftButtonHeld = true;
+    Pass();
+    services->input.LeftButtonHeld = false;
+    Pass();
+    EXPECT_FALSE(level->ArrowClickLeft);
+    PassUntil([&] { return level->BlockAtRest; });
+    Pass();
+    EXPECT_EQ(level->BlockPosition, D3DXVECTOR3(0.0f, 2.0f, 1.0f));
+    EXPECT_EQ(level->Moves, 1);
+}
+
+// A fall rebuilds the puzzle only once the camera is back out and no tile
+// moves.
+TEST_F(LevelPlay, AfterAFallThePuzzleWaitsForTheCameraAndTheTiles) {
+    LoadCross();
+    StartPlaying();
+    RollWith(Keys(true, false, false, false));
+    RollWith(Keys(true, false, false, false));
+    RollWith(Keys(true, false, false, false));
+    ASSERT_TRUE(level->Fallen);
+    ASSERT_TRUE(Sent("command game_interface again 1"));
+    bool tilesMoved = false;
+    for (int pass = 0; pass < 2000 && level->Fallen; ++pass) {
+        tilesMoved = !level->AnimatingCells.empty();
+        Pass();
+    }
+    ASSERT_FALSE(level->Fallen);
+    EXPECT_FALSE(tilesMoved) << "the last tile landed a pass before";
+    EXPECT_LT(std::fabs(25.0f - level->BoxCameraDistance), 3.0f);
+    EXPECT_TRUE(Sent("command game_interface switch 0"));
+    EXPECT_EQ(level->Moves, 0);
+    EXPECT_TRUE(level->DroppingIn);
+}
+
+TEST_F(LevelPlay, StopEndsTheUpdaterAndTheLevelsPlay) {
+    LoadCross();
+    CPGameData data;
+    data.LevelStarted = true;
+    level->Start();
+    const CPRefPtr<CPTask> updater = level->Updater.Get();
+    level->Stop();
+    EXPECT_TRUE(updater->IsKilled());
+    EXPECT_FALSE(level->Updater);
+    EXPECT_FALSE(data.LevelStarted);
+    EXPECT_EQ(TimeScale, 1.0f);
+}
+
+// Deleting a level that was never stopped leaves no updater running it.
+TEST_F(LevelPlay, ALevelGoneWithoutStopLeavesNoUpdaterRunning) {
+    LoadCross();
+    level->Start();
+    const CPRefPtr<CPTask> updater = level->Updater.Get();
+    level.reset();
+    EXPECT_TRUE(updater->IsKilled());
+}
+
+TEST_F(LevelPlay, ASecondStartEndsTheFirstUpdater) {
+    LoadCross();
+    level->Start();
+    const CPRefPtr<CPTask> first = level->Updater.Get();
+    level->Start();
+    EXPECT_TRUE(first->IsKilled());
+    EXPECT_NE(level->Updater.Get(), first);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <string>
+#include <vector>
+
+#include "Render/PTextureBlock.h"
+#include "core/Settings.h"
+#include "scene/ModelFixture.h"
+#include "scene/PAnimatedObject.h"
+#include "scene/PLight.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using meshwriter::MeshWriter;
+using meshwriter::PlainNode;
+using plat::gfxx::D3DXVECTOR3;
+using scene_test::PlainTriangle;
+
+class MeshLibraryTest : public scene_test::ModelFixture {};
+
+std::vector<std::string> TextureNames(const CPMaterial* material) {
+    std::vector<std::string> names;
+    for (const CPRefPtr<CPTexture>& texture : material->GetTextureBlock()->GetTextures()) {
+        names.push_back(texture->GetName());
+    }
+    return names;
+}
+
+TEST_F(MeshLibraryTest, APlainFileBuildsItsNodeTreeDressedByTheSections) {
+    PlainNode root = PlainTriangle("House");
+    root.boxes.push_back(meshwriter::Box{D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(0.5f, 0.5f, 0.5f)});
+    root.children.push_back(PlainTriangle("Roof01"));
+    WritePlainModel("house.rdf", {root},
+                    "[house]\neffectfile = simple.fx\ntexturefile3 = wall.tga\ntype = 5\nparam = start\n"
+                    "[roof]\nvisible = 0\ncollision = 0\n");
+    WriteBytes("data/textures/wall.tga", ReadBytes("data/textures/error.tga"));
+    const CPRefPtr<CPGameObject> house = library.LoadModel("house.rdf", 100);
+    ASSERT_TRUE(house);
+    EXPECT_EQ(house->GetName(), "house");
+    EXPECT_EQ(house->GetKind(), CPGameObject::KindMesh);
+    ASSERT_EQ(house->GetPartVolumes().size(), 1u);
+    EXPECT_EQ(house->GetPartVolumes()[0].GetCentre().y, 2.0f);
+    EXPECT_EQ(house->GetParam(), "start");
+    EXPECT_EQ(MaterialOf(house)->GetLayer(), 105);
+    // The missing first texture keeps its place (as the error texture).
+    EXPECT_EQ(TextureNames(MaterialOf(house)), (std::vector<std::string>{"error.tga", "wall.tga"}));
+
+    const CPRefPtr<CPGameObject> roof = house->FindChild("roof01");
+    ASSERT_TRUE(roof);
+    EXPECT_FALSE(roof->IsVisible());
+    EXPECT_FALSE(roof->IsCollidable());
+    EXPECT_TRUE(roof->GetPartVolumes().empty());
+    EXPECT_EQ(MaterialOf(roof)->GetLayer(), 100);
+    EXPECT_TRUE(MeshOf(roof)->GetBatchFlag());
+    EXPECT_TRUE(MeshOf(roof)->GetLocalVertices().empty()) << "a shared node drops its copies";
+    EXPECT_EQ(library.GetCurrentMeshName(), "house.rdf.msh");
+}
+
+TEST_F(MeshLibraryTest, TheVertexColourReplacesTheFileColours) {
+    WritePlainModel("road.rdf", {PlainTriangle("road")});
+    library.SetVertexColour(0xFF102030);
+    const CPRefPtr<CPGameObject> road = library.LoadModel("road.rdf", 0);
+    ASSERT_TRUE(road);
+    EXPECT_FALSE(MeshOf(road)->GetBatchFlag()) << "a road never shares its geometry";
+    EXPECT_EQ(MeshOf(road)->GetLocalVertices()[0].diffuse, 0xFF102030u);
+}
+
+TEST_F(MeshLibraryTest, RootCountsOtherThanOneMakeAGroupNamedAfterTheDescription) {
+    WritePlainModel("none.rdf", {});
+    WritePlainModel("pair.rdf", {PlainTriangle("a"), PlainTriangle("b")});
+    const CPRefPtr<CPGameObject> none = library.LoadModel("none.rdf", 0);
+    const CPRefPtr<CPGameObject> pair = library.LoadModel("pair.rdf", 0);
+    ASSERT_TRUE(none && pair);
+    EXPECT_EQ(none->GetName(), "none.rdf");
+    EXPECT_EQ(none->GetKind(), CPGameObject::KindGroup);
+    EXPECT_EQ(pair->GetChildren().size(), 2u);
+}
+
+struct MissingCase {
+    const char* name;
+    const char* description;
+    bool withFallback;
+    const char* root;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.name; }
+
+class MeshLibraryMissingTest : public MeshLibraryTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MeshLibraryMissingTest, FallsBackOrGivesNothing) {
+    const MissingCase& c = GetParam();
+    if (c.withFallback) {
+        WritePlainModel("wrong.rdf", {PlainTriangle("wrong")});
+    }
+    if (c.description[0] != '\0') {
+        WriteModel("model.rdf", c.description);
+    }
+    const CPRefPtr<CPGameObject> model = library.LoadModel("model.rdf", 0);
+    EXPECT_EQ(model ? model->GetName() : std::string("(none)"), c.root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshLibrary, MeshLibraryMissingTest,
+    ::testing::Values(MissingCase{"MissingDescriptionLoadsWrong", "", true, "wrong"},
+                      MissingCase{"MissingWrongGivesNothing", "", false, "(none)"},
+                      MissingCase{"MissingMeshGivesNothing", "mesh = gone.msh\n", true, "(none)"},
+                      MissingCase{"EmptyIsAGroup", "mesh = empty\n", false, "empty"},
+                      MissingCase{"EmptyInCapitalsNamesAFile", "mesh = EMPTY\n", true, "(none)"},
+                      MissingCase{"NoMeshLine", "[model]\n", true, "(none)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MeshLibraryTest, ModelsThatNameThemselvesEndTheirLoad) {
+    WritePlainModel("self.rdf", {PlainTriangle("self")}, "lod = self.rdf, 10\nlod = null, 40\n");
+    WritePlainModel("wrong.rdf", {PlainTriangle("wrong")}, "lod = missing.rdf, 5\n");
+    LogCapture log;
+    const CPRefPtr<CPGameObject> self = library.LoadModel("self.rdf", 0);
+    ASSERT_TRUE(self);
+    ASSERT_EQ(self->GetLodEntries().size(), 2u);
+    EXPECT_FALSE(self->GetLodEntries()[0].object);
+    EXPECT_EQ(self->GetLodEntries()[1].distance, 40);
+    EXPECT_TRUE(log.Contains("self.rdf"));
+
+    const CPRefPtr<CPGameObject> fallback = library.LoadModel("missing.rdf", 0);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->GetName(), "wrong");
+    ASSERT_EQ(fallback->GetLodEntries().size(), 1u);
+    EXPECT_FALSE(fallback->GetLodEntries()[0].object);
+}
+
+TEST_F(MeshLibraryTest, RecordsAttachUnderTheirParentsOrAreDropped) {
+    PlainNode root = PlainTriangle("body");
+    PlainNode arm = PlainTriangle("arm");
+    arm.children.push_back(PlainTriangle("hand"));
+    root.children.push_back(arm);
+    WritePlainModel("robot.rdf", {root},
+                    "sprite = eye, 0, 0, 1, 0.5, nobody, 0, 1, 0, 0.6\n"
+                    "sprite = ring, 0, 0, 1, 0.5, hand\n"
+                    "light = lamp, body, x, 0, 0, 2, 1, 0.5, 0.25, 8, 0.2\n"
+                    "light = lost, nobody, x, 0, 0, 2, 1, 1, 1, 8, 0.2\n"
+                    "psystem = smoke, arm, 0, 0, 1, 0.2, sparks\n"
+                    "psystem = deep, hand, 0, 0, 1, 0.2, sparks\n"
+                    "linekeypoint = 1, 2, 3\nlinecolor = ff00ff00\n");
+    const CPRefPtr<CPGameObject> robot = library.LoadModel("robot.rdf", 0);
+    ASSERT_TRUE(robot);
+    EXPECT_EQ(robot->GetDirectChild("eye")->GetKind(), CPGameObject::KindSprite);
+    EXPECT_TRUE(robot->FindChild("hand")->GetDirectChild("ring"));
+    const CPRefPtr<CPGameObject> lamp = robot->GetDirectChild("lamp");
+    ASSERT_TRUE(lamp);
+    const plat::gfx::D3DLIGHT9 light = dynamic_cast<CPLight*>(lamp->GetRenderable().Get())->GetLight();
+    EXPECT_EQ(light.Diffuse.b, 0.25f);
+    EXPECT_EQ(light.Range, 8.0f);
+    EXPECT_EQ(light.Attenuation1, 0.2f);
+    EXPECT_FALSE(robot->FindChild("lost"));
+    EXPECT_EQ(robot->FindChild("arm")->GetDirectChild("smoke")->GetKind(), CPGameObject::KindParticles);
+    EXPECT_FALSE(robot->FindChild("deep")) << "a particle holder goes under the root or a direct child";
+    EXPECT_EQ(robot->GetLineKeyPoints().size(), 1u);
+    EXPECT_EQ(robot->GetLineColor(), 0xFF00FF00u);
+}
+
+TEST_F(MeshLibraryTest, SnowFallsOnlyInWeather) {
+    WriteModel("sky.rdf", "mesh = sky.msh\npsystem = snow2, sky, 0, 0, 9, 0.1, flakes\n");
+    WriteMesh("sky.msh", MeshWriter::PlainFile({PlainTriangle("sky")}));
+    for (const int weather : {0, 1}) {
+        g_Settings.weather = weather;
+        const CPRefPtr<CPGameObject> sky = library.LoadModel("sky.rdf", 0);
+        EXPECT_EQ(static_cast<bool>(sky->GetDirectChild("snow2")), weather == 1) << weather;
+    }
+}
+
+TEST_F(MeshLibraryTest, TwoLoadsShareMaterialsAndBuffersButNotTransforms) {
+    WritePlainModel("block.rdf", {PlainTriangle("block")}, "[block]\neffectfile = simple.fx\ntexturefile1 = b.tga\n");
+    const CPRefPtr<CPGameObject> first = library.LoadModel("block.rdf", 20);
+    const CPRefPtr<CPGameObject> second = library.LoadModel("block.rdf", 20);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(MaterialOf(first), MaterialOf(second));
+    ASSERT_NE(MeshOf(first)->GetMeshBuffer(), nullptr);
+    EXPECT_EQ(MeshOf(first)->GetMeshBuffer(), MeshOf(second)->GetMeshBuffer());
+    first->SetPosition(D3DXVECTOR3(4, 0, 0));
+    first->UpdateTransform();
+    second->UpdateTransform();
+    EXPECT_EQ(first->GetWorldMatrix()._41, 4.0f);
+    EXPECT_EQ(second->GetWorldMatrix()._41, 0.0f);
+}
+
+TEST_F(MeshLibraryTest, ATrailingLocatorBlockIsConsumed) {
+    WriteMesh("post.msh", MeshWriter::PlainFile({PlainTriangle("post")},
+                                                {{"socket", plat::gfxx::IdentityMatrix()}}));
+    WriteModel("post.rdf", "mesh = post.msh\n");
+    EXPECT_TRUE(library.LoadModel("post.rdf", 0));
+}
+
+TEST_F(MeshLibraryTest, ADescriptionKeyLoadsTheDocument) {
+    WriteBytes("data/descriptions/block.xml", Bytes("<block><camera distance=\"5\"/></block>"));
+    WriteModel("block.rdf", "mesh = empty\ndescription = block.xml\n");
+    const CPRefPtr<CPGameObject> block = library.LoadModel("block.rdf", 0);
+    ASSERT_NE(block->GetDescription().RootElement(), nullptr);
+    EXPECT_STREQ(block->GetDescription().RootElement()->Value(), "block");
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/PathResolver.h"
+#include "game/PGameData.h"
+#include "platform/Clock.h"
+#include "script/PScriptManager.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+#include "support/ScriptRun.h"
+
+namespace {
+
+using plat::win::SYSTEMTIME;
+
+SYSTEMTIME Stamp(uint16_t year, uint16_t month, uint16_t day, uint16_t hour) {
+    SYSTEMTIME stamp;
+    stamp.wYear = year;
+    stamp.wMonth = month;
+    stamp.wDay = day;
+    stamp.wHour = hour;
+    return stamp;
+}
+
+// Slot file bytes written field by field, as the format lays them out.
+class SlotFile {
+public:
+    SlotFile& Int(uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes_.push_back(static_cast<uint8_t>(value >> shift));
+        }
+        return *this;
+    }
+    SlotFile& Short(uint16_t value) {
+        bytes_.push_back(static_cast<uint8_t>(value));
+        bytes_.push_back(static_cast<uint8_t>(value >> 8));
+        return *this;
+    }
+    SlotFile& Text(const std::string& text) {
+        Int(static_cast<uint32_t>(text.size()));
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    SlotFile& Float(float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return Int(bits);
+    }
+    SlotFile& Time(const SYSTEMTIME& t) {
+        for (const uint16_t field :
+             {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds}) {
+            Short(field);
+        }
+        return *this;
+    }
+    // A whole slot; level 1 holds the given result, the others none.
+    static std::vector<uint8_t> Of(const std::string& profile, const std::string& player, const SYSTEMTIME& stamp,
+                                   int32_t passed, int32_t mission, int32_t moves = 0, float time = 0.0f) {
+        SlotFile file;
+        file.Text(profile).Text(player).Time(stamp).Int(static_cast<uint32_t>(passed)).Int(
+            static_cast<uint32_t>(mission));
+        file.Int(static_cast<uint32_t>(moves)).Float(time);
+        for (int level = 2; level <= 30; ++level) {
+            file.Int(0).Float(0.0f);
+        }
+        return file.bytes_;
+    }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+class SaveFunctionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory("data");
+        plat::win::SetClock(&clock_);
+        main_ = StartTestScript("main", "Update()");
+        scripts_->AddScript(main_, {});
+    }
+    void TearDown() override {
+        plat::win::SetClock(nullptr);
+        main_ = nullptr;
+        scripts_.reset();
+        CollectGarbage();
+    }
+
+    static std::string SlotPath(int slot) {
+        return ResolveReadPath("DATA\\Saves\\save" + std::to_string(slot) + ".sav");
+    }
+    static void PutSlot(int slot, const std::vector<uint8_t>& bytes) {
+        WriteBytes(ResolveWritePath("DATA\\Saves\\save" + std::to_string(slot) + ".sav"), bytes);
+    }
+    static std::vector<uint8_t> Slot(int slot) { return ReadBytes(SlotPath(slot)); }
+    // Each slot's profile as GetSaves lists them, after the count.
+    static std::string Saves() {
+        return ProbeResult("local n, names = GetSaves() result = n .. ':' .. table.concat(names, ',')");
+    }
+    std::string MainHeard() {
+        std::string heard;
+        while (main_->NextCommand()) {
+            heard += main_->GetCurrentCommand()->command + "(" + main_->GetCurrentCommand()->params.at(0) + ");";
+        }
+        return heard;
+    }
+    void FillAllSlots() {
+        PutSlot(0, SlotFile::Of("A", "a", Stamp(2010, 6, 1, 9), 1, 1));
+        PutSlot(1, SlotFile::Of("B", "b", Stamp(2010, 5, 20, 10), 1, 1));
+        PutSlot(2, SlotFile::Of("C", "c", Stamp(2010, 5, 25, 8), 1, 1));
+    }
+
+    ScratchFolder folder_;
+    LogCapture log_;
+    plat::win::TestClock clock_;
+    CPGameData data_;
+    std::unique_ptr<CPScriptManager> scripts_ = std::make_unique<CPScriptManager>();
+    CPRefPtr<CPLuaScript> main_;
+};
+
+TEST_F(SaveFunctionsTest, TheFirstSaveWritesSlot0ByteForByte) {
+    SYSTEMTIME now = Stamp(2011, 3, 14, 15);
+    now.wDayOfWeek = 1;
+    now.wMinute = 9;
+    now.wSecond = 26;
+    now.wMilliseconds = 535;
+    clock_.SetLocalTime(now);
+    data_.ProfileName = "Alice";
+    data_.PlayerName = "Bob";
+    data_.RacesPassed = 4;
+    data_.CurrentMission = 7;
+    data_.LevelRecords[0] = {12.5f, 33};
+
+    ProbeResult("SaveGame()");
+    const std::vector<uint8_t> written = Slot(0);
+    ASSERT_EQ(written.size(), 280u);
+    EXPECT_EQ(written, SlotFile::Of("Alice", "Bob", now, 4, 7, 33, 12.5f));
+    EXPECT_EQ(data_.CurrentSlot, 0);
+    EXPECT_TRUE(std::filesystem::is_directory("data/Saves")) << "the saves folder is made on demand";
+
+    data_.CurrentMission = 8;
+    ProbeResult("SaveGame()");
+    EXPECT_EQ(Slot(0)[28 + 8], 8) << "the current slot again";
+    EXPECT_FALSE(std::filesystem::exists(SlotPath(1)));
+}
+
+TEST_F(SaveFunctionsTest, ANewProfileStartsOverAndSavesToTheFirstEmptySlot) {
+    data_.ProfileName = "Alice";
+    data_.CurrentMission = 5;
+    data_.Points = 9;
+    data_.RacesPassed = 6;
+    data_.Medals[0] = 1;
+    data_.LevelRecords[3] = {8.0f, 3};
+    ProbeResult("SaveGame() SetProfileName('Alice')");
+    EXPECT_EQ(data_.CurrentSlot, 0) << "the same name changes nothing";
+    EXPECT_EQ(ProbeResult("SetProfileName('Bea') SaveGame() result = GetProfileName()"), "Bea");
+    EXPECT_EQ(data_.CurrentSlot, 1);
+    EXPECT_EQ(data_.CurrentMission, 1);
+    EXPECT_EQ(data_.Points, 1);
+    EXPECT_EQ(data_.LevelRecords[3].BestMoves, 0);
+    EXPECT_EQ(data_.RacesPassed, 6) << "kept";
+    EXPECT_EQ(data_.Medals[0], 1) << "kept";
+    EXPECT_EQ(Saves(), "3:Alice,Bea,");
+}
+
+TEST_F(SaveFunctionsTest, WithEverySlotFullTheOldestIsOverwritten) {
+    FillAllSlots();
+    data_.ProfileName = "New";
+    ProbeResult("SaveGame()");
+    EXPECT_EQ(data_.CurrentSlot, 1);
+    EXPECT_EQ(Saves(), "3:A,New,C");
+}
+
+TEST_F(SaveFunctionsTest, EqualStampsGoToTheLowestSlotWhateverTheirMilliseconds) {
+    SYSTEMTIME later = Stamp(2010, 1, 1, 0);
+    later.wMilliseconds = 999;
+    later.wDayOfWeek = 6;
+    PutSlot(0, SlotFile::Of("A", "a", later, 1, 1));
+    PutSlot(1, SlotFile::Of("B", "b", Stamp(2010, 1, 1, 0), 1, 1));
+    PutSlot(2, SlotFile::Of("C", "c", Stamp(2010, 1, 1, 0), 1, 1));
+    ProbeResult("SaveGame()");
+    EXPECT_EQ(data_.CurrentSlot, 0);
+}
+
+TEST_F(SaveFunctionsTest, ADeletedSlotListsEmptyAndIsFilledNext) {
+    FillAllSlots();
+    EXPECT_EQ(ProbeResult("DeleteSave('save1.sav') local n, names = GetSaves() result = names[2]"), "");
+    EXPECT_TRUE(Slot(1).empty());
+    EXPECT_TRUE(std::filesystem::exists(SlotPath(1)));
+    ProbeResult("SaveGame()");
+    EXPECT_EQ(data_.CurrentSlot, 1);
+
+    data_.CurrentSlot = 2;
+    ProbeResult("DeleteSave('SAVE2.SAV') SaveGame()");
+    EXPECT_EQ(data_.CurrentSlot, 2) << "deleting keeps the current slot";
+    EXPECT_FALSE(Slot(2).empty());
+}
+
+TEST_F(SaveFunctionsTest, LoadingAnotherProfileStartsItOverThenTakesTheSlot) {
+    data_.ProfileName = "Alice";
+    data_.CurrentMission = 5;
+    data_.Points = 9;
+    data_.Medals[2] = 2;
+    data_.LevelRecords[4] = {8.0f, 3};
+    PutSlot(2, SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3, 10, 20.5f));
+    ProbeResult("LoadGame('save2.sav')");
+    EXPECT_EQ(data_.ProfileName, "Bea");
+    EXPECT_EQ(data_.PlayerName, "Bo");
+    EXPECT_EQ(data_.CurrentSlot, 2);
+    EXPECT_EQ(data_.RacesPassed, 6);
+    EXPECT_EQ(data_.Points, 3) << "the stored mission";
+    EXPECT_EQ(data_.CurrentMission, 1) << "reset by the new profile, not loaded";
+    EXPECT_EQ(data_.LevelRecords[0].BestMoves, 10);
+    EXPECT_FLOAT_EQ(data_.LevelRecords[0].BestTime, 20.5f);
+    EXPECT_EQ(data_.LevelRecords[4].BestMoves, 0);
+    EXPECT_EQ(data_.Medals[2], 2) << "medals are not in the slot";
+    EXPECT_EQ(MainHeard(), "mission(3);");
+}
+
+TEST_F(SaveFunctionsTest, NewPlayerOverwritesSlot0AndKeepsTheCurrentSlot) {
+    FillAllSlots();
+    data_.ProfileName = "Zed's";
+    data_.CurrentSlot = 2;
+    EXPECT_EQ(ProbeResult("NewPlayer('Zed') result = GetPlayerName()"), "Zed");
+    EXPECT_EQ(data_.CurrentSlot, 2);
+    EXPECT_EQ(Saves(), "3:Zed's,B,C");
+}
+
+// A slot file that cannot be read as a whole slot.
+struct BadSlotCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+void PrintTo(const BadSlotCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<uint8_t> WithoutLastByte(std::vector<uint8_t> bytes) {
+    bytes.pop_back();
+    return bytes;
+}
+
+std::vector<uint8_t> WithProfileLength(std::vector<uint8_t> bytes, uint8_t highByte) {
+    bytes[3] = highByte;
+    return bytes;
+}
+
+class BadSlotTest : public SaveFunctionsTest, public ::testing::WithParamInterface<BadSlotCase> {};
+
+TEST_P(BadSlotTest, ChangesNothingListsEmptyAndIsFree) {
+    PutSlot(0, GetParam().bytes);
+    PutSlot(1, SlotFile::Of("B", "b", Stamp(2010, 1, 1, 0), 1, 1));
+    PutSlot(2, SlotFile::Of("C", "c", Stamp(2010, 1, 1, 0), 1, 1));
+    data_.ProfileName = "Alice";
+    data_.Points = 9;
+    ProbeResult("LoadGame('save0.sav')");
+    EXPECT_EQ(data_.ProfileName, "Alice");
+    EXPECT_EQ(data_.Points, 9);
+    EXPECT_EQ(data_.CurrentSlot, -1);
+    EXPECT_EQ(MainHeard(), "");
+    EXPECT_EQ(Saves(), "3:,B,C");
+    ProbeResult("SaveGame()");
+    EXPECT_EQ(data_.CurrentSlot, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSlotTest,
+    ::testing::Values(BadSlotCase{"Empty", {}}, BadSlotCase{"ThreeBytes", {5, 0, 0}},
+                      BadSlotCase{"OneByteShort", WithoutLastByte(SlotFile::Of("A", "a", Stamp(2010, 1, 1, 0), 1, 1))},
+                      BadSlotCase{"NameLongerThanTheFile",
+                                  WithProfileLength(SlotFile::Of("A", "a", Stamp(2010, 1, 1, 0), 1, 1), 0x7F)}),
+    [](const ::testing::TestParamInfo<BadSlotCase>& info) { return std::string(info.param.name); });
+
+// A slot name from a script that names no slot, as Lua source.
+struct HostileNameCase {
+    const char* name;
+    const char* lua;
+};
+
+void PrintTo(const HostileNameCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileNameTest : public SaveFunctionsTest, public ::testing::WithParamInterface<HostileNameCase> {};
+
+TEST_P(HostileNameTest, TouchesNoFileAndLoadsNothing) {
+    PutSlot(0, SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3));
+    const std::vector<uint8_t> slot0 = Slot(0);
+    std::filesystem::create_directories("data/Saves/sub");
+    const auto filesBefore = std::distance(std::filesystem::recursive_directory_iterator("."), {});
+    data_.ProfileName = "Alice";
+    ProbeResult(std::string("local name = ") + GetParam().lua + " DeleteSave(name) LoadGame(name) SaveGame()");
+    EXPECT_EQ(Slot(0), slot0) << "only the chosen slot 1 was written";
+    EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator("."), {}), filesBefore + 1);
+    EXPECT_FALSE(std::filesystem::exists("../x"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/brackenfold_slot_probe"));
+    EXPECT_EQ(data_.ProfileName, "Alice");
+    EXPECT_TRUE(log_.Contains("names no save slot"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileNameTest,
+    ::testing::Values(HostileNameCase{"ParentFolder", "'../x'"}, HostileNameCase{"Absolute", "'/tmp/brackenfold_slot_probe'"},
+                      HostileNameCase{"FourthSlot", "'save3.sav'"},
+                      HostileNameCase{"SlotThenParents", "'save0.sav/../../x'"},
+                      HostileNameCase{"Subfolder", "'sub/save0.sav'"},
+                      HostileNameCase{"VeryLong", "string.rep('a', 10000)"},
+                      HostileNameCase{"NulInside", "'save0.sav\\0x'"}, HostileNameCase{"Empty", "''"},
+                      HostileNameCase{"ShortName", "'sav'"}),
+    [](const ::testing::TestParamInfo<HostileNameCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFunctionsTest, AFailedWriteKeepsTheOldSlot) {
+    PutSlot(0, SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3));
+    const std::vector<uint8_t> old = Slot(0);
+    // The file the slot is written to before it replaces the old one.
+    std::filesystem::create_directory(SlotPath(0) + ".tmp");
+    data_.CurrentSlot = 0;
+    data_.ProfileName = "Alice";
+    ProbeResult("SaveGame() NewPlayer('Zed')");
+    EXPECT_EQ(Slot(0), old);
+    EXPECT_EQ(data_.CurrentSlot, 0);
+    EXPECT_TRUE(log_.Contains("Save slot 0 was not written"));
+}
+
+TEST_F(SaveFunctionsTest, NamesOfPlayerProfileAndVehicle) {
+    EXPECT_EQ(ProbeResult("SetPlayerName('Ann') SetProfileName('P') "
+                           "result = GetPlayerName() .. '|' .. GetProfileName() .. '|' .. GetPlayerName(nil) .. '|' .. "
+                           "GetPlayerName(StringToPointer('1'))"),
+              "Ann|P||");
+}
+
+TEST_F(SaveFunctionsTest, PlayerAndRaceStateOfTheGameData) {
+    WriteBytes("data/player.dat", Bytes("gun\r\nnone\r\nnone\r\nnone\r\nnone\r\nnone\r\nv8\r\nnone\r\n0\r\nnone\r\nnone\r\n"));
+    data_.Rounds.CurrentRound = 4;
+    ProbeResult("InitPlayer() ClearGameData()");
+    EXPECT_EQ(data_.EditedCar.Weapon1, "gun");
+    EXPECT_EQ(data_.ActiveCar.Engine, "v8");
+    EXPECT_EQ(data_.Rounds.CurrentRound, 1);
+}
+
+}  // namespace

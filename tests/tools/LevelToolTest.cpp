@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Input/NInput.h"
+#include "core/FrameValues.h"
+#include "core/PKernel.h"
+#include "core/Settings.h"
+#include "game/LevelFiles.h"
+#include "game/PLevel.h"
+#include "platform/ScriptedMessageSource.h"
+#include "platform/input/ScriptedInputBackend.h"
+#include "script/PScriptManager.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+#include "support/ScriptRun.h"
+#include "support/ToolRun.h"
+
+namespace {
+
+// A ring opens the door on the way; a teleport carries the block past a
+// gap; a strong tile needs two visits.
+const char* const kLevel =
+    "# ring, door, teleport and a strong tile\n"
+    "tile R ring,1\n"
+    "tile d doorxplus,1,0\n"
+    "tile T teleenter,2\n"
+    "tile X teleexit,2\n"
+    "map\n"
+    "PRdT.XS\n"
+    "......F\n"
+    "end\n"
+    "start 1 1\n";
+
+class LevelToolTest : public ::testing::Test {
+protected:
+    int Run(std::vector<std::string> args) const { return RunTool(scratch.Path(), "leveltool", std::move(args)); }
+    static std::string Output() {
+        const std::vector<uint8_t> bytes = ReadBytes("tool.out");
+        return {bytes.begin(), bytes.end()};
+    }
+
+    ScratchFolder scratch;
+};
+
+TEST_F(LevelToolTest, WritesPrintsAndSolvesALevel) {
+    WriteBytes("level.txt", Bytes(kLevel));
+    ASSERT_EQ(Run({"write", "level.txt", "level.lvl"}), 0) << Output();
+    ASSERT_EQ(Run({"print", "level.lvl"}), 0);
+    const std::string printed = Output();
+    EXPECT_NE(printed.find("map\nPRDT.AS\n......F\nend\nstart 1 1\n"), std::string::npos) << printed;
+    WriteBytes("printed.txt", Bytes(printed));
+    ASSERT_EQ(Run({"write", "printed.txt", "again.lvl"}), 0) << Output();
+    EXPECT_EQ(ReadBytes("again.lvl"), ReadBytes("level.lvl"));
+    ASSERT_EQ(Run({"solve", "level.lvl"}), 0);
+    EXPECT_EQ(Output(), "Right Right Right Right Down Up Down\n");
+    EXPECT_EQ(Run({"check", "level.txt"}), 0);
+    EXPECT_NE(Output().find("solvable in 7 rolls"), std::string::npos) << Output();
+}
+
+TEST_F(LevelToolTest, RefusesToWriteABrokenLevelAndSaysWhy) {
+    WriteBytes("broken.txt", Bytes("map\nP.F\nPPF\nend\n"));
+    EXPECT_EQ(Run({"write", "broken.txt", "broken.lvl"}), 1);
+    EXPECT_EQ(Output(),
+              "broken.txt: error: no start: the level needs one \"player\" record\n"
+              "broken.txt: error: 2 finishes: the level needs exactly one\n");
+    EXPECT_TRUE(ReadBytes("broken.lvl").empty());
+}
+
+TEST_F(LevelToolTest, ReportsALevelWithoutSolution) {
+    WriteBytes("gap.txt", Bytes("map\nP.F\nend\nstart 1 1\n"));
+    EXPECT_EQ(Run({"check", "gap.txt"}), 1);
+    EXPECT_EQ(Output(), "gap.txt: error: no solution after 1 states\n");
+}
+
+TEST_F(LevelToolTest, WithoutAKnownCommandItPrintsItsUsage) { EXPECT_EQ(Run({"draw", "level.txt"}), 2); }
+
+// The whole road: the tool writes the level and finds its solution; the
+// game loads the file and the solution's keys, pressed one at a time on
+// the scripted keyboard, win it, and the win reaches the script.
+TEST_F(LevelToolTest, TheSolutionPlayedOnTheKeyboardWinsTheLevelItWasFoundFor) {
+    WriteBytes("level.txt", Bytes(kLevel));
+    ASSERT_EQ(Run({"write", "level.txt", "data/levels/level3.lvl"}), 0) << Output();
+    ASSERT_EQ(Run({"solve", "level.txt"}), 0);
+    std::istringstream keys(Output());
+
+    LogCapture log;
+    ResetSettings();
+    g_AppActive = 1;
+    auto backend = std::make_shared<plat::input::ScriptedInputBackend>();
+    plat::input::SetInputBackend(backend);
+    WriteBytes("Actions.cfg", Bytes(""));
+    plat::win::ScriptedMessageSource messages;
+    CPKernel kernel;
+    kernel.SetMessageSource(&messages);
+    CPScriptManager scripts;
+    CPRefPtr<CNInput> input(new CNInput);
+    kernel.AddTask(input);
+    CPRefPtr<CPLuaScript> gameInterface = LoadTestScript("game_interface", kCommandReader);
+    scripts.AddScript(gameInterface, {});
+    kernel.AddTask(gameInterface);
+    auto level = std::make_unique<CPLevel>();
+    ASSERT_TRUE(level->Load("level3", false, false));
+    level->Start();
+
+    const auto pass = [&] {
+        DeltaTime = 1.0f / 60.0f;
+        ASSERT_TRUE(kernel.RunPass());
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 1000 && !(level->OpeningDone && level->BlockAtRest && !level->DroppingIn &&
+                                      level->AnimatingCells.empty());
+             ++i) {
+            pass();
+        }
+    };
+    const std::map<std::string, plat::input::BYTE> codes = {
+        {"Left", plat::input::DIK_LEFT}, {"Right", plat::input::DIK_RIGHT},
+        {"Up", plat::input::DIK_UP}, {"Down", plat::input::DIK_DOWN}};
+    std::string key;
+    int rolls = 0;
+    while (keys >> key) {
+        settle();
+        backend->SetKey(codes.at(key), true);
+        pass();
+        backend->SetKey(codes.at(key), false);
+        pass();
+        ++rolls;
+    }
+    for (int i = 0; i < 60; ++i) {
+        pass();
+    }
+    EXPECT_EQ(rolls, 7);
+    EXPECT_NE(ScriptGlobal(*gameInterface, "seen").find("complete(1);"), std::string::npos)
+        << ScriptGlobal(*gameInterface, "seen");
+    EXPECT_EQ(level->Moves, 7);
+
+    level.reset();
+    kernel.KillAllTasks();
+    input = nullptr;
+    gameInterface = nullptr;
+    plat::input::SetInputBackend(nullptr);
+    DeltaTime = 0.0f;
+    CollectGarbage();
+    ResetSettings();
+}
+
+}  // namespace
