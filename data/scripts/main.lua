@@ -325,7 +325,16 @@ local function Resume()
   state = "play"
 end
 
+-- A new screen size reaches "config.cfg" as the game ends; this run keeps
+-- its window.
+local function ApplyResolution()
+  if chosenResolution > 0 then
+    SetResolution(RESOLUTIONS[chosenResolution][1], RESOLUTIONS[chosenResolution][2])
+  end
+end
+
 local function Quit()
+  ApplyResolution()
   SaveProgress()
   SaveScore()
   KillAllTasks()
@@ -382,8 +391,6 @@ local function NextResolution()
   if chosenResolution > RESOLUTION_COUNT then
     chosenResolution = 1
   end
-  local r = RESOLUTIONS[chosenResolution]
-  SetResolution(r[1], r[2])
   Fill.options(screens.options)
 end
 
@@ -599,6 +606,7 @@ handlers.add_object = function(handle)
 end
 
 handlers.release_all = function()
+  ApplyResolution()
   SaveProgress()
   running = false
 end
