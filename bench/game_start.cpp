@@ -2,12 +2,14 @@
 // whole start-up (services, window, device, tasks, fonts, the script list)
 // and the first passes of the script "main", which builds the menus, until
 // a frame with the main menu has been drawn. Each iteration is a full run of
-// the program, closed again at once. Run from the repository root (data/).
+// the program, closed again at once, at 800 x 600. Run from the repository
+// root (data/); it plays in a folder of its own.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 #include "../tests/gamedata/GameDriver.h"
+#include "GameBenchFolder.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 constexpr uint64_t kPassLimit = 100000;
 
 void BM_StartToFirstMenuFrame(benchmark::State& state) {
+    const GameBenchFolder folder;
     for (auto _ : state) {
         gamedata::GameDriver driver(kPassLimit);
         const Clock::time_point start = Clock::now();
