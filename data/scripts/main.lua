@@ -1,16 +1,687 @@
--- The game's first script. It runs once a pass until Escape is typed or
--- the demo time is up, then ends every task, which ends the program.
-local playSeconds = 10
-local escape = "27"
-local elapsed = 0
+-- The game's flow: the menus, the level select, the options, the save
+-- slots, the play screen with its win and fall messages, the pause menu and
+-- the path view between levels. Every menu's buttons come here; the level's
+-- events come from "game_interface" and the pause menu's from "gamemenu".
+-- Written in what Lua 5.0 and 5.1 share: no "#", no "%", no string methods.
 
-while elapsed < playSeconds do
-  while SetNextCommand(globalObject) do
-    if GetCurrentCommand(globalObject) == "key" and GetCurrentParams(globalObject) == escape then
-      elapsed = playSeconds
+local LAST_LEVEL = 12
+local MENU_ORDER = 450
+local WIN_DELAY = 1.6
+local FALL_MESSAGE_TIME = 3.0
+local PATH_TIME_LIMIT = 15.0
+local SLIDER_WIDTH = 168
+local SLIDER_HEIGHT = 20
+local RESOLUTIONS = { {640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1600, 1200} }
+local RESOLUTION_COUNT = 5
+
+local screens = {}        -- interface handles by screen name
+local shown = nil         -- the menu screen now shown, or nil
+local state = "menu"      -- menu, play, paused, won, path
+local level = 0           -- the level in play
+local levelOpen = false
+local running = true
+
+local hot = ""            -- the button under the mouse or the keyboard
+local timers = { fall = 0, win = 0, path = 0 }
+local result = {}         -- the last win: moves, time, best
+local assigning = 0       -- the key binding row waiting for a key
+local actions = {}        -- action names of the binding rows
+local chosenResolution = 0
+local hudTexts = {}       -- what the play screen shows now, by element
+
+-- Small helpers ------------------------------------------------------------
+
+local function Text(key)
+  return GetString(key) or ""
+end
+
+local function Par(n)
+  return tonumber(Text("level_par_" .. n)) or 0
+end
+
+local function LevelTitle(n)
+  return Text("hud_level") .. " " .. n .. ": " .. Text("level_name_" .. n)
+end
+
+local function FormatTime(seconds)
+  local minutes = math.floor(seconds / 60)
+  return string.format("%d:%04.1f", minutes, seconds - minutes * 60)
+end
+
+-- 1 gold, 2 silver, 3 bronze, 4 none: gold at par, silver within a quarter
+-- more moves.
+local function MedalFor(moves, par)
+  if moves <= 0 then
+    return 4
+  elseif moves <= par then
+    return 1
+  elseif moves <= par + math.floor((par + 3) / 4) then
+    return 2
+  end
+  return 3
+end
+
+local function HasProfile()
+  return GetProfileName() ~= nil and GetProfileName() ~= ""
+end
+
+local function SetHudText(name, text)
+  if hudTexts[name] ~= text then
+    hudTexts[name] = text
+    SetText(screens.hud, name, text)
+  end
+end
+
+local function Click()
+  PlaySpecialSound("ring")
+end
+
+-- Screens -------------------------------------------------------------------
+
+local Fill = {}
+
+-- Adds a screen to the world with nothing selected: the mouse selects when
+-- it moves, the first arrow key selects the first or last button.
+local function Activate(ui)
+  ActivateInterface(ui)
+  DeselectCurrentButton(ui)
+end
+
+local function Hide(name)
+  if name ~= nil then
+    DeactivateInterface(screens[name])
+  end
+end
+
+-- Shows one menu screen over the backdrop; nil shows none.
+local function Show(name)
+  Hide(shown)
+  shown = name
+  hot = ""
+  if name ~= nil then
+    if Fill[name] ~= nil then
+      Fill[name](screens[name])
+    end
+    Activate(screens[name])
+  end
+end
+
+Fill.slots = function(ui)
+  local count, names = GetSaves()
+  for i = 1, count do
+    local name = names[i]
+    if name == nil or name == "" then
+      SetTextString(ui, "s_" .. i .. "_t", "slot_empty")
+    else
+      SetText(ui, "s_" .. i .. "_t", name)
     end
   end
-  Update()
-  elapsed = elapsed + GetDeltaTime()
 end
-KillAllTasks()
+
+local function ShowMedal(ui, prefix, medal, names)
+  for i = 1, 4 do
+    if names[i] ~= nil then
+      SetWindowVisible(ui, prefix .. names[i], medal == i)
+    end
+  end
+end
+
+local MEDAL_WINDOWS = { "gold", "silver", "bronze", "none" }
+
+Fill.levels = function(ui)
+  local passed = GetNumRacesPassed()
+  for i = 1, LAST_LEVEL do
+    local card = "l_" .. i
+    local moves, seconds = GetLevelMovesAndTime(i)
+    local open = i <= passed + 1
+    SetText(ui, card .. "_n", tostring(i))
+    ShowMedal(ui, card .. "_", MedalFor(moves, Par(i)), MEDAL_WINDOWS)
+    SetWindowVisible(ui, card .. "_lock", not open)
+    if open then
+      UnlockButton(ui, card)
+    else
+      LockButton(ui, card)
+    end
+    if moves ~= nil and moves > 0 then
+      SetText(ui, card .. "_r", moves .. "  " .. FormatTime(seconds))
+    else
+      SetText(ui, card .. "_r", "")
+    end
+  end
+  SetText(ui, "lv_info", "")
+  UpdateInterfaceBuffers(ui)
+end
+
+local function ShowSlider(ui, prefix, volume)
+  SetWindowSize(ui, prefix .. "_fill", SLIDER_WIDTH * volume, SLIDER_HEIGHT)
+end
+
+local function CurrentResolution()
+  if chosenResolution > 0 then
+    return chosenResolution
+  end
+  local width = GetCurrentResolution()
+  for i = 1, RESOLUTION_COUNT do
+    if RESOLUTIONS[i][1] == width then
+      return i
+    end
+  end
+  return 1
+end
+
+Fill.options = function(ui)
+  local r = RESOLUTIONS[CurrentResolution()]
+  local text = r[1] .. " x " .. r[2]
+  if chosenResolution > 0 then
+    text = text .. "  *"
+  end
+  SetText(ui, "o_res_v", text)
+  ShowSlider(ui, "o_snd", GetSoundVolume())
+  ShowSlider(ui, "o_mus", GetMusicVolume())
+  local count, keys, values = GetActionNames()
+  actions = {}
+  for i = 1, 2 do
+    local row = "o_key_" .. i
+    if i <= count then
+      actions[i] = values[i]
+      SetWindowVisible(ui, row, true)
+      SetText(ui, row .. "_t", Text("act_" .. values[i]) .. ":  " .. keys[i])
+    else
+      SetWindowVisible(ui, row, false)
+      SetText(ui, row .. "_t", "")
+    end
+  end
+  UpdateInterfaceBuffers(ui)
+end
+
+Fill.newgame = function(ui)
+  SetEditBoxText(ui, "n_name", "")
+end
+
+-- Levels --------------------------------------------------------------------
+
+local function CloseLevel()
+  if levelOpen then
+    StopLevel()
+    DeleteLevel()
+    levelOpen = false
+  end
+  Hide("hud")
+  Hide("win")
+  Hide("pause")
+end
+
+local function ShowFallMessage(visible)
+  SetWindowVisible(screens.hud, "hud_fall", visible)
+  UpdateInterfaceBuffers(screens.hud)
+  if visible then
+    SetHudText("hud_fall_t", Text("hud_fell"))
+  else
+    SetHudText("hud_fall_t", "")
+  end
+end
+
+local function PlayLevel(n)
+  CloseLevel()
+  Show(nil)
+  level = n
+  InitLevel("level" .. n, false, false)
+  StartLevel()
+  levelOpen = true
+  state = "play"
+  timers.fall = 0
+  hudTexts = {}
+  ActivateInterface(screens.hud)
+  ShowFallMessage(false)
+  SetHudText("hud_level", Text("hud_level") .. " " .. n)
+  SetHudText("hud_name", Text("level_name_" .. n))
+  PlayMusic("level.ogg")
+end
+
+local function UpdateHud()
+  local moves = GetMoves() or 0
+  local left, total = GetPlatesLeft()
+  SetHudText("hud_moves", Text("hud_moves") .. " " .. moves .. "   " .. Text("hud_par") .. " " .. Par(level))
+  SetHudText("hud_time", FormatTime(GetTime2() or 0))
+  SetHudText("hud_plates", Text("hud_plates") .. " " .. (left or 0))
+end
+
+local function SaveProgress()
+  if HasProfile() then
+    SaveGame()
+  end
+end
+
+-- The win: the result joins the records and the slot, then the win screen.
+local function RecordWin()
+  local moves = GetMoves()
+  local seconds = GetTime2()
+  local bestMoves = GetLevelMovesAndTime(level)
+  local improved = SetLevelMovesAndTime(level, moves, seconds)
+  result = { moves = moves, seconds = seconds, best = bestMoves == 0 or improved,
+             medal = MedalFor(moves, Par(level)) }
+  SetLevelMedal(level, result.medal)
+  if GetNumRacesPassed() < level then
+    SetNumRacesPassed(level)
+  end
+  if level < LAST_LEVEL then
+    SetCurrentMission(level + 1)
+  end
+  SaveProgress()
+end
+
+local function ShowWin()
+  local ui = screens.win
+  state = "won"
+  Hide("hud")
+  ShowMedal(ui, "w_", result.medal, MEDAL_WINDOWS)
+  SetTextString(ui, "w_medal", "medal_" .. result.medal)
+  SetText(ui, "w_moves", Text("win_moves") .. ":  " .. result.moves .. "   (" .. Text("hud_par") .. " " .. Par(level) .. ")")
+  SetText(ui, "w_time", Text("win_time") .. ":  " .. FormatTime(result.seconds))
+  if result.best then
+    SetTextString(ui, "w_best", "win_best")
+  else
+    SetText(ui, "w_best", "")
+  end
+  if level < LAST_LEVEL then
+    SetTextString(ui, "w_next_t", "win_next")
+  else
+    SetTextString(ui, "w_next_t", "win_last")
+  end
+  UpdateInterfaceBuffers(ui)
+  Activate(ui)
+end
+
+local function ShowLevels()
+  CloseLevel()
+  state = "menu"
+  PlayMusic("menu.ogg")
+  Show("levels")
+end
+
+local function ShowPath()
+  Hide("win")
+  if level >= LAST_LEVEL then
+    ShowLevels()
+    return
+  end
+  state = "path"
+  timers.path = 0
+  StartShowPath(true)
+  SetText(screens.caption, "cap_t", Text("path_next") .. " " .. (level + 1) .. ": " .. Text("level_name_" .. (level + 1)))
+end
+
+local function Pause()
+  state = "paused"
+  StopLevel()
+  Hide("hud")
+  Activate(screens.pause)
+end
+
+local function Resume()
+  Hide("pause")
+  StartLevel()
+  ActivateInterface(screens.hud)
+  state = "play"
+end
+
+-- A new screen size reaches "config.cfg" as the game ends; this run keeps
+-- its window.
+local function ApplyResolution()
+  if chosenResolution > 0 then
+    SetResolution(RESOLUTIONS[chosenResolution][1], RESOLUTIONS[chosenResolution][2])
+  end
+end
+
+local function Quit()
+  ApplyResolution()
+  SaveProgress()
+  SaveScore()
+  KillAllTasks()
+  running = false
+end
+
+-- Buttons -------------------------------------------------------------------
+
+local function StartNewGame()
+  local name = GetEditBoxText(screens.newgame, "n_name")
+  if name == nil or name == "" then
+    name = Text("new_default_name")
+  end
+  SetProfileName("")
+  SetProfileName(name)
+  SetPlayerName(name)
+  SetNumRacesPassed(0)
+  SetCurrentMission(1)
+  SaveGame()
+  PlayLevel(1)
+end
+
+local function LoadSlot(i)
+  local count, names = GetSaves()
+  if names[i] == nil or names[i] == "" then
+    Show("newgame")
+    return
+  end
+  LoadGame("save" .. (i - 1) .. ".sav")
+  for n = 1, LAST_LEVEL do
+    local moves = GetLevelMovesAndTime(n)
+    SetLevelMedal(n, MedalFor(moves, Par(n)))
+  end
+  Show("levels")
+end
+
+local function ChangeVolume(prefix, step)
+  local ui = screens.options
+  if prefix == "o_snd" then
+    local v = math.max(0, math.min(1, GetSoundVolume() + step))
+    SetSoundVolume(v)
+    ShowSlider(ui, prefix, v)
+    PlaySpecialSound("step1")
+  else
+    local v = math.max(0, math.min(1, GetMusicVolume() + step))
+    SetMusicVolume(v)
+    ShowSlider(ui, prefix, v)
+  end
+  UpdateInterfaceBuffers(ui)
+end
+
+local function NextResolution()
+  chosenResolution = CurrentResolution() + 1
+  if chosenResolution > RESOLUTION_COUNT then
+    chosenResolution = 1
+  end
+  Fill.options(screens.options)
+end
+
+local function AssignKey(row)
+  if actions[row] == nil then
+    return
+  end
+  assigning = row
+  SetTextString(screens.options, "o_key_" .. row .. "_t", "opt_press_key")
+  SetAssignKey()
+end
+
+local buttons = {
+  m_new = function() Show("newgame") end,
+  m_continue = function() Show("slots") end,
+  m_options = function() Show("options") end,
+  m_quit = Quit,
+  n_start = StartNewGame,
+  n_back = function() Show("menu") end,
+  s_1 = function() LoadSlot(1) end,
+  s_2 = function() LoadSlot(2) end,
+  s_3 = function() LoadSlot(3) end,
+  s_back = function() Show("menu") end,
+  lv_back = function() Show("menu") end,
+  o_res = NextResolution,
+  o_snd_dn = function() ChangeVolume("o_snd", -0.1) end,
+  o_snd_up = function() ChangeVolume("o_snd", 0.1) end,
+  o_mus_dn = function() ChangeVolume("o_mus", -0.1) end,
+  o_mus_up = function() ChangeVolume("o_mus", 0.1) end,
+  o_key_1 = function() AssignKey(1) end,
+  o_key_2 = function() AssignKey(2) end,
+  o_back = function() Show("menu") end,
+  p_resume = Resume,
+  p_restart = function() PlayLevel(level) end,
+  p_levels = ShowLevels,
+  p_menu = function() CloseLevel(); state = "menu"; PlayMusic("menu.ogg"); Show("menu") end,
+  w_next = ShowPath,
+  w_retry = function() PlayLevel(level) end,
+  w_levels = ShowLevels,
+}
+for i = 1, LAST_LEVEL do
+  local n = i
+  buttons["l_" .. n] = function() PlayLevel(n) end
+end
+
+-- The screens a button may come from in each state.
+local function ButtonAllowed(name)
+  local prefix = string.sub(name, 1, 2)
+  if state == "paused" then
+    return prefix == "p_"
+  elseif state == "won" then
+    return prefix == "w_"
+  end
+  return state == "menu" and prefix ~= "p_" and prefix ~= "w_"
+end
+
+-- Back, from the Escape key or the "menu" action.
+local function Back()
+  if assigning > 0 then
+    return
+  elseif state == "play" then
+    Pause()
+  elseif state == "paused" then
+    Resume()
+  elseif state == "won" then
+    ShowLevels()
+  elseif state == "path" then
+    PlayLevel(level + 1)
+  elseif shown ~= nil and shown ~= "menu" then
+    Show("menu")
+  end
+end
+
+-- Commands ------------------------------------------------------------------
+
+local backRequested = false
+local handlers = {}
+
+handlers.button = function(name)
+  if buttons[name] ~= nil and ButtonAllowed(name) then
+    Click()
+    buttons[name]()
+  end
+end
+
+handlers.mouse_button_over = function(name)
+  if name ~= hot then
+    hot = name
+    local card = string.sub(name, 1, 2) == "l_" and tonumber(string.sub(name, 3))
+    if card and shown == "levels" then
+      if card <= GetNumRacesPassed() + 1 then
+        SetText(screens.levels, "lv_info", LevelTitle(card) .. "   (" .. Text("levels_par") .. " " .. Par(card) .. ")")
+      else
+        SetTextString(screens.levels, "lv_info", "levels_locked")
+      end
+    end
+  end
+end
+
+handlers.mouse_button_out = function(name)
+  if name == hot then
+    hot = ""
+  end
+end
+
+-- The Up key sends "menu_down", the Down key "menu_up".
+handlers.menu_down = function()
+  local steps = 1
+  if shown == "levels" then
+    steps = 4
+  end
+  for i = 1, steps do
+    IMenuLeft()
+  end
+end
+
+handlers.menu_up = function()
+  local steps = 1
+  if shown == "levels" then
+    steps = 4
+  end
+  for i = 1, steps do
+    IMenuRight()
+  end
+end
+
+local function SideStep(step)
+  local prefix = string.sub(hot, 1, 5)
+  if shown == "options" and (prefix == "o_snd" or prefix == "o_mus") then
+    ChangeVolume(prefix, step * 0.1)
+  elseif step < 0 then
+    IMenuLeft()
+  else
+    IMenuRight()
+  end
+end
+
+handlers.menu_left = function() SideStep(-1) end
+handlers.menu_right = function() SideStep(1) end
+
+-- Typed characters go to the name box of a new game.
+handlers.key = function(code)
+  code = tonumber(code)
+  if shown ~= "newgame" or code == nil or code == 27 then
+    return
+  elseif code == 13 then
+    if state == "menu" then
+      StartNewGame()
+    end
+  else
+    EditBoxProcessKey(screens.newgame, "n_name", code)
+  end
+end
+
+handlers.key_assign = function(keyName)
+  if assigning > 0 then
+    SetAction(actions[assigning], keyName)
+    SaveActions()
+    assigning = 0
+    Fill.options(screens.options)
+  end
+end
+
+handlers.key_action = function(action, down)
+  if down ~= "1" then
+    return
+  end
+  if action == "menu" then
+    backRequested = true
+  elseif action == "restart" and state == "play" then
+    PlayLevel(level)
+  end
+end
+
+handlers.standart_action = function(action, down)
+  if action == "escape" and down == "1" then
+    backRequested = true
+  end
+end
+
+-- The level's events, passed on by "game_interface".
+handlers.again = function(fell)
+  if state ~= "play" then
+    return
+  end
+  if fell == "1" then
+    PlaySpecialSound("weak")
+    ShowFallMessage(true)
+    timers.fall = FALL_MESSAGE_TIME
+  else
+    ShowFallMessage(false)
+  end
+end
+
+handlers.complete = function()
+  if state == "play" then
+    RecordWin()
+    state = "winning"
+    timers.win = WIN_DELAY
+  end
+end
+
+handlers.complete2 = function()
+  if state == "path" then
+    PlayLevel(level + 1)
+  end
+end
+
+-- The engine takes a reference for the scripts when an interface enters
+-- the world; the handles kept in "screens" are enough.
+handlers.add_object = function(handle)
+  Release(StringToPointer(handle))
+end
+
+handlers.release_all = function()
+  ApplyResolution()
+  SaveProgress()
+  running = false
+end
+
+local function Handle(command, first, second)
+  local handler = handlers[command]
+  if handler ~= nil then
+    handler(first or "", second or "")
+  end
+end
+
+-- Each pass -----------------------------------------------------------------
+
+local function Tick(dt)
+  if timers.fall > 0 then
+    timers.fall = timers.fall - dt
+    if timers.fall <= 0 and state == "play" then
+      ShowFallMessage(false)
+    end
+  end
+  if state == "winning" then
+    timers.win = timers.win - dt
+    if timers.win <= 0 then
+      ShowWin()
+    end
+  elseif state == "path" then
+    timers.path = timers.path + dt
+    if timers.path > PATH_TIME_LIMIT then
+      PlayLevel(level + 1)
+    end
+  end
+end
+
+local function Draw()
+  if state == "menu" or state == "paused" then
+    UpdateInterface(screens.backdrop)
+  end
+  if shown ~= nil then
+    UpdateInterface(screens[shown])
+  end
+  if state == "play" or state == "winning" then
+    UpdateHud()
+    UpdateInterface(screens.hud)
+  elseif state == "paused" then
+    UpdateInterface(screens.pause)
+  elseif state == "won" then
+    UpdateInterface(screens.win)
+  elseif state == "path" then
+    UpdateInterface(screens.caption)
+  end
+end
+
+local function Start()
+  SetActions(true)
+  screens.backdrop = CreateInterface("backdrop", -1)
+  local names = { "menu", "newgame", "slots", "levels", "options", "pause", "win", "hud", "caption" }
+  for i = 1, 9 do
+    screens[names[i]] = CreateInterface(names[i], 0)
+  end
+  PlayMusic("menu.ogg")
+  Show("menu")
+end
+
+Start()
+while running do
+  while SetNextCommand(globalObject) do
+    Handle(GetCurrentCommand(globalObject), GetCurrentParams(globalObject))
+  end
+  if backRequested then
+    backRequested = false
+    Back()
+  end
+  if running then
+    Tick(GetDeltaTime())
+    Draw()
+  end
+  Update()
+end

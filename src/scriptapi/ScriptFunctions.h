@@ -200,6 +200,7 @@ int GetMouse(lua_State* state);
 int SetMouse(lua_State* state);
 int GetBrightness(lua_State* state);
 int GetCurrentResolution(lua_State* state);
+int SetResolution(lua_State* state);
 // Registered under every name that does nothing: the eight of the
 // vehicle and display leftovers, and "SaveLog".
 int DoNothing(lua_State* state);

@@ -186,6 +186,8 @@ const ScriptFunction g_ExtraFunctions[] = {
     {"StopVideo", StopVideo},
     {"StopVideo1", StopVideo1},
     {"ClearGlobalTimer", ClearTimer},
+    // The game's own addition: the options screen's screen size.
+    {"SetResolution", SetResolution},
     {nullptr, nullptr},
 };
 

@@ -132,6 +132,19 @@ int GetBrightness(lua_State* state) { return PushNumber(state, kBrightness); }
 
 int GetCurrentResolution(lua_State* state) { return PushNumber(state, g_Settings.screenWidth); }
 
+// The window keeps its size for this run: the game calls it as it quits, so
+// "config.cfg" carries the size to the next start. Sides below 1 change
+// nothing.
+int SetResolution(lua_State* state) {
+    const int32_t width = ReadIntegerArg(state, 1);
+    const int32_t height = ReadIntegerArg(state, 2);
+    if (width > 0 && height > 0) {
+        g_Settings.screenWidth = width;
+        g_Settings.screenHeight = height;
+    }
+    return 0;
+}
+
 int DoNothing(lua_State*) { return 0; }
 
 // The game makes no video player, so these find none and do nothing.

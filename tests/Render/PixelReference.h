@@ -19,26 +19,30 @@
 namespace rendertest {
 
 // The render target's pixels as A8R8G8B8, top row first.
-inline std::vector<uint32_t> ReadBackPixels(plat::gfx::Device& device, int size) {
+inline std::vector<uint32_t> ReadBackPixels(plat::gfx::Device& device, int width, int height) {
     using namespace plat;
     using namespace plat::gfx;
     Surface* target = nullptr;
     EXPECT_EQ(device.GetRenderTarget(0, &target), S_OK);
     Owned<Surface> held(target);
     Surface* memory = nullptr;
-    EXPECT_EQ(device.CreateOffscreenPlainSurface(size, size, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &memory, nullptr),
+    EXPECT_EQ(device.CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &memory, nullptr),
               S_OK);
     Owned<Surface> copy(memory);
     EXPECT_EQ(device.GetRenderTargetData(target, memory), S_OK);
     D3DLOCKED_RECT locked{};
     memory->LockRect(&locked, nullptr, 0);
-    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
-    for (int y = 0; y < size; ++y) {
-        std::memcpy(&pixels[static_cast<size_t>(y) * size], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                    static_cast<size_t>(size) * 4);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(&pixels[static_cast<size_t>(y) * width], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
+                    static_cast<size_t>(width) * 4);
     }
     memory->UnlockRect();
     return pixels;
+}
+
+inline std::vector<uint32_t> ReadBackPixels(plat::gfx::Device& device, int size) {
+    return ReadBackPixels(device, size, size);
 }
 
 inline bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels) {
@@ -53,14 +57,18 @@ inline bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels) {
     return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
 }
 
-inline void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int size) {
+inline void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_BGRA;
     png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr);
+}
+
+inline void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int size) {
+    WritePng(path, pixels, size, size);
 }
 
 inline int ChannelDistance(uint32_t a, uint32_t b) {

@@ -210,22 +210,6 @@ TEST_F(ApplicationTest, RendererThatCannotBeginGoesStraightToTheLastStage) {
     EXPECT_FALSE(std::filesystem::exists("actions.cfg"));
 }
 
-TEST_F(ApplicationTest, TheGamesOwnMainScriptEndsTheGameOnEscape) {
-    for (const char* file : {"list.dat", "main.lua"}) {
-        WriteBytes(std::string("data/scripts/") + file,
-                   ReadBytes(std::string(BF_SOURCE_DIR) + "/data/scripts/" + file));
-    }
-    messages_.Then([&] { messages_.Push(WM_CHAR, 27); });
-    // The passes in which the script ends every task and the kernel drops them.
-    for (int pass = 0; pass < 3; ++pass) {
-        messages_.Then([] {});
-    }
-    Run();
-
-    EXPECT_FALSE(messages_.Closed());
-    EXPECT_TRUE(std::filesystem::exists("config.cfg"));
-}
-
 // The bar of each loading screen, as a percentage of its full 1024 pixels.
 std::vector<int> LoadingBarPercents(const plat::gfx::Recording& recording) {
     std::vector<int> percents;

@@ -13,6 +13,15 @@ void Image::Blend(Colour& pixel, const Colour& colour, float weight) {
     }
 }
 
+void Image::Place(const Image& source, int x, int y) {
+    for (int row = 0; row < source.m_height; ++row) {
+        for (int column = 0; column < source.m_width; ++column) {
+            m_pixels[static_cast<size_t>((y + row) * m_width + x + column)] =
+                source.m_pixels[static_cast<size_t>(row * source.m_width + column)];
+        }
+    }
+}
+
 bool Image::WriteTga(const std::string& path) const {
     // No id, no palette, true colour, 32 bits with 8 alpha bits, top row first.
     std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,

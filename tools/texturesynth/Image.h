@@ -30,6 +30,9 @@ public:
         }
     }
 
+    // Copies `source` over this picture with its top-left corner at (x, y).
+    void Place(const Image& source, int x, int y);
+
     bool WriteTga(const std::string& path) const;
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "InterfaceTextures.h"
 #include "Noise.h"
 
 namespace {
@@ -197,5 +198,7 @@ std::vector<NamedImage> MakeTextures() {
         {"button.tga", Button({0.22f, 0.35f, 0.6f, 0.95f}, {0.1f, 0.16f, 0.32f, 0.95f})},
         {"button_over.tga", Button({0.35f, 0.55f, 0.9f, 1.0f}, {0.15f, 0.28f, 0.55f, 1.0f})},
         {"button_down.tga", Button({0.1f, 0.16f, 0.32f, 1.0f}, {0.22f, 0.35f, 0.6f, 1.0f})},
+        {"ui.tga", InterfaceAtlas()},
+        {"backdrop.tga", Backdrop()},
     };
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "support/ScratchFolder.h"
+
+namespace gamedata {
+
+// The game's own data folder, as the game finds it from its working folder.
+inline std::filesystem::path SourceData() { return std::filesystem::path(BF_SOURCE_DIR) / "data"; }
+
+// A scratch game folder whose "data" shows the game's data read-only: each
+// entry of the data folder but the archives is linked, so only loose files
+// are read, and files the game writes (saves, scores) land in the scratch
+// folder, never in the repository.
+class GameFolder {
+public:
+    GameFolder() {
+        std::filesystem::create_directories("data");
+        for (const auto& entry : std::filesystem::directory_iterator(SourceData())) {
+            const std::string name = entry.path().filename().string();
+            const bool written = name == "saves" || name == "scores.dat";
+            const bool archive = name.rfind("game", 0) == 0 && entry.path().extension() == ".dat";
+            if (!written && !archive) {
+                std::filesystem::create_symlink(entry.path(), std::filesystem::path("data") / name);
+            }
+        }
+        WriteBytes("actions.cfg", ReadBytes(std::filesystem::path(BF_SOURCE_DIR) / "actions.cfg"));
+    }
+
+private:
+    ScratchFolder folder_;
+};
+
+// A scratch game folder with the game's data only as the build packed it,
+// "data/game1.dat", the key bindings and a settings file of the given
+// screen size.
+class GameArchiveFolder {
+public:
+    GameArchiveFolder(int width, int height) {
+        WriteBytes("data/game1.dat", ReadBytes(SourceData() / "game1.dat"));
+        WriteBytes("actions.cfg", ReadBytes(std::filesystem::path(BF_SOURCE_DIR) / "actions.cfg"));
+        const std::string settings =
+            "screenWidth = " + std::to_string(width) + "\r\nscreenHeight = " + std::to_string(height) + "\r\n";
+        WriteBytes("config.cfg", Bytes(settings));
+    }
+
+private:
+    ScratchFolder folder_;
+};
+
+}  // namespace gamedata

@@ -1,0 +1,183 @@
+// The game's own levels: each level file is what the level tool writes from
+// its description, passes the level checks without a warning, is solved by
+// the solver in its par moves, and the solution's keys, held one roll at a
+// time, win it through the level's own play.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameFolder.h"
+#include "core/FrameValues.h"
+#include "core/PFileReader.h"
+#include "core/PRefObject.h"
+#include "game/LevelCheck.h"
+#include "game/LevelDescription.h"
+#include "game/LevelFile.h"
+#include "game/LevelFixture.h"
+#include "game/LevelSolver.h"
+#include "game/PGameData.h"
+#include "game/PLevel.h"
+#include "support/LogCapture.h"
+
+namespace gamedata {
+namespace {
+
+constexpr int kLevelCount = 12;
+
+std::string Name(int number) { return "level" + std::to_string(number); }
+
+LevelFileData ReadGameLevel(const std::string& name) {
+    const std::filesystem::path path = SourceData() / "levels" / (name + ".lvl");
+    CPFileReader reader(path.string(), ReadBytes(path));
+    LevelFileData data;
+    EXPECT_TRUE(ReadLevelFile(reader, data)) << path;
+    return data;
+}
+
+LevelDescription ReadDescription(const std::string& name) {
+    const std::vector<uint8_t> bytes = ReadBytes(SourceData() / "levels" / (name + ".txt"));
+    LevelDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseLevelDescription(std::string(bytes.begin(), bytes.end()), description, error)) << error;
+    return description;
+}
+
+// The par moves of the game's string table.
+int Par(int number) {
+    GameFolder folder;
+    CPGameData data;
+    data.LoadStrings();
+    return std::stoi(data.Strings["level_par_" + std::to_string(number)]);
+}
+
+// Plays a level on the level's own rules with recording services: every
+// roll's key is held until the roll starts.
+class HeadlessPlay {
+public:
+    HeadlessPlay() {
+        auto recording = std::make_unique<level_test::RecordingServices>();
+        services_ = recording.get();
+        level_ = std::make_unique<CPLevel>(std::move(recording));
+    }
+    ~HeadlessPlay() {
+        level_.reset();
+        DeltaTime = 0.0f;
+        CollectGarbage();
+    }
+
+    bool Won(const std::string& name, const std::vector<LevelMove>& moves) {
+        if (!level_->Load(name, false, false)) {
+            return false;
+        }
+        level_->Start();
+        for (const LevelMove move : moves) {
+            if (!PassUntil([this] { return Resting(); })) {
+                return false;
+            }
+            Hold(move, true);
+            const int32_t before = level_->Moves;
+            PassUntil([&] { return !level_->BlockAtRest || level_->Moves != before; });
+            Hold(move, false);
+        }
+        PassUntil([this] { return Sent("command game_interface complete 1"); });
+        return Sent("command game_interface complete 1") && !Sent("command game_interface again 1");
+    }
+
+    int32_t Moves() const { return level_->Moves; }
+
+private:
+    bool Resting() const {
+        return level_->OpeningDone && level_->BlockAtRest && !level_->DroppingIn && level_->AnimatingCells.empty();
+    }
+
+    void Hold(LevelMove move, bool held) {
+        LevelInput& input = services_->input;
+        (move == LevelMove::Left    ? input.KeyLeftHeld
+         : move == LevelMove::Right ? input.KeyRightHeld
+         : move == LevelMove::Up    ? input.KeyUpHeld
+                                    : input.KeyDownHeld) = held;
+    }
+
+    template <typename Test>
+    bool PassUntil(const Test& test) {
+        for (int i = 0; i < 2000 && !test(); ++i) {
+            DeltaTime = 1.0f / 60.0f;
+            level_->Update();
+        }
+        return test();
+    }
+
+    bool Sent(const std::string& event) const {
+        for (const std::string& e : services_->events) {
+            if (e == event) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    level_test::RecordingServices* services_ = nullptr;
+    std::unique_ptr<CPLevel> level_;
+};
+
+class GameLevels : public ::testing::TestWithParam<int> {
+protected:
+    LogCapture log_;
+};
+
+TEST_P(GameLevels, FileIsWhatTheToolWritesFromItsDescription) {
+    const std::vector<uint8_t> written = WriteLevelFile(BuildLevelFile(ReadDescription(Name(GetParam()))));
+    EXPECT_EQ(ReadBytes(SourceData() / "levels" / (Name(GetParam()) + ".lvl")), written);
+}
+
+TEST_P(GameLevels, PassesTheChecksWithoutAWarning) {
+    for (const LevelIssue& issue : CheckLevelRecords(ReadGameLevel(Name(GetParam())))) {
+        ADD_FAILURE() << issue.Text;
+    }
+}
+
+TEST_P(GameLevels, TheSolversSolutionInParMovesWinsIt) {
+    const int par = Par(GetParam());
+    const LevelSolution solution = LevelSolver().Solve(ReadGameLevel(Name(GetParam())));
+    ASSERT_TRUE(solution.Solved);
+    EXPECT_EQ(static_cast<int>(solution.Moves.size()), par);
+
+    GameFolder folder;
+    HeadlessPlay play;
+    EXPECT_TRUE(play.Won(Name(GetParam()), solution.Moves));
+    EXPECT_EQ(play.Moves(), par);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, GameLevels, ::testing::Range(1, kLevelCount + 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return Name(info.param); });
+
+// Each kind of tile is taught by some level, and the levels are all listed.
+TEST(GameLevelSet, UsesEveryTileKindAndNamesEveryLevel) {
+    std::set<std::string> kinds;
+    for (int number = 1; number <= kLevelCount; ++number) {
+        for (const LevelObjectRecord& record : ReadGameLevel(Name(number)).Objects) {
+            const std::string text = TileTextOfRecord(record.Name);
+            kinds.insert(text.substr(0, text.find(',')));
+        }
+    }
+    for (const char* kind : {"plate", "strong", "weak", "finish", "ring", "ringdouble", "ringoff", "teleenter",
+                             "teleexit", "doorxplus", "doorxminus", "dooryplus", "dooryminus"}) {
+        EXPECT_EQ(kinds.count(kind), 1u) << kind;
+    }
+    GameFolder folder;
+    CPGameData data;
+    data.LoadStrings();
+    EXPECT_EQ(data.Strings["level_count"], std::to_string(kLevelCount));
+    for (int number = 1; number <= kLevelCount; ++number) {
+        EXPECT_FALSE(data.Strings["level_name_" + std::to_string(number)].empty()) << number;
+    }
+    EXPECT_FALSE(std::filesystem::exists(SourceData() / "levels" / (Name(kLevelCount + 1) + ".lvl")));
+}
+
+}  // namespace
+}  // namespace gamedata
