@@ -174,11 +174,7 @@ void CPRibbonShot::StartFading() {
 }
 
 bool CPRibbonShot::CrossRay(RayQuery& query) const {
-    ShotWorld* const world = World();
-    if (world == nullptr) {
-        return false;
-    }
-    return playerSide_ != 0 ? world->CrossPlayerRay(query) : world->CrossInterfaceRay(query);
+    return CrossSideRay(query, playerSide_ != 0);
 }
 
 // Across the streak, facing the eye; with no eye, or the eye on the line of
