@@ -4,7 +4,6 @@
 
 #include "core/PScriptHandles.h"
 #include "game/ShotGeometry.h"
-#include "game/ShotWorld.h"
 #include "scene/ParticleSpawnRecord.h"
 #include "script/PScriptManager.h"
 
@@ -47,11 +46,7 @@ void CPRocketBase::StartFlight(float damageOverride) {
 }
 
 bool CPRocketBase::CrossRay(RayQuery& query) const {
-    ShotWorld* const world = World();
-    if (world == nullptr) {
-        return false;
-    }
-    return playerSide_ != 0 ? world->CrossPlayerRay(query) : world->CrossInterfaceRay(query);
+    return CrossSideRay(query, playerSide_ != 0);
 }
 
 void CPRocketBase::SpawnPuff(const D3DXVECTOR3& position) const {

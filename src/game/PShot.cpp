@@ -5,6 +5,7 @@
 #include "core/PTokenizer.h"
 #include "game/PWeaponsSystem.h"
 #include "game/ShotGeometry.h"
+#include "game/ShotWorld.h"
 #include "scene/PParticlesManager.h"
 
 using plat::gfxx::D3DXVECTOR3;
@@ -88,4 +89,12 @@ void CPShot::SpawnParticle(const ParticleSpawnRecord& record) {
 ShotWorld* CPShot::World() {
     const CPWeaponsSystem* const weapons = GetWeaponsSystem();
     return weapons != nullptr ? weapons->GetWorld() : nullptr;
+}
+
+bool CPShot::CrossSideRay(RayQuery& query, bool playerSide) {
+    ShotWorld* const world = World();
+    if (world == nullptr) {
+        return false;
+    }
+    return playerSide ? world->CrossPlayerRay(query) : world->CrossInterfaceRay(query);
 }

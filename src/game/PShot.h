@@ -11,6 +11,7 @@
 #include "scene/PRenderObject.h"
 
 class ShotWorld;
+struct RayQuery;
 struct ParticleSpawnRecord;
 
 // The base of every projectile and effect the weapons system makes from its
@@ -59,6 +60,8 @@ protected:
     static void SpawnParticle(const ParticleSpawnRecord& record);
     // The level the shots fly in, or null.
     static ShotWorld* World();
+    // The segment test of a player's or an enemy's shot; no level, no hit.
+    static bool CrossSideRay(RayQuery& query, bool playerSide);
 
     plat::gfxx::D3DXVECTOR3 launchPosition_;
     plat::gfxx::D3DXVECTOR3 launchDirection_;

@@ -9,10 +9,12 @@
 #include "core/TextUtils.h"
 #include "game/PBloodSplash.h"
 #include "game/PExplosion.h"
+#include "game/PGaussShot.h"
 #include "game/PRocket.h"
 #include "game/PSRocket.h"
 #include "game/PSimpleShot.h"
 #include "game/PSparks.h"
+#include "game/PTrasser.h"
 #include "game/WeaponTable.h"
 #include "scene/ModelLoader.h"
 #include "scene/PMeshLibrary.h"
@@ -42,6 +44,8 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"blood", Make<CPBloodSplash>()},
         {"oil", Make<CPBloodSplash>()},
         {"alien", Make<CPBloodSplash>()},
+        {"trasser", Make<CPTrasser>()},
+        {"gauss", Make<CPGaussShot>()},
     };
     return factory;
 }
