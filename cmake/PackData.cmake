@@ -9,7 +9,9 @@
 file(REMOVE_RECURSE ${STAGE})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
 foreach(file ${files})
-  if(file MATCHES "^(saves/|scores\\.dat$|game[0-9]+\\.dat$|music/|sounds/.*\\.wav$)")
+  # The game finds files whatever their case, and writes new ones in the case it names them.
+  string(TOLOWER ${file} lower)
+  if(lower MATCHES "^(saves/|scores\\.dat$|game[0-9]+\\.dat$|music/|sounds/.*\\.wav$)")
     continue()
   endif()
   set(packed ${file})

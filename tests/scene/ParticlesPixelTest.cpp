@@ -48,7 +48,8 @@ TEST_F(ParticlesPixelTest, TheGameDefinesThePuzzlesParticles) {
     for (const std::string& name : names) {
         const CPRefPtr<CPQuadList> definition = manager_->FindDefinition(name);
         ASSERT_TRUE(definition) << name;
-        EXPECT_EQ(definition->GetMaterial()->GetLayer(), CPParticlesManager::kParticleLayer) << name;
+        // Among the puzzle's models, which the level's box camera draws from layer 70 on.
+        EXPECT_EQ(definition->GetMaterial()->GetLayer(), CPParticlesManager::kParticleLayer + 50) << name;
         EXPECT_EQ(definition->GetMaterial()->GetEffect()->GetName(), "particle.fx") << name;
     }
     EXPECT_EQ(manager_->GetFlameCount(), 1u);

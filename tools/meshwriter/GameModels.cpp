@@ -18,6 +18,11 @@ constexpr float kTileDepth = 0.4f;
 
 ModelFile Text(const std::string& name, const std::string& text) { return {name, {text.begin(), text.end()}}; }
 
+// The level loads its models 20 layers up and draws the puzzle through its
+// box camera on layer 70, so the puzzle's models sit from layer 70 on; the
+// scenery of the path view stays below.
+constexpr int kPuzzleType = 51;
+
 // One section of node keys: the plain effect, a texture and a layer type,
 // then any further "key = value" lines.
 std::string Section(const std::string& node, const std::string& texture, int type,
@@ -49,7 +54,7 @@ ModelFile Mesh(const std::string& name, const PlainNode& root) { return {name, M
 
 void AddBlock(std::vector<ModelFile>& files) {
     files.push_back(Mesh("cuboid_small1.msh", BevelledSolid("block", D3DXVECTOR3(), D3DXVECTOR3(1, 1, 1), 0.12f)));
-    files.push_back(Text("cuboid_small1.rdf", Description("cuboid_small1.msh", Section("block", "block.tga", 1))));
+    files.push_back(Text("cuboid_small1.rdf", Description("cuboid_small1.msh", Section("block", "block.tga", kPuzzleType))));
 }
 
 // Every tile model shares one mesh; the description gives the look.
@@ -57,7 +62,7 @@ void AddTiles(std::vector<ModelFile>& files) {
     const D3DXVECTOR3 half(kTileHalf, kTileHalf, kTileDepth / 2);
     files.push_back(Mesh("tile.msh", BevelledSolid("tile", D3DXVECTOR3(0, 0, -kTileDepth / 2), half, 0.06f)));
     const auto tile = [&files](const std::string& model, const std::string& texture) {
-        files.push_back(Text(model, Description("tile.msh", Section("tile", texture, 1, {"shadow = 0"}))));
+        files.push_back(Text(model, Description("tile.msh", Section("tile", texture, kPuzzleType, {"shadow = 0"}))));
     };
     for (int n = 1; n <= 7; ++n) {
         tile("plate_" + std::to_string(n) + ".rdf", "plate.tga");
@@ -89,7 +94,7 @@ void AddBoards(std::vector<ModelFile>& files) {
     };
     for (const auto& entry : boards) {
         files.push_back(Mesh(entry.mesh, entry.root));
-        files.push_back(Text(entry.model, Description(entry.mesh, Section("board", "ground.tga", 1, board))));
+        files.push_back(Text(entry.model, Description(entry.mesh, Section("board", "ground.tga", kPuzzleType, board))));
     }
 }
 
@@ -112,8 +117,8 @@ void AddArrows(std::vector<ModelFile>& files) {
         root.children.push_back(PlainNode{
             std::string(arrow.name) + "_a",
             ShapeBuilder().Arrow(d * 1.08f + D3DXVECTOR3(0, 0, 0.04f), d, 1.75f, 1.45f).Get(), {}, {}});
-        sections += Section(arrow.name, "arrow.tga", 2, {"shadow = 0"});
-        sections += Section(std::string(arrow.name) + "_a", "teleexit.tga", 2,
+        sections += Section(arrow.name, "arrow.tga", kPuzzleType + 1, {"shadow = 0"});
+        sections += Section(std::string(arrow.name) + "_a", "teleexit.tga", kPuzzleType + 1,
                             {"shadow = 0", "visible = 0", "collision = 0"});
     }
     files.push_back(Mesh("arrows.msh", root));
@@ -124,7 +129,7 @@ void AddSky(std::vector<ModelFile>& files) {
     files.push_back(Mesh("skybox.msh", PlainNode{"sky", ShapeBuilder().InsideBox(D3DXVECTOR3(120, 120, 120)).Get(),
                                                   {}, {}}));
     files.push_back(Text("skybox.rdf", Description("skybox.msh",
-                                                   Section("sky", "sky.tga", 0, {"shadow = 0", "collision = 0"}))));
+                                                   Section("sky", "sky.tga", kPuzzleType - 1, {"shadow = 0", "collision = 0"}))));
 }
 
 // Four pillars around the board.
@@ -184,7 +189,7 @@ void AddMansion(std::vector<ModelFile>& files) {
 // What a model that cannot be found looks like: a loud checkered cube.
 void AddPlaceholder(std::vector<ModelFile>& files) {
     files.push_back(Mesh("wrong.msh", BevelledSolid("wrong", D3DXVECTOR3(), D3DXVECTOR3(0.5f, 0.5f, 0.5f), 0.05f)));
-    files.push_back(Text("wrong.rdf", Description("wrong.msh", Section("wrong", "error.tga", 1))));
+    files.push_back(Text("wrong.rdf", Description("wrong.msh", Section("wrong", "error.tga", kPuzzleType))));
 }
 
 }  // namespace
