@@ -20,6 +20,14 @@ ModelFile Text(const std::string& name, const std::string& text) { return {name,
 
 // One section of node keys: the plain effect, a texture and a layer type,
 // then any further "key = value" lines.
+// Section types are render layers above the layer the level loads a model
+// with (20 for the puzzle's models, 0 for the scenery). The puzzle camera
+// draws from layer 70 up; the path view's camera the layers below.
+constexpr int kPuzzleType = 50;
+constexpr int kArrowType = 52;
+constexpr int kSceneryType = 70;
+constexpr int kPathViewType = 1;
+
 std::string Section(const std::string& node, const std::string& texture, int type,
                     const std::vector<std::string>& keys = {}) {
     std::string text = "[" + node + "]\r\neffectfile = simple.fx\r\ntexturefile1 = " + texture +
@@ -49,7 +57,7 @@ ModelFile Mesh(const std::string& name, const PlainNode& root) { return {name, M
 
 void AddBlock(std::vector<ModelFile>& files) {
     files.push_back(Mesh("cuboid_small1.msh", BevelledSolid("block", D3DXVECTOR3(), D3DXVECTOR3(1, 1, 1), 0.12f)));
-    files.push_back(Text("cuboid_small1.rdf", Description("cuboid_small1.msh", Section("block", "block.tga", 1))));
+    files.push_back(Text("cuboid_small1.rdf", Description("cuboid_small1.msh", Section("block", "block.tga", kPuzzleType))));
 }
 
 // Every tile model shares one mesh; the description gives the look.
@@ -57,7 +65,7 @@ void AddTiles(std::vector<ModelFile>& files) {
     const D3DXVECTOR3 half(kTileHalf, kTileHalf, kTileDepth / 2);
     files.push_back(Mesh("tile.msh", BevelledSolid("tile", D3DXVECTOR3(0, 0, -kTileDepth / 2), half, 0.06f)));
     const auto tile = [&files](const std::string& model, const std::string& texture) {
-        files.push_back(Text(model, Description("tile.msh", Section("tile", texture, 1, {"shadow = 0"}))));
+        files.push_back(Text(model, Description("tile.msh", Section("tile", texture, kPuzzleType, {"shadow = 0"}))));
     };
     for (int n = 1; n <= 7; ++n) {
         tile("plate_" + std::to_string(n) + ".rdf", "plate.tga");
@@ -89,7 +97,7 @@ void AddBoards(std::vector<ModelFile>& files) {
     };
     for (const auto& entry : boards) {
         files.push_back(Mesh(entry.mesh, entry.root));
-        files.push_back(Text(entry.model, Description(entry.mesh, Section("board", "ground.tga", 1, board))));
+        files.push_back(Text(entry.model, Description(entry.mesh, Section("board", "ground.tga", kPuzzleType, board))));
     }
 }
 
@@ -112,8 +120,8 @@ void AddArrows(std::vector<ModelFile>& files) {
         root.children.push_back(PlainNode{
             std::string(arrow.name) + "_a",
             ShapeBuilder().Arrow(d * 1.08f + D3DXVECTOR3(0, 0, 0.04f), d, 1.75f, 1.45f).Get(), {}, {}});
-        sections += Section(arrow.name, "arrow.tga", 2, {"shadow = 0"});
-        sections += Section(std::string(arrow.name) + "_a", "teleexit.tga", 2,
+        sections += Section(arrow.name, "arrow.tga", kArrowType, {"shadow = 0"});
+        sections += Section(std::string(arrow.name) + "_a", "teleexit.tga", kArrowType,
                             {"shadow = 0", "visible = 0", "collision = 0"});
     }
     files.push_back(Mesh("arrows.msh", root));
@@ -141,7 +149,7 @@ void AddScenery(std::vector<ModelFile>& files) {
     }
     root.geometry = pillars.Get();
     files.push_back(Mesh("level1.msh", root));
-    files.push_back(Text("level1.rdf", Description("level1.msh", Section("pillars", "strong.tga", 21,
+    files.push_back(Text("level1.rdf", Description("level1.msh", Section("pillars", "strong.tga", kSceneryType,
                                                                          {"collision = 0"}))));
 }
 
@@ -172,11 +180,15 @@ void AddMansion(std::vector<ModelFile>& files) {
     pair("forta12", "forta_off12", D3DXVECTOR3(1700, 0, 3300), D3DXVECTOR3(200, 200, 300));
     pair("top13", "top_off13", D3DXVECTOR3(0, 0, 9200), D3DXVECTOR3(300, 300, 200));
     const std::vector<std::string> lit = {"visible = 0", "shadow = 0"};
-    const std::string sections = Section("mansion", "strong.tga", 1) + Section("tower", "strong.tga", 1) +
-                                 Section("light", "glow.tga", 1, lit) + Section("window", "glow.tga", 1, lit) +
-                                 Section("forta", "glow.tga", 1, lit) + Section("top", "glow.tga", 1, lit) +
-                                 Section("light_off", "door.tga", 1) + Section("window_off", "door.tga", 1) +
-                                 Section("forta_off", "block.tga", 1) + Section("top_off", "block.tga", 1);
+    const std::string sections = Section("mansion", "strong.tga", kPathViewType) + Section("tower", "strong.tga", kPathViewType) +
+                                 Section("light", "glow.tga", kPathViewType, lit) +
+                                 Section("window", "glow.tga", kPathViewType, lit) +
+                                 Section("forta", "glow.tga", kPathViewType, lit) +
+                                 Section("top", "glow.tga", kPathViewType, lit) +
+                                 Section("light_off", "door.tga", kPathViewType) +
+                                 Section("window_off", "door.tga", kPathViewType) +
+                                 Section("forta_off", "block.tga", kPathViewType) +
+                                 Section("top_off", "block.tga", kPathViewType);
     files.push_back(Mesh("mansion.msh", house));
     files.push_back(Text("mansion.rdf", Description("mansion.msh", sections)));
 }
