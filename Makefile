@@ -52,7 +52,10 @@ FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml $(shell pkg-config --libs $(FUZZ_PACKAGE
 
 $(FUZZ_DIR)/obj/%.o: src/%.cpp
 	@mkdir -p $(dir $@)
-	clang++ $(FUZZ_CXXFLAGS) -fsanitize=fuzzer-no-link -c $< -o $@
+	clang++ $(FUZZ_CXXFLAGS) -fsanitize=fuzzer-no-link -MMD -MP -c $< -o $@
+
+# Objects are rebuilt when a header they include changes.
+-include $(FUZZ_OBJECTS:.o=.d)
 
 $(FUZZ_DIR)/libfuzzengine.a: $(FUZZ_OBJECTS)
 	ar rcs $@ $^

@@ -2,7 +2,7 @@
 // OpenGL (Mesa): the first scene of the process, a warm scene (after two
 // others), and the same boxes drawn the plain way, with raw OpenGL calls and
 // no engine (one static buffer pair per material, the same light in a
-// minimal shader). The same frame on the recording device measures the
+// minimal shader, textures sampled as the engine samples its own). The same frame on the recording device measures the
 // engine's own work (submission, render queue, blocks, filling the vertex
 // ring) with no driver behind it. Run from the repository root (data/).
 //
@@ -44,6 +44,7 @@ constexpr int kBoxes = 1000;
 constexpr int kMaterials = 10;
 constexpr int kColumns = 40;
 constexpr int kFramesPerScene = 300;
+constexpr int kTextureLevels = 5;
 constexpr float kBoxHalf = 0.5f;
 const D3DXVECTOR3 kEye(0.0f, -45.0f, 10.0f);
 const D3DXVECTOR3 kTarget(0.0f, 0.0f, 0.0f);
@@ -276,16 +277,19 @@ void main() { pixel = texture(tex0, texCoord) * color; })";
                               reinterpret_cast<const void*>(offsetof(CPVertex, diffuse)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(offsetof(CPVertex, u0)));
-        // A 16 x 16 checker, the size of the engine's error texture.
+        // A 16 x 16 checker, the size of the engine's error texture, with
+        // its levels down to 1 x 1 sampled between levels, as the engine's
+        // textures and samplers are.
         std::array<uint32_t, 16 * 16> pixels{};
         for (size_t p = 0; p < pixels.size(); ++p) {
             pixels[p] = ((p / 16 + p % 16) % 2 == 0) ? 0xFFFF00FFu : 0xFF000000u;
         }
         glGenTextures(1, &material.texture);
         glBindTexture(GL_TEXTURE_2D, material.texture);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 16, 16);
+        glTexStorage2D(GL_TEXTURE_2D, kTextureLevels, GL_RGBA8, 16, 16);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 16, 16, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
 

@@ -203,10 +203,15 @@ void CPBloom::Begin() {
         !sceneCopy_.surface || !blurTarget_.surface) {
         return;
     }
+    // At rest the blur lays a share of 0 of itself over the picture: it
+    // would cost full-screen passes and change no pixel.
+    const float ratio = velocity_ ? SpeedRatio(velocity_()) : 0.0f;
+    if (ratio <= 0.0f) {
+        return;
+    }
     SetPostStates();
     device_->StretchRect(backBuffer_.get(), nullptr, sceneCopy_.surface.get(), nullptr, D3DTEXF_LINEAR);
     device_->SetRenderTarget(0, blurTarget_.surface.get());
-    const float ratio = velocity_ ? SpeedRatio(velocity_()) : 0.0f;
     Effect& effect = *blur_.effect;
     effect.SetTexture(effect.GetParameterByName(nullptr, "tex0"), sceneCopy_.texture.get());
     effect.SetTexture(effect.GetParameterByName(nullptr, "tex1"), blurMask_.get());

@@ -13,7 +13,7 @@
 #include "platform/gfxx/Effect.h"
 
 // The frame's full-screen post processing. Begin smears what is drawn so far
-// by the speed of the player's car (a motion blur); End adds a glow made at
+// by the speed of the player's car (a motion blur; nothing at rest); End adds a glow made at
 // a fixed reduced size and lays a grain over the screen. Layers drawn after
 // End (the interface) stay as drawn.
 class CPBloom : public CPPostEffect {

@@ -12,7 +12,9 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
+#include "game/LevelLife.h"
 #include "game/PGameData.h"
+#include "game/PWeaponsSystem.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/SPFontManager.h"
 #include "platform/SdlMessageSource.h"
@@ -61,6 +63,7 @@ struct CPApplication::Tasks {
     // Held beside the input task; it steps only when something runs it.
     CPRefPtr<CPPhysics> physics;
     CPRefPtr<CPParticlesManager> particles;
+    CPRefPtr<CPWeaponsSystem> weapons;
 };
 
 CPApplication::CPApplication(MessageSource* messages, CPRender::Direct3DFactory makeDirect3D)
@@ -143,6 +146,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     tasks.render->ShowLoadingScreen(45);
     StartTask(tasks.particles, new CPParticlesManager, CPParticlesManager::kOrderKey);
     tasks.render->ShowLoadingScreen(60);
+    StartTask(tasks.weapons, new CPWeaponsSystem, CPWeaponsSystem::kOrderKey);
     tasks.physics = new CPPhysics;
     if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
         return Stage::B;
@@ -158,6 +162,8 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
 // Scripts get their last run ("release_all") while every other service
 // still exists.
 void CPApplication::ShutdownStageA() {
+    // A level the scripts left goes while the services it uses remain.
+    DestroyLevel();
     delete GetFontManager();
     delete GetScriptManager();
     GetSoundBank()->ReleaseSounds();
@@ -172,6 +178,7 @@ void CPApplication::ShutdownStageB(Tasks& tasks) {
     CollectGarbage();
     tasks.physics = nullptr;
     tasks.input = nullptr;
+    tasks.weapons = nullptr;
     tasks.particles = nullptr;
     tasks.main = nullptr;
     tasks.timer = nullptr;

@@ -7,18 +7,23 @@
 #include <vector>
 
 #include "core/PRefPtr.h"
+#include "game/GameDataRecords.h"
+#include "game/LevelCheckPoint.h"
 #include "game/LevelFile.h"
 #include "game/LevelGeometry.h"
 #include "game/LevelLights.h"
 #include "game/LevelServices.h"
+#include "game/LevelVehicleMaker.h"
 #include "game/OwnedTask.h"
 #include "game/PCamera.h"
 #include "game/PLevelBranch.h"
 #include "game/TileCell.h"
+#include "interface/PLensFlare.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfxx/Math.h"
 #include "scene/PGameObject.h"
 #include "scene/PSpline.h"
+#include "scene/RayQuery.h"
 
 // The one level of the game: the rolling-block puzzle on its 21 x 21 tile
 // grid, with the block's motion, the rules of the cell it comes to rest on,
@@ -105,7 +110,7 @@ public:
 
     // The file's records onto the board: the start (the last "player"),
     // and each tile through AddTile into TileRecords. "che" records become
-    // tiles of no type outside single mode; race records are the race's.
+    // tiles of no type outside single mode; race records go to AddRaceRecord.
     void PlaceRecords(const LevelFileData& data);
 
     // Loading and the play cycle.
@@ -195,6 +200,12 @@ public:
     float Countdown = 0.0f;
     // The number in the level's name; picks the wear particles.
     int32_t LevelNumber = 0;
+    // Course state the scripts keep on the level: the race runs until the
+    // level stops; nothing here reads the place or changes the checkpoint
+    // time.
+    bool RaceStarted = false;
+    int32_t PlaceToFinish = 0;
+    float CheckpointTime = 0.0f;
 
     // ---- Staging: lights, cameras, path view, arrows, reset, links, branches.
 
@@ -341,6 +352,126 @@ private:
     bool pathPastEndLogged_ = false;
 
     std::unique_ptr<LevelServices> services_;
+
+    // ---- The race: sources, checkpoints, named paths, opponents, and the
+    // queries the rest of the game asks of the level.
+public:
+    using ObjectList = CPLevelBranch::ObjectList;
+
+    static constexpr int32_t kMaxExtraSplines = 20;
+    // The AI task drives this many vehicles.
+    static constexpr int32_t kAIVehicles = 5;
+    // Half the side of the square round the player within which moving
+    // objects are tested.
+    static constexpr float kProximity = 20.0f;
+    // Collision cells are 20 units wide.
+    static constexpr float kCellScale = 0.05f;
+
+    // The vehicle classes plug in here; the level owns what it is given.
+    void SetVehicleMaker(std::unique_ptr<LevelVehicleMaker> maker) { vehicleMaker_ = std::move(maker); }
+
+    // Before the level file's records: no sources, checkpoints, extra paths
+    // or enemies.
+    void BeginRaceRecords();
+    // One record of the level file, by its kind (the name without trailing
+    // digits), at its world position with the file's rotation: "src<x>"
+    // files a source named from the fifth character on, "chk..." a
+    // checkpoint, "enemy..." an enemy to make after the terrain (none in
+    // time mode). False for a record of any other kind.
+    bool AddRaceRecord(const std::string& kind, const plat::gfxx::D3DXVECTOR3& position,
+                       const plat::gfxx::D3DXQUATERNION& rotation);
+    // A checkpoint from a kind "chk<digits and '-'><separator><model>": the
+    // model hidden at the position, turned by the conjugate rotation.
+    void AddObjectFromFile(const std::string& kind, const plat::gfxx::D3DXVECTOR3& position,
+                           const plat::gfxx::D3DXQUATERNION& rotation);
+    // A path of the level file, filed by its name: "c_path", "left",
+    // "right", "path..." (race path and path view), or "<name>,<value>,<id>"
+    // as an extra path. A later path of a name replaces the earlier one.
+    void AddLevelPath(const CPRefPtr<CPSpline>& path);
+    // After the terrain: a driven vehicle for each enemy record, named by
+    // the level (or the player's name in single mode) and its number, in
+    // the world, with its camera presets and AI targets.
+    void CreateOpponents(const std::string& levelName);
+    // The query grid from LevelSizeX and LevelSizeY, its cells empty.
+    void SizeCollisionCells();
+
+    // Ray queries. Each object test may shorten the query's length; the end
+    // point is origin + length * direction. A zero direction hits nothing.
+    // Without a player every moving object is tested; with one only when
+    // the ray passes within kProximity of it.
+    bool CrossPlayerRay(RayQuery& query) const;
+    // The same, testing the player too.
+    bool CrossInterfaceRay(RayQuery& query) const;
+    // The opponents in order up to the first hit, else the followed object.
+    // The end point is left alone.
+    bool RayHitsObject(RayQuery& query) const;
+    // Appends the objects whose collision box meets the sphere: the static
+    // tree, the player, the near objects and the collision cells round the
+    // player, and the targets. Found twice, listed twice.
+    void QueryObjectsNear(const plat::gfxx::D3DXVECTOR3& centre, float radius, ObjectList& result) const;
+    // Appends the targets strictly on the positive side of line 1 and the
+    // negative side of line 2 (a x + b y + c, from each line's a, b, c).
+    void CollectObjectsBetweenLines(const plat::gfxx::D3DXVECTOR3& line1, const plat::gfxx::D3DXVECTOR3& line2,
+                                    ObjectList& result) const;
+    void SetWeaponPos(const plat::gfxx::D3DXVECTOR3& position, CPRefPtr<CPGameObject> object) const;
+    // The player faces more than about a quarter turn from the track.
+    bool IsPlayerMovingBackwards() const;
+    CPRefPtr<CPSpline> GetSpline() const { return PathSpline; }
+
+    SourcePointMap Sources;
+    std::vector<LevelCheckPoint> CheckPoints;
+    CPRefPtr<CPSpline> LeftSpline;
+    CPRefPtr<CPSpline> RightSpline;
+    CPRefPtr<CPSpline> RaceSpline;
+    int32_t ExtraSplineCount = 0;
+    std::array<float, kMaxExtraSplines> ExtraSplineValues{};
+    std::array<int32_t, kMaxExtraSplines> ExtraSplineIds{};
+    std::array<CPRefPtr<CPSpline>, kMaxExtraSplines> ExtraSplines;
+    // Vehicle camera 1 as the opponents' descriptions set it.
+    float VehicleCamera1Distance = 7.0f;
+    float VehicleCamera1Height = 2.0f;
+    float VehicleCamera1Angle = 0.0f;
+    ObjectList Opponents;
+    // The player's vehicle, and the object the race camera follows.
+    CPRefPtr<CPGameObject> Player;
+    CPGameObject* FollowedObject = nullptr;
+    ObjectList NearObjects;
+    ObjectList TargetObjects;
+    // CollisionCellsX x CollisionCellsY cells, x outer.
+    std::vector<ObjectList> CollisionCells;
+    int32_t CollisionCellsX = 0;
+    int32_t CollisionCellsY = 0;
+    bool Reversed = false;
+    float PlayerHeading = 0.0f;
+    float TrackHeading = 0.0f;
+
+    // The level's lens flare: a new one from "lensflare2" replaces the last,
+    // its source at ten times the given point. Nothing draws it yet.
+    void CreateLensFlare(const plat::gfxx::D3DXVECTOR3& source);
+    CPRefPtr<CPLensFlare> LensFlare;
+    plat::gfxx::D3DXVECTOR3 LensFlareSource;
+
+private:
+    struct EnemySpawn {
+        std::string Kind;
+        plat::gfxx::D3DXVECTOR3 Position;
+        plat::gfxx::D3DXQUATERNION Rotation;
+    };
+
+    void CreateOpponent(int32_t index, const std::string& baseName, const EnemySpawn& spawn);
+    void TakeCameraPresets(const CPGameObject& vehicle);
+    void SetOpponentTargets(int32_t index);
+    void AddExtraPath(const CPRefPtr<CPSpline>& path);
+    // The static tree, then the moving objects when the ray passes near the
+    // player: the player first when asked, the near objects, the targets.
+    bool CrossRay(RayQuery& query, bool withPlayer) const;
+    bool RayNearPlayer(const RayQuery& query) const;
+    void QueryCellsNearPlayer(const plat::gfxx::D3DXVECTOR3& centre, float radius, ObjectList& result) const;
+
+    std::vector<EnemySpawn> enemySpawns_;
+    std::unique_ptr<LevelVehicleMaker> vehicleMaker_ = std::make_unique<LevelVehicleMaker>();
+    // One line a level for the enemies the AI cannot drive.
+    bool missingTargetsLogged_ = false;
 };
 
 // The level, or null while none exists.

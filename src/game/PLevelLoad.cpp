@@ -12,6 +12,7 @@
 #include "scene/PRenderObject.h"
 
 using plat::gfxx::D3DXMATRIX;
+using plat::gfxx::D3DXQUATERNION;
 using plat::gfxx::D3DXVECTOR3;
 
 namespace {
@@ -67,8 +68,6 @@ bool HasStartOnBoard(const LevelFileData& data) {
     return start != nullptr && CPLevel::CellIndex(D3DXVECTOR3(world.x, world.y, 0.0f), row, column);
 }
 
-bool IsMainPathName(const std::string& name) { return name == "c_path" || name.rfind("path", 0) == 0; }
-
 }  // namespace
 
 bool CPLevel::Load(const std::string& name, bool singleMode, bool timeMode) {
@@ -90,6 +89,7 @@ bool CPLevel::Load(const std::string& name, bool singleMode, bool timeMode) {
     CreateCameras();
     SetLevelLight();
     LevelSizeX = LevelSizeY = kLevelSize;
+    SizeCollisionCells();
     PlaceRecords(data);
     TakeLevelPaths(data);
     PlaceBlockAtStart();
@@ -97,6 +97,7 @@ bool CPLevel::Load(const std::string& name, bool singleMode, bool timeMode) {
     BranchRoot = new CPLevelBranch();
     BranchRoot->SetObjects({});
     BranchRoot->Build(0);
+    CreateOpponents(name);
     FinishLoad();
     loaded_ = true;
     return true;
@@ -161,16 +162,13 @@ void CPLevel::LoadPath() {
     PathCameraDirection = direction;
 }
 
-// A level's own main path replaces the shared one; the race's paths are
-// the race's.
+// A level's own main path replaces the shared one; the others are the
+// race's.
 void CPLevel::TakeLevelPaths(const LevelFileData& data) {
     for (const SplineRecord& record : data.Paths) {
-        if (!IsMainPathName(record.name)) {
-            continue;
-        }
         CPRefPtr<CPSpline> spline(new CPSpline());
         if (spline->Build(record)) {
-            PathSpline = spline;
+            AddLevelPath(spline);
         }
     }
 }
@@ -231,6 +229,7 @@ void CPLevel::FinishLoad() {
 void CPLevel::PlaceRecords(const LevelFileData& data) {
     LevelObjectRecord start;
     start.Position = {kNoStart, kNoStart, 0.0f};
+    BeginRaceRecords();
     for (const LevelObjectRecord& record : data.Objects) {
         const LevelRecordKind kind = ClassifyLevelRecord(record.Name);
         if (kind == LevelRecordKind::Player) {
@@ -238,10 +237,12 @@ void CPLevel::PlaceRecords(const LevelFileData& data) {
             continue;
         }
         const bool isTile = kind == LevelRecordKind::Tile || (kind == LevelRecordKind::Che && !SingleMode);
+        const D3DXVECTOR3 world = WorldPositionOf(record);
         if (!isTile) {
+            const std::array<float, 4>& turn = record.Rotation;
+            AddRaceRecord(RecordKindName(record.Name), world, D3DXQUATERNION(turn[0], turn[1], turn[2], turn[3]));
             continue;
         }
-        const D3DXVECTOR3 world = WorldPositionOf(record);
         const D3DXVECTOR3 position(world.x, world.y, 0.0f);
         const std::string text = TileTextOfRecord(record.Name);
         // A tile off the board is logged and not kept, so a rebuild and the

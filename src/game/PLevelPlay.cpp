@@ -13,6 +13,7 @@
 #include "core/PKernel.h"
 #include "core/PLog.h"
 #include "game/PGameData.h"
+#include "game/PWeaponsSystem.h"
 #include "scene/PObjUpdater.h"
 #include "scene/PParticlesManager.h"
 
@@ -135,6 +136,10 @@ void CPLevel::Stop() {
         BranchRoot->RemoveDynamicObjects();
     }
     Updater.Reset();
+    if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
+        weapons->ClearShots();
+    }
+    RaceStarted = false;
     if (CPParticlesManager* const particles = GetParticlesManager()) {
         particles->ClearAll();
     }

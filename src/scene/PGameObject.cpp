@@ -5,6 +5,7 @@
 
 #include "core/PKernel.h"
 #include "core/PScriptHandles.h"
+#include "game/PCarBase.h"
 #include "game/PEnemyController.h"
 #include "scene/DescriptionDocument.h"
 #include "scene/PAnimatedObject.h"
@@ -55,6 +56,8 @@ CPGameObject::~CPGameObject() {
         particleSystem_->End();
     }
 }
+
+void CPGameObject::SetCarRef(const CPRefPtr<CPCarBase>& car) { car_ = car; }
 
 void CPGameObject::CollectSubtree(std::vector<CPRefPtr<CPGameObject>>& objects) {
     objects.emplace_back(this);

@@ -19,6 +19,7 @@
 #include "scene/PRenderable.h"
 #include "script/PLuaScript.h"
 
+class CPCarBase;
 class CPEnemyController;
 struct RayQuery;
 
@@ -86,6 +87,10 @@ public:
     // or turns its body.
     const CPRefPtr<CPPhysicData>& GetPhysicData() const { return physicData_; }
     void SetPhysicData(const CPRefPtr<CPPhysicData>& data) { physicData_ = data; }
+
+    // The car body of a vehicle, or none; replacing it releases the old car.
+    const CPRefPtr<CPCarBase>& GetCarRef() const { return car_; }
+    void SetCarRef(const CPRefPtr<CPCarBase>& car);
 
     // Tree.
     void AddChild(const CPRefPtr<CPGameObject>& child);
@@ -272,4 +277,5 @@ private:
     CPRefPtr<CPRenderable> renderable_;
     CPRefPtr<CPTask> particleSystem_;
     CPRefPtr<CPPhysicData> physicData_;
+    CPRefPtr<CPCarBase> car_;
 };

@@ -42,6 +42,11 @@ public:
     float GetLifetime() const { return lifetime_; }
     void SetDamage(float damage) { damage_ = damage; }
     float GetDamage() const { return damage_; }
+    // The effect values a carrier writes, such as a car's nitro flames.
+    void SetDirection(const plat::gfxx::D3DXVECTOR3& direction) { direction_ = direction; }
+    const plat::gfxx::D3DXVECTOR3& GetDirection() const { return direction_; }
+    void SetStrength(float strength) { strength_ = strength; }
+    float GetStrength() const { return strength_; }
     float GetAccumulator() const { return accumulator_; }
     float GetElapsed() const { return elapsed_; }
     const std::vector<ParticleEmitterDef>& GetEmitters() const { return emitters_; }
@@ -60,5 +65,7 @@ private:
     float lifetime_ = -1.0f;
     float elapsed_ = 0.0f;
     float damage_ = 0.0f;
+    plat::gfxx::D3DXVECTOR3 direction_;
+    float strength_ = 0.0f;
     CPGameObject* owner_;
 };

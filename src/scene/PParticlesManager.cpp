@@ -41,6 +41,7 @@ void SpawnFollowUp(const ParticleSpawnRecord& record) {
 QuadParticle MakeParticle(const ParticleSpawnRecord& record) {
     QuadParticle particle;
     particle.position = record.position;
+    particle.start = record.position;
     particle.velocity = record.velocity;
     particle.acceleration = record.acceleration;
     particle.size = record.size;

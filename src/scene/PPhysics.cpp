@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/FrameValues.h"
+#include "game/PCar.h"
 #include "platform/physics/BulletDynamics.h"
 #include "platform/physics/Simulator.h"
 #include "scene/PGameObject.h"
@@ -123,6 +124,16 @@ void CPPhysics::AddGeometries(plat::physics::Body& body, CPPhysicData& data, uin
         geometry->SetTransform({plat::physics::ToMatrix(plat::physics::Normalize(conjugate)), ToKit(shape.position)});
         geometry->SetUserData(geometryValue);
     }
+}
+
+void CPPhysics::CreateCar(CPRefPtr<CPGameObject> vehicle, bool sound) {
+    if (!vehicle) {
+        return;
+    }
+    CPRefPtr<CPCar> car(new CPCar(vehicle.Get()));
+    vehicle->SetCarRef(car);
+    car->Init(sound);
+    car->LoadSounds(sound);
 }
 
 void CPPhysics::ActivateObject(const CPRefPtr<CPGameObject>& object) {

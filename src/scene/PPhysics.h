@@ -64,6 +64,10 @@ public:
     // rigid body (or particle) that the attachment's CreateBody places.
     void CreateBodies(CPPhysicData& data, const plat::gfxx::D3DXVECTOR3& position,
                       const plat::gfxx::D3DXQUATERNION& rotation, bool active, uint32_t geometryValue);
+    // Gives the vehicle a new car body (releasing one it had) over the body
+    // the vehicle already has; with sound set the car also loads its sounds
+    // and reports its parameters.
+    void CreateCar(CPRefPtr<CPGameObject> vehicle, bool sound);
     // Active objects follow their rigid bodies each pass; the service holds
     // them until deactivated.
     void ActivateObject(const CPRefPtr<CPGameObject>& object);

@@ -91,7 +91,7 @@ void CPQuadList::Update() {
         }
         p.age += dt;
         if (p.callback != nullptr) {
-            p.callback(p.callbackObject.Get(), &p.position);
+            p.callback(p.callbackObject.Get(), p);
         }
         ++it;
     }

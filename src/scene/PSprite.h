@@ -42,14 +42,18 @@ public:
         facing_ = direction;
         threshold_ = threshold;
     }
+    float GetHalfSize() const { return halfSize_; }
     // Rotation of the square about the view axis, in radians.
     void SetAngle(float angle) { angle_ = angle; }
+    float GetAngle() const { return angle_; }
     void SetTextureRect(float uMin, float vMin, float uMax, float vMax) {
         uMin_ = uMin;
         vMin_ = vMin;
         uMax_ = uMax;
         vMax_ = vMax;
     }
+    // Left, top, right, bottom.
+    plat::gfxx::D3DXVECTOR4 GetTextureRect() const { return {uMin_, vMin_, uMax_, vMax_}; }
     void AddModifier(std::unique_ptr<CPVertexModifier> modifier) { modifiers_.push_back(std::move(modifier)); }
     void SetModifiersEnabled(bool enabled) { modifiersEnabled_ = enabled; }
 
@@ -57,6 +61,8 @@ public:
     // with alpha, all four bytes alike) when it does.
     bool UpdateVisibility() const;
     uint32_t GetColour() const { return colour_; }
+    // Kept while the sprite has no facing threshold.
+    void SetColour(uint32_t colour) { colour_ = colour; }
 
 private:
     // The brightness inside the facing cone, or -1 outside it.

@@ -6,9 +6,11 @@
 #include "core/PRefPtr.h"
 #include "platform/gfxx/Math.h"
 
-// Called once a pass for a living particle with its callback object and its
-// position.
-using ParticleCallback = void (*)(CPRefObject* object, plat::gfxx::D3DXVECTOR3* position);
+struct QuadParticle;
+
+// Called once a pass for a living particle with its callback object and the
+// particle, whose age it may change.
+using ParticleCallback = void (*)(CPRefObject* object, QuadParticle& particle);
 
 // A request to spawn one particle of a named definition. Copies take every
 // value and a deep copy of the follow-up chain, but not the callback.

@@ -7,6 +7,7 @@ QuadParticle& QuadParticle::operator=(const QuadParticle& other) {
         return *this;
     }
     position = other.position;
+    start = other.start;
     previous = other.previous;
     velocity = other.velocity;
     lastDirection = plat::gfxx::D3DXVECTOR3();

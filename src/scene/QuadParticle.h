@@ -13,6 +13,8 @@ struct QuadParticle {
     ~QuadParticle() = default;
 
     plat::gfxx::D3DXVECTOR3 position;
+    // Where it was spawned.
+    plat::gfxx::D3DXVECTOR3 start;
     // Where the particle was when last drawn.
     plat::gfxx::D3DXVECTOR3 previous;
     // Units per second; for a spot, its rotation angles about x, y and z.

@@ -1,7 +1,10 @@
-// Script functions on the one level: its clocks and counters, its flags
-// and limits. Without a level each changes nothing and returns nothing.
+// Script functions on the one level: its life, its clocks and counters,
+// its flags and limits, its lens flare. Without a level each but InitLevel
+// changes nothing and returns nothing.
 #include <array>
+#include <string>
 
+#include "game/LevelLife.h"
 #include "game/PGameData.h"
 #include "game/PLevel.h"
 #include "scriptapi/ScriptArgs.h"
@@ -30,6 +33,25 @@ void SetFlagOfLevel(lua_State* state, bool CPLevel::*flag) {
 
 namespace scriptfn {
 
+int InitLevel(lua_State* state) {
+    const std::string name(ReadCheckedTextArg(state, 1));
+    CreateLevel(name, ReadFlagArg(state, 2), ReadFlagArg(state, 3));
+    return 0;
+}
+
+int StartLevel(lua_State*) {
+    return WithService(GetLevel(), [](CPLevel& level) { level.Start(); });
+}
+
+int StopLevel(lua_State*) {
+    return WithService(GetLevel(), [](CPLevel& level) { ::StopLevel(level); });
+}
+
+int DeleteLevel(lua_State*) {
+    DestroyLevel();
+    return 0;
+}
+
 int GetLevelTime(lua_State* state) {
     return PushFromLevel(state, [](const CPLevel& level) { return level.LevelClock; });
 }
@@ -41,6 +63,11 @@ int GetTime2(lua_State* state) {
 int GetTime(lua_State* state) {
     const CPLevel* const level = GetLevel();
     return level == nullptr ? 0 : PushTimeSplit(state, TimeSplit::Of(level->PlayTime));
+}
+
+int GetCheckpointTime(lua_State* state) {
+    const CPLevel* const level = GetLevel();
+    return level == nullptr ? 0 : PushTimeSplit(state, TimeSplit::Of(level->CheckpointTime));
 }
 
 int GetMoves(lua_State* state) {
@@ -79,6 +106,23 @@ int GetLevelSize(lua_State* state) {
 int IsSingleMode(lua_State* state) { return PushFlagOfLevel(state, &CPLevel::SingleMode); }
 
 int IsTimeMode(lua_State* state) { return PushFlagOfLevel(state, &CPLevel::TimeMode); }
+
+int SetUpdateTime(lua_State* state) {
+    SetFlagOfLevel(state, &CPLevel::RaceStarted);
+    return 0;
+}
+
+int IsRaceStarted(lua_State* state) { return PushFlagOfLevel(state, &CPLevel::RaceStarted); }
+
+// The level's next pass begins the path view.
+int StartShowPath(lua_State* state) {
+    SetFlagOfLevel(state, &CPLevel::PathViewRequested);
+    return 0;
+}
+
+int SetPlaceToFinish(lua_State* state) {
+    return WithService(GetLevel(), [&](CPLevel& level) { level.PlaceToFinish = ReadIntegerArg(state, 1); });
+}
 
 int SetCrash(lua_State* state) {
     SetFlagOfLevel(state, &CPLevel::Crashed);
@@ -125,6 +169,13 @@ int ClearLevelTimers(lua_State*) {
         data->LevelTimer = 0;
     }
     return 0;
+}
+
+int SetLensFlare(lua_State* state) {
+    return WithService(GetLevel(), [&](CPLevel& level) {
+        level.CreateLensFlare(
+            plat::gfxx::D3DXVECTOR3(ReadFloatArg(state, 1), ReadFloatArg(state, 2), ReadFloatArg(state, 3)));
+    });
 }
 
 }  // namespace scriptfn

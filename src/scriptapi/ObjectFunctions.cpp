@@ -1,12 +1,15 @@
-// Script functions on game objects: their script, tree, placement, flags,
-// world membership and drawing for one frame, and the screen fade.
+// Script functions on game objects: their loading, script, tree,
+// placement, flags, animation, world membership and drawing for one frame,
+// and the screen fade.
 #include <string>
 #include <vector>
 
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
 #include "interface/PInterface.h"
+#include "scene/AnimationRequest.h"
 #include "scene/PGameObject.h"
+#include "scene/PMeshLibrary.h"
 #include "script/PScriptManager.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
@@ -98,6 +101,38 @@ int SetVisible(lua_State* state) {
 int SetCollision(lua_State* state) {
     return WithService(ObjectArg(state),
                        [&](CPGameObject& object) { object.SetCollidable(ReadFlagArg(state, 2)); });
+}
+
+// The handle holds the scripts' reference; Release gives it back.
+int LoadRenderObject(lua_State* state) {
+    const std::string name(ReadCheckedTextArg(state, 1));
+    const int32_t layer = TruncateToInt32(luaL_checknumber(state, 2));
+    CPMeshLibrary* const library = GetMeshLibrary();
+    if (library == nullptr) {
+        return 0;
+    }
+    const CPRefPtr<CPGameObject> model = library->LoadModel(name, layer);
+    CPScriptHandles::TakeScriptReference(model.Get());
+    PushObject(state, model.Get());
+    return 1;
+}
+
+// Missing numbers read as 0, so a request without a report frame reports
+// at frame 0.
+int SetAnimation(lua_State* state) {
+    CPGameObject* const object = ObjectArg(state);
+    const std::optional<std::string_view> name = ReadTextArg(state, 2);
+    if (object == nullptr || !name) {
+        return 0;
+    }
+    AnimationRequest request;
+    request.name = std::string(*name);
+    request.speed = ReadFloatArg(state, 3);
+    request.loopCount = ReadIntegerArg(state, 4);
+    request.reportFrame = ReadIntegerArg(state, 5);
+    request.notify = ReadHandleArg<CPGameObject>(state, 6);
+    object->SetAnimation(request, false);
+    return 0;
 }
 
 int DrawDynamicObject(lua_State* state) {

@@ -1,25 +1,10 @@
 #include "scriptapi/ScriptArgs.h"
 
-#include <cmath>
 #include <limits>
 
 double ReadNumberArg(lua_State* state, int index) { return lua_tonumber(state, index); }
 
 int32_t ReadIntegerArg(lua_State* state, int index) { return TruncateToInt32(ReadNumberArg(state, index)); }
-
-int32_t TruncateToInt32(double number) {
-    const double value = std::trunc(number);
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
-}
 
 float ReadFloatArg(lua_State* state, int index) { return static_cast<float>(ReadNumberArg(state, index)); }
 

@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include "core/NumberCast.h"
 #include "core/PScriptHandles.h"
 
 // The argument readers of the script functions, by stack position (the
@@ -18,8 +19,6 @@
 double ReadNumberArg(lua_State* state, int index);
 // A number truncated toward zero, saturated to 32 bits; NaN reads as 0.
 int32_t ReadIntegerArg(lua_State* state, int index);
-// Toward zero, saturated to 32 bits; NaN gives 0.
-int32_t TruncateToInt32(double number);
 float ReadFloatArg(lua_State* state, int index);
 // False only for nil, false or a missing argument.
 bool ReadFlagArg(lua_State* state, int index);

@@ -15,6 +15,8 @@ int GetChildObject(lua_State* state);
 int GetParentObject(lua_State* state);
 int SetVisible(lua_State* state);
 int SetCollision(lua_State* state);
+int LoadRenderObject(lua_State* state);
+int SetAnimation(lua_State* state);
 int DrawDynamicObject(lua_State* state);
 int ActivateObject(lua_State* state);
 // Also registered as "DeactivateInterface".
@@ -35,16 +37,27 @@ int GetTemp(lua_State* state);
 int DrawLine(lua_State* state);
 int InitWarning(lua_State* state);
 
+// The level's life.
+int InitLevel(lua_State* state);
+int StartLevel(lua_State* state);
+int StopLevel(lua_State* state);
+int DeleteLevel(lua_State* state);
+
 // The level's clocks, counters, flags and limits.
 int GetLevelTime(lua_State* state);
 int GetTime2(lua_State* state);
 int GetTime(lua_State* state);
+int GetCheckpointTime(lua_State* state);
 int GetMoves(lua_State* state);
 int GetPlatesLeft(lua_State* state);
 int SetLevelTime(lua_State* state);
 int GetLevelSize(lua_State* state);
 int IsSingleMode(lua_State* state);
 int IsTimeMode(lua_State* state);
+int SetUpdateTime(lua_State* state);
+int IsRaceStarted(lua_State* state);
+int StartShowPath(lua_State* state);
+int SetPlaceToFinish(lua_State* state);
 int SetCrash(lua_State* state);
 int IsCrash(lua_State* state);
 int SetGoals(lua_State* state);
@@ -52,6 +65,11 @@ int GetGoals(lua_State* state);
 int SetMedalTimes(lua_State* state);
 int GetMedalTime(lua_State* state);
 int ClearLevelTimers(lua_State* state);
+int SetLensFlare(lua_State* state);
+
+// The level's path.
+int GetSplineLinePoint(lua_State* state);
+int GetClosestLineCenter(lua_State* state);
 
 // Race state kept in the game data, and the course records.
 int GetFormattedTime(lua_State* state);

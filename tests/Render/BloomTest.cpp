@@ -44,6 +44,7 @@ struct PassCase {
     const char* name;
     int32_t bloom;
     int32_t blur;
+    float carSpeed;
     const char* missingFile;
     std::vector<int32_t> copyWidths;  // destinations of the back-buffer copies, in order
     size_t screenDraws;
@@ -59,6 +60,7 @@ TEST_P(BloomPassTest, RunsThePassesTheSettingsAndFilesAllow) {
     g_Settings.bloom = c.bloom;
     g_Settings.blur = c.blur;
     Start(true);
+    Bloom(*render_).SetVelocitySource([&c] { return D3DXVECTOR4(c.carSpeed, 0, 0, 0); });
     WriteBytes("data/effects/white.fx", Bytes(kWhiteEffect));
     // Layer 130 begins the post effect, the screen layer 195 ends it.
     Submit(Box(materials_->GetMaterial(130, "white.fx", {}), D3DXVECTOR3(0, 0, 0)));
@@ -79,16 +81,17 @@ TEST_P(BloomPassTest, RunsThePassesTheSettingsAndFilesAllow) {
     EXPECT_EQ(state.fvf, kVertexFvf);
 }
 
-// Blur: its pass and the blend back; glow: two passes of each glow effect,
-// the sum and the grain.
+// Blur (while the car moves): its pass and the blend back; glow: two passes of
+// each glow effect, the sum and the grain.
 INSTANTIATE_TEST_SUITE_P(
     Settings, BloomPassTest,
-    ::testing::Values(PassCase{"BlurAndGlow", 1, 1, "", {64, 512}, 8},
-                      PassCase{"GlowOnlyWithoutBlur", 1, 0, "", {512}, 6},
-                      PassCase{"NothingWithoutBloom", 0, 1, "", {}, 0},
-                      PassCase{"GlowStillWithoutBlurEffect", 1, 1, "effects/blur.fx", {512}, 6},
-                      PassCase{"BlurStillWithoutGlowEffect", 1, 1, "effects/bloom.fx", {64}, 2},
-                      PassCase{"GlowWithoutGrainPicture", 1, 0, "textures/noise.png", {512}, 5}),
+    ::testing::Values(PassCase{"BlurAndGlow", 1, 1, 10, "", {64, 512}, 8},
+                      PassCase{"GlowOnlyWithoutBlur", 1, 0, 10, "", {512}, 6},
+                      PassCase{"GlowOnlyWhenTheCarStands", 1, 1, 0, "", {512}, 6},
+                      PassCase{"NothingWithoutBloom", 0, 1, 10, "", {}, 0},
+                      PassCase{"GlowStillWithoutBlurEffect", 1, 1, 10, "effects/blur.fx", {512}, 6},
+                      PassCase{"BlurStillWithoutGlowEffect", 1, 1, 10, "effects/bloom.fx", {64}, 2},
+                      PassCase{"GlowWithoutGrainPicture", 1, 0, 10, "textures/noise.png", {512}, 5}),
     [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
 TEST(BloomSpeedTest, RatioIsTheCarSpeedOverTwentyFiveWithinZeroAndOne) {
@@ -109,6 +112,7 @@ TEST_F(BloomResetTest, AResetToANewSizeMakesTargetsAndQuadsOfThatSize) {
     OpenDevice(true);
     CopyPostFiles();
     CPBloom bloom;
+    bloom.SetVelocitySource([] { return D3DXVECTOR4(10, 0, 0, 0); });
     EXPECT_EQ(bloom.GetFullScreenQuad()[0].x, 1023.5f);
     bloom.Init(device_.get());
     EXPECT_EQ(bloom.GetFullScreenQuad()[1].x, 63.5f);

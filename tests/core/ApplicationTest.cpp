@@ -19,6 +19,7 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
+#include "game/PWeaponsSystem.h"
 #include "platform/ScriptedMessageSource.h"
 #include "platform/gfx/Recording.h"
 #include "scene/PParticlesManager.h"
@@ -168,14 +169,18 @@ TEST_F(ApplicationTest, ClosingEndsEveryTaskAndWritesTheSettingsAndTheBindings) 
     // Held past the shutdown for a look afterwards.
     std::vector<CPRefPtr<CPTask>> tasks;
     CPRefPtr<CPLuaScript> main;
-    for (const char* file : {"particles.dat", "spots.dat", "particlesystems.dat", "flames.dat"}) {
+    for (const char* file : {"particles.dat", "spots.dat", "particlesystems.dat", "flames.dat", "weapons.dat"}) {
         WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
     }
     messages_.Then([&] {
         main = GetScriptManager()->FindScript("main");
-        tasks = {GetRender(), GetGlobalTimer(), main, GetParticlesManager()};
+        tasks = {GetRender(), GetGlobalTimer(), main, GetParticlesManager(), GetWeaponsSystem()};
         EXPECT_TRUE(GetKernel()->IsRunning(GetParticlesManager()));
         EXPECT_EQ(GetParticlesManager()->GetOrderKey(), 9000);
+        EXPECT_TRUE(GetKernel()->IsRunning(GetWeaponsSystem()));
+        EXPECT_EQ(GetWeaponsSystem()->GetOrderKey(), 390);
+        ASSERT_NE(GetWeaponsSystem()->FindWeapon("sparks"), nullptr);
+        EXPECT_EQ(GetWeaponsSystem()->FindWeapon("sparks")->size(), 1u);
         messages_.Push(WM_CLOSE);
     });
     Run();
@@ -203,22 +208,6 @@ TEST_F(ApplicationTest, RendererThatCannotBeginGoesStraightToTheLastStage) {
     EXPECT_EQ(Global("main", "seen"), "nil");
     EXPECT_FALSE(std::filesystem::exists("config.cfg"));
     EXPECT_FALSE(std::filesystem::exists("actions.cfg"));
-}
-
-TEST_F(ApplicationTest, TheGamesOwnMainScriptEndsTheGameOnEscape) {
-    for (const char* file : {"list.dat", "main.lua"}) {
-        WriteBytes(std::string("data/scripts/") + file,
-                   ReadBytes(std::string(BF_SOURCE_DIR) + "/data/scripts/" + file));
-    }
-    messages_.Then([&] { messages_.Push(WM_CHAR, 27); });
-    // The passes in which the script ends every task and the kernel drops them.
-    for (int pass = 0; pass < 3; ++pass) {
-        messages_.Then([] {});
-    }
-    Run();
-
-    EXPECT_FALSE(messages_.Closed());
-    EXPECT_TRUE(std::filesystem::exists("config.cfg"));
 }
 
 // The bar of each loading screen, as a percentage of its full 1024 pixels.

@@ -11,6 +11,7 @@
 #include "game/LevelFiles.h"
 #include "game/LevelPlayFixture.h"
 #include "game/PGameData.h"
+#include "game/PWeaponsSystem.h"
 
 namespace {
 
@@ -192,9 +193,14 @@ TEST_F(LevelPlay, StopEndsTheUpdaterAndTheLevelsPlay) {
     CPGameData data;
     data.LevelStarted = true;
     level->Start();
+    const CPRefPtr<CPWeaponsSystem> weapons(new CPWeaponsSystem);
+    WriteBytes("data/weapons.dat", Bytes("gun simple gun.rdf;player;0;0;x;none\n"));
+    ASSERT_TRUE(weapons->Begin());
+    weapons->Fire("gun", D3DXVECTOR3(), D3DXVECTOR3(0, 0, 1), -1.0f, nullptr);
     const CPRefPtr<CPTask> updater = level->Updater.Get();
     level->Stop();
     EXPECT_TRUE(updater->IsKilled());
+    EXPECT_TRUE(weapons->GetLiveShots().empty()) << "the shots in flight are dropped";
     EXPECT_FALSE(level->Updater);
     EXPECT_FALSE(data.LevelStarted);
     EXPECT_EQ(TimeScale, 1.0f);

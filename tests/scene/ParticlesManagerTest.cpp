@@ -170,7 +170,7 @@ TEST_F(ParticlesManagerTest, SpawningByNameCopiesTheRecord) {
     record.fade = true;
     record.streak = true;
     record.followUp = std::make_unique<ParticleSpawnRecord>(Record("scorch"));
-    record.callback = [](CPRefObject*, D3DXVECTOR3* position) { position->x += 100.0f; };
+    record.callback = [](CPRefObject*, QuadParticle& particle) { particle.position.x += 100.0f; };
     record.callbackObject = thing;
     manager_->SpawnParticle(record);
     manager_->SpawnParticle(record);
@@ -181,6 +181,7 @@ TEST_F(ParticlesManagerTest, SpawningByNameCopiesTheRecord) {
     ASSERT_EQ(spark->GetParticles().size(), 2u);
     const QuadParticle& p = spark->GetParticles().front();
     EXPECT_EQ(p.position, D3DXVECTOR3(1, 2, 3));
+    EXPECT_EQ(p.start, D3DXVECTOR3(1, 2, 3));
     EXPECT_EQ(p.velocity, D3DXVECTOR3(0, 1, 0));
     EXPECT_EQ(p.acceleration, D3DXVECTOR3(0, 0, -1));
     EXPECT_EQ(p.size, 0.5f);

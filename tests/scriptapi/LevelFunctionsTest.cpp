@@ -5,6 +5,7 @@
 
 #include "game/PGameData.h"
 #include "game/PLevel.h"
+#include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
 
 namespace {
@@ -60,6 +61,30 @@ TEST_F(LevelFunctionsTest, FlagsOfTheLevel) {
     EXPECT_EQ(ProbeResult("SetCrash(0) result = tostring(IsCrash()) .. tostring(IsSingleMode()) .. "
                          "tostring(IsTimeMode())"),
               "truetruefalse");
+}
+
+TEST_F(LevelFunctionsTest, SetLensFlareGivesTheLevelANewFlareEachTime) {
+    const ScratchFolder folder;
+    WriteBytes("data/interface/lensflare2.int", Bytes("glow.tga\t0\t1\t1\t-1\t10\t10\t0\t0\n"));
+    ProbeResult("SetLensFlare(1, 2.5, '3')");
+    ASSERT_TRUE(level->LensFlare);
+    const CPLensFlare* const first = level->LensFlare.Get();
+    EXPECT_EQ(level->LensFlareSource, plat::gfxx::D3DXVECTOR3(10.0f, 25.0f, 30.0f));
+    EXPECT_EQ(first->GetElements().size(), 1u);
+    ProbeResult("SetLensFlare(0, 0, -1)");
+    EXPECT_NE(level->LensFlare.Get(), first);
+    EXPECT_EQ(level->LensFlareSource, plat::gfxx::D3DXVECTOR3(0.0f, 0.0f, -10.0f));
+}
+
+TEST_F(LevelFunctionsTest, CourseStateOfTheLevel) {
+    level->CheckpointTime = 83.456f;
+    EXPECT_EQ(ProbeResult("SetUpdateTime(0) StartShowPath(1) SetPlaceToFinish(3.7) "
+                         "result = tostring(IsRaceStarted()) .. '|' .. table.concat({GetCheckpointTime()}, ':')"),
+              "true|1:23:45");
+    EXPECT_EQ(level->PlaceToFinish, 3);
+    EXPECT_TRUE(level->PathViewRequested);
+    level->Stop();
+    EXPECT_EQ(ProbeResult("result = tostring(IsRaceStarted())"), "false");
 }
 
 TEST_F(LevelFunctionsTest, LevelTimeIsScaledByTheTimeCoefficient) {

@@ -10,6 +10,7 @@
 #include "core/FrameValues.h"
 #include "core/PScriptHandles.h"
 #include "core/Settings.h"
+#include "game/LevelLife.h"
 #include "scriptapi/ScriptRegistry.h"
 #include "support/LogCapture.h"
 #include "support/ScriptRun.h"
@@ -50,12 +51,14 @@ const std::map<std::string, std::string> kAnswers = {
     {"PlayVideo1", "EE0E"},          {"GetDifficulty", "1111"},       {"IsInTable", "1111"},
     {"GetScoreLine", "2222"},        {"GetSaves", "2222"},            {"GetPlayerName", "0111"},
     {"CreateInterface", "0010"},     {"GetWindowPosition", "2222"},   {"GetTextPosition", "2222"},
-    {"SetCursor", "EE0E"},
+    {"SetCursor", "EE0E"},           {"InitLevel", "EE0E"},
+    {"LoadRenderObject", "EE0E"},
 };
 
 class RegisteredNameTest : public ::testing::TestWithParam<std::string> {
 protected:
     void TearDown() override {
+        DestroyLevel();
         ResetSettings();
         TimeScale = 1.0f;
         DeltaTime = 0.0f;

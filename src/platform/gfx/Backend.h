@@ -55,6 +55,14 @@ public:
     virtual void UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
                               bool discard) = 0;
     virtual void DestroyBuffer(BackendHandle buffer) = 0;
+    // Whether MapBuffer hands out a buffer's own store, so a buffer written
+    // only through locks needs no copy of its own.
+    virtual bool MapsBuffers() const { return false; }
+    // The buffer's own store for the range, written in place until
+    // UnmapBuffer; a discard leaves draws already made with the old
+    // contents. Null when the store cannot be had.
+    virtual uint8_t* MapBuffer(BackendHandle buffer, UINT offset, UINT length, bool discard) { return nullptr; }
+    virtual void UnmapBuffer(BackendHandle buffer) {}
 
     virtual BackendHandle CreateTexture(const TextureSpec& spec) = 0;
     virtual void DestroyTexture(BackendHandle texture) = 0;

@@ -6,9 +6,18 @@
 namespace plat::gfx {
 
 Buffer::Buffer(Device& device, UINT length, DWORD usage, D3DPOOL pool, bool index)
-    : Resource(device, pool), data_(length), usage_(usage), handle_(device.GetBackend().CreateBuffer(length, index)) {
+    : Resource(device, pool),
+      size_(length),
+      usage_(usage),
+      handle_(device.GetBackend().CreateBuffer(length, index)),
+      inPlace_(!index && (usage & D3DUSAGE_WRITEONLY) != 0 && device.GetBackend().MapsBuffers()) {
+    // Index buffers keep their copy: draws are checked against the indices.
+    const std::vector<uint8_t> zeros(length);
+    if (!inPlace_) {
+        data_ = zeros;
+    }
     if (handle_ != 0) {
-        device_.GetBackend().UploadBuffer(handle_, data_.data(), length, 0, length, true);
+        device_.GetBackend().UploadBuffer(handle_, zeros.data(), length, 0, length, true);
     }
 }
 
@@ -29,8 +38,17 @@ HRESULT Buffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     lockOffset_ = offset;
     lockSize_ = size == 0 ? Size() - offset : size;
     lockDiscard_ = (flags & D3DLOCK_DISCARD) != 0;
+    if (inPlace_) {
+        uint8_t* store = device_.GetBackend().MapBuffer(handle_, lockOffset_, lockSize_, lockDiscard_);
+        if (store == nullptr) {
+            LogMessage(GetLogStream(), 0, "Buffer lock refused: the store could not be mapped");
+            return D3DERR_DRIVERINTERNALERROR;
+        }
+        *data = store;
+    } else {
+        *data = data_.data() + offset;
+    }
     locked_ = true;
-    *data = data_.data() + offset;
     return S_OK;
 }
 
@@ -39,6 +57,10 @@ HRESULT Buffer::Unlock() {
         return D3DERR_INVALIDCALL;
     }
     locked_ = false;
+    if (inPlace_) {
+        device_.GetBackend().UnmapBuffer(handle_);
+        return S_OK;
+    }
     Written(lockOffset_, lockSize_);
     if (!IsLost()) {
         device_.GetBackend().UploadBuffer(handle_, data_.data(), Size(), lockOffset_, lockSize_, lockDiscard_);

@@ -7,19 +7,23 @@
 namespace plat::gfx {
 
 // Vertex or index memory: a copy kept here, and the range each lock covered
-// handed to the backend on its unlock, so a lock never waits and a discard
-// never loses data drawn before.
+// handed to the backend on its unlock, so a discard never loses data drawn
+// before. A write-only vertex buffer, which nothing here reads back, is
+// written in place in the backend's own store where the backend hands it
+// out: what a frame writes is then copied nowhere else.
 class Buffer : public Resource {
 public:
     // Size 0 locks from the offset to the end.
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
     HRESULT Unlock();
 
-    UINT Size() const { return static_cast<UINT>(data_.size()); }
+    UINT Size() const { return size_; }
     DWORD Usage() const { return usage_; }
     bool IsLocked() const { return locked_; }
     BackendHandle Handle() const { return handle_; }
-    const uint8_t* Data() const { return data_.data(); }
+    // The copy kept here; null for a buffer written in place.
+    const uint8_t* Data() const { return data_.empty() ? nullptr : data_.data(); }
+    bool WrittenInPlace() const { return inPlace_; }
 
 protected:
     Buffer(Device& device, UINT length, DWORD usage, D3DPOOL pool, bool index);
@@ -31,8 +35,10 @@ protected:
 
 private:
     std::vector<uint8_t> data_;
+    UINT size_;
     DWORD usage_;
     BackendHandle handle_;
+    bool inPlace_;
     UINT lockOffset_ = 0;
     UINT lockSize_ = 0;
     bool lockDiscard_ = false;

@@ -638,6 +638,18 @@ void GlBackend::UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT siz
     }
 }
 
+uint8_t* GlBackend::MapBuffer(BackendHandle buffer, UINT offset, UINT length, bool discard) {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    // An invalidated store is replaced while draws still read the old one.
+    const GLbitfield access = GL_MAP_WRITE_BIT | (discard ? GL_MAP_INVALIDATE_BUFFER_BIT : 0);
+    return static_cast<uint8_t*>(glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, length, access));
+}
+
+void GlBackend::UnmapBuffer(BackendHandle buffer) {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+}
+
 void GlBackend::DestroyBuffer(BackendHandle buffer) {
     if (binding_.buffer == buffer) {
         binding_ = VertexBinding{};

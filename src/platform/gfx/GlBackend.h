@@ -33,6 +33,9 @@ public:
     void UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
                       bool discard) override;
     void DestroyBuffer(BackendHandle buffer) override;
+    bool MapsBuffers() const override { return true; }
+    uint8_t* MapBuffer(BackendHandle buffer, UINT offset, UINT length, bool discard) override;
+    void UnmapBuffer(BackendHandle buffer) override;
     BackendHandle CreateTexture(const TextureSpec& spec) override;
     void DestroyTexture(BackendHandle texture) override;
     void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,

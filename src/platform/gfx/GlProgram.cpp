@@ -1,5 +1,6 @@
 #include "platform/gfx/GlProgram.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -23,8 +24,10 @@ float fx_FogFactor(float distance, int mode, vec3 params) {
 
 namespace {
 
-// Compiled once per variant, after lines that define PRETRANSFORMED,
-// LIGHTING, FOG and the device's light count kMaxLights: branches on
+// Compiled once per vertex set-up, after lines that define PRETRANSFORMED,
+// LIGHTING, FOG and ADD_LIGHTS (one call a light, of its type's function)
+// and make the rest of the lighting set-up constants (kLightSlots,
+// kSpecular, kLocalViewer, kNormalize, kColorSource): branches and loops on
 // uniforms cost every vertex on a software rasteriser, so the vertex stage
 // is specialised instead.
 const char* const kVertexSource = R"(
@@ -42,14 +45,6 @@ uniform mat4 uProjection;
 // Screen pixels to clip space: x * scale + offset, for x and y.
 uniform vec4 uScreen;
 
-uniform bool uSpecularEnable;
-uniform bool uLocalViewer;
-uniform bool uNormalize;
-uniform bool uColorVertex;
-uniform bvec2 uHasColor;
-// Where diffuse, specular, ambient and emissive come from: 0 material,
-// 1 vertex diffuse, 2 vertex specular.
-uniform ivec4 uColorSource;
 uniform vec4 uAmbient;
 uniform vec4 uMaterialDiffuse;
 uniform vec4 uMaterialAmbient;
@@ -57,18 +52,16 @@ uniform vec4 uMaterialSpecular;
 uniform vec4 uMaterialEmissive;
 uniform float uMaterialPower;
 
-uniform int uLightCount;
-uniform int uLightType[kMaxLights];
-uniform vec4 uLightDiffuse[kMaxLights];
-uniform vec4 uLightSpecular[kMaxLights];
-uniform vec4 uLightAmbient[kMaxLights];
+uniform vec4 uLightDiffuse[kLightSlots];
+uniform vec4 uLightSpecular[kLightSlots];
+uniform vec4 uLightAmbient[kLightSlots];
 // View space; the direction is the way the light travels.
-uniform vec3 uLightPosition[kMaxLights];
-uniform vec3 uLightDirection[kMaxLights];
-uniform float uLightRange[kMaxLights];
-uniform vec3 uLightAttenuation[kMaxLights];
+uniform vec3 uLightPosition[kLightSlots];
+uniform vec3 uLightDirection[kLightSlots];
+uniform float uLightRange[kLightSlots];
+uniform vec3 uLightAttenuation[kLightSlots];
 // cos(theta / 2), cos(phi / 2), falloff.
-uniform vec3 uLightSpot[kMaxLights];
+uniform vec3 uLightSpot[kLightSlots];
 
 // 0 none, 1 exp, 2 exp2, 3 linear.
 uniform int uFogMode;
@@ -82,22 +75,11 @@ out vec2 vTexCoord1;
 out float vFog;
 
 vec4 Source(int source, vec4 material) {
-    if (!uColorVertex) {
-        return material;
-    }
-    if (source == 1 && uHasColor.x) {
-        return aDiffuse;
-    }
-    if (source == 2 && uHasColor.y) {
-        return aSpecular;
-    }
-    return material;
+    return source == 1 ? aDiffuse : source == 2 ? aSpecular : material;
 }
 
+// Light i's cone: 1 inside theta, 0 outside phi, the falloff between.
 float SpotFactor(int i, vec3 toLight) {
-    if (uLightType[i] != 2) {
-        return 1.0;
-    }
     float rho = dot(-toLight, normalize(uLightDirection[i]));
     vec3 spot = uLightSpot[i];
     if (rho > spot.x) {
@@ -109,46 +91,59 @@ float SpotFactor(int i, vec3 toLight) {
     return pow((rho - spot.y) / (spot.x - spot.y), spot.z);
 }
 
+// The vertex being lit, in view space, and what its lights add up to.
+vec3 gPosition;
+vec3 gNormal;
+vec3 gAmbient;
+vec3 gDiffuse;
+vec3 gSpecular;
+
+// Light i's share, reaching the vertex from toLight weakened by attenuation.
+void AddLight(int i, vec3 toLight, float attenuation) {
+    gAmbient += attenuation * uLightAmbient[i].rgb;
+    float lambert = max(dot(gNormal, toLight), 0.0);
+    gDiffuse += attenuation * lambert * uLightDiffuse[i].rgb;
+    if (kSpecular && lambert > 0.0) {
+        vec3 toEye = kLocalViewer ? normalize(-gPosition) : vec3(0.0, 0.0, -1.0);
+        float highlight = max(dot(gNormal, normalize(toLight + toEye)), 0.0);
+        gSpecular += attenuation * pow(highlight, uMaterialPower) * uLightSpecular[i].rgb;
+    }
+}
+
+void DirectionalLight(int i) {
+    AddLight(i, -normalize(uLightDirection[i]), 1.0);
+}
+
+// A point light, or a spot light when spot; nothing beyond its range.
+void PositionalLight(int i, bool spot) {
+    vec3 offset = uLightPosition[i] - gPosition;
+    float distance = length(offset);
+    if (distance > uLightRange[i]) {
+        return;
+    }
+    vec3 toLight = distance > 0.0 ? offset / distance : vec3(0.0, 0.0, -1.0);
+    vec3 a = uLightAttenuation[i];
+    float denominator = a.x + a.y * distance + a.z * distance * distance;
+    float attenuation = denominator > 0.0 ? 1.0 / denominator : 1.0;
+    AddLight(i, toLight, spot ? attenuation * SpotFactor(i, toLight) : attenuation);
+}
+
 void Light(vec3 position, out vec4 diffuse, out vec4 specular) {
-    vec4 md = Source(uColorSource.x, uMaterialDiffuse);
-    vec4 ms = Source(uColorSource.y, uMaterialSpecular);
-    vec4 ma = Source(uColorSource.z, uMaterialAmbient);
-    vec4 me = Source(uColorSource.w, uMaterialEmissive);
-    vec3 normal = uNormalMatrix * aNormal;
-    if (uNormalize) {
-        normal = normalize(normal);
+    vec4 md = Source(kColorSource.x, uMaterialDiffuse);
+    vec4 ms = Source(kColorSource.y, uMaterialSpecular);
+    vec4 ma = Source(kColorSource.z, uMaterialAmbient);
+    vec4 me = Source(kColorSource.w, uMaterialEmissive);
+    gPosition = position;
+    gNormal = uNormalMatrix * aNormal;
+    if (kNormalize) {
+        gNormal = normalize(gNormal);
     }
-    vec3 ambient = uAmbient.rgb;
-    vec3 diffuseSum = vec3(0.0);
-    vec3 specularSum = vec3(0.0);
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 toLight;
-        float attenuation = 1.0;
-        if (uLightType[i] == 3) {
-            toLight = -normalize(uLightDirection[i]);
-        } else {
-            vec3 offset = uLightPosition[i] - position;
-            float distance = length(offset);
-            if (distance > uLightRange[i]) {
-                continue;
-            }
-            toLight = distance > 0.0 ? offset / distance : vec3(0.0, 0.0, -1.0);
-            vec3 a = uLightAttenuation[i];
-            float denominator = a.x + a.y * distance + a.z * distance * distance;
-            attenuation = denominator > 0.0 ? 1.0 / denominator : 1.0;
-        }
-        attenuation *= SpotFactor(i, toLight);
-        ambient += attenuation * uLightAmbient[i].rgb;
-        float lambert = max(dot(normal, toLight), 0.0);
-        diffuseSum += attenuation * lambert * uLightDiffuse[i].rgb;
-        if (uSpecularEnable && lambert > 0.0) {
-            vec3 toEye = uLocalViewer ? normalize(-position) : vec3(0.0, 0.0, -1.0);
-            float highlight = max(dot(normal, normalize(toLight + toEye)), 0.0);
-            specularSum += attenuation * pow(highlight, uMaterialPower) * uLightSpecular[i].rgb;
-        }
-    }
-    diffuse = vec4(clamp(me.rgb + ambient * ma.rgb + diffuseSum * md.rgb, 0.0, 1.0), md.a);
-    specular = vec4(clamp(specularSum * ms.rgb, 0.0, 1.0), ms.a);
+    gAmbient = uAmbient.rgb;
+    gDiffuse = vec3(0.0);
+    gSpecular = vec3(0.0);
+    ADD_LIGHTS
+    diffuse = vec4(clamp(me.rgb + gAmbient * ma.rgb + gDiffuse * md.rgb, 0.0, 1.0), md.a);
+    specular = vec4(clamp(gSpecular * ms.rgb, 0.0, 1.0), ms.a);
 }
 
 
@@ -175,10 +170,12 @@ void main() {
 }
 )";
 
-// Compiled once per stage set-up, after lines that make the stages' work
+// Compiled once per stage set-up, after lines that define RUN_STAGES (one
+// call a stage run, up to the first disabled one) and make the stages' work
 // constants (kColor, kAlpha, kTexCoordIndex, kTextureBound, kSpecularAdd,
-// kFog, kAlphaTest, kAlphaFunc): the compiler then drops every branch, where
-// a software rasteriser would pay for each one on every pixel.
+// kFog, kAlphaTest, kAlphaFunc): the compiler then drops every branch and
+// picks each sampler outright, where a software rasteriser would pay for
+// each choice on every pixel.
 const char* const kFragmentSource = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
@@ -246,20 +243,20 @@ bool AlphaPasses(float alpha) {
     }
 }
 
+// What stage i makes of the colour so far.
+vec4 Stage(int i, vec4 current) {
+    vec2 coord = kTexCoordIndex[i] == 1 ? vTexCoord1 : vTexCoord0;
+    bool bound = kTextureBound[i];
+    vec4 texel = bound ? texture(uTextures[i], coord) : vec4(1.0);
+    vec3 color = !bound && NeedsTexture(kColor[i]) ? current.rgb : Operate(kColor[i], current, texel).rgb;
+    bool keepAlpha = kAlpha[i].x == 1 || (!bound && NeedsTexture(kAlpha[i]));
+    float alpha = keepAlpha ? current.a : Operate(kAlpha[i], current, texel).a;
+    return clamp(vec4(color, alpha), 0.0, 1.0);
+}
+
 void main() {
     vec4 current = vDiffuse;
-    for (int i = 0; i < kStages; ++i) {
-        if (kColor[i].x == 1) {
-            break;
-        }
-        vec2 coord = kTexCoordIndex[i] == 1 ? vTexCoord1 : vTexCoord0;
-        bool bound = kTextureBound[i];
-        vec4 texel = bound ? texture(uTextures[i], coord) : vec4(1.0);
-        vec3 color = !bound && NeedsTexture(kColor[i]) ? current.rgb : Operate(kColor[i], current, texel).rgb;
-        bool keepAlpha = kAlpha[i].x == 1 || (!bound && NeedsTexture(kAlpha[i]));
-        float alpha = keepAlpha ? current.a : Operate(kAlpha[i], current, texel).a;
-        current = clamp(vec4(color, alpha), 0.0, 1.0);
-    }
+    RUN_STAGES
     if (kSpecularAdd) {
         current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));
     }
@@ -322,7 +319,6 @@ std::array<float, 4> ColorOf(DWORD argb) {
 // The enabled lights in view space, packed for the program's arrays.
 struct LightUniforms {
     GLint count = 0;
-    GLint type[kMaxLights] = {};
     float diffuse[kMaxLights][4] = {};
     float specular[kMaxLights][4] = {};
     float ambient[kMaxLights][4] = {};
@@ -334,7 +330,6 @@ struct LightUniforms {
 
     void Add(const D3DLIGHT9& light, const D3DMATRIX& view) {
         const int i = count++;
-        type[i] = static_cast<GLint>(light.Type);
         std::memcpy(diffuse[i], &light.Diffuse, sizeof(diffuse[i]));
         std::memcpy(specular[i], &light.Specular, sizeof(specular[i]));
         std::memcpy(ambient[i], &light.Ambient, sizeof(ambient[i]));
@@ -354,6 +349,34 @@ struct LightUniforms {
     }
 };
 
+// The uniforms' names, in the order of UniformSlot.
+const char* const kUniformNames[] = {
+    "uAlphaRef",
+    "uAmbient",
+    "uFogColor",
+    "uFogMode",
+    "uFogParams",
+    "uLightAmbient",
+    "uLightAttenuation",
+    "uLightDiffuse",
+    "uLightDirection",
+    "uLightPosition",
+    "uLightRange",
+    "uLightSpecular",
+    "uLightSpot",
+    "uMaterialAmbient",
+    "uMaterialDiffuse",
+    "uMaterialEmissive",
+    "uMaterialPower",
+    "uMaterialSpecular",
+    "uNormalMatrix",
+    "uProjection",
+    "uRangeFog",
+    "uScreen",
+    "uTextureFactor",
+    "uWorldView",
+};
+
 // "const TYPE NAME[kStages] = TYPE[](TYPE(v, ...), ...);", width values an
 // element.
 std::string GlslArray(const char* type, const char* name, const int* values, int width) {
@@ -368,29 +391,59 @@ std::string GlslArray(const char* type, const char* name, const int* values, int
     return text + ");\n";
 }
 
+std::string GlslFlag(const char* name, GLint value) {
+    return std::string("const bool ") + name + (value != 0 ? " = true;\n" : " = false;\n");
+}
+
 }  // namespace
+
+std::string GlProgram::VertexConstants(const VertexKey& key) {
+    const auto define = [&key](const char* name, int bit) {
+        return std::string("#define ") + name + ((key.flags & bit) != 0 ? " 1\n" : " 0\n");
+    };
+    std::string lights = "#define ADD_LIGHTS";
+    for (int i = 0; i < key.lightCount; ++i) {
+        const std::string slot = std::to_string(i);
+        const auto type = static_cast<D3DLIGHTTYPE>(key.lightTypes[i]);
+        if (type == D3DLIGHT_DIRECTIONAL) {
+            lights += " DirectionalLight(" + slot + ");";
+        } else {
+            lights += " PositionalLight(" + slot + (type == D3DLIGHT_SPOT ? ", true);" : ", false);");
+        }
+    }
+    const std::array<GLint, 4>& sources = key.colorSources;
+    // GLSL has no empty arrays: an unlit set-up keeps one unused slot.
+    return "#version 400 core\n" + define("PRETRANSFORMED", kPreTransformed) + define("LIGHTING", kLighting) +
+           define("FOG", kFog) + lights + "\nconst int kLightSlots = " + std::to_string(std::max(key.lightCount, 1)) +
+           ";\n" + GlslFlag("kSpecular", key.specular) + GlslFlag("kLocalViewer", key.localViewer) +
+           GlslFlag("kNormalize", key.normalize) + "const ivec4 kColorSource = ivec4(" +
+           std::to_string(sources[0]) + ", " + std::to_string(sources[1]) + ", " + std::to_string(sources[2]) + ", " +
+           std::to_string(sources[3]) + ");\n";
+}
 
 std::string GlProgram::StageConstants(const StageKey& key) {
     int color[kStages * 3];
     int alpha[kStages * 3];
     int coordIndex[kStages];
     int bound[kStages];
+    std::string stages = "#define RUN_STAGES";
+    bool running = true;
     for (int i = 0; i < kStages; ++i) {
         const GLint* stage = &key.stages[i * kStageFields];
         std::copy(stage, stage + 3, color + i * 3);
         std::copy(stage + 3, stage + 6, alpha + i * 3);
         coordIndex[i] = stage[6];
         bound[i] = stage[7];
+        running = running && stage[0] != D3DTOP_DISABLE;
+        if (running) {
+            stages += " current = Stage(" + std::to_string(i) + ", current);";
+        }
     }
-    const auto flag = [](const char* name, GLint value) {
-        return std::string("const bool ") + name + (value != 0 ? " = true;\n" : " = false;\n");
-    };
-    return "#version 400 core\nconst int kStages = " + std::to_string(kStages) + ";\n" +
+    return "#version 400 core\n" + stages + "\nconst int kStages = " + std::to_string(kStages) + ";\n" +
            GlslArray("ivec3", "kColor", color, 3) + GlslArray("ivec3", "kAlpha", alpha, 3) +
            GlslArray("int", "kTexCoordIndex", coordIndex, 1) + GlslArray("bool", "kTextureBound", bound, 1) +
-           flag("kSpecularAdd", key.specularAdd) +
-           flag("kAlphaTest", key.alphaTest) + "const int kAlphaFunc = " + std::to_string(key.alphaFunc) + ";\n" +
-           flag("kFog", key.fog);
+           GlslFlag("kSpecularAdd", key.specularAdd) + GlslFlag("kAlphaTest", key.alphaTest) +
+           "const int kAlphaFunc = " + std::to_string(key.alphaFunc) + ";\n" + GlslFlag("kFog", key.fog);
 }
 
 GlProgram::~GlProgram() {
@@ -401,14 +454,8 @@ GlProgram::~GlProgram() {
     }
 }
 
-GLuint GlProgram::Link(int vertexKey, const StageKey& stages) {
-    const auto define = [vertexKey](const char* name, int bit) {
-        return std::string("#define ") + name + ((vertexKey & bit) != 0 ? " 1\n" : " 0\n");
-    };
-    const std::string defines = "#version 400 core\n" + define("PRETRANSFORMED", kPreTransformed) +
-                                define("LIGHTING", kLighting) + define("FOG", kFog) +
-                                "const int kMaxLights = " + std::to_string(kMaxLights) + ";\n";
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, defines, kVertexSource);
+GLuint GlProgram::Link(const VertexKey& vertexKey, const StageKey& stages) {
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, VertexConstants(vertexKey), kVertexSource);
     const GLuint fragment = Compile(GL_FRAGMENT_SHADER, StageConstants(stages), kFragmentSource);
     if (vertex == 0 || fragment == 0) {
         glDeleteShader(vertex);
@@ -431,7 +478,7 @@ GLuint GlProgram::Link(int vertexKey, const StageKey& stages) {
     glUseProgram(program);
     current_ = program;
     const GLint units[kStages] = {0, 1, 2};
-    glUniform1iv(Uniform("uTextures"), kStages, units);
+    glUniform1iv(glGetUniformLocation(program, "uTextures"), kStages, units);
     return program;
 }
 
@@ -439,7 +486,9 @@ bool GlProgram::Build() {
     // Every vertex variant is built up front with the default stages: a
     // failure shows at device creation, not in the middle of a frame.
     const StageKey defaults = StageKeyOf(DeviceState::Defaults(true));
-    for (int key = 0; key < kVertexKeys; ++key) {
+    for (int flags = 0; flags < kVertexFlagSets; ++flags) {
+        VertexKey key;
+        key.flags = flags;
         if (VariantFor(key, defaults) == nullptr) {
             return false;
         }
@@ -447,23 +496,29 @@ bool GlProgram::Build() {
     return true;
 }
 
-GlProgram::Variant* GlProgram::VariantFor(int vertexKey, const StageKey& stages) {
+GlProgram::Variant* GlProgram::VariantFor(const VertexKey& vertexKey, const StageKey& stages) {
     const auto [it, added] = variants_.try_emplace({vertexKey, stages});
     if (added) {
-        it->second.program = Link(vertexKey, stages);
+        Variant& variant = it->second;
+        variant.program = Link(vertexKey, stages);
+        variant.lightCount = vertexKey.lightCount;
+        static_assert(std::size(kUniformNames) == kUniformSlots);
+        for (int slot = 0; variant.program != 0 && slot < kUniformSlots; ++slot) {
+            variant.locations[slot] = glGetUniformLocation(variant.program, kUniformNames[slot]);
+        }
     }
     return it->second.program != 0 ? &it->second : nullptr;
 }
 
-GLint GlProgram::Uniform(const char* name) const { return glGetUniformLocation(current_, name); }
+GLint GlProgram::Location(UniformSlot slot) const { return bound_->locations[slot]; }
 
 void GlProgram::ApplyTransforms(const DeviceState& state) {
     const D3DMATRIX worldView = MultiplyMatrix(state.world, state.view);
     const D3DMATRIX projection = MultiplyMatrix(state.projection, HalfPixelShift(state.viewport));
-    glUniformMatrix4fv(Uniform("uWorldView"), 1, GL_FALSE, &worldView.m[0][0]);
+    glUniformMatrix4fv(Location(kUniformWorldView), 1, GL_FALSE, &worldView.m[0][0]);
     const std::array<float, 9> normalMatrix = NormalMatrix(worldView);
-    glUniformMatrix3fv(Uniform("uNormalMatrix"), 1, GL_FALSE, normalMatrix.data());
-    glUniformMatrix4fv(Uniform("uProjection"), 1, GL_FALSE, &projection.m[0][0]);
+    glUniformMatrix3fv(Location(kUniformNormalMatrix), 1, GL_FALSE, normalMatrix.data());
+    glUniformMatrix4fv(Location(kUniformProjection), 1, GL_FALSE, &projection.m[0][0]);
 
     const D3DVIEWPORT9& viewport = state.viewport;
     const float width = static_cast<float>(viewport.Width);
@@ -471,59 +526,48 @@ void GlProgram::ApplyTransforms(const DeviceState& state) {
     // ndc.x = 2 (x + right - X) / W - 1 and ndc.y = 1 - 2 (y + down - Y) / H.
     const float scaleX = 2.0f / width;
     const float scaleY = -2.0f / height;
-    glUniform4f(Uniform("uScreen"), scaleX, (kPixelShiftRight - static_cast<float>(viewport.X)) * scaleX - 1.0f, scaleY,
+    glUniform4f(Location(kUniformScreen), scaleX, (kPixelShiftRight - static_cast<float>(viewport.X)) * scaleX - 1.0f, scaleY,
                 1.0f + (kPixelShiftDown - static_cast<float>(viewport.Y)) * scaleY);
 }
 
 void GlProgram::ApplyRenderStates(const DeviceState& state) {
     const DWORD* rs = state.renderStates;
-    const bool specular = rs[D3DRS_SPECULARENABLE] != FALSE;
-    glUniform1i(Uniform("uSpecularEnable"), specular);
-    glUniform1i(Uniform("uLocalViewer"), rs[D3DRS_LOCALVIEWER] != FALSE);
-    glUniform1i(Uniform("uNormalize"), rs[D3DRS_NORMALIZENORMALS] != FALSE);
-    glUniform1i(Uniform("uColorVertex"), rs[D3DRS_COLORVERTEX] != FALSE);
-    glUniform4i(Uniform("uColorSource"), static_cast<GLint>(rs[D3DRS_DIFFUSEMATERIALSOURCE]),
-                static_cast<GLint>(rs[D3DRS_SPECULARMATERIALSOURCE]),
-                static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]),
-                static_cast<GLint>(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
-    glUniform4fv(Uniform("uAmbient"), 1, ColorOf(rs[D3DRS_AMBIENT]).data());
-    glUniform4fv(Uniform("uTextureFactor"), 1, ColorOf(rs[D3DRS_TEXTUREFACTOR]).data());
+    glUniform4fv(Location(kUniformAmbient), 1, ColorOf(rs[D3DRS_AMBIENT]).data());
+    glUniform4fv(Location(kUniformTextureFactor), 1, ColorOf(rs[D3DRS_TEXTUREFACTOR]).data());
 
     const D3DFOGMODE fog = state.FogMode();
-    glUniform1i(Uniform("uFogMode"), static_cast<GLint>(fog));
-    glUniform1i(Uniform("uRangeFog"), rs[D3DRS_RANGEFOGENABLE] != FALSE);
-    glUniform3f(Uniform("uFogParams"), DwordToFloat(rs[D3DRS_FOGSTART]), DwordToFloat(rs[D3DRS_FOGEND]),
+    glUniform1i(Location(kUniformFogMode), static_cast<GLint>(fog));
+    glUniform1i(Location(kUniformRangeFog), rs[D3DRS_RANGEFOGENABLE] != FALSE);
+    glUniform3f(Location(kUniformFogParams), DwordToFloat(rs[D3DRS_FOGSTART]), DwordToFloat(rs[D3DRS_FOGEND]),
                 DwordToFloat(rs[D3DRS_FOGDENSITY]));
-    glUniform3fv(Uniform("uFogColor"), 1, ColorOf(rs[D3DRS_FOGCOLOR]).data());
+    glUniform3fv(Location(kUniformFogColor), 1, ColorOf(rs[D3DRS_FOGCOLOR]).data());
 
-    glUniform1f(Uniform("uAlphaRef"), static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+    glUniform1f(Location(kUniformAlphaRef), static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
 }
 
-void GlProgram::ApplyLights(const DeviceState& state) {
+void GlProgram::ApplyLights(const DeviceState& state, GLsizei count) {
     LightUniforms lights;
-    for (UINT i = 0; i < kMaxLights; ++i) {
+    for (UINT i = 0; i < kMaxLights && lights.count < count; ++i) {
         if (state.lightEnabled[i]) {
             lights.Add(state.lights[i], state.view);
         }
     }
-    const GLsizei n = kMaxLights;
-    glUniform1i(Uniform("uLightCount"), lights.count);
-    glUniform1iv(Uniform("uLightType"), n, lights.type);
-    glUniform4fv(Uniform("uLightDiffuse"), n, &lights.diffuse[0][0]);
-    glUniform4fv(Uniform("uLightSpecular"), n, &lights.specular[0][0]);
-    glUniform4fv(Uniform("uLightAmbient"), n, &lights.ambient[0][0]);
-    glUniform3fv(Uniform("uLightPosition"), n, &lights.position[0][0]);
-    glUniform3fv(Uniform("uLightDirection"), n, &lights.direction[0][0]);
-    glUniform1fv(Uniform("uLightRange"), n, lights.range);
-    glUniform3fv(Uniform("uLightAttenuation"), n, &lights.attenuation[0][0]);
-    glUniform3fv(Uniform("uLightSpot"), n, &lights.spot[0][0]);
+    const GLsizei n = lights.count;
+    glUniform4fv(Location(kUniformLightDiffuse), n, &lights.diffuse[0][0]);
+    glUniform4fv(Location(kUniformLightSpecular), n, &lights.specular[0][0]);
+    glUniform4fv(Location(kUniformLightAmbient), n, &lights.ambient[0][0]);
+    glUniform3fv(Location(kUniformLightPosition), n, &lights.position[0][0]);
+    glUniform3fv(Location(kUniformLightDirection), n, &lights.direction[0][0]);
+    glUniform1fv(Location(kUniformLightRange), n, lights.range);
+    glUniform3fv(Location(kUniformLightAttenuation), n, &lights.attenuation[0][0]);
+    glUniform3fv(Location(kUniformLightSpot), n, &lights.spot[0][0]);
 
     const D3DMATERIAL9& material = state.material;
-    glUniform4fv(Uniform("uMaterialDiffuse"), 1, &material.Diffuse.r);
-    glUniform4fv(Uniform("uMaterialAmbient"), 1, &material.Ambient.r);
-    glUniform4fv(Uniform("uMaterialSpecular"), 1, &material.Specular.r);
-    glUniform4fv(Uniform("uMaterialEmissive"), 1, &material.Emissive.r);
-    glUniform1f(Uniform("uMaterialPower"), material.Power);
+    glUniform4fv(Location(kUniformMaterialDiffuse), 1, &material.Diffuse.r);
+    glUniform4fv(Location(kUniformMaterialAmbient), 1, &material.Ambient.r);
+    glUniform4fv(Location(kUniformMaterialSpecular), 1, &material.Specular.r);
+    glUniform4fv(Location(kUniformMaterialEmissive), 1, &material.Emissive.r);
+    glUniform1f(Location(kUniformMaterialPower), material.Power);
 }
 
 GlProgram::StageKey GlProgram::StageKeyOf(const DeviceState& state) {
@@ -554,12 +598,36 @@ GlProgram::StageKey GlProgram::StageKeyOf(const DeviceState& state) {
     return key;
 }
 
-int GlProgram::VertexKeyOf(const DeviceState& state, const VertexLayout& layout) {
+GlProgram::VertexKey GlProgram::VertexKeyOf(const DeviceState& state, const VertexLayout& layout) {
+    VertexKey key;
     if (layout.preTransformed) {
-        return kPreTransformed;
+        key.flags = kPreTransformed;
+        return key;
     }
-    const bool fog = state.FogMode() != D3DFOG_NONE;
-    return (state.renderStates[D3DRS_LIGHTING] != FALSE ? kLighting : 0) | (fog ? kFog : 0);
+    const DWORD* rs = state.renderStates;
+    key.flags = (state.FogMode() != D3DFOG_NONE ? kFog : 0);
+    if (rs[D3DRS_LIGHTING] == FALSE) {
+        return key;
+    }
+    key.flags |= kLighting;
+    for (UINT i = 0; i < kMaxLights; ++i) {
+        if (state.lightEnabled[i]) {
+            key.lightTypes[key.lightCount++] = static_cast<GLint>(state.lights[i].Type);
+        }
+    }
+    key.specular = rs[D3DRS_SPECULARENABLE] != FALSE;
+    key.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
+    key.normalize = rs[D3DRS_NORMALIZENORMALS] != FALSE;
+    // A source the vertices lack falls back to the material.
+    const D3DRENDERSTATETYPE sources[4] = {D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE,
+                                           D3DRS_AMBIENTMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
+    for (int i = 0; i < 4; ++i) {
+        const DWORD source = rs[D3DRS_COLORVERTEX] != FALSE ? rs[sources[i]] : D3DMCS_MATERIAL;
+        const bool present = (source == D3DMCS_COLOR1 && layout.diffuse >= 0) ||
+                             (source == D3DMCS_COLOR2 && layout.specular >= 0);
+        key.colorSources[i] = present ? static_cast<GLint>(source) : static_cast<GLint>(D3DMCS_MATERIAL);
+    }
+    return key;
 }
 
 bool GlProgram::TakeStale(Variant& variant, Group group) const {
@@ -589,6 +657,7 @@ bool GlProgram::Apply(const DeviceState& state, DWORD fvf) {
         glUseProgram(variant->program);
         current_ = variant->program;
     }
+    bound_ = variant;
     // Each variant keeps its own uniforms: bring the stale groups up to date.
     if (TakeStale(*variant, kTransformGroup)) {
         ApplyTransforms(state);
@@ -597,11 +666,7 @@ bool GlProgram::Apply(const DeviceState& state, DWORD fvf) {
         ApplyRenderStates(state);
     }
     if (TakeStale(*variant, kLightGroup)) {
-        ApplyLights(state);
-    }
-    if (fvf != variant->fvf) {
-        glUniform2i(Uniform("uHasColor"), layout.diffuse >= 0, layout.specular >= 0);
-        variant->fvf = fvf;
+        ApplyLights(state, variant->lightCount);
     }
     return true;
 }

@@ -44,6 +44,30 @@ class GlProgram {
 public:
     static constexpr int kStages = 3;
 
+    // Vertex flags: which vertex work a draw needs.
+    static constexpr int kPreTransformed = 1;
+    static constexpr int kLighting = 2;
+    static constexpr int kFog = 4;
+    static constexpr int kVertexFlagSets = 8;
+
+    // What the vertex stage does, compiled into its program: the flags and,
+    // under lighting, the lights' set-up and where the colours come from.
+    // The lights' colours, places and ranges stay uniforms, so moving or
+    // recolouring a light needs no new program.
+    struct VertexKey {
+        GLint flags = 0;
+        GLint lightCount = 0;
+        // The enabled lights' types (D3DLIGHTTYPE) in slot order.
+        std::array<GLint, kMaxLights> lightTypes{};
+        GLint specular = 0;
+        GLint localViewer = 0;
+        GLint normalize = 0;
+        // Diffuse, specular, ambient, emissive: 0 the material, 1 the
+        // vertex diffuse, 2 the vertex specular colour.
+        std::array<GLint, 4> colorSources{};
+        auto operator<=>(const VertexKey&) const = default;
+    };
+
     GlProgram() = default;
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
@@ -57,17 +81,42 @@ public:
     // Another program (an effect's) was bound since the last Apply.
     void ForgetBinding() { current_ = 0; }
 
+    static VertexKey VertexKeyOf(const DeviceState& state, const VertexLayout& layout);
+
 private:
-    // Vertex keys: which vertex work a draw needs.
-    static constexpr int kPreTransformed = 1;
-    static constexpr int kLighting = 2;
-    static constexpr int kFog = 4;
-    static constexpr int kVertexKeys = 8;
     // Per stage: colour operation and arguments, alpha operation and
     // arguments, texture coordinate set, whether a 2-D texture is bound.
     static constexpr int kStageFields = 8;
 
     enum Group { kTransformGroup, kRenderStateGroup, kLightGroup, kGroups };
+
+    enum UniformSlot {
+        kUniformAlphaRef,
+        kUniformAmbient,
+        kUniformFogColor,
+        kUniformFogMode,
+        kUniformFogParams,
+        kUniformLightAmbient,
+        kUniformLightAttenuation,
+        kUniformLightDiffuse,
+        kUniformLightDirection,
+        kUniformLightPosition,
+        kUniformLightRange,
+        kUniformLightSpecular,
+        kUniformLightSpot,
+        kUniformMaterialAmbient,
+        kUniformMaterialDiffuse,
+        kUniformMaterialEmissive,
+        kUniformMaterialPower,
+        kUniformMaterialSpecular,
+        kUniformNormalMatrix,
+        kUniformProjection,
+        kUniformRangeFog,
+        kUniformScreen,
+        kUniformTextureFactor,
+        kUniformWorldView,
+        kUniformSlots
+    };
 
     // What the pixel stage does, compiled into its program: the stages up to
     // the first disabled one, specular sum, alpha test and fog.
@@ -82,28 +131,33 @@ private:
 
     struct Variant {
         GLuint program = 0;
+        GLsizei lightCount = 0;
+        // Looked up once at the link: a lookup by name costs every draw.
+        std::array<GLint, kUniformSlots> locations{};
         uint32_t uploaded[kGroups] = {};
-        DWORD fvf = ~0u;
     };
 
-    static int VertexKeyOf(const DeviceState& state, const VertexLayout& layout);
     static StageKey StageKeyOf(const DeviceState& state);
+    // The vertex source's first lines: the key's work as constants.
+    static std::string VertexConstants(const VertexKey& key);
     // The fragment source's first lines: the key's work as constants.
     static std::string StageConstants(const StageKey& key);
-    GLuint Link(int vertexKey, const StageKey& stages);
+    GLuint Link(const VertexKey& vertex, const StageKey& stages);
     // The variant, linked on first use; null when it does not link.
-    Variant* VariantFor(int vertexKey, const StageKey& stages);
-    GLint Uniform(const char* name) const;
+    Variant* VariantFor(const VertexKey& vertex, const StageKey& stages);
+    // The bound variant's location of the uniform.
+    GLint Location(UniformSlot slot) const;
     // True once when the group changed since the variant last had it.
     bool TakeStale(Variant& variant, Group group) const;
     void ApplyTransforms(const DeviceState& state);
     void ApplyRenderStates(const DeviceState& state);
-    void ApplyLights(const DeviceState& state);
+    void ApplyLights(const DeviceState& state, GLsizei count);
 
-    std::map<std::pair<int, StageKey>, Variant> variants_;
+    std::map<std::pair<VertexKey, StageKey>, Variant> variants_;
     // Bumped when a group changes; starts ahead of every variant's copy.
     uint32_t generation_[kGroups] = {1, 1, 1};
     GLuint current_ = 0;
+    const Variant* bound_ = nullptr;
 };
 
 }  // namespace plat::gfx

@@ -1,5 +1,6 @@
 #include "platform/physics/BulletDynamics.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -73,7 +74,10 @@ BulletBody& LinkOf(const Body& body) { return static_cast<BulletBody&>(*body.Get
 
 struct IgnoreOwnBodyRayCallback final : btCollisionWorld::ClosestRayResultCallback {
     IgnoreOwnBodyRayCallback(const btVector3& from, const btVector3& to, const btCollisionObject* own)
-        : ClosestRayResultCallback(from, to), own_(own) {}
+        : ClosestRayResultCallback(from, to), own_(own) {
+        // The default convex cast misses by a good part of a unit on large boxes.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return proxy->m_clientObject != own_ && ClosestRayResultCallback::needsCollision(proxy);

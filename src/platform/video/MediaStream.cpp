@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "core/PathResolver.h"
@@ -32,6 +33,14 @@ AVCodecContext* OpenDecoder(const AVStream& stream) {
 }
 
 // One sample of any packed or planar format as a float in -1..1.
+// Decoders do not promise aligned sample buffers.
+template <typename T>
+T Load(const uint8_t* base, int index) {
+    T value;
+    std::memcpy(&value, base + static_cast<size_t>(index) * sizeof(T), sizeof(T));
+    return value;
+}
+
 float SampleAt(const AVFrame& frame, AVSampleFormat format, int channel, int index) {
     const int channels = frame.ch_layout.nb_channels;
     const bool planar = av_sample_fmt_is_planar(format) != 0;
@@ -41,13 +50,13 @@ float SampleAt(const AVFrame& frame, AVSampleFormat format, int channel, int ind
         case AV_SAMPLE_FMT_U8:
             return (static_cast<float>(base[at]) - 128.0f) / 128.0f;
         case AV_SAMPLE_FMT_S16:
-            return static_cast<float>(reinterpret_cast<const int16_t*>(base)[at]) / 32768.0f;
+            return static_cast<float>(Load<int16_t>(base, at)) / 32768.0f;
         case AV_SAMPLE_FMT_S32:
-            return static_cast<float>(reinterpret_cast<const int32_t*>(base)[at]) / 2147483648.0f;
+            return static_cast<float>(Load<int32_t>(base, at)) / 2147483648.0f;
         case AV_SAMPLE_FMT_FLT:
-            return reinterpret_cast<const float*>(base)[at];
+            return Load<float>(base, at);
         case AV_SAMPLE_FMT_DBL:
-            return static_cast<float>(reinterpret_cast<const double*>(base)[at]);
+            return static_cast<float>(Load<double>(base, at));
         default:
             return 0.0f;
     }
@@ -103,16 +112,16 @@ HRESULT MediaStream::OpenVideo() {
         video_->width <= 0 || video_->height <= 0) {
         return audio::VFW_E_UNKNOWN_FILE_TYPE;
     }
-    scaler_ = sws_getContext(video_->width, video_->height, video_->pix_fmt, video_->width, video_->height,
-                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    width_ = video_->width;
+    height_ = video_->height;
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
-    return scaler_ != nullptr && frame_ != nullptr && packet_ != nullptr ? S_OK : E_OUTOFMEMORY;
+    return frame_ != nullptr && packet_ != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-int MediaStream::GetWidth() const { return video_->width; }
+int MediaStream::GetWidth() const { return width_; }
 
-int MediaStream::GetHeight() const { return video_->height; }
+int MediaStream::GetHeight() const { return height_; }
 
 bool MediaStream::ReceivePicture(Picture& picture) {
     if (avcodec_receive_frame(video_, frame_) < 0) {
@@ -121,10 +130,16 @@ bool MediaStream::ReceivePicture(Picture& picture) {
     const AVRational base = format_->streams[videoIndex_]->time_base;
     const int64_t stamp = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : 0;
     picture.seconds = static_cast<double>(stamp) * av_q2d(base);
-    picture.pixels.resize(static_cast<size_t>(video_->width) * static_cast<size_t>(video_->height));
-    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture.pixels.data()), nullptr, nullptr, nullptr};
-    int pitches[4] = {video_->width * 4, 0, 0, 0};
-    sws_scale(scaler_, frame_->data, frame_->linesize, 0, video_->height, planes, pitches);
+    picture.pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+    // The scaler follows the picture's own size and format, which a stream
+    // may change between pictures.
+    scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
+                                   width_, height_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (scaler_ != nullptr && frame_->width > 0 && frame_->height > 0) {
+        uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture.pixels.data()), nullptr, nullptr, nullptr};
+        int pitches[4] = {width_ * 4, 0, 0, 0};
+        sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, pitches);
+    }
     av_frame_unref(frame_);
     for (uint32_t& pixel : picture.pixels) {
         pixel |= 0xFF000000u;

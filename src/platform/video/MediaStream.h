@@ -60,6 +60,10 @@ private:
     AVCodecContext* video_ = nullptr;
     int videoIndex_ = -1;
     SwsContext* scaler_ = nullptr;
+    // The picture size fixed at opening; every picture is scaled to it, even
+    // when the stream changes size on the way.
+    int width_ = 0;
+    int height_ = 0;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     bool draining_ = false;

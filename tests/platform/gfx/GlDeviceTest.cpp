@@ -241,6 +241,50 @@ TEST_F(GlDeviceTest, DiscardLocksRefillADynamicBufferBetweenDraws) {
     EXPECT_EQ(At(Pixels(), 40, 24), 0xFF00FF00u);
 }
 
+// Fills quads of screen vertices from the given one on through one lock.
+void FillQuads(VertexBuffer& buffer, UINT firstQuad, const std::vector<std::vector<ScreenVertex>>& quads,
+               DWORD flags) {
+    void* data = nullptr;
+    const UINT quadBytes = 4 * sizeof(ScreenVertex);
+    ASSERT_EQ(buffer.Lock(firstQuad * quadBytes, static_cast<UINT>(quads.size()) * quadBytes, &data, flags), S_OK);
+    for (size_t i = 0; i < quads.size(); ++i) {
+        std::memcpy(static_cast<uint8_t*>(data) + i * quadBytes, quads[i].data(), quadBytes);
+    }
+    ASSERT_EQ(buffer.Unlock(), S_OK);
+}
+
+TEST_F(GlDeviceTest, ADynamicBufferWrittenInPlaceKeepsWhatEarlierDrawsRead) {
+    Owned<VertexBuffer> buffer = MakeVertexBuffer(8 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC,
+                                                  kScreenFvf, D3DPOOL_DEFAULT);
+    ASSERT_TRUE(buffer->WrittenInPlace());
+    const auto left = [](D3DCOLOR color) { return ScreenQuad(0, 0, 32, 64, 0.5f, color); };
+    const auto right = [](D3DCOLOR color) { return ScreenQuad(32, 0, 64, 64, 0.5f, color); };
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    FlatStates(*device_);
+    device_->SetFVF(kScreenFvf);
+    device_->SetStreamSource(0, buffer.get(), 0, sizeof(ScreenVertex));
+    device_->BeginScene();
+    FillQuads(*buffer, 0, {left(0xFFFF0000), right(0xFFFF0000)}, D3DLOCK_DISCARD);
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    // The draw above still reads red after the discard.
+    FillQuads(*buffer, 0, {left(0xFF0000FF), right(0xFF00FF00)}, D3DLOCK_DISCARD);
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    device_->EndScene();
+    std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(At(pixels, 10, 30), 0xFFFF0000u);
+    EXPECT_EQ(At(pixels, 50, 30), 0xFF00FF00u);
+
+    // Without a discard only the range locked changes.
+    device_->BeginScene();
+    FillQuads(*buffer, 1, {right(0xFFFFFF00)}, 0);
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    device_->EndScene();
+    pixels = Pixels();
+    EXPECT_EQ(At(pixels, 10, 30), 0xFF0000FFu);
+    EXPECT_EQ(At(pixels, 50, 30), 0xFFFFFF00u);
+}
+
 }  // namespace
 }  // namespace gfxtest
 

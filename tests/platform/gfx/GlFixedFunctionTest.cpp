@@ -2,6 +2,7 @@
 // samplers and blending, against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -111,6 +112,41 @@ TEST_F(GlFixedFunctionTest, EveryEnabledLightLightsTheVertex) {
         device_->LightEnable(i, TRUE);
     }
     EXPECT_TRUE(Near(LitQuad(light, 0), 0.8f, 0.6f, 0.4f));
+}
+
+TEST_F(GlFixedFunctionTest, EachLightSetUpDrawsWithItsOwnLightsAsTheyChangeBackAndForth) {
+    // One device through set-ups that need programs of their own and back:
+    // a program met again must light with the lights of now.
+    D3DLIGHT9 aslant{};
+    aslant.Type = D3DLIGHT_DIRECTIONAL;
+    aslant.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
+    aslant.Direction = D3DVECTOR{std::sin(1.0471976f), 0.0f, std::cos(1.0471976f)};  // N.L = 0.5
+    D3DLIGHT9 dim = aslant;
+    dim.Diffuse = D3DCOLORVALUE{0.25f, 0.25f, 0.25f, 1.0f};
+    dim.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+    D3DLIGHT9 point{};
+    point.Type = D3DLIGHT_POINT;
+    point.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
+    point.Position = D3DVECTOR{0.5f, 0.5f, 1.0f};
+    point.Range = 10.0f;
+    point.Attenuation0 = 1.0f;
+    struct Step {
+        const char* name;
+        D3DLIGHT9 first;
+        bool second;  // the first light again in slot 3
+        float lit;
+    };
+    const float cornerCos = 1.0f / std::sqrt(1.5f);
+    for (const Step& step : {Step{"aslant", aslant, false, 0.5f}, Step{"two aslant", aslant, true, 1.0f},
+                             Step{"point", point, false, cornerCos}, Step{"dim", dim, false, 0.25f},
+                             Step{"two points", point, true, 2.0f * cornerCos}, Step{"aslant again", aslant, false, 0.5f}}) {
+        device_->SetLight(3, &step.first);
+        device_->LightEnable(3, step.second ? TRUE : FALSE);
+        const float lit = step.lit;
+        EXPECT_TRUE(Near(LitQuad(step.first, 0), std::min(0.8f * lit, 1.0f), std::min(0.6f * lit, 1.0f),
+                         std::min(0.4f * lit, 1.0f)))
+            << step.name;
+    }
 }
 
 TEST_F(GlFixedFunctionTest, ScaledMeshesGetShorterNormalsUnlessNormalised) {

@@ -264,4 +264,23 @@ TEST(BulletDynamics, BodyNeverSensesItself) {
     EXPECT_LE(sensor->GetDetectedDepth(), 0.0f);
 }
 
+// A car's wheels sense a ground far larger than the car, to the millimetre.
+TEST(BulletDynamics, SensorsMeasureALargeGroundExactly) {
+    auto sim = MakeBullet({});
+    AnimatedBody* ground = sim->CreateAnimatedBody();
+    ground->AddGeometry()->SetBoxSize(2000.0f, 2000.0f, 2.0f);
+    ground->UpdateBoundingInfo();
+    ground->SetPos({0.0f, 0.0f, -1.0f});
+    RigidBody* body = AddBox(*sim, {2, 4, 1}, 1.0f, {0, 0, 1.4f});
+    for (const float x : {-1.0f, 0.0f, 1.0f, 37.5f}) {
+        body->SetPos({x, 3.0f, 1.4f});
+        Sensor* sensor = body->AddSensor();
+        sensor->SetLineSensor({0.5f, -1.5f, 0.0f}, {0, 0, -1.5f});
+        sim->Advance(kStep);
+        EXPECT_NEAR(sensor->GetDetectedDepth(), 0.1f, 1e-3f) << x;
+        EXPECT_NEAR(sensor->GetDetectedContactPoint().z, 0.0f, 1e-3f) << x;
+        body->RemoveSensor(sensor);
+    }
+}
+
 }  // namespace

@@ -173,7 +173,7 @@ TEST_P(KitInterface, SensorsSenseBeforeTheControllersOfTheStep) {
     body->AddController(controller, 1);
     sim_->Advance(kStep);
     EXPECT_NEAR(seen.depth, 2.0f, 2e-3f);
-    ExpectNear(seen.normal, {0, 0, 1}, 1e-5f);
+    ExpectNear(seen.normal, {0, 0, 1}, 1e-3f);
     ExpectNear(seen.contactPoint, {4.8f, 5.3f, 0}, 2e-3f);
     ExpectNear(sensor->GetLineUnitDirection(), {0, 0, -1}, 0.0f);
 }

@@ -1,0 +1,79 @@
+#include "game/PBloodSplash.h"
+
+#include "game/ShotGeometry.h"
+#include "platform/Random.h"
+#include "scene/ParticleSpawnRecord.h"
+
+using plat::gfxx::D3DXVECTOR3;
+
+namespace {
+
+const D3DXVECTOR3 kGravity(0.0f, 0.0f, -9.0f);
+constexpr float kShortestLife = 20.0f;
+constexpr float kLifeRange = 5.0f;
+constexpr float kLongestTrail = 5.0f;
+
+}  // namespace
+
+bool CPBloodSplash::Init(const std::vector<std::string>& params) {
+    spot_ = ShotParam(params, 0);
+    secondName_ = ShotParam(params, 1);
+    rays_ = ShotInt(params, 2);
+    smallest_ = ShotFloat(params, 3);
+    largest_ = ShotFloat(params, 4);
+    spread_ = ShotFloat(params, 5);
+    // A trail steps by draws up to the largest size; without one it never ends.
+    return rays_ <= 0 || largest_ > 0.0f;
+}
+
+CPRefPtr<CPShot> CPBloodSplash::Clone() {
+    CPRefPtr<CPBloodSplash> clone(new CPBloodSplash(GetWeaponName()));
+    CopyShotFields(*clone);
+    clone->spot_ = spot_;
+    clone->secondName_ = secondName_;
+    clone->rays_ = rays_;
+    clone->smallest_ = smallest_;
+    clone->largest_ = largest_;
+    clone->spread_ = spread_;
+    return clone;
+}
+
+void CPBloodSplash::Launch(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float damageOverride,
+                           CPRefPtr<CPGameObject> owner) {
+    CPShot::Launch(position, direction, damageOverride, std::move(owner));
+    D3DXVECTOR3 n;
+    plat::gfxx::D3DXVec3Normalize(&n, &direction);
+    for (int32_t i = 0; i < rays_; ++i) {
+        ThrowRay(n);
+    }
+}
+
+void CPBloodSplash::ThrowRay(const D3DXVECTOR3& direction) const {
+    ParticleSpawnRecord record;
+    record.name = spot_;
+    record.position = launchPosition_;
+    record.acceleration = kGravity;
+    record.fade = true;
+    record.life = kShortestLife + UnitRand() * kLifeRange;
+    const float baseSize = smallest_ + UnitRand() * (largest_ - smallest_);
+    const float turn = UnitRand() * spread_ - spread_ / 2.0f;
+    SpawnTrail(record, TurnedAboutZ(direction, plat::gfxx::D3DXToRadian(turn)), baseSize);
+}
+
+// Spots along the ray, shrinking towards its end.
+void CPBloodSplash::SpawnTrail(ParticleSpawnRecord& record, const D3DXVECTOR3& direction, float baseSize) const {
+    const float trail = UnitRand() * kLongestTrail;
+    if (!(trail > 0.0f)) {
+        return;
+    }
+    for (float t = 0.0f; t < trail;) {
+        const float step = UnitRand() * largest_;
+        record.position = record.position + direction * step;
+        record.velocity.x = static_cast<float>(plat::Rand() % 4);
+        record.velocity.y = 0.0f;
+        record.velocity.z = UnitRand() * 2.0f * plat::gfxx::D3DX_PI;
+        record.size = (trail - t) * baseSize / trail;
+        SpawnParticle(record);
+        t += step;
+    }
+}

@@ -1,0 +1,432 @@
+#include "game/PCar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Render/PRender.h"
+#include "Sound/NAudio.h"
+#include "core/FrameValues.h"
+#include "core/Settings.h"
+#include "game/CarSounds.h"
+#include "game/PGameData.h"
+#include "game/ShotGeometry.h"
+#include "platform/Random.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/RigidBodyController.h"
+#include "platform/physics/Sensor.h"
+#include "scene/PGameObject.h"
+#include "scene/PParticleSystem.h"
+#include "scene/PParticlesManager.h"
+#include "scene/PPhysicData.h"
+#include "scene/PhysicsConversions.h"
+#include "script/PScriptManager.h"
+
+using plat::gfxx::D3DXMATRIX;
+using plat::gfxx::D3DXQUATERNION;
+using plat::gfxx::D3DXVECTOR3;
+using plat::physics::Vec3;
+
+namespace {
+
+constexpr float kTinySquare = 0.000001f;
+constexpr float kSlideSpeed = 3.0f;
+constexpr float kSlideRate = 3.0f;
+constexpr float kSideGripScale = 0.1f;
+constexpr float kSlopeDrive = 5.0f;
+constexpr float kSteerTorqueBraking = 0.4f;
+constexpr float kSteerTorque = 0.6f;
+constexpr float kNitroForce = 250.0f;
+constexpr float kNitroDrain = 10.0f;
+constexpr float kEngineBase = 0.5f;
+constexpr float kEngineMomentGain = 0.3f;
+constexpr float kEngineMaxTarget = 10.0f;
+constexpr float kEngineAirborne = 0.5f;
+constexpr float kEngineFollow = 5.0f;
+constexpr float kDustSpeedSquare = 40.0f;
+constexpr float kDustRise = 0.25f;
+constexpr float kDustSpacingWithSound = 1.5f;
+constexpr float kDustSpacing = 5.0f;
+constexpr float kFlameBase = 0.09f;
+constexpr float kFlameMin = 0.728f;
+constexpr float kFlameSpread = 18.2f;
+
+// The zero vector for a vector too short to have a direction.
+Vec3 Unit(const Vec3& v) { return plat::physics::Dot(v, v) < kTinySquare ? Vec3{} : plat::physics::Normalize(v); }
+
+float SafeAcos(float c) { return std::acos(std::clamp(c, -1.0f, 1.0f)); }
+
+void Show(CPGameObject* object, bool visible) {
+    if (object != nullptr) {
+        object->SetVisible(visible);
+    }
+}
+
+CPRefPtr<CNSound> LoadCarSound(const char* name, bool ownBuffer) {
+    CNAudio* const bank = GetSoundBank();
+    return bank != nullptr ? bank->LoadSound(name, false, ownBuffer) : CPRefPtr<CNSound>();
+}
+
+bool LevelStarted() {
+    const CPGameData* const data = GetGameData();
+    return data != nullptr && data->LevelStarted;
+}
+
+}  // namespace
+
+CPCar::CPCar(CPGameObject* owner) : owner_(owner) {}
+
+CPCar::~CPCar() {
+    StopPlaying(nitroSound_);
+    StopPlaying(engineSound_);
+    StopPlaying(squealSound_);
+    if (rigidBody_ == nullptr || !physicData_ || physicData_->GetRigidBody() != rigidBody_) {
+        return;
+    }
+    if (controller_ != nullptr) {
+        rigidBody_->RemoveController(controller_);
+    }
+    for (const Wheel& wheel : wheels_) {
+        if (wheel.sensor != nullptr) {
+            rigidBody_->RemoveSensor(wheel.sensor);
+        }
+    }
+}
+
+void CPCar::Init(bool sound) {
+    sirenIndex_ = 0;
+    engineMoment_ = 0.0f;
+    driveLocked_ = false;
+    LoadParams(sound);
+    BindWheels();
+    if (rigidBody_ != nullptr) {
+        rigidBody_->UpdateBoundingInfo();
+        controller_ = rigidBody_->AddController(*this, 0);
+        physicData_->CreateBody();
+    }
+    BindLamps();
+    glass_ = owner_->FindChild("glass").Get();
+    UpdateNitroEffects(glass_, 0.0f);
+}
+
+void CPCar::BindWheels() {
+    physicData_ = owner_->GetPhysicData();
+    rigidBody_ = physicData_ ? physicData_->GetRigidBody() : nullptr;
+    const float length = params_.suspensionLength;
+    for (int32_t i = 0; i < params_.wheelCount; ++i) {
+        Wheel& wheel = wheels_[i];
+        wheel.object = owner_->FindChild("w" + std::to_string(i));
+        if (!wheel.object) {
+            continue;
+        }
+        const D3DXVECTOR3& local = wheel.object->GetPosition();
+        wheel.mount = {local.x - params_.sensorInset, local.y, params_.sensorHeight};
+        wheel.lastDust = {wheel.mount.x, wheel.mount.y, 0.0f};
+        wheel.offset = params_.wheelRadius - length;
+        if (rigidBody_ != nullptr) {
+            wheel.sensor = rigidBody_->AddSensor();
+            wheel.sensor->SetLineSensor(wheel.mount, {0.0f, 0.0f, -length});
+        }
+    }
+}
+
+void CPCar::BindLamps() {
+    stopLamp_ = owner_->FindChild("stoplights").Get();
+    litStopLamp_ = owner_->FindChild("stoplights2").Get();
+    rearLamp_ = owner_->FindChild("backlights").Get();
+    reverseLamp_ = owner_->FindChild("backlights2").Get();
+    Show(stopLamp_, true);
+    Show(rearLamp_, true);
+    Show(litStopLamp_, false);
+    Show(reverseLamp_, false);
+}
+
+void CPCar::LoadParams(bool report) {
+    CarReport values;
+    ReadCarParameters(owner_->GetDescription(), params_, values);
+    CPScriptManager* const scripts = GetScriptManager();
+    if (!report || !values.present || scripts == nullptr) {
+        return;
+    }
+    char text[256];
+    std::snprintf(text, sizeof(text), "%.2f,%.2f,%.2f,%.2f", values.angle, values.fovDiv, values.accelFront,
+                  values.accelBack);
+    scripts->SendCommandByName("jeep", "set_car_params", text);
+    std::snprintf(text, sizeof(text), "%.2f,%.2f", values.speedFront, values.speedBack);
+    scripts->SendCommandByName("jeep", "set_car_params2", text);
+}
+
+void CPCar::LoadSounds(bool sound) {
+    soundFlag_ = sound;
+    if (!sound) {
+        return;
+    }
+    engineSound_ = LoadCarSound("main.wav", true);
+    squealSound_ = LoadCarSound("vizg.wav", true);
+    nitroSound_ = LoadCarSound("nitro.wav", false);
+    sirens_[0] = LoadCarSound("police.wav", false);
+    sirens_[1] = LoadCarSound("police2.wav", false);
+}
+
+void CPCar::SetDrive(float throttle, float steering) {
+    const float backward = plat::physics::ToBodyFrame(velocity_, body_.rot).y;
+    if (throttle < 0.0f) {
+        driveForce_ = throttle * params_.rearAcceleration;
+        if (backward > 0.0f) {
+            Show(rearLamp_, false);
+            Show(reverseLamp_, true);
+        }
+    } else {
+        driveForce_ = throttle * params_.frontAcceleration;
+        Show(rearLamp_, true);
+        Show(reverseLamp_, false);
+    }
+    steeringAngle_ = std::clamp(steering, -kMaxSteering, kMaxSteering);
+}
+
+void CPCar::SetBrakeLights(bool on) {
+    if (on != brake_) {
+        Show(stopLamp_, !on);
+        Show(litStopLamp_, on);
+    }
+    brake_ = on;
+}
+
+void CPCar::UpdateNitroEffects(CPGameObject* glass, float nitro) {
+    if (glass == nullptr) {
+        return;
+    }
+    float spread = 0.0f;
+    if (nitro > 0.0f) {
+        spread = kFlameMin + kFlameSpread * UnitRand();
+        ShowSignals(true);
+    } else if (nitro == 0.0f) {
+        ShowSignals(false);
+    }
+    for (const CPRefPtr<CPGameObject>& child : glass->GetChildren()) {
+        if (auto* const flame = dynamic_cast<CPParticleSystem*>(child->GetParticleSystem().Get())) {
+            flame->SetDirection({0.0f, 0.0f, 0.0f});
+            flame->SetStrength(-(spread * nitro) - kFlameBase);
+        }
+    }
+}
+
+void CPCar::ShowSignals(bool nitro) const {
+    if (!soundFlag_) {
+        return;
+    }
+    const CPRefPtr<CPGameObject> left2 = owner_->FindChild("signal_left2");
+    if (!left2) {
+        return;
+    }
+    left2->SetVisible(nitro);
+    Show(owner_->FindChild("signal_right2").Get(), nitro);
+    Show(owner_->FindChild("signal_left").Get(), !nitro);
+    Show(owner_->FindChild("signal_right").Get(), !nitro);
+}
+
+plat::gfxx::D3DXVECTOR4 CPCar::GetVelocity() const { return {velocity_.x, velocity_.y, velocity_.z, 0.0f}; }
+
+void CPCar::ControllerCallback(plat::physics::RigidBodyController& controller, float step) {
+    const plat::physics::RigidBody& body = controller.GetRigidBody();
+    UpdateSlide(step, body.GetVelocity());
+    for (int32_t i = 0; i < params_.wheelCount; ++i) {
+        wheels_[i].inContact = false;
+    }
+    body_ = body.GetTransform();
+    velocity_ = body.GetVelocity();
+    speed_ = plat::physics::Dot(velocity_, velocity_) < kTinySquare ? 0.0f : plat::physics::Length(velocity_);
+    const float a = steeringAngle_;
+    steeringDirection_ = Vec3{std::sin(a), std::cos(a), 0.0f} * body_.rot;
+    steeringDirection_.z = 0.0f;
+    Forces forces;
+    for (int32_t i = 0; i < params_.wheelCount; ++i) {
+        UpdateWheels(i, body, forces);
+    }
+    for (int32_t i = 0; i < params_.wheelCount; ++i) {
+        UpdateWheelObjects(i, step, velocity_);
+    }
+    const float turn = brake_ ? kSteerTorqueBraking : kSteerTorque;
+    forces.torque += -BodyAxis(2) * (a * speed_ * turn);
+    const Vec3 nitro = Unit(-BodyAxis(1)) * (kNitroForce * params_.frontAcceleration * nitroRequest_ * step);
+    controller.SetControllerForce(forces.force + nitro);
+    controller.SetControllerTorque(forces.torque);
+    UpdateOncePerFrame();
+}
+
+void CPCar::UpdateSlide(float step, const Vec3& velocity) {
+    const float speed = plat::physics::Dot(velocity, velocity) < kTinySquare ? 0.0f : plat::physics::Length(velocity);
+    if (brake_ && speed > kSlideSpeed) {
+        slideAmount_ = std::min(slideAmount_ + kSlideRate * step, params_.slideLimit);
+    } else {
+        slideAmount_ = std::max(slideAmount_ - kSlideRate * step, 0.0f);
+    }
+}
+
+void CPCar::UpdateWheels(int32_t i, const plat::physics::RigidBody& body, Forces& forces) {
+    Wheel& wheel = wheels_[i];
+    plat::physics::Sensor* const sensor = wheel.sensor;
+    if (sensor == nullptr) {
+        return;
+    }
+    const bool front = i < 2;
+    const float length = params_.suspensionLength;
+    sensor->SetLineSensor(sensor->GetLineStart(), sensor->GetLineUnitDirection() * length);
+    const float depth = sensor->GetDetectedDepth();
+    if (depth <= 0.0f || depth > length) {
+        return;
+    }
+    const Vec3 contact = sensor->GetDetectedContactPoint();
+    const Vec3 start = plat::physics::TransformPoint(body_, sensor->GetLineStart());
+    if (params_.debug && GetRender() != nullptr) {
+        const float from[3] = {start.x, start.y, start.z};
+        const float to[3] = {contact.x, contact.y, contact.z};
+        GetRender()->DrawLine(kDebugLineColor, from, to);
+    }
+    wheel.inContact = true;
+    wheel.contact = contact;
+    const float minOffset = front ? params_.frontMinOffset : params_.rearMinOffset;
+    if (params_.fixedAtMaximum) {
+        wheel.offset = params_.wheelRadius - length;
+    } else if (params_.fixedAtMinimum) {
+        wheel.offset = minOffset;
+    } else {
+        wheel.offset = std::min(params_.wheelRadius - length + depth, minOffset);
+    }
+    const Vec3 normal = sensor->GetDetectedNormal();
+    const Vec3 spring = normal * (depth * (front ? params_.frontSpring : params_.rearSpring));
+    const Vec3 mountArm = start - body_.pos;
+    const Vec3 damper =
+        normal * (-params_.damping * plat::physics::Dot(body.GetVelocityAtPoint(mountArm), normal));
+    forces.force += spring + damper;
+    forces.torque += plat::physics::Cross(mountArm, spring) + plat::physics::Cross(mountArm, damper);
+
+    const Vec3 arm = contact - body_.pos;
+    const Vec3 contactVelocity = body.GetVelocityAtPoint(arm);
+    wheel.rolling = -plat::physics::ToBodyFrame(contactVelocity, body_.rot).y;
+    const Vec3 along = contactVelocity - normal * plat::physics::Dot(contactVelocity, normal);
+    const Vec3 rolling = front ? steeringDirection_ : BodyAxis(1);
+    const Vec3 slip = Unit(along - rolling * plat::physics::Dot(along, rolling));
+    const float grip = front ? params_.frontGrip : (1.0f - slideAmount_) * params_.rearGrip;
+    const Vec3 side{-grip * slip.x, -grip * slip.y, 0.0f};
+    forces.force += side * (kSideGripScale * (params_.slideLimit - slideAmount_));
+    const Vec3 sideTorque = plat::physics::Cross(arm, side);
+    forces.torque += {params_.yawFactor * sideTorque.x, params_.yawFactor * sideTorque.y, sideTorque.z};
+    if (!driveLocked_) {
+        AddDrive(i, normal, arm, forces);
+    }
+}
+
+// Along the ground, stronger on slopes: (1 + 5 alpha) times the flat force.
+void CPCar::AddDrive(int32_t i, const Vec3& normal, const Vec3& arm, Forces& forces) const {
+    Vec3 direction;
+    if (i < 2) {
+        direction = Unit(-steeringDirection_);
+    } else {
+        // The normal turned a quarter turn about the side axis, up towards forward.
+        const Vec3 side = BodyAxis(0);
+        direction = plat::physics::Cross(side, normal) + side * plat::physics::Dot(side, normal);
+    }
+    const Vec3 level = Unit({direction.x, direction.y, 0.0f});
+    const float slope = std::fabs(SafeAcos(plat::physics::Dot(Unit(direction), level)));
+    const float drive = (1.0f + kSlopeDrive * slope) * driveForce_;
+    forces.force += direction * drive;
+    forces.torque += plat::physics::Cross(arm, direction * (params_.pitchFactor * drive));
+}
+
+void CPCar::UpdateWheelObjects(int32_t i, float step, const Vec3& velocity) {
+    Wheel& wheel = wheels_[i];
+    const bool front = i < 2;
+    if (front || !brake_) {
+        wheel.spin += wheel.inContact ? step * wheel.rolling / (0.5f * params_.wheelRadius) : -step * driveForce_;
+    }
+    if (wheel.inContact && plat::physics::Dot(velocity, velocity) > kDustSpeedSquare && g_Settings.dust != 0 &&
+        slideAmount_ > 0.0f) {
+        RaiseDust(wheel);
+    }
+    if (wheel.object) {
+        wheel.object->SetRotation(MakeWheelRotation(wheel.spin, front ? -steeringAngle_ : 0.0f));
+        wheel.object->SetPosition({wheel.mount.x, wheel.mount.y, wheel.offset});
+    }
+}
+
+void CPCar::RaiseDust(Wheel& wheel) {
+    const float size = 0.2f + 0.1f * UnitRand();
+    const Vec3 at = wheel.contact + Vec3{0.0f, 0.0f, kDustRise};
+    if (FrameSpawnCount < kMaxDustPerPass) {
+        const float spacing = soundFlag_ ? kDustSpacingWithSound : kDustSpacing;
+        const Vec3 moved = at - wheel.lastDust;
+        if (plat::physics::Dot(moved, moved) >= 0.5f * (1.0f + UnitRand()) * spacing * size * size) {
+            if (CPParticlesManager* const particles = GetParticlesManager()) {
+                ParticleSpawnRecord puff;
+                puff.name = "pil_";
+                puff.position = FromKit(at);
+                puff.velocity = {0.0f, 0.0f, 0.5f};
+                puff.size = size;
+                puff.growth = 0.5f;
+                puff.life = 1.0f;
+                puff.fade = true;
+                particles->SpawnParticle(puff);
+            }
+            wheel.lastDust = at;
+            ++FrameSpawnCount;
+        }
+    }
+    if (soundFlag_ && squealSound_ && !squealSound_->IsPlaying()) {
+        squealSound_->Play(0, 0);
+    }
+}
+
+// Several steps may run in one frame; this runs once, and only in a level.
+void CPCar::UpdateOncePerFrame() {
+    if (frameStamp_ == FrameCounter || !LevelStarted()) {
+        return;
+    }
+    if (nitroRequest_ > 0.0f) {
+        if (soundFlag_) {
+            nitroReserve_ = std::max(0.0f, nitroReserve_ - kNitroDrain * DeltaTime);
+        }
+        if (nitroReserve_ == 0.0f) {
+            nitroRequest_ = 0.0f;
+            StopPlaying(nitroSound_);
+            StopSiren();
+        }
+    }
+    UpdateNitroEffects(glass_, nitroRequest_);
+    UpdateEngineSound();
+    frameStamp_ = FrameCounter;
+}
+
+void CPCar::StopSiren() {
+    if (StopPlaying(GetCurrentSiren())) {
+        sirenIndex_ = plat::Rand() % 2;
+    }
+}
+
+void CPCar::UpdateEngineSound() {
+    if (!engineSound_) {
+        return;
+    }
+    StartLooping(engineSound_);
+    float target = std::min(kEngineBase + kEngineMomentGain * engineMoment_, kEngineMaxTarget);
+    const bool grounded = std::any_of(wheels_.begin(), wheels_.begin() + 4, [](const Wheel& w) { return w.inContact; });
+    if (!grounded) {
+        target += kEngineAirborne;
+    }
+    enginePitch_ += (target - enginePitch_) * DeltaTime * kEngineFollow;
+    engineSound_->SetFrequencyScale(enginePitch_);
+}
+
+D3DXQUATERNION MakeWheelRotation(float spin, float steer) {
+    D3DXMATRIX rotation;
+    plat::gfxx::D3DXMatrixRotationX(&rotation, spin);
+    if (steer != 0.0f) {
+        D3DXMATRIX steering;
+        plat::gfxx::D3DXMatrixRotationZ(&steering, steer);
+        plat::gfxx::D3DXMatrixMultiply(&rotation, &rotation, &steering);
+    }
+    D3DXQUATERNION q;
+    plat::gfxx::D3DXQuaternionRotationMatrix(&q, &rotation);
+    return q;
+}

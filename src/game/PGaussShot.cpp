@@ -1,0 +1,7 @@
+#include "game/PGaussShot.h"
+
+CPRefPtr<CPShot> CPGaussShot::Clone() {
+    CPRefPtr<CPGaussShot> clone(new CPGaussShot(GetWeaponName()));
+    CopyRibbonFields(*clone);
+    return clone;
+}

@@ -1,0 +1,256 @@
+// CPLevel's race records: named sources, checkpoints, the level file's
+// named paths and the opponents made from its enemy records; and the race's
+// lens flare.
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "core/NumberCast.h"
+#include "core/PLog.h"
+#include "core/PTokenizer.h"
+#include "core/TextUtils.h"
+#include "game/PGameData.h"
+#include "game/PLevel.h"
+#include "scene/PPhysics.h"
+
+using plat::gfxx::D3DXQUATERNION;
+using plat::gfxx::D3DXVECTOR3;
+
+namespace {
+
+constexpr int32_t kModelLayerBase = 20;
+// Where a source's name starts in its kind ("src_pump" names "pump").
+constexpr size_t kSourceNameStart = 4;
+constexpr size_t kCheckPointNumberStart = 3;
+// Opponents start this far above their record.
+constexpr float kSpawnLift = 2.0f;
+// AI target slots of the three paths.
+constexpr int32_t kMainSlot = 0;
+constexpr int32_t kRightSlot = 1;
+constexpr int32_t kLeftSlot = 2;
+
+constexpr const char* kLensFlareFile = "lensflare2";
+constexpr int32_t kLensFlareLayer = 198;
+constexpr float kLensFlareScale = 10.0f;
+
+// The race game's cars, by the level they race in.
+struct LevelCar {
+    const char* level;
+    const char* car;
+};
+
+constexpr LevelCar kLevelCars[] = {
+    {"level3", "coupe"},    {"level5", "coupe"},    {"level4", "pickup"}, {"level6", "pickup"},
+    {"level7", "roadster"}, {"level8", "roadster"}, {"level2", "buggy"},  {"level9", "buggy"},
+    {"level1", "van"},      {"level10", "van"},
+};
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string CarOfLevel(const std::string& levelName) {
+    for (const LevelCar& entry : kLevelCars) {
+        if (levelName == entry.level) {
+            return entry.car;
+        }
+    }
+    return std::string();
+}
+
+std::string PlayerName() {
+    const CPGameData* const data = GetGameData();
+    return data != nullptr ? data->PlayerName : std::string();
+}
+
+std::string BodyModelOf(int32_t levelNumber) {
+    switch (levelNumber) {
+        case 3:
+            return "criminal_c.rdf";
+        case 7:
+            return "criminal_b.rdf";
+        case 15:
+            return "criminal_a.rdf";
+        default:
+            return "criminal.rdf";
+    }
+}
+
+bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-'; }
+
+// The camera element at the top of the description, or under its root.
+const TiXmlElement* CameraElement(const TiXmlDocument& description) {
+    if (const TiXmlElement* const camera = description.FirstChildElement("camera")) {
+        return camera;
+    }
+    const TiXmlElement* const root = description.RootElement();
+    return root != nullptr ? root->FirstChildElement("camera") : nullptr;
+}
+
+void ReadPreset(const TiXmlElement& camera, const char* attribute, float& preset) {
+    double value = 0.0;
+    if (camera.QueryDoubleAttribute(attribute, &value) == TIXML_SUCCESS) {
+        preset = static_cast<float>(value);
+    }
+}
+
+}  // namespace
+
+void CPLevel::BeginRaceRecords() {
+    Sources.clear();
+    ExtraSplineCount = 0;
+    CheckPoints.clear();
+    enemySpawns_.clear();
+}
+
+bool CPLevel::AddRaceRecord(const std::string& kind, const D3DXVECTOR3& position, const D3DXQUATERNION& rotation) {
+    if (StartsWith(kind, "src")) {
+        Sources[kind.size() > kSourceNameStart ? kind.substr(kSourceNameStart) : std::string()] = position;
+        return true;
+    }
+    if (StartsWith(kind, "chk")) {
+        AddObjectFromFile(kind, position, rotation);
+        return true;
+    }
+    if (StartsWith(kind, "enemy")) {
+        if (!TimeMode) {
+            enemySpawns_.push_back(EnemySpawn{kind, position, rotation});
+        }
+        return true;
+    }
+    return false;
+}
+
+void CPLevel::AddObjectFromFile(const std::string& kind, const D3DXVECTOR3& position,
+                                const D3DXQUATERNION& rotation) {
+    LevelCheckPoint checkPoint;
+    const size_t start = std::min(kCheckPointNumberStart, kind.size());
+    size_t end = start;
+    while (end < kind.size() && IsNumberChar(kind[end])) {
+        ++end;
+    }
+    checkPoint.NumberText = kind.substr(start, end - start);
+    const std::string model = end + 1 < kind.size() ? kind.substr(end + 1) : std::string();
+    checkPoint.Number = TruncateToInt32(std::strtod(checkPoint.NumberText.c_str(), nullptr));
+    checkPoint.Object = services_->LoadModel(model + ".rdf", kModelLayerBase);
+    if (!checkPoint.Object) {
+        return;
+    }
+    checkPoint.Object->SetVisible(false);
+    checkPoint.Object->SetPosition(position);
+    checkPoint.Object->SetRotation(D3DXQUATERNION(-rotation.x, -rotation.y, -rotation.z, rotation.w));
+    checkPoint.Object->UpdateTransform();
+    CheckPoints.push_back(checkPoint);
+}
+
+void CPLevel::AddLevelPath(const CPRefPtr<CPSpline>& path) {
+    if (!path) {
+        return;
+    }
+    const std::string& name = path->GetPathName();
+    if (name == "c_path") {
+        PathSpline = path;
+    } else if (name == "left") {
+        LeftSpline = path;
+    } else if (name == "right") {
+        RightSpline = path;
+    } else if (StartsWith(name, "path")) {
+        RaceSpline = path;
+        PathSpline = path;
+    } else {
+        AddExtraPath(path);
+    }
+}
+
+// "<name>,<value>,<id>": a value alone is written to the next slot without
+// taking it.
+void CPLevel::AddExtraPath(const CPRefPtr<CPSpline>& path) {
+    const std::vector<std::string> tokens = CPTokenizer::Split(path->GetPathName(), ",", false);
+    if (tokens.size() < 2) {
+        return;
+    }
+    if (ExtraSplineCount >= kMaxExtraSplines) {
+        LogMessage(GetLogStream(), 0, "Level path \"%s\" left out: a level holds %d extra paths",
+                   ClipForLog(path->GetPathName()).c_str(), kMaxExtraSplines);
+        return;
+    }
+    const auto n = static_cast<size_t>(ExtraSplineCount);
+    ExtraSplineValues[n] = static_cast<float>(TextToInt(tokens[1]));
+    if (tokens.size() < 3) {
+        return;
+    }
+    ExtraSplineIds[n] = TextToInt(tokens[2]);
+    ExtraSplines[n] = path;
+    ++ExtraSplineCount;
+}
+
+void CPLevel::CreateOpponents(const std::string& levelName) {
+    const std::string baseName = SingleMode ? PlayerName() : CarOfLevel(levelName);
+    missingTargetsLogged_ = false;
+    for (size_t i = 0; i < enemySpawns_.size(); ++i) {
+        CreateOpponent(static_cast<int32_t>(i), baseName, enemySpawns_[i]);
+    }
+    enemySpawns_.clear();
+}
+
+void CPLevel::CreateOpponent(int32_t index, const std::string& baseName, const EnemySpawn& spawn) {
+    const CPRefPtr<CPGameObject> body = services_->LoadModel(BodyModelOf(LevelNumber), kModelLayerBase);
+    const CPRefPtr<CPGameObject> vehicle =
+        body ? vehicleMaker_->MakeVehicle(baseName + std::to_string(index + 1), body) : nullptr;
+    if (!vehicle) {
+        LogMessage(GetLogStream(), 0, "Enemy \"%s\" left out: no vehicle could be made",
+                   ClipForLog(spawn.Kind).c_str());
+        return;
+    }
+    vehicle->SetPosition(spawn.Position + D3DXVECTOR3(0.0f, 0.0f, kSpawnLift));
+    vehicle->SetRotation(spawn.Rotation);
+    vehicle->UpdateTransform();
+    vehicle->Add(kWorldOrderKey);
+    if (CPPhysics* const physics = GetPhysics()) {
+        physics->ActivateObject(vehicle);
+        physics->AddObject(vehicle, true, 1);
+    }
+    vehicleMaker_->CreateCar(vehicle);
+    if (vehicle->GetRenderable()) {
+        vehicle->GetRenderable()->SetBatchFlag(false);
+    }
+    vehicleMaker_->CreateShadow(vehicle);
+    Opponents.push_back(vehicle);
+    TakeCameraPresets(*vehicle);
+    SetOpponentTargets(index);
+}
+
+void CPLevel::TakeCameraPresets(const CPGameObject& vehicle) {
+    const TiXmlElement* const camera = CameraElement(vehicle.GetDescription());
+    if (camera == nullptr) {
+        return;
+    }
+    ReadPreset(*camera, "distance", VehicleCamera1Distance);
+    ReadPreset(*camera, "height", VehicleCamera1Height);
+    ReadPreset(*camera, "angle", VehicleCamera1Angle);
+}
+
+// The AI drives the first kAIVehicles opponents along the level's three
+// paths; others, or a level without all three, get no targets.
+void CPLevel::SetOpponentTargets(int32_t index) {
+    CPLine* const main = PathSpline ? PathSpline->GetFirstNode() : nullptr;
+    CPLine* const left = LeftSpline ? LeftSpline->GetFirstNode() : nullptr;
+    CPLine* const right = RightSpline ? RightSpline->GetFirstNode() : nullptr;
+    if (index >= kAIVehicles || main == nullptr || left == nullptr || right == nullptr) {
+        if (!missingTargetsLogged_) {
+            LogMessage(GetLogStream(), 0,
+                       "Enemy %d drives nowhere: the AI drives %d vehicles along \"c_path\", \"left\" and \"right\"",
+                       index + 1, kAIVehicles);
+            missingTargetsLogged_ = true;
+        }
+        return;
+    }
+    vehicleMaker_->SetVehicleTarget(index, kMainSlot, main);
+    vehicleMaker_->SetVehicleTarget(index, kLeftSlot, left);
+    vehicleMaker_->SetVehicleTarget(index, kRightSlot, right);
+}
+
+void CPLevel::CreateLensFlare(const D3DXVECTOR3& source) {
+    LensFlare = new CPLensFlare;
+    LensFlareSource = source * kLensFlareScale;
+    LensFlare->Load(kLensFlareFile, kLensFlareLayer);
+}

@@ -1,0 +1,7 @@
+#include "game/PTrasser.h"
+
+CPRefPtr<CPShot> CPTrasser::Clone() {
+    CPRefPtr<CPTrasser> clone(new CPTrasser(GetWeaponName()));
+    CopyRibbonFields(*clone);
+    return clone;
+}

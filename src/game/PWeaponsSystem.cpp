@@ -1,0 +1,160 @@
+#include "game/PWeaponsSystem.h"
+
+#include <functional>
+#include <utility>
+
+#include "Render/PRender.h"
+#include "core/PFileReader.h"
+#include "core/PLog.h"
+#include "core/TextUtils.h"
+#include "game/PBloodSplash.h"
+#include "game/PExplosion.h"
+#include "game/PGaussShot.h"
+#include "game/PRocket.h"
+#include "game/PSRocket.h"
+#include "game/PSimpleShot.h"
+#include "game/PSparks.h"
+#include "game/PTrasser.h"
+#include "game/WeaponTable.h"
+#include "scene/ModelLoader.h"
+#include "scene/PMeshLibrary.h"
+
+namespace {
+
+constexpr const char* kWeaponTable = "Data\\weapons.dat";
+
+CPWeaponsSystem* g_WeaponsSystem = nullptr;
+
+using ShotMaker = std::function<CPShot*(const std::string& weapon)>;
+
+template <class Shot>
+ShotMaker Make() {
+    return [](const std::string& weapon) { return new Shot(weapon); };
+}
+
+// Type names compared exactly, first match wins.
+const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
+    static const std::vector<std::pair<std::string, ShotMaker>> factory = {
+        {"simple", Make<CPSimpleShot>()},
+        {"s_explosion", [](const std::string& weapon) { return new CPExplosion(weapon, 0); }},
+        {"s_explosion1", [](const std::string& weapon) { return new CPExplosion(weapon, 1); }},
+        {"rocket", Make<CPRocket>()},
+        {"s_rocket", Make<CPSRocket>()},
+        {"sparks", Make<CPSparks>()},
+        {"blood", Make<CPBloodSplash>()},
+        {"oil", Make<CPBloodSplash>()},
+        {"alien", Make<CPBloodSplash>()},
+        {"trasser", Make<CPTrasser>()},
+        {"gauss", Make<CPGaussShot>()},
+    };
+    return factory;
+}
+
+}  // namespace
+
+CPWeaponsSystem* GetWeaponsSystem() { return g_WeaponsSystem; }
+
+CPWeaponsSystem::CPWeaponsSystem() { g_WeaponsSystem = this; }
+
+CPWeaponsSystem::~CPWeaponsSystem() {
+    weapons_.clear();
+    live_.clear();
+    if (g_WeaponsSystem == this) {
+        g_WeaponsSystem = nullptr;
+    }
+}
+
+bool CPWeaponsSystem::Begin() {
+    CPFileReader file(kWeaponTable);
+    if (file.Load() < 0) {
+        LogMessage(GetLogStream(), 0, "Cannot load weapons \"%s\"\n", kWeaponTable);
+        return false;
+    }
+    ReadTable(file.GetData(), static_cast<int32_t>(file.GetLength()));
+    return CPTask::Begin();
+}
+
+void CPWeaponsSystem::ReadTable(const void* data, int32_t size) {
+    ReadWeaponTable(data, size, [this](const WeaponLine& line) {
+        const CPRefPtr<CPShot> shot = CreateShot(line.name, line.type, line.parameters);
+        std::vector<CPRefPtr<CPShot>>& shots = weapons_[line.name];
+        if (shot) {
+            shots.push_back(shot);
+        }
+    });
+}
+
+CPRefPtr<CPShot> CPWeaponsSystem::CreateShot(const std::string& weapon, const std::string& type,
+                                             const std::string& parameters) {
+    const std::vector<std::string> params = SplitShotParameters(parameters);
+    for (const auto& [name, make] : ShotFactory()) {
+        if (name != type) {
+            continue;
+        }
+        CPRefPtr<CPShot> shot(make(weapon));
+        if (!shot->Init(params)) {
+            LogMessage(GetLogStream(), 0, "Weapon \"%s\" of type \"%s\" has unusable parameters \"%s\"\n",
+                       ClipForLog(weapon).c_str(), type.c_str(), ClipForLog(parameters).c_str());
+            return nullptr;
+        }
+        return shot;
+    }
+    return nullptr;
+}
+
+void CPWeaponsSystem::Fire(const std::string& weapon, const plat::gfxx::D3DXVECTOR3& position,
+                           const plat::gfxx::D3DXVECTOR3& direction, float damageOverride,
+                           CPRefPtr<CPGameObject> owner) {
+    std::vector<CPRefPtr<CPShot>>& shots = weapons_[weapon];
+    if (shots.empty()) {
+        return;
+    }
+    // The prototype stays first; the most recently finished shot goes next.
+    CPRefPtr<CPShot> shot;
+    if (shots.size() == 1) {
+        shot = shots.front()->Clone();
+    } else {
+        shot = shots.back();
+        shots.pop_back();
+    }
+    shot->Launch(position, direction, damageOverride, std::move(owner));
+    live_.push_back(shot);
+}
+
+void CPWeaponsSystem::Update() {
+    const CPRender* const render = GetRender();
+    const CPRefPtr<CPRenderBlock> block = render != nullptr ? render->GetRenderBlock() : nullptr;
+    // Shots fired during the walk join its end and run in this pass.
+    for (auto it = live_.begin(); it != live_.end();) {
+        const CPRefPtr<CPShot> shot = *it;
+        if (shot->Update()) {
+            if (block) {
+                block->DrawObject(shot);
+            }
+            ++it;
+            continue;
+        }
+        weapons_[shot->GetWeaponName()].push_back(shot);
+        it = live_.erase(it);
+    }
+}
+
+void CPWeaponsSystem::ClearShots() {
+    for (const CPRefPtr<CPShot>& shot : live_) {
+        shot->Drop();
+    }
+    live_.clear();
+}
+
+CPRefPtr<CPGameObject> CPWeaponsSystem::LoadModel(const std::string& name, int32_t layer) const {
+    if (models_ != nullptr) {
+        return models_->LoadModel(name, layer);
+    }
+    CPMeshLibrary* const library = GetMeshLibrary();
+    return library != nullptr ? library->LoadModel(name, layer) : nullptr;
+}
+
+const std::vector<CPRefPtr<CPShot>>* CPWeaponsSystem::FindWeapon(const std::string& weapon) const {
+    const auto found = weapons_.find(weapon);
+    return found != weapons_.end() ? &found->second : nullptr;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfxx/Math.h"
+
+// Arithmetic the shot types share.
+
+// One draw of the random sequence scaled to 0..1.
+float UnitRand();
+
+// The rotation that turns a model's local -Y axis onto the direction; its
+// length does not matter. Straight down and a zero direction need none;
+// straight up is a half turn about X.
+plat::gfxx::D3DXQUATERNION DownAxisOnto(const plat::gfxx::D3DXVECTOR3& direction);
+
+// The rotation that turns +Z onto the direction; straight down is a half
+// turn about X.
+plat::gfxx::D3DXQUATERNION ZAxisOnto(const plat::gfxx::D3DXVECTOR3& direction);
+
+// A rotation by yaw, pitch and roll, each drawn at random from a full turn
+// in that order.
+plat::gfxx::D3DXMATRIX RandomTurn();
+plat::gfxx::D3DXVECTOR3 Turned(const plat::gfxx::D3DXVECTOR3& vector, const plat::gfxx::D3DXMATRIX& turn);
+
+// The vector turned about Z by the angle in radians.
+plat::gfxx::D3DXVECTOR3 TurnedAboutZ(const plat::gfxx::D3DXVECTOR3& vector, float angle);
+
+// Items of a weapon's parameter list by position; missing items read as
+// empty, so as the number 0.
+const std::string& ShotParam(const std::vector<std::string>& params, size_t index);
+float ShotFloat(const std::vector<std::string>& params, size_t index);
+int32_t ShotInt(const std::vector<std::string>& params, size_t index);
+// The side word: "enemy" marks an enemy's shot.
+bool IsPlayerSide(const std::vector<std::string>& params, size_t index);

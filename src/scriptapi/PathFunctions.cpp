@@ -1,0 +1,99 @@
+// Script functions on the level's path: its nodes by number and the node
+// centre near a point. Without a level or a path each returns nothing.
+#include <cstdint>
+#include <cstdlib>
+
+#include "game/PLevel.h"
+#include "scene/PLine.h"
+#include "scene/PSpline.h"
+#include "scriptapi/ScriptArgs.h"
+#include "scriptapi/ScriptFunctions.h"
+
+namespace {
+
+constexpr float kNearSquared = 400.0f;
+constexpr float kHeadingRadius = 20.0f;
+constexpr float kQuarterTurn = 1.5707964f;
+// The third result of GetClosestLineCenter, always the same.
+constexpr float kHalf = 0.5f;
+
+CPSpline* LevelPath() {
+    CPLevel* const level = GetLevel();
+    return level == nullptr || !level->PathSpline || level->PathSpline->GetFirstNode() == nullptr
+               ? nullptr
+               : level->PathSpline.Get();
+}
+
+size_t NodeCount(const CPSpline& path) { return path.GetPath().GetNodes().size(); }
+
+// Null when the ring breaks on the way.
+CPLine* Walk(CPLine* node, int64_t steps, bool forward) {
+    for (int64_t step = steps; step > 0 && node != nullptr; --step) {
+        node = forward ? node->GetNext() : node->GetPrevious();
+    }
+    return node;
+}
+
+// The first node after the first, round the ring, whose centre lies
+// within 20 of (x, y); the first node itself is not tested.
+CPLine* NearCentre(const CPSpline& path, float x, float y) {
+    CPLine* const first = path.GetFirstNode();
+    CPLine* node = first->GetNext();
+    for (size_t tested = 0; node != nullptr && node != first && tested < NodeCount(path); ++tested) {
+        const float dx = node->GetCentre().x - x;
+        const float dy = node->GetCentre().y - y;
+        if (dx * dx + dy * dy < kNearSquared) {
+            return node;
+        }
+        node = node->GetNext();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace scriptfn {
+
+// Step i of the ring from the first node, for i from 0 to the node count.
+int GetSplineLinePoint(lua_State* state) {
+    CPSpline* const path = LevelPath();
+    const int32_t index = ReadIntegerArg(state, 1);
+    if (path == nullptr || index < 0 || static_cast<size_t>(index) > NodeCount(*path)) {
+        return 0;
+    }
+    const CPLine* const node = Walk(path->GetFirstNode(), index, true);
+    if (node == nullptr) {
+        return 0;
+    }
+    PushNumber(state, node->GetFirstPoint().x);
+    PushNumber(state, node->GetFirstPoint().y);
+    return 2 + PushNumber(state, node->GetFirstPoint().z);
+}
+
+// The node near (x, y), moved n nodes back (n > 0) or -n ahead: its centre,
+// 0.5 and the path's heading there less a quarter turn.
+int GetClosestLineCenter(lua_State* state) {
+    CPSpline* const path = LevelPath();
+    if (path == nullptr) {
+        return 0;
+    }
+    CPLine* node = NearCentre(*path, ReadFloatArg(state, 1), ReadFloatArg(state, 2));
+    if (node == nullptr) {
+        return 0;
+    }
+    // The ring comes round every node count steps.
+    const int64_t steps = ReadIntegerArg(state, 4);
+    node = Walk(node, std::llabs(steps) % static_cast<int64_t>(NodeCount(*path)), steps < 0);
+    if (node == nullptr) {
+        return 0;
+    }
+    float radius = kHeadingRadius;
+    CPLine* cursor = node;
+    const float heading = path->FindNearestPoint(node->GetCentre(), radius, 0, cursor);
+    PushNumber(state, node->GetCentre().x);
+    PushNumber(state, node->GetCentre().y);
+    PushNumber(state, kHalf);
+    return 3 + PushNumber(state, heading - kQuarterTurn);
+}
+
+}  // namespace scriptfn
