@@ -18,7 +18,8 @@ local screens = {}        -- interface handles by screen name
 local shown = nil         -- the menu screen now shown, or nil
 local state = "menu"      -- menu, play, paused, won, path
 local level = 0           -- the level in play
-local levelOpen = false
+local levelOpen = false    -- a level exists
+local levelRunning = false -- and is started
 local running = true
 
 local hot = ""            -- the button under the mouse or the keyboard
@@ -200,9 +201,16 @@ end
 
 -- Levels --------------------------------------------------------------------
 
-local function CloseLevel()
-  if levelOpen then
+local function StopPlay()
+  if levelRunning then
     StopLevel()
+    levelRunning = false
+  end
+end
+
+local function CloseLevel()
+  StopPlay()
+  if levelOpen then
     DeleteLevel()
     levelOpen = false
   end
@@ -228,6 +236,7 @@ local function PlayLevel(n)
   InitLevel("level" .. n, false, false)
   StartLevel()
   levelOpen = true
+  levelRunning = true
   state = "play"
   timers.fall = 0
   hudTexts = {}
@@ -313,7 +322,7 @@ end
 
 local function Pause()
   state = "paused"
-  StopLevel()
+  StopPlay()
   Hide("hud")
   Activate(screens.pause)
 end
@@ -321,6 +330,7 @@ end
 local function Resume()
   Hide("pause")
   StartLevel()
+  levelRunning = true
   ActivateInterface(screens.hud)
   state = "play"
 end

@@ -70,18 +70,18 @@ public:
         SDL_PushEvent(&event);
     }
 
-    // A step: the key goes down on one pass and up a few passes later, so
-    // the input task sees both edges.
+    // A step: the key goes down on one pass and up on the next, so the
+    // input task sees both edges.
     static Step Tap(SDL_Scancode key) {
         auto pass = std::make_shared<int>(0);
         return [key, pass] {
             const int now = (*pass)++;
             if (now == 0) {
                 Key(key, true);
-            } else if (now == 3) {
+            } else if (now == 1) {
                 Key(key, false);
             }
-            return now >= 5;
+            return now >= 2;
         };
     }
 

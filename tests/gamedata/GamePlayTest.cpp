@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,7 +34,7 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kLevels = 3;
-constexpr uint64_t kPassLimit = 200000;
+constexpr uint64_t kPassLimit = 60000;
 
 std::vector<LevelMove> Solution(int number) {
     const std::filesystem::path path = SourceData() / "levels" / ("level" + std::to_string(number) + ".lvl");
@@ -58,6 +59,25 @@ bool Resting(int number) {
     const CPLevel* level = GetLevel();
     return level != nullptr && level->LevelNumber == number && level->PlayClockRunning && level->OpeningDone &&
            level->BlockAtRest && !level->DroppingIn && level->AnimatingCells.empty();
+}
+
+// A step: the arrow key is held until the roll has begun, so it rolls once
+// however long a pass takes.
+GameDriver::Step Roll(LevelMove move) {
+    auto movesBefore = std::make_shared<int32_t>(-1);
+    return [move, movesBefore] {
+        const CPLevel* level = GetLevel();
+        if (*movesBefore < 0) {
+            *movesBefore = level->Moves;
+            GameDriver::Key(KeyOf(move), true);
+            return false;
+        }
+        if (level->BlockAtRest && level->Moves == *movesBefore) {
+            return false;
+        }
+        GameDriver::Key(KeyOf(move), false);
+        return true;
+    };
 }
 
 // The last frame drawn; kept in BF_SCREENSHOT_DIR when it is set. A drawn
@@ -101,7 +121,7 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
             if (number == 2 && i == moves.size() / 2) {
                 driver.Then(Picture("screenshot_level", levelColours));
             }
-            driver.Then(GameDriver::Tap(KeyOf(moves[i])));
+            driver.Then(Roll(moves[i]));
         }
         driver.Then(GameDriver::WaitFor("win"));
         if (number < kLevels) {
