@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-// One ".rdf" model description, parsed: the mesh specification of its first
+// One ".rdf" model description, parsed: the mesh entry of its first
 // line, the model keys (records kept in file order, single values last one
 // wins) and the named sections of node keys. Keys, values and section names
-// are lower-cased; the mesh specification keeps its case.
+// are lower-cased; the mesh entry keeps its case.
 class ModelDescription {
 public:
     using Section = std::unordered_map<std::string, std::string>;
