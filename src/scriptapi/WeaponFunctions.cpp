@@ -55,8 +55,8 @@ int32_t RollPercent() { return plat::Rand() % kPercent; }
 
 namespace scriptfn {
 
-// Arguments 6 to 8 are read by the callers' habit and not used: the shot
-// leaves with no direction.
+// Scripts pass a direction as arguments 6 to 8; it is not used: the shot
+// leaves with none.
 int Shot(lua_State* state) {
     const std::string weapon(ReadCheckedTextArg(state, 1));
     const CPGameObject* const owner = ReadHandleArg<CPGameObject>(state, 2);
