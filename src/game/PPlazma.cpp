@@ -103,7 +103,7 @@ bool CPPlazma::Update() {
     if (!carrier_) {
         return false;
     }
-    Contract(static_cast<int32_t>(elapsed_ / frameTime_) % frameCount_);
+    Contract(CurrentFrame());
     FollowCarrier();
     if (elapsed_ >= chargeTime_) {
         FireCharged();
@@ -112,6 +112,13 @@ bool CPPlazma::Update() {
     }
     elapsed_ = std::fmin(elapsed_ + DeltaTime, chargeTime_);
     return true;
+}
+
+// The flip-book loops; a clock too far ahead for the frame time to count
+// shows the first frame.
+int32_t CPPlazma::CurrentFrame() const {
+    const float ticks = std::floor(elapsed_ / frameTime_);
+    return std::isfinite(ticks) ? static_cast<int32_t>(std::fmod(ticks, static_cast<float>(frameCount_))) : 0;
 }
 
 // The cloud shrinks from its full radius to the centre and fades in from

@@ -36,6 +36,7 @@ public:
 
 private:
     void Scatter();
+    int32_t CurrentFrame() const;
     void Contract(int32_t frame);
     void FollowCarrier();
     void FireCharged();

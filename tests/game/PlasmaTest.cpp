@@ -126,6 +126,14 @@ TEST_F(PlasmaTest, ChargeWithoutCarrierEndsWithoutFiring) {
     EXPECT_TRUE(Impacts().empty());
 }
 
+TEST_F(PlasmaTest, LevelStopLetsGoOfTheCarrier) {
+    Carry("charge", D3DXVECTOR3(), D3DXVECTOR3(0, -1, 0));
+    const CPRefPtr<CPPlazma> charge = Charge();
+    ASSERT_EQ(charge->GetCarrier(), carrier_);
+    weapons_->ClearShots();
+    EXPECT_FALSE(charge->GetCarrier());
+}
+
 // Launched a unit below the carrier's centre along its -Y; the carrier then
 // moves to x 20 and turns a quarter about Z, so -Y becomes +X.
 TEST_F(PlasmaTest, ShotLeavesFromTheMovedAndTurnedCarrier) {
