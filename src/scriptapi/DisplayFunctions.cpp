@@ -22,17 +22,18 @@ using plat::gfxx::D3DXVECTOR4;
 
 namespace {
 
+// Armour, engine and the two equipment slots.
 constexpr std::array<const char*, 24> kFittedParts = {
-    "krest",      "steel",         "steelfibre", "titan",    "energy",    "engine1",     "engine2",      "engine3",
-    "analyzer",   "repair",        "laser",      "bullets",  "firerate",  "damage",      "regeneration", "analyzer2",
-    "repair2",    "laser2",        "bullets2",   "firerate2", "damage2",  "regeneration2", "noequipment1",
-    "noequipment2"};
-constexpr std::array<const char*, 12> kWeaponIcons = {"lgun",  "lgun2x",    "gauss",     "shotgun",
-                                                      "mgun",  "mgun2x",    "hmgun",     "rlauncher",
+    "krest",    "steel",  "steelfibre", "titan",     "energy",   "engine1",       "engine2",      "engine3",
+    "analyzer", "repair", "laser",      "bullets",   "firerate", "damage",        "regeneration", "analyzer2",
+    "repair2",  "laser2", "bullets2",   "firerate2", "damage2",  "regeneration2", "noequipment1", "noequipment2"};
+constexpr std::array<const char*, 12> kWeaponIcons = {"lgun",        "lgun2x", "gauss",       "shotgun",
+                                                      "mgun",        "mgun2x", "hmgun",       "rlauncher",
                                                       "ssrlauncher", "plasma", "firethrower", "autoshotgun"};
+// Mines, slot frames and super weapon.
 constexpr std::array<const char*, 17> kOtherWeaponWindows = {
-    "contact", "emcontact", "timer", "nocontact", "emnocontact", "cassette", "no_mina",  "mines", "slot1",
-    "slot2",   "slot3",     "nosuper1", "nosuper2", "nosuper3", "super1",   "super2",  "super3"};
+    "contact", "emcontact", "timer",    "nocontact", "emnocontact", "cassette", "no_mina", "mines", "slot1",
+    "slot2",   "slot3",     "nosuper1", "nosuper2",  "nosuper3",    "super1",   "super2",  "super3"};
 constexpr const char* kInactiveSuffix = "_off";
 constexpr int32_t kSuperWeaponWindows = 3;
 constexpr int32_t kAmmunitionBars = 17;

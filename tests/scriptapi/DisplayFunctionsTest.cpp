@@ -20,20 +20,19 @@ using plat::gfxx::D3DXVECTOR3;
 // defines them.
 std::vector<std::string> DisplayWindows() {
     std::vector<std::string> names = {
-        "krest",    "steel",        "steelfibre", "titan",    "energy",    "engine1",      "engine2",
-        "engine3",  "analyzer",     "repair",     "laser",    "bullets",   "firerate",     "damage",
-        "regeneration", "analyzer2", "repair2",   "laser2",   "bullets2",  "firerate2",    "damage2",
-        "regeneration2", "noequipment1", "noequipment2"};
-    const std::vector<std::string> weapons = {"lgun", "lgun2x",      "gauss",  "shotgun",     "mgun",
-                                              "mgun2x", "hmgun",     "rlauncher", "ssrlauncher", "plasma",
-                                              "firethrower", "autoshotgun"};
+        "krest",    "steel",  "steelfibre", "titan",     "energy",   "engine1",       "engine2",      "engine3",
+        "analyzer", "repair", "laser",      "bullets",   "firerate", "damage",        "regeneration", "analyzer2",
+        "repair2",  "laser2", "bullets2",   "firerate2", "damage2",  "regeneration2", "noequipment1", "noequipment2"};
+    const std::vector<std::string> weapons = {"lgun",        "lgun2x", "gauss",       "shotgun",
+                                              "mgun",        "mgun2x", "hmgun",       "rlauncher",
+                                              "ssrlauncher", "plasma", "firethrower", "autoshotgun"};
     names.insert(names.end(), weapons.begin(), weapons.end());
     for (const std::string& weapon : weapons) {
         names.push_back(weapon + "_off");
     }
-    for (const char* name : {"contact", "emcontact", "timer", "nocontact", "emnocontact", "cassette", "mines",
-                             "no_mina", "slot1", "slot2", "slot3", "super1", "super2", "super3", "nosuper1",
-                             "nosuper2", "nosuper3"}) {
+    for (const char* name :
+         {"contact", "emcontact", "timer", "nocontact", "emnocontact", "cassette", "mines", "no_mina", "slot1", "slot2",
+          "slot3", "super1", "super2", "super3", "nosuper1", "nosuper2", "nosuper3"}) {
         names.emplace_back(name);
     }
     for (int i = 1; i <= 17; ++i) {
