@@ -81,7 +81,7 @@ int32_t CPLightning::Advance(CPRefPtr<CPGameObject>& struck) {
         return kStruck;
     }
     Grow(step);
-    return kGrowing;
+    return kMovedOn;
 }
 
 // The impact starts at the head, which this step has not moved.

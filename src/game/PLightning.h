@@ -5,20 +5,16 @@
 #include <vector>
 
 #include "game/PShot.h"
+#include "game/SteppedEffect.h"
 
 // A crack of lightning: a flat band facing the camera that grows from its
 // start along a direction, fires an impact weapon where it strikes an
 // object of the level and is spent after 20 units. A script starts it and
 // advances it once a pass; it never joins the weapons system.
-class CPLightning : public CPShot {
+class CPLightning : public CPShot, public SteppedEffect {
 public:
     static constexpr float kReach = 20.0f;
     static constexpr float kStartDamage = 10.0f;
-
-    // Advance's results.
-    static constexpr int32_t kGrowing = 1;
-    static constexpr int32_t kStruck = 0;
-    static constexpr int32_t kSpent = -1;
 
     explicit CPLightning(const std::string& weaponName) : CPShot(weaponName) {}
 
@@ -37,12 +33,12 @@ public:
     bool Init(const std::vector<std::string>& params) override;
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
                 float damageOverride, CPRefPtr<CPGameObject> owner) override;
-    // One step of DeltaTime: kGrowing when the head moved on (draw it this
+    // One step of DeltaTime: kMovedOn when the head moved on (draw it this
     // pass), kStruck when the step met an object (struck then holds the
     // object's scripted ancestor, or nothing when none has a script),
     // kSpent past the reach. The first strike of a flight tells the object
     // of the launch damage; later strikes only fire the impact weapon again.
-    virtual int32_t Advance(CPRefPtr<CPGameObject>& struck);
+    int32_t Advance(CPRefPtr<CPGameObject>& struck) override;
 
     float GetSpeed() const { return speed_; }
     float GetHalfWidth() const { return halfWidth_; }

@@ -65,6 +65,9 @@ TEST_F(LightningTest, ScriptStartsTheFixedLightningAndReleasesItOnce) {
     EXPECT_EQ(CPScriptHandles::ScriptReferences(lightning), 1);
 
     const int32_t handle = CPScriptHandles::HandleOf(lightning);
+    const CPRefPtr<CPLuaScript> step =
+        RunProbe("result = UpdateTrasser(StringToPointer(\"" + std::to_string(handle) + "\"))");
+    EXPECT_EQ(ScriptGlobal(*step, "result"), "1") << "the script steps its lightning";
     RunProbe("local bolt = StringToPointer(\"" + std::to_string(handle) + "\")\nRelease(bolt)\nRelease(bolt)");
     CollectGarbage();
     EXPECT_EQ(CPScriptHandles::Find<CPLightning>(handle), nullptr);
@@ -86,7 +89,7 @@ TEST_P(LightningReachTest, SpentAfterTwoSecondsWhereverItPoints) {
     const CPRefPtr<CPLightning> lightning = CPLightning::Start("crack", D3DXVECTOR3(), c.direction);
     CPRefPtr<CPGameObject> struck;
     for (int pass = 0; pass < 8; ++pass) {
-        ASSERT_EQ(lightning->Advance(struck), CPLightning::kGrowing) << pass;
+        ASSERT_EQ(lightning->Advance(struck), CPLightning::kMovedOn) << pass;
     }
     ExpectNear(lightning->GetHead(), c.lastHead);
     EXPECT_EQ(lightning->Advance(struck), CPLightning::kSpent);
@@ -109,7 +112,7 @@ TEST_F(LightningTest, StrikeFiresTheImpactAtTheUnmovedHeadAndDamagesOnce) {
     crate->SetScript(script);
     const CPRefPtr<CPLightning> lightning = CPLightning::Start("crack", D3DXVECTOR3(), D3DXVECTOR3(1, 0, 0));
     CPRefPtr<CPGameObject> struck;
-    EXPECT_EQ(lightning->Advance(struck), CPLightning::kGrowing);
+    EXPECT_EQ(lightning->Advance(struck), CPLightning::kMovedOn);
     EXPECT_TRUE(Impacts().empty());
     EXPECT_EQ(lightning->Advance(struck), CPLightning::kStruck);
     EXPECT_EQ(struck, crate);
@@ -141,7 +144,7 @@ TEST_F(LightningTest, BandFacesTheEye) {
     world_.eye = D3DXVECTOR3(3, 4, 12);
     const CPRefPtr<CPLightning> lightning = CPLightning::Start("crack", D3DXVECTOR3(), D3DXVECTOR3(1, 0, 0));
     CPRefPtr<CPGameObject> struck;
-    ASSERT_EQ(lightning->Advance(struck), CPLightning::kGrowing);
+    ASSERT_EQ(lightning->Advance(struck), CPLightning::kMovedOn);
     const D3DXVECTOR3 side = Corner(*lightning, 1) - lightning->GetHead();
     const D3DXVECTOR3 sight = world_.eye - lightning->GetTail();
     const D3DXVECTOR3 along = lightning->GetHead() - lightning->GetTail();

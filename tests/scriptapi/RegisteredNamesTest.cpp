@@ -53,6 +53,7 @@ const std::map<std::string, std::string> kAnswers = {
     {"CreateInterface", "0010"},     {"GetWindowPosition", "2222"},   {"GetTextPosition", "2222"},
     {"SetCursor", "EE0E"},           {"InitLevel", "EE0E"},
     {"LoadRenderObject", "EE0E"},    {"StartLighting", "0010"},
+    {"ChangeGameCamera", "1111"},    {"UpdateTrasser", "1111"},
 };
 
 class RegisteredNameTest : public ::testing::TestWithParam<std::string> {
