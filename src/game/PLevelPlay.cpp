@@ -105,6 +105,7 @@ void CPLevel::Start() {
 }
 
 void CPLevel::Update() {
+    TakePlayerVehicle();
     PathViewFade();
     LevelClock += DeltaTime;
     PathViewFlight();

@@ -133,6 +133,13 @@ public:
     float GetLife() const { return life_; }
     void SetLife(float life) { life_ = life; }
     bool IsDead() const { return dead_; }
+    // 100 or more counts as destroyed.
+    float GetDamage() const { return damage_; }
+    void SetDamage(float damage) { damage_ = damage; }
+    // Shown by the heads-up display's heat bars; nothing in the game heats a
+    // weapon.
+    float GetWeaponHeat() const { return weaponHeat_; }
+    void SetWeaponHeat(float heat) { weaponHeat_ = heat; }
     bool IsDeathReported() const { return deathReported_; }
     void SetDeathReported(bool reported) { deathReported_ = reported; }
 
@@ -166,8 +173,6 @@ public:
     // Local -y turned by the vehicle's rotation, of unit length.
     plat::gfxx::D3DXVECTOR3 GetForwardDirection() const;
 
-    float GetDamage() const { return damage_; }
-    void SetDamage(float damage) { damage_ = damage; }
     bool IsDestroyed() const { return damage_ >= kDestroyedDamage; }
     int32_t GetAbilityCount() const { return abilityCount_; }
     void SetAbilityCount(int32_t count) { abilityCount_ = count; }
@@ -218,6 +223,8 @@ private:
     float steering_ = 0.0f;
     float throttle_ = 0.0f;
     float life_ = kStartLife;
+    float damage_ = 0.0f;
+    float weaponHeat_ = 0.0f;
     bool deathReported_ = false;
     bool inputLocked_ = false;
     bool throttleCut_ = false;
@@ -241,7 +248,6 @@ private:
     std::vector<CPRefPtr<CPGameObject>> burnSet_;
     float ammunitionMultiplier_ = 1.0f;
     float rateMultiplier_ = 1.0f;
-    float damage_ = 0.0f;
     int32_t abilityCount_ = 0;
     bool inGloom_ = false;
     bool damageMessage_ = false;

@@ -8,6 +8,11 @@
 
 CPPlayer* PlayerVehicle() {
     const CPLevel* const level = GetLevel();
+    return level != nullptr ? level->PlayerVehicle.Get() : nullptr;
+}
+
+CPPlayer* OwnVehicle() {
+    const CPLevel* const level = GetLevel();
     return level != nullptr ? dynamic_cast<CPPlayer*>(level->Player.Get()) : nullptr;
 }
 

@@ -68,8 +68,5 @@ int PushFlag(lua_State* state, bool value) {
 }
 
 int PushVector(lua_State* state, const plat::gfxx::D3DXVECTOR3& value) {
-    lua_pushnumber(state, value.x);
-    lua_pushnumber(state, value.y);
-    lua_pushnumber(state, value.z);
-    return 3;
+    return PushNumber(state, value.x) + PushNumber(state, value.y) + PushNumber(state, value.z);
 }

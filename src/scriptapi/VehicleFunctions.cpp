@@ -246,7 +246,7 @@ int IsInGloom(lua_State* state) {
 
 int IsDamageMsg(lua_State* state) {
     const CPLevel* const level = GetLevel();
-    const CPPlayer* const own = PlayerVehicle();
+    const CPPlayer* const own = OwnVehicle();
     return PushFlag(state, level != nullptr && (level->DamageMessage || (own != nullptr && own->HasDamageMessage())));
 }
 

@@ -181,6 +181,7 @@ TEST_F(VehicleFunctionsTest, MovingForwardIsWithinAQuarterTurnOfTheView) {
 TEST_F(VehicleFunctionsTest, MassOfTheAttachment) {
     const CPRefPtr<CPPlayer> player = Vehicle("player", 0, {0, 0, 1}, 3.0f);
     level_->Player = player;
+    level_->TakePlayerVehicle();
     const CPRefPtr<CPGameObject> bare(new CPGameObject("bare"));
     EXPECT_EQ(ProbeResult(Local("b", bare.Get()) + "result = GetPlayerMass() .. ',' .. GetPlayerMass(b) .. "
                                                    "',' .. GetPlayerMass(nil)"),

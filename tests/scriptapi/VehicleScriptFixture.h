@@ -49,10 +49,11 @@ protected:
         return vehicle;
     }
 
-    // The level's player, with its car.
+    // The level's own vehicle, with its car, taken as the player vehicle.
     CPRefPtr<CPPlayer> Player(const std::string& model = "player", int32_t faction = 0) {
         CPRefPtr<CPPlayer> player = Vehicle(model, faction);
         level_->Player = player;
+        level_->TakePlayerVehicle();
         return player;
     }
 
