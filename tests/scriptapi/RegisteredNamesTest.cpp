@@ -53,6 +53,8 @@ const std::map<std::string, std::string> kAnswers = {
     {"CreateInterface", "0010"},     {"GetWindowPosition", "2222"},   {"GetTextPosition", "2222"},
     {"SetCursor", "EE0E"},           {"InitLevel", "EE0E"},
     {"LoadRenderObject", "EE0E"},
+    {"CrossPlayerRay", "4444"},      {"GetObjectSpeed", "1111"},      {"IsRigid", "1111"},
+    {"CheckVisible", "1111"},        {"FindObject", "EE1E"},          {"IsDead", "1111"},
 };
 
 class RegisteredNameTest : public ::testing::TestWithParam<std::string> {
