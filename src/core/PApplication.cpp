@@ -11,6 +11,7 @@
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
+#include "core/PScriptHandles.h"
 #include "core/Settings.h"
 #include "game/AI_Task.h"
 #include "game/LevelLife.h"
@@ -170,6 +171,7 @@ void CPApplication::ShutdownStageA() {
     DestroyLevel();
     delete GetFontManager();
     delete GetScriptManager();
+    CPScriptHandles::DropAllScriptReferences();
     GetSoundBank()->ReleaseSounds();
 }
 

@@ -25,6 +25,9 @@ int LockButton(lua_State* state);
 int UnlockButton(lua_State* state);
 int SetFade(lua_State* state);
 
+// Effects a script drives itself.
+int StartLighting(lua_State* state);
+
 // Frame timer and drawing aids.
 // Also registered as "ClearGlobalTimer".
 int ClearTimer(lua_State* state);

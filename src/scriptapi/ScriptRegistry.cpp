@@ -168,6 +168,7 @@ const ScriptFunction g_GameFunctions[] = {
     {"GetCursor", GetCursor},
     {"DrawLine", DrawLine},
     {"InitWarning", InitWarning},
+    {"StartLighting", StartLighting},
     {nullptr, nullptr},
 };
 
