@@ -11,7 +11,7 @@
 #include "game/PGameData.h"
 #include "game/PLevel.h"
 #include "game/PPlayer.h"
-#include "game/VehicleNameTable.h"
+#include "game/VehicleNames.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysicData.h"
 #include "scene/PhysicsConversions.h"
@@ -108,7 +108,7 @@ void PushBackInZone(CPPlayer& vehicle, float x, float y, float radius) {
 // The named vehicle's destruction: the first of the list with the model
 // name decides, else the player when it has that model.
 bool IsNamedVehicleDestroyed(const CPLevel& level, const std::string& scriptName) {
-    const std::string model = vehicle_names::ModelNameOf(scriptName);
+    const std::string model = vehicle_names::ScriptToModel(scriptName);
     for (const CPPlayer* const vehicle : ListedVehicles(level, level.Opponents.size())) {
         if (vehicle->GetModelName() == model) {
             return vehicle->IsDestroyed();
