@@ -10,7 +10,9 @@
 #include "game/PBloodSplash.h"
 #include "game/PExplosion.h"
 #include "game/PGaussShot.h"
+#include "game/PPlazma.h"
 #include "game/PRocket.h"
+#include "game/PSPlazma.h"
 #include "game/PSRocket.h"
 #include "game/PSimpleShot.h"
 #include "game/PSparks.h"
@@ -46,6 +48,8 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"alien", Make<CPBloodSplash>()},
         {"trasser", Make<CPTrasser>()},
         {"gauss", Make<CPGaussShot>()},
+        {"plazma", Make<CPPlazma>()},
+        {"s_plazma", Make<CPSPlazma>()},
     };
     return factory;
 }
