@@ -57,10 +57,11 @@ CPRefPtr<CPShot> CPEmp::Clone() {
 void CPEmp::Launch(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float damageOverride,
                    CPRefPtr<CPGameObject>) {
     timer_ = 0.0f;
-    SetPosition(position);
-    UpdateTransform();
     light_.Range = kLaunchRangeScale * radius_;
     CPShot::Launch(position, direction, damageOverride, nullptr);
+    // After the turn the launch gave it, so the model shows both.
+    SetPosition(position);
+    UpdateTransform();
     DamageNear(position);
     const D3DXVECTOR3 shine = position + direction * 0.5f;
     light_.Position = {shine.x, shine.y, shine.z};
