@@ -1,7 +1,6 @@
 #include "game/PBonus.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Sound/NSound.h"
 #include "core/FrameValues.h"
@@ -158,14 +157,9 @@ bool CPBonus::SlowTime() {
 }
 
 void CPBonus::GrantMoney() const {
-    CPGameData* const data = GetGameData();
-    if (data == nullptr) {
-        return;
+    if (CPGameData* const data = GetGameData()) {
+        data->SendMoneyChanged(data->Money + kMoneyReward);
     }
-    data->Money += kMoneyReward;
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(data->Money));
-    TellGameMenu("change_money", text);
 }
 
 void CPBonus::GrantArmor() const {

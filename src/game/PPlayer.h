@@ -135,6 +135,13 @@ public:
     float GetMaxLife() const { return maxLife_; }
     void SetMaxLife(float life) { maxLife_ = life; }
     bool IsDead() const { return dead_; }
+    // 100 or more counts as destroyed.
+    float GetDamage() const { return damage_; }
+    void SetDamage(float damage) { damage_ = damage; }
+    // Shown by the heads-up display's heat bars; nothing in the game heats a
+    // weapon.
+    float GetWeaponHeat() const { return weaponHeat_; }
+    void SetWeaponHeat(float heat) { weaponHeat_ = heat; }
     bool IsDeathReported() const { return deathReported_; }
     void SetDeathReported(bool reported) { deathReported_ = reported; }
 
@@ -171,6 +178,8 @@ private:
     float throttle_ = 0.0f;
     float life_ = kStartLife;
     float maxLife_ = kStartLife;
+    float damage_ = 0.0f;
+    float weaponHeat_ = 0.0f;
     bool deathReported_ = false;
     bool inputLocked_ = false;
     bool throttleCut_ = false;

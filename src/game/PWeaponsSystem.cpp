@@ -13,7 +13,9 @@
 #include "game/PExplosion.h"
 #include "game/PGaussShot.h"
 #include "game/PMine.h"
+#include "game/PPlazma.h"
 #include "game/PRocket.h"
+#include "game/PSPlazma.h"
 #include "game/PSRocket.h"
 #include "game/PSimpleShot.h"
 #include "game/PSparks.h"
@@ -52,6 +54,8 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"mine", Make<CPMine>()},
         {"emp", Make<CPEmp>()},
         {"bonus", Make<CPBonus>()},
+        {"plazma", Make<CPPlazma>()},
+        {"s_plazma", Make<CPSPlazma>()},
     };
     return factory;
 }

@@ -25,6 +25,9 @@ int LockButton(lua_State* state);
 int UnlockButton(lua_State* state);
 int SetFade(lua_State* state);
 
+// Effects a script drives itself.
+int StartLighting(lua_State* state);
+
 // Frame timer and drawing aids.
 // Also registered as "ClearGlobalTimer".
 int ClearTimer(lua_State* state);
@@ -205,6 +208,40 @@ int SetResolution(lua_State* state);
 // vehicle and display leftovers, and "SaveLog".
 int DoNothing(lua_State* state);
 
+// Cameras: the default camera, the level camera and the vehicle camera's
+// modes.
+int SetDefaultCamera(lua_State* state);
+int SetCameraPos(lua_State* state);
+int SetCameraZAngle(lua_State* state);
+int GetCameraPositions(lua_State* state);
+int GetCameraZAngle(lua_State* state);
+int SetCamera(lua_State* state);
+int SetFOV(lua_State* state);
+int GetFov1(lua_State* state);
+int GetFov2(lua_State* state);
+int ChangeGameCamera(lua_State* state);
+int SetCameraPlayer(lua_State* state);
+int GetCameraPlayer(lua_State* state);
+
+// The level's light, render effects, stepped effects and the car tuning.
+int GetLight(lua_State* state);
+int SetLight(lua_State* state);
+int SetMotionBlur(lua_State* state);
+int SetRadialBlur(lua_State* state);
+int SetLightCoeff(lua_State* state);
+int UpdateTrasser(lua_State* state);
+int Pup(lua_State* state);
+int Pdown(lua_State* state);
+int Pleft(lua_State* state);
+int Pright(lua_State* state);
+
+// The heads-up display.
+int InitGameInterface(lua_State* state);
+int UpdateGameInterface(lua_State* state);
+int UpdateScore(lua_State* state);
+int UpdateTime(lua_State* state);
+int GetHelthBarCoord(lua_State* state);
+
 // Key actions.
 int SetActions(lua_State* state);
 int GetActionNames(lua_State* state);
@@ -213,5 +250,46 @@ int SetAction(lua_State* state);
 int SaveActions(lua_State* state);
 int LoadActions(lua_State* state);
 int UpdateActions(lua_State* state);
+
+// Scene objects: placement, bounds, flags, copies, animation and rays.
+int SetPosition(lua_State* state);
+int GetPosition(lua_State* state);
+int SetRotation(lua_State* state);
+int GetBBoxInfo(lua_State* state);
+int GetObjectSpeed(lua_State* state);
+int IsRigid(lua_State* state);
+int CheckVisible(lua_State* state);
+int SetObjectVisible(lua_State* state);
+int FindObject(lua_State* state);
+int Clone(lua_State* state);
+int StartAnimation(lua_State* state);
+int IsDead(lua_State* state);
+int CrossPlayerRay(lua_State* state);
+int CrossInterfaceRay(lua_State* state);
+
+// The shop: part catalogues, car set-ups and money.
+int GetWeaponInfo(lua_State* state);
+int GetMineInfo(lua_State* state);
+int GetSuperWeaponInfo(lua_State* state);
+int GetBumperInfo(lua_State* state);
+int GetEquipmentInfo(lua_State* state);
+int GetArmorInfo(lua_State* state);
+int GetEngineInfo(lua_State* state);
+int GetWeaponNames(lua_State* state);
+int GetMineNames(lua_State* state);
+int GetSuperWeaponNames(lua_State* state);
+int GetBumperNames(lua_State* state);
+int GetEquipmentNames(lua_State* state);
+int GetArmorNames(lua_State* state);
+int GetEngineNames(lua_State* state);
+int IsValidGameDataName(lua_State* state);
+int GetCarInfo(lua_State* state);
+int GetRealCarInfo(lua_State* state);
+int SetCarInfo(lua_State* state);
+int CommitCarSettings(lua_State* state);
+int AutoSetting(lua_State* state);
+int SetMoney(lua_State* state);
+int GetMoney(lua_State* state);
+int GetActiveCar(lua_State* state);
 
 }  // namespace scriptfn

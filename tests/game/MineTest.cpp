@@ -83,7 +83,7 @@ protected:
         Physics();
         weapons_->SetModelLoader(&mineModels_);
         for (const char* name : {"tmine", "umine"}) {
-            gameData_.MineCatalogue.Add({name, 50, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 0.0f}, "", 1});
+            gameData_.MineCatalogue.Add({name, 50, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 0.0f}, "", 1, ""});
         }
         ASSERT_TRUE(Load(std::string(kBoom) + kMines + kPulse));
     }
