@@ -12,6 +12,7 @@
 #include "game/LevelCheckPoint.h"
 #include "game/LevelFile.h"
 #include "game/LevelGeometry.h"
+#include "game/LevelShotWorld.h"
 #include "game/LevelLights.h"
 #include "game/LevelServices.h"
 #include "game/LevelVehicleMaker.h"
@@ -362,6 +363,9 @@ private:
     bool pathPastEndLogged_ = false;
 
     std::unique_ptr<LevelServices> services_;
+    // What the shots of the weapons system ask while the level plays.
+    LevelShotWorld shotWorld_{*this};
+    void LeaveWeaponsWorld();
 
     // ---- The race: sources, checkpoints, named paths, opponents, and the
     // queries the rest of the game asks of the level.

@@ -100,6 +100,9 @@ void CPLevel::Start() {
     if (LevelObject) {
         LevelObject->Add(kWorldOrderKey);
     }
+    if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
+        weapons->SetWorld(&shotWorld_);
+    }
     Countdown = kCountdownStart;
     NextCheckPoint = 0;
     char money[32];
@@ -133,6 +136,13 @@ void CPLevel::Update() {
     DrawBoard();
 }
 
+void CPLevel::LeaveWeaponsWorld() {
+    CPWeaponsSystem* const weapons = GetWeaponsSystem();
+    if (weapons != nullptr && weapons->GetWorld() == &shotWorld_) {
+        weapons->SetWorld(nullptr);
+    }
+}
+
 void CPLevel::Stop() {
     Stopped = true;
     TimeScale = 1.0f;
@@ -150,6 +160,7 @@ void CPLevel::Stop() {
     if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
         weapons->ClearShots();
     }
+    LeaveWeaponsWorld();
     RaceStarted = false;
     if (CPParticlesManager* const particles = GetParticlesManager()) {
         particles->ClearAll();
