@@ -210,6 +210,13 @@ public:
     bool RaceStarted = false;
     int32_t PlaceToFinish = 0;
     float CheckpointTime = 0.0f;
+    // Set by Stop and cleared by Start; no script shot leaves meanwhile.
+    bool Stopped = false;
+    // The scripts read the player's speed and set the two flags; nothing
+    // else writes or reads them.
+    float PlayerSpeed = 0.0f;
+    bool PlayerShotFlag = false;
+    bool DamageMessage = false;
 
     // ---- Staging: lights, cameras, path view, arrows, reset, links, branches.
 

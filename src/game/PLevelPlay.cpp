@@ -84,6 +84,7 @@ void CPLevel::Start() {
         services_->SendCommand("main", "game_back", "");
         return;
     }
+    Stopped = false;
     DeltaTime = 0.0f;
     AttachCameras();
     SetLayerWorlds(D3DXVECTOR3(Light.Direction.x, Light.Direction.y, Light.Direction.z));
@@ -143,6 +144,7 @@ void CPLevel::LeaveWeaponsWorld() {
 }
 
 void CPLevel::Stop() {
+    Stopped = true;
     TimeScale = 1.0f;
     ReleaseCameras();
     if (LevelObject) {
