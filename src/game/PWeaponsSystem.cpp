@@ -10,10 +10,14 @@
 #include "game/PBloodSplash.h"
 #include "game/PExplosion.h"
 #include "game/PGaussShot.h"
+#include "game/PGib.h"
+#include "game/PGib1.h"
+#include "game/PGibExplosion.h"
 #include "game/PRocket.h"
 #include "game/PSRocket.h"
 #include "game/PSimpleShot.h"
 #include "game/PSparks.h"
+#include "game/PSuper.h"
 #include "game/PTrasser.h"
 #include "game/WeaponTable.h"
 #include "scene/ModelLoader.h"
@@ -38,6 +42,7 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"simple", Make<CPSimpleShot>()},
         {"s_explosion", [](const std::string& weapon) { return new CPExplosion(weapon, 0); }},
         {"s_explosion1", [](const std::string& weapon) { return new CPExplosion(weapon, 1); }},
+        {"g_explosion", Make<CPGibExplosion>()},
         {"rocket", Make<CPRocket>()},
         {"s_rocket", Make<CPSRocket>()},
         {"sparks", Make<CPSparks>()},
@@ -46,6 +51,9 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"alien", Make<CPBloodSplash>()},
         {"trasser", Make<CPTrasser>()},
         {"gauss", Make<CPGaussShot>()},
+        {"gib", Make<CPGib>()},
+        {"gib1", Make<CPGib1>()},
+        {"super", Make<CPSuper>()},
     };
     return factory;
 }
