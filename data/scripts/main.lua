@@ -618,6 +618,10 @@ end
 handlers.release_all = function()
   ApplyResolution()
   SaveProgress()
+  for name, ui in pairs(screens) do
+    Release(ui)
+    screens[name] = nil
+  end
   running = false
 end
 

@@ -11,6 +11,7 @@
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
+#include "core/PScriptHandles.h"
 #include "core/Settings.h"
 #include "game/LevelLife.h"
 #include "game/PGameData.h"
@@ -166,6 +167,7 @@ void CPApplication::ShutdownStageA() {
     DestroyLevel();
     delete GetFontManager();
     delete GetScriptManager();
+    CPScriptHandles::DropAllScriptReferences();
     GetSoundBank()->ReleaseSounds();
 }
 

@@ -94,6 +94,16 @@ int32_t CPScriptHandles::ScriptReferences(const CPRefObject* object) {
     return entry == nullptr ? 0 : entry->scriptReferences;
 }
 
+void CPScriptHandles::DropAllScriptReferences() {
+    // Releasing only queues an object for collection, so the table holds
+    // still while it is walked.
+    for (auto& [handle, entry] : Table().entries) {
+        for (; entry.scriptReferences > 0; --entry.scriptReferences) {
+            entry.object->Release();
+        }
+    }
+}
+
 void CPScriptHandles::Forget(int32_t handle) {
     HandleTable& table = Table();
     if (handle == table.cachedHandle) {

@@ -38,6 +38,9 @@ public:
     // scripts hold no reference to the object.
     static bool DropScriptReference(CPRefObject* object);
     static int32_t ScriptReferences(const CPRefObject* object);
+    // Gives back every reference scripts still hold: once the scripts are
+    // gone nobody else can, and what they held would outlive the run.
+    static void DropAllScriptReferences();
 
 private:
     friend class CPRefObject;

@@ -1,6 +1,9 @@
 #include "game/PCamera.h"
 
+#include <cmath>
+
 #include "Render/PRender.h"
+#include "core/FrameValues.h"
 #include "core/Settings.h"
 
 using plat::gfxx::D3DXVECTOR3;
@@ -43,6 +46,11 @@ void CPCamera::SetView(const D3DXVECTOR3& eye, const D3DXVECTOR3& target, const 
 }
 
 void CPCamera::Update() {
+    if (TargetFieldOfView > 0.0f && FieldOfView != TargetFieldOfView) {
+        const float gap = TargetFieldOfView - FieldOfView;
+        const float step = kFovRate * DeltaTime;
+        SetFov(std::fabs(gap) <= step ? TargetFieldOfView : FieldOfView + std::copysign(step, gap), true);
+    }
     Place(*View, FixedEye, FixedTarget, FixedUp);
     Place(*SecondView, FixedEye, FixedTarget, FixedUp);
     View->Update();
@@ -56,6 +64,13 @@ void CPCamera::SetFov(float degrees, bool force) {
     FieldOfView = degrees;
     View->SetFieldOfView(degrees * kRadiansPerDegree);
     SecondView->SetFieldOfView(degrees * kRadiansPerDegree);
+}
+
+void CPCamera::SetTargetFov(float degrees) {
+    if (TargetFieldOfView == 0.0f) {
+        SetFov(degrees, true);
+    }
+    TargetFieldOfView = degrees;
 }
 
 void CPCamera::AttachToLayer(int32_t layer) const {

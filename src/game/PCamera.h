@@ -15,6 +15,8 @@ public:
     static constexpr float kDefaultFieldOfView = 50.0f;
     static constexpr float kNear = 1.0f;
     static constexpr float kSecondFar = 2000.0f;
+    // How fast the field of view follows its target, in degrees a second.
+    static constexpr float kFovRate = 20.0f;
 
     // Both views built, and the first made the renderer's current camera.
     CPCamera();
@@ -27,9 +29,13 @@ public:
     // Stored only; the views follow at the next Update.
     void SetView(const plat::gfxx::D3DXVECTOR3& eye, const plat::gfxx::D3DXVECTOR3& target,
                  const plat::gfxx::D3DXVECTOR3& up);
+    // Eases the field of view towards its target, then places both views.
     void Update();
     // Applies the field of view when forced, or when the current one is 0.
     void SetFov(float degrees, bool force);
+    // The first target a camera is given applies at once; Update eases the
+    // field of view towards later ones.
+    void SetTargetFov(float degrees);
     CPRefPtr<CPPerspectiveCamera> GetView() const { return View; }
 
     void AttachToLayer(int32_t layer) const;
@@ -49,6 +55,10 @@ public:
     bool FixedView = false;
     // A heading kept for scripts and vehicles; the placement ignores it.
     float ZAngle = -1.5707964f;
+    // Kept for scripts like ZAngle; the placement ignores it.
+    float Pitch = 0.0f;
+    // 0 until a script asks for a field of view.
+    float TargetFieldOfView = 0.0f;
     plat::gfxx::D3DXVECTOR3 FixedTarget;
     plat::gfxx::D3DXVECTOR3 FixedEye;
     plat::gfxx::D3DXVECTOR3 FixedUp;

@@ -82,7 +82,7 @@ bool CPExplosion::Init(const std::vector<std::string>& params) {
     secondBurst_ = ShotParam(params, 16);
     secondBurstCount_ = ShotInt(params, 17);
     thirdBurst_ = ShotParam(params, 18);
-    BuildFrames(columns, rows);
+    frames_ = FlipBookFrames(columns, rows);
     SetKind(KindGroup);
 
     const CPRefPtr<CPMaterial> material = Material(kSpriteLayer, "light_nofog.fx", ShotParam(params, 0));
@@ -111,15 +111,6 @@ void CPExplosion::ReadLight(const std::string& colour) {
     light_.Attenuation1 = 1.0f / (kLightRangeScale * size_);
 }
 
-void CPExplosion::BuildFrames(int32_t columns, int32_t rows) {
-    frames_.clear();
-    for (int32_t k = 0; k < frameCount_; ++k) {
-        const auto c = static_cast<float>(k % columns);
-        const auto r = static_cast<float>(k / columns);
-        frames_.emplace_back(c / static_cast<float>(columns), r / static_cast<float>(rows),
-                             (c + 1.0f) / static_cast<float>(columns), (r + 1.0f) / static_cast<float>(rows));
-    }
-}
 
 // The sprites stand along the explosion's local +Z axis.
 CPRefPtr<CPGameObject> CPExplosion::AddSpriteObject(const CPRefPtr<CPSprite>& sprite,

@@ -45,7 +45,6 @@ public:
 
 private:
     void ReadLight(const std::string& colour);
-    void BuildFrames(int32_t columns, int32_t rows);
     CPRefPtr<CPGameObject> AddSpriteObject(const CPRefPtr<CPSprite>& sprite, const CPRefPtr<CPMaterial>& material,
                                            float depth);
     CPGameObject* GlowObject() const;

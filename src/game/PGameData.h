@@ -82,6 +82,8 @@ public:
     float DamageCoefficient = 1.0f;
     float TimeCoefficient = 1.0f;
     int32_t Kills = 0;
+    // The car parameter the debug tuning functions change, 0 to 18.
+    int32_t TuningIndex = 0;
     bool Difficult = false;
     int32_t CurrentSlot = -1;
     int32_t RacesPassed = 1;

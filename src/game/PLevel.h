@@ -17,7 +17,9 @@
 #include "game/OwnedTask.h"
 #include "game/PCamera.h"
 #include "game/PLevelBranch.h"
+#include "game/PPlayer.h"
 #include "game/TileCell.h"
+#include "game/VehicleCameraSet.h"
 #include "interface/PLensFlare.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfxx/Math.h"
@@ -427,10 +429,6 @@ public:
     std::array<float, kMaxExtraSplines> ExtraSplineValues{};
     std::array<int32_t, kMaxExtraSplines> ExtraSplineIds{};
     std::array<CPRefPtr<CPSpline>, kMaxExtraSplines> ExtraSplines;
-    // Vehicle camera 1 as the opponents' descriptions set it.
-    float VehicleCamera1Distance = 7.0f;
-    float VehicleCamera1Height = 2.0f;
-    float VehicleCamera1Angle = 0.0f;
     ObjectList Opponents;
     // The player's vehicle, and the object the race camera follows.
     CPRefPtr<CPGameObject> Player;
@@ -450,6 +448,39 @@ public:
     void CreateLensFlare(const plat::gfxx::D3DXVECTOR3& source);
     CPRefPtr<CPLensFlare> LensFlare;
     plat::gfxx::D3DXVECTOR3 LensFlareSource;
+
+    // ---- The vehicle camera, as the script functions steer it. Player is
+    // the own vehicle; the game follows PlayerVehicle.
+
+    static constexpr int32_t kCameraModes = 3;
+    static constexpr float kDefaultFieldOfView = 50.0f;
+
+    // Follows the own vehicle in CameraMode: it becomes the player vehicle,
+    // the mode's set becomes the current one, the level camera follows and
+    // takes the vehicle's heading (modes 0 and 1), and the vehicle's engine
+    // takes the mode's share of the sound volume.
+    void ApplyCameraMode();
+    // The player vehicle becomes the own vehicle; none unless that is a
+    // vehicle. The update does so every pass.
+    void TakePlayerVehicle();
+    // Another view (0 or 1) starts on a random side, looking ahead or
+    // straight down; view 0 takes the stored heading. The view in use
+    // changes nothing.
+    void SetCameraView(int32_t view);
+
+    // Null unless the own vehicle is a vehicle.
+    CPRefPtr<CPPlayer> PlayerVehicle;
+    int32_t CameraMode = 0;
+    // The sets of modes 0 (also used by mode 2) and 1; mode 1's comes from
+    // the opponents' descriptions.
+    std::array<VehicleCameraSet, 2> CameraSets;
+    VehicleCameraSet CameraParameters;
+    int32_t CameraView = 0;
+    float ViewTime = 0.0f;
+    float CameraSide = 1.0f;
+    float StoredHeading = 0.0f;
+    float FieldOfView1 = kDefaultFieldOfView;
+    float FieldOfView2 = kDefaultFieldOfView;
 
 private:
     struct EnemySpawn {

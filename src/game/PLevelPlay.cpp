@@ -104,6 +104,7 @@ void CPLevel::Start() {
 }
 
 void CPLevel::Update() {
+    TakePlayerVehicle();
     PathViewFade();
     LevelClock += DeltaTime;
     PathViewFlight();

@@ -224,9 +224,10 @@ void CPLevel::TakeCameraPresets(const CPGameObject& vehicle) {
     if (camera == nullptr) {
         return;
     }
-    ReadPreset(*camera, "distance", VehicleCamera1Distance);
-    ReadPreset(*camera, "height", VehicleCamera1Height);
-    ReadPreset(*camera, "angle", VehicleCamera1Angle);
+    VehicleCameraSet& set = CameraSets[1];
+    ReadPreset(*camera, "distance", set.Distance);
+    ReadPreset(*camera, "height", set.Height);
+    ReadPreset(*camera, "angle", set.Angle);
 }
 
 // The AI drives the first kAIVehicles opponents along the level's three

@@ -132,6 +132,13 @@ public:
     float GetLife() const { return life_; }
     void SetLife(float life) { life_ = life; }
     bool IsDead() const { return dead_; }
+    // 100 or more counts as destroyed.
+    float GetDamage() const { return damage_; }
+    void SetDamage(float damage) { damage_ = damage; }
+    // Shown by the heads-up display's heat bars; nothing in the game heats a
+    // weapon.
+    float GetWeaponHeat() const { return weaponHeat_; }
+    void SetWeaponHeat(float heat) { weaponHeat_ = heat; }
     bool IsDeathReported() const { return deathReported_; }
     void SetDeathReported(bool reported) { deathReported_ = reported; }
 
@@ -167,6 +174,8 @@ private:
     float steering_ = 0.0f;
     float throttle_ = 0.0f;
     float life_ = kStartLife;
+    float damage_ = 0.0f;
+    float weaponHeat_ = 0.0f;
     bool deathReported_ = false;
     bool inputLocked_ = false;
     bool throttleCut_ = false;

@@ -1,10 +1,11 @@
 #include "game/PRibbonShot.h"
 
+#include <array>
 #include <cmath>
 
-#include "Render/PMaterialManager.h"
 #include "core/FrameValues.h"
 #include "game/ShotGeometry.h"
+#include "game/ShotParts.h"
 #include "game/ShotWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysicData.h"
@@ -18,34 +19,7 @@ namespace {
 constexpr float kPierceStep = 0.01f;
 constexpr float kTinyLength = 1e-6f;
 constexpr size_t kItemsBeforeImpulse = 8;
-
-// Unit length, or zero when the vector is too short to have a direction.
-D3DXVECTOR3 Unit(const D3DXVECTOR3& v) {
-    const float length = plat::gfxx::D3DXVec3Length(&v);
-    return length > kTinyLength ? v / length : D3DXVECTOR3();
-}
-
-D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    D3DXVECTOR3 out;
-    plat::gfxx::D3DXVec3Cross(&out, &a, &b);
-    return out;
-}
-
-CPRefPtr<CPRenderObject> NewRibbon(CPGameObject& owner, const CPRefPtr<CPMaterial>& material) {
-    CPRefPtr<CPRenderObject> ribbon(new CPRenderObject(&owner));
-    std::vector<CPVertex> corners(4, CPVertex{});
-    const float u[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-    const float v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    for (size_t i = 0; i < corners.size(); ++i) {
-        corners[i].diffuse = 0xFFFFFFFFu;
-        corners[i].u0 = u[i];
-        corners[i].v0 = v[i];
-    }
-    ribbon->SetGeometry(corners, {0, 1, 2, 0, 2, 3});
-    ribbon->SetMaterial(material);
-    owner.SetRenderable(ribbon);
-    return ribbon;
-}
+const std::array<plat::gfxx::D3DXVECTOR2, 4> kRibbonUv = {{{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}};
 
 }  // namespace
 
@@ -67,15 +41,14 @@ bool CPRibbonShot::Init(const std::vector<std::string>& params) {
     layer_ = ShotInt(params, 6);
     impactWeapon_ = ShotParam(params, 7);
     impulse_ = pushes_ ? ShotFloat(params, kItemsBeforeImpulse) : 0.0f;
-    CPMaterialManager* const materials = GetMaterialManager();
-    ribbon_ = NewRibbon(*this, materials != nullptr ? materials->GetMaterial(layer_, effect_, {texture_}) : nullptr);
+    ribbon_ = NewShotQuad(*this, ShotMaterial(layer_, effect_, texture_), kRibbonUv);
     return CPShot::Init(params);
 }
 
 void CPRibbonShot::CopyRibbonFields(CPRibbonShot& clone) {
     CopyShotFields(clone);
     clone.CopyFrom(CPRefPtr<CPGameObject>(this));
-    clone.ribbon_ = NewRibbon(clone, ribbon_ ? ribbon_->GetMaterial() : nullptr);
+    clone.ribbon_ = NewShotQuad(clone, ribbon_ ? ribbon_->GetMaterial() : nullptr, kRibbonUv);
     clone.speed_ = speed_;
     clone.damage_ = damage_;
     clone.impactWeapon_ = impactWeapon_;
@@ -139,7 +112,7 @@ void CPRibbonShot::Hit(const RayQuery& query) {
     }
     const D3DXVECTOR3 normal(query.hitPlane.a, query.hitPlane.b, query.hitPlane.c);
     if (target) {
-        target->SendDamage(point, Unit(D3DXVECTOR3(normal.x, normal.y, 0.0f)), damage_, 0, false);
+        target->SendDamage(point, UnitOrZero(D3DXVECTOR3(normal.x, normal.y, 0.0f)), damage_, 0, false);
     }
     FireWeapon(impactWeapon_, launchPosition_, normal, -1.0f);
 }
@@ -177,38 +150,15 @@ bool CPRibbonShot::CrossRay(RayQuery& query) const {
     return CrossSideRay(query, playerSide_ != 0);
 }
 
-// Across the streak, facing the eye; with no eye, or the eye on the line of
-// the streak, across it in the ground plane.
-D3DXVECTOR3 CPRibbonShot::Across() const {
-    const D3DXVECTOR3 along = launchPosition_ - tail_;
-    ShotWorld* const world = World();
-    D3DXVECTOR3 eye;
-    if (world != nullptr && world->GetCameraEye(eye)) {
-        const D3DXVECTOR3 facing = Unit(Cross(along, eye - tail_));
-        if (facing != D3DXVECTOR3()) {
-            return facing;
-        }
-    }
-    const D3DXVECTOR3 flat = Unit(Cross(launchDirection_, D3DXVECTOR3(0.0f, 0.0f, 1.0f)));
-    return flat != D3DXVECTOR3() ? flat : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
-}
-
 // The corners are written in world space on an unmoved object, so no
 // transform applies to them.
 void CPRibbonShot::Rebuild(float headU) {
     if (!ribbon_) {
         return;
     }
-    const D3DXVECTOR3 side = Across() * halfWidth_;
-    std::vector<CPVertex> corners = ribbon_->GetLocalVertices();
-    const D3DXVECTOR3 at[4] = {tail_ + side, launchPosition_ + side, launchPosition_ - side, tail_ - side};
-    for (size_t i = 0; i < corners.size() && i < 4; ++i) {
-        corners[i].x = at[i].x;
-        corners[i].y = at[i].y;
-        corners[i].z = at[i].z;
-    }
+    const D3DXVECTOR3 side = AcrossToEye(launchPosition_ - tail_, tail_, launchDirection_) * halfWidth_;
+    std::vector<CPVertex> corners = BandCorners(*ribbon_, tail_, launchPosition_, side);
     corners[1].u0 = headU;
     corners[2].u0 = headU;
-    ribbon_->SetGeometry(std::move(corners), std::vector<uint16_t>(ribbon_->GetIndices()));
-    ClearGeometryChanged();
+    SetBandCorners(*this, *ribbon_, std::move(corners));
 }

@@ -47,7 +47,6 @@ private:
     void Advance(float head, float tail);
     void StartFading();
     void Rebuild(float headU);
-    plat::gfxx::D3DXVECTOR3 Across() const;
 
     float tailFactor_;
     bool pierces_;

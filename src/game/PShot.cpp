@@ -98,3 +98,16 @@ bool CPShot::CrossSideRay(RayQuery& query, bool playerSide) {
     }
     return playerSide ? world->CrossPlayerRay(query) : world->CrossInterfaceRay(query);
 }
+
+D3DXVECTOR3 CPShot::AcrossToEye(const D3DXVECTOR3& along, const D3DXVECTOR3& point, const D3DXVECTOR3& direction) {
+    ShotWorld* const world = World();
+    D3DXVECTOR3 eye;
+    if (world != nullptr && world->GetCameraEye(eye)) {
+        const D3DXVECTOR3 facing = UnitOrZero(CrossOf(along, eye - point));
+        if (facing != D3DXVECTOR3()) {
+            return facing;
+        }
+    }
+    const D3DXVECTOR3 flat = UnitOrZero(CrossOf(direction, D3DXVECTOR3(0.0f, 0.0f, 1.0f)));
+    return flat != D3DXVECTOR3() ? flat : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+}

@@ -62,6 +62,12 @@ protected:
     static ShotWorld* World();
     // The segment test of a player's or an enemy's shot; no level, no hit.
     static bool CrossSideRay(RayQuery& query, bool playerSide);
+    // The unit vector across a band along that vector through the point,
+    // facing the camera's eye; with no eye, or the eye on the band's line,
+    // across the direction in the ground plane.
+    static plat::gfxx::D3DXVECTOR3 AcrossToEye(const plat::gfxx::D3DXVECTOR3& along,
+                                              const plat::gfxx::D3DXVECTOR3& point,
+                                              const plat::gfxx::D3DXVECTOR3& direction);
 
     plat::gfxx::D3DXVECTOR3 launchPosition_;
     plat::gfxx::D3DXVECTOR3 launchDirection_;

@@ -13,7 +13,9 @@
 #include "game/PGib.h"
 #include "game/PGib1.h"
 #include "game/PGibExplosion.h"
+#include "game/PPlazma.h"
 #include "game/PRocket.h"
+#include "game/PSPlazma.h"
 #include "game/PSRocket.h"
 #include "game/PSimpleShot.h"
 #include "game/PSparks.h"
@@ -53,6 +55,8 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"gauss", Make<CPGaussShot>()},
         {"gib", Make<CPGib>()},
         {"gib1", Make<CPGib1>()},
+        {"plazma", Make<CPPlazma>()},
+        {"s_plazma", Make<CPSPlazma>()},
         {"super", Make<CPSuper>()},
     };
     return factory;

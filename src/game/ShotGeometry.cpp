@@ -9,11 +9,13 @@
 using plat::gfxx::D3DXMATRIX;
 using plat::gfxx::D3DXQUATERNION;
 using plat::gfxx::D3DXVECTOR3;
+using plat::gfxx::D3DXVECTOR4;
 
 namespace {
 
 // Below this an axis of rotation counts as vanished.
 constexpr float kTinyAxis = 1e-6f;
+constexpr float kTinyLength = 1e-6f;
 const D3DXQUATERNION kHalfTurnAboutX(1.0f, 0.0f, 0.0f, 0.0f);
 const std::string kMissing;
 
@@ -60,6 +62,29 @@ D3DXVECTOR3 Turned(const D3DXVECTOR3& vector, const D3DXMATRIX& turn) {
     D3DXVECTOR3 turned;
     plat::gfxx::D3DXVec3TransformNormal(&turned, &vector, &turn);
     return turned;
+}
+
+D3DXVECTOR3 UnitOrZero(const D3DXVECTOR3& vector) {
+    const float length = plat::gfxx::D3DXVec3Length(&vector);
+    return length > kTinyLength ? vector / length : D3DXVECTOR3();
+}
+
+D3DXVECTOR3 CrossOf(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    D3DXVECTOR3 out;
+    plat::gfxx::D3DXVec3Cross(&out, &a, &b);
+    return out;
+}
+
+std::vector<D3DXVECTOR4> FlipBookFrames(int32_t columns, int32_t rows) {
+    std::vector<D3DXVECTOR4> frames;
+    const auto width = static_cast<float>(columns);
+    const auto height = static_cast<float>(rows);
+    for (int32_t k = 0; k < columns * rows; ++k) {
+        const auto c = static_cast<float>(k % columns);
+        const auto r = static_cast<float>(k / columns);
+        frames.emplace_back(c / width, r / height, (c + 1.0f) / width, (r + 1.0f) / height);
+    }
+    return frames;
 }
 
 D3DXVECTOR3 TurnedAboutZ(const D3DXVECTOR3& vector, float angle) {

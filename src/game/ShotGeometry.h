@@ -26,6 +26,15 @@ plat::gfxx::D3DXQUATERNION ZAxisOnto(const plat::gfxx::D3DXVECTOR3& direction);
 plat::gfxx::D3DXMATRIX RandomTurn();
 plat::gfxx::D3DXVECTOR3 Turned(const plat::gfxx::D3DXVECTOR3& vector, const plat::gfxx::D3DXMATRIX& turn);
 
+// Unit length, or zero when the vector is too short to have a direction.
+plat::gfxx::D3DXVECTOR3 UnitOrZero(const plat::gfxx::D3DXVECTOR3& vector);
+plat::gfxx::D3DXVECTOR3 CrossOf(const plat::gfxx::D3DXVECTOR3& a, const plat::gfxx::D3DXVECTOR3& b);
+
+// The texture rectangles (left, top, right, bottom) of a flip-book's
+// frames: frame k shows column k mod columns of row k div columns. Both
+// counts at least 1.
+std::vector<plat::gfxx::D3DXVECTOR4> FlipBookFrames(int32_t columns, int32_t rows);
+
 // The vector turned about Z by the angle in radians.
 plat::gfxx::D3DXVECTOR3 TurnedAboutZ(const plat::gfxx::D3DXVECTOR3& vector, float angle);
 

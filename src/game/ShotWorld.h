@@ -21,6 +21,9 @@ public:
     virtual bool CrossPlayerRay(RayQuery& query) = 0;
     // The enemy's side: the same, with the player's vehicle tested first.
     virtual bool CrossInterfaceRay(RayQuery& query) = 0;
+    // The level's opponents and the object it follows, nothing else; false
+    // for a zero direction.
+    virtual bool RayHitsObject(RayQuery& query) = 0;
     // Every object whose bounds meet the sphere, the player's vehicle first.
     virtual void QueryObjectsNear(const plat::gfxx::D3DXVECTOR3& centre, float radius,
                                   std::vector<CPRefPtr<CPGameObject>>& objects) = 0;

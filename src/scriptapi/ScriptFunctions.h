@@ -25,6 +25,9 @@ int LockButton(lua_State* state);
 int UnlockButton(lua_State* state);
 int SetFade(lua_State* state);
 
+// Effects a script drives itself.
+int StartLighting(lua_State* state);
+
 // Frame timer and drawing aids.
 // Also registered as "ClearGlobalTimer".
 int ClearTimer(lua_State* state);
@@ -204,6 +207,40 @@ int SetResolution(lua_State* state);
 // Registered under every name that does nothing: the eight of the
 // vehicle and display leftovers, and "SaveLog".
 int DoNothing(lua_State* state);
+
+// Cameras: the default camera, the level camera and the vehicle camera's
+// modes.
+int SetDefaultCamera(lua_State* state);
+int SetCameraPos(lua_State* state);
+int SetCameraZAngle(lua_State* state);
+int GetCameraPositions(lua_State* state);
+int GetCameraZAngle(lua_State* state);
+int SetCamera(lua_State* state);
+int SetFOV(lua_State* state);
+int GetFov1(lua_State* state);
+int GetFov2(lua_State* state);
+int ChangeGameCamera(lua_State* state);
+int SetCameraPlayer(lua_State* state);
+int GetCameraPlayer(lua_State* state);
+
+// The level's light, render effects, stepped effects and the car tuning.
+int GetLight(lua_State* state);
+int SetLight(lua_State* state);
+int SetMotionBlur(lua_State* state);
+int SetRadialBlur(lua_State* state);
+int SetLightCoeff(lua_State* state);
+int UpdateTrasser(lua_State* state);
+int Pup(lua_State* state);
+int Pdown(lua_State* state);
+int Pleft(lua_State* state);
+int Pright(lua_State* state);
+
+// The heads-up display.
+int InitGameInterface(lua_State* state);
+int UpdateGameInterface(lua_State* state);
+int UpdateScore(lua_State* state);
+int UpdateTime(lua_State* state);
+int GetHelthBarCoord(lua_State* state);
 
 // Key actions.
 int SetActions(lua_State* state);

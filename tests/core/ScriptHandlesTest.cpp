@@ -63,4 +63,30 @@ TEST_F(ScriptHandlesTest, ScriptsReleaseOnlyWhatScriptsTook) {
     EXPECT_EQ(thing->GetRefCount(), 1);
 }
 
+// What scripts still hold when they are gone is given back, and only that.
+TEST_F(ScriptHandlesTest, DroppingAllGivesBackOnlyScriptReferences) {
+    CPRefPtr<Thing> held(new Thing);
+    CPRefPtr<Thing> untouched(new Thing);
+    CPScriptHandles::HandleOf(untouched.Get());
+    CPScriptHandles::TakeScriptReference(held.Get());
+    CPScriptHandles::TakeScriptReference(held.Get());
+
+    CPScriptHandles::DropAllScriptReferences();
+
+    EXPECT_EQ(held->GetRefCount(), 1);
+    EXPECT_EQ(CPScriptHandles::ScriptReferences(held.Get()), 0);
+    EXPECT_EQ(untouched->GetRefCount(), 1);
+}
+
+// An object only scripts held goes with the next collection.
+TEST_F(ScriptHandlesTest, DroppingAllLetsScriptOnlyObjectsGo) {
+    const int32_t handle = CPScriptHandles::HandleOf(new Thing);
+    CPScriptHandles::TakeScriptReference(CPScriptHandles::Find(handle));
+
+    CPScriptHandles::DropAllScriptReferences();
+    CollectGarbage();
+
+    EXPECT_EQ(CPScriptHandles::Find(handle), nullptr);
+}
+
 }  // namespace

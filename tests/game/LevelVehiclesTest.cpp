@@ -340,9 +340,9 @@ TEST_F(LevelVehiclesTest, TheLastOpponentsCameraPresetsRemain) {
     AddThreePaths();
     AddEnemies(3);
     level->CreateOpponents("level1");
-    EXPECT_FLOAT_EQ(level->VehicleCamera1Distance, 12.0f);
-    EXPECT_FLOAT_EQ(level->VehicleCamera1Height, 3.0f) << "a value that is not a number is skipped";
-    EXPECT_FLOAT_EQ(level->VehicleCamera1Angle, 1.0f);
+    EXPECT_FLOAT_EQ(level->CameraSets[1].Distance, 12.0f);
+    EXPECT_FLOAT_EQ(level->CameraSets[1].Height, 3.0f) << "a value that is not a number is skipped";
+    EXPECT_FLOAT_EQ(level->CameraSets[1].Angle, 1.0f);
 }
 
 // A level file with race records beside its puzzle, loaded whole.

@@ -16,6 +16,7 @@ namespace {
 using plat::gfxx::D3DXVECTOR3;
 using scene_test::TakeCommands;
 using weapons_test::DamageRecorder;
+using weapons_test::SideCase;
 using weapons_test::WeaponsTest;
 
 // Speed 100, damage 10, half width 0.5, impact weapon "hit" (a simple shot
@@ -108,29 +109,9 @@ TEST_P(RibbonKindTest, RibbonFacesTheEyeAcrossTheStreak) {
     EXPECT_EQ(corners[3].u0, 0.0f);
 }
 
-struct SideCase {
-    std::string name;
-    std::string weapon;
-    bool hitsPlayer;
-    std::string asked;
-};
-
-void PrintTo(const SideCase& c, std::ostream* out) { *out << c.name; }
-
 class RibbonSideTest : public RibbonShotTest, public ::testing::WithParamInterface<SideCase> {};
 
-TEST_P(RibbonSideTest, OnlyEnemyShotsHitThePlayerVehicle) {
-    const SideCase& c = GetParam();
-    DamageRecorder damage;
-    world_.player = scene_test::BoxObject("car", D3DXVECTOR3(5, 0, 0), 0.5f);
-    world_.player->UpdateTransform();
-    world_.player->SetEnemyController(&damage);
-    Fire(c.weapon, D3DXVECTOR3(), D3DXVECTOR3(1, 0, 0));
-    Pass(0.1f);
-    EXPECT_EQ(damage.hits.size(), c.hitsPlayer ? 1u : 0u);
-    EXPECT_EQ(world_.asked, std::vector<std::string>{c.asked});
-    world_.player->SetEnemyController(nullptr);
-}
+TEST_P(RibbonSideTest, OnlyEnemyShotsHitThePlayerVehicle) { ExpectSide(GetParam(), 1); }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RibbonKindTest, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });

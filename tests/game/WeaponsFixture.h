@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     bool CrossInterfaceRay(RayQuery& query) override {
         asked.push_back("interface");
         return Cross(query, true);
+    }
+    bool RayHitsObject(RayQuery& query) override {
+        asked.push_back("object");
+        return Cross(query, false);
     }
     void QueryObjectsNear(const D3DXVECTOR3& centre, float radius,
                           std::vector<CPRefPtr<CPGameObject>>& found) override {
@@ -100,6 +105,17 @@ public:
 
     std::vector<Hit> hits;
 };
+
+// A shot of one side: the level query it asks and whether it can hit the
+// player's vehicle.
+struct SideCase {
+    std::string name;
+    std::string weapon;
+    bool hitsPlayer;
+    std::string asked;
+};
+
+inline void PrintTo(const SideCase& c, std::ostream* out) { *out << c.name; }
 
 // Every model is one triangle of the given material, named after the file.
 class FakeModels : public ModelLoader {
@@ -202,6 +218,22 @@ protected:
             }
         }
         return shots;
+    }
+
+    // Fires the shot along +X at the player's vehicle, whose face stands at
+    // x 4.5, and runs passes of 0.1 s.
+    void ExpectSide(const SideCase& c, int passes) {
+        DamageRecorder damage;
+        world_.player = scene_test::BoxObject("car", D3DXVECTOR3(5, 0, 0), 0.5f);
+        world_.player->UpdateTransform();
+        world_.player->SetEnemyController(&damage);
+        Fire(c.weapon, D3DXVECTOR3(), D3DXVECTOR3(1, 0, 0));
+        for (int pass = 0; pass < passes; ++pass) {
+            Pass(0.1f);
+        }
+        EXPECT_EQ(damage.hits.size(), c.hitsPlayer ? 1u : 0u);
+        EXPECT_EQ(world_.asked, std::vector<std::string>(static_cast<size_t>(passes), c.asked));
+        world_.player->SetEnemyController(nullptr);
     }
 
     std::vector<std::string> LiveNames() const {

@@ -52,7 +52,8 @@ const std::map<std::string, std::string> kAnswers = {
     {"GetScoreLine", "2222"},        {"GetSaves", "2222"},            {"GetPlayerName", "0111"},
     {"CreateInterface", "0010"},     {"GetWindowPosition", "2222"},   {"GetTextPosition", "2222"},
     {"SetCursor", "EE0E"},           {"InitLevel", "EE0E"},
-    {"LoadRenderObject", "EE0E"},
+    {"LoadRenderObject", "EE0E"},    {"StartLighting", "0010"},
+    {"ChangeGameCamera", "1111"},    {"UpdateTrasser", "1111"},
 };
 
 class RegisteredNameTest : public ::testing::TestWithParam<std::string> {

@@ -2,12 +2,36 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Render/RendererFixture.h"
 #include "core/PScriptHandles.h"
+#include "game/SteppedEffect.h"
 #include "support/ScriptRun.h"
 
 namespace {
+
+// An effect that answers each step with the next scripted status, and
+// strikes the object given when it answers 0.
+class ScriptedEffect : public CPGameObject, public SteppedEffect {
+public:
+    explicit ScriptedEffect(std::vector<int32_t> statuses)
+        : CPGameObject(CPGameObject::KindMesh, "effect"), statuses_(std::move(statuses)) {}
+
+    int32_t Advance(CPRefPtr<CPGameObject>& struck) override {
+        const int32_t status = statuses_.at(steps_++);
+        if (status == kStruck) {
+            struck = target;
+        }
+        return status;
+    }
+
+    CPRefPtr<CPGameObject> target;
+
+private:
+    std::vector<int32_t> statuses_;
+    size_t steps_ = 0;
+};
 
 class RenderFunctionsTest : public rendertest::RendererFixture {
 protected:
@@ -41,6 +65,55 @@ TEST_F(RenderFunctionsTest, DrawLineQueuesOneLineForTheFrame) {
     EXPECT_EQ(render_->GetLineVertexCount(), 2u);
     Frame();
     EXPECT_EQ(render_->GetLineVertexCount(), 0u);
+}
+
+TEST_F(RenderFunctionsTest, SetDefaultCameraPutsANewCameraOnLayer19) {
+    const auto layerCamera = [this] {
+        return dynamic_cast<CPPerspectiveCamera*>(render_->GetQueue().at(19)->camera.Get());
+    };
+    RunProbe("SetDefaultCamera()");
+    const CPPerspectiveCamera* const first = layerCamera();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetEye(), plat::gfxx::D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(first->GetTarget(), plat::gfxx::D3DXVECTOR3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(first->GetUp(), plat::gfxx::D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    EXPECT_FLOAT_EQ(first->GetFieldOfView(), 1.2217305f);
+    EXPECT_EQ(first->GetNear(), 1.0f);
+    EXPECT_EQ(first->GetFar(), 1000.0f);
+    EXPECT_FALSE(first->IsViewChanged() || first->IsProjectionChanged()) << "built at once";
+    RunProbe("SetDefaultCamera()");
+    EXPECT_NE(layerCamera(), first) << "each call makes a new camera";
+}
+
+TEST_F(RenderFunctionsTest, EffectSettingsAreStored) {
+    RunProbe("SetMotionBlur(2) SetRadialBlur(0.5) SetLightCoeff('1.5')");
+    EXPECT_TRUE(render_->IsMotionBlurOn());
+    EXPECT_EQ(render_->GetMotionBlurStrength(), 2.0f);
+    EXPECT_EQ(render_->GetRadialBlur(), 0.5f);
+    EXPECT_EQ(render_->GetLightCoeff(), 1.5f);
+    RunProbe("SetMotionBlur(0)");
+    EXPECT_FALSE(render_->IsMotionBlurOn());
+}
+
+TEST_F(RenderFunctionsTest, UpdateTrasserStepsTheEffectAndDrawsItWhileItMovesOn) {
+    const CPRefPtr<ScriptedEffect> effect(new ScriptedEffect({1, 0, 0, -1}));
+    effect->SetRenderable(new boxes::BoxRenderable(Material(20), plat::gfxx::D3DXVECTOR3(0.0f, 0.0f, 5.0f), 0.5f));
+    effect->target = new CPGameObject("struck");
+    const std::string step = "local status, struck = UpdateTrasser(StringToPointer('" +
+                             CPScriptHandles::Format(effect.Get()) +
+                             "')) result = status .. (struck and ',' .. PointerToString(struck) or '')";
+    EXPECT_EQ(ProbeResult(step), "1");
+    EXPECT_GT(IndexedDrawsOfFrame(), 0u);
+    EXPECT_EQ(ProbeResult(step), "0," + std::to_string(CPScriptHandles::HandleOf(effect->target.Get())));
+    effect->target = nullptr;
+    EXPECT_EQ(ProbeResult(step), "0") << "a strike without a scripted object";
+    EXPECT_EQ(ProbeResult(step), "-1");
+    EXPECT_EQ(IndexedDrawsOfFrame(), 0u) << "drawn only after a step that moved it on";
+    EXPECT_EQ(ProbeResult("result = UpdateTrasser(nil)"), "-1");
+    EXPECT_EQ(ProbeResult("result = UpdateTrasser(StringToPointer('" + CPScriptHandles::Format(render_.Get()) +
+                          "'))"),
+              "-1")
+        << "a handle of another class";
 }
 
 TEST_F(RenderFunctionsTest, InitWarningPresentsTheLoadingScreenAtOnce) {

@@ -1,0 +1,149 @@
+#include "game/PPlazma.h"
+
+#include <cmath>
+
+#include "core/FrameValues.h"
+#include "game/ShotGeometry.h"
+#include "game/ShotParts.h"
+
+using plat::gfxx::D3DXMATRIX;
+using plat::gfxx::D3DXVECTOR3;
+using plat::gfxx::D3DXVECTOR4;
+
+namespace {
+
+constexpr size_t kItems = 12;
+constexpr int32_t kLayerBase = 20;
+constexpr const char* kSpriteName = "plazma";
+// Beyond these a table line is taken for a broken one.
+constexpr int64_t kMostFrames = 65536;
+constexpr int32_t kMostSprites = 1024;
+
+D3DXVECTOR3 OnCloud(float radius) { return Turned(D3DXVECTOR3(0.0f, 0.0f, radius), RandomTurn()); }
+
+void ShowFrame(CPSprite& sprite, const D3DXVECTOR4& rect) { sprite.SetTextureRect(rect.x, rect.y, rect.z, rect.w); }
+
+}  // namespace
+
+bool CPPlazma::Init(const std::vector<std::string>& params) {
+    chargeTime_ = ShotFloat(params, 0);
+    cloudRadius_ = ShotFloat(params, 1);
+    spriteCount_ = ShotInt(params, 2);
+    columns_ = ShotInt(params, 7);
+    rows_ = ShotInt(params, 8);
+    frameTime_ = ShotFloat(params, 9);
+    if (params.size() < kItems || !(chargeTime_ > 0.0f) || !(frameTime_ > 0.0f) || columns_ < 1 || rows_ < 1 ||
+        static_cast<int64_t>(columns_) * rows_ > kMostFrames || spriteCount_ < 0 || spriteCount_ > kMostSprites) {
+        return false;
+    }
+    SetKind(KindGroup);
+    shotWeapon_ = ShotParam(params, 10);
+    frameCount_ = columns_ * rows_;
+    frames_ = FlipBookFrames(columns_, rows_);
+    const CPRefPtr<CPMaterial> material =
+        ShotMaterial(kLayerBase + ShotInt(params, 3), ShotParam(params, 4), ShotParam(params, 5));
+    const float size = ShotFloat(params, 6);
+    for (int32_t i = 0; i < spriteCount_; ++i) {
+        const CPRefPtr<CPSprite> sprite(new CPSprite(size));
+        const CPRefPtr<CPGameObject> object = NewSpriteObject(kSpriteName, sprite, material);
+        object->SetPosition(OnCloud(cloudRadius_));
+        AddChild(object);
+        ShowFrame(*sprite, frames_.front());
+        sprites_.push_back(sprite);
+    }
+    return CPShot::Init(params);
+}
+
+CPRefPtr<CPShot> CPPlazma::Clone() {
+    CPRefPtr<CPPlazma> clone(new CPPlazma(GetWeaponName()));
+    CopyShotFields(*clone);
+    clone->CopyFrom(CPRefPtr<CPGameObject>(this));
+    clone->spriteCount_ = spriteCount_;
+    clone->chargeTime_ = chargeTime_;
+    clone->cloudRadius_ = cloudRadius_;
+    clone->columns_ = columns_;
+    clone->rows_ = rows_;
+    clone->frameTime_ = frameTime_;
+    clone->shotWeapon_ = shotWeapon_;
+    clone->frameCount_ = frameCount_;
+    clone->frames_ = frames_;
+    // The copied sprite objects come first among the clone's children.
+    for (const CPRefPtr<CPGameObject>& child : clone->GetChildren()) {
+        if (clone->sprites_.size() >= static_cast<size_t>(spriteCount_)) {
+            break;
+        }
+        if (auto* const sprite = dynamic_cast<CPSprite*>(child->GetRenderable().Get())) {
+            clone->sprites_.emplace_back(sprite);
+        }
+    }
+    return clone;
+}
+
+void CPPlazma::Launch(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float damageOverride,
+                      CPRefPtr<CPGameObject> owner) {
+    carrier_ = std::move(owner);
+    CPShot::Launch(position, direction, damageOverride, nullptr);
+    SetPosition(position);
+    UpdateTransform();
+    elapsed_ = 0.0f;
+    Scatter();
+}
+
+void CPPlazma::Scatter() {
+    for (const CPRefPtr<CPGameObject>& child : GetChildren()) {
+        child->SetPosition(OnCloud(cloudRadius_));
+        child->UpdateTransform();
+    }
+    for (const CPRefPtr<CPSprite>& sprite : sprites_) {
+        ShowFrame(*sprite, frames_.front());
+    }
+}
+
+bool CPPlazma::Update() {
+    if (!carrier_) {
+        return false;
+    }
+    Contract(CurrentFrame());
+    FollowCarrier();
+    if (elapsed_ >= chargeTime_) {
+        FireCharged();
+        carrier_ = nullptr;
+        return false;
+    }
+    elapsed_ = std::fmin(elapsed_ + DeltaTime, chargeTime_);
+    return true;
+}
+
+// The flip-book loops; a clock too far ahead for the frame time to count
+// shows the first frame.
+int32_t CPPlazma::CurrentFrame() const {
+    const float ticks = std::floor(elapsed_ / frameTime_);
+    return std::isfinite(ticks) ? static_cast<int32_t>(std::fmod(ticks, static_cast<float>(frameCount_))) : 0;
+}
+
+// The cloud shrinks from its full radius to the centre and fades in from
+// nothing to opaque over the charge time.
+void CPPlazma::Contract(int32_t frame) {
+    const float k = (chargeTime_ - elapsed_) / chargeTime_;
+    const float radius = k * cloudRadius_;
+    const auto alpha = static_cast<uint32_t>(255 - static_cast<int32_t>(255.0f * k));
+    for (const CPRefPtr<CPGameObject>& child : GetChildren()) {
+        child->SetPosition(UnitOrZero(child->GetPosition()) * radius);
+    }
+    for (const CPRefPtr<CPSprite>& sprite : sprites_) {
+        ShowFrame(*sprite, frames_[static_cast<size_t>(frame)]);
+        sprite->SetColour((alpha << 24) | 0x00FFFFFFu);
+    }
+}
+
+void CPPlazma::FollowCarrier() {
+    SetParentMatrix(carrier_->GetWorldMatrix());
+    UpdateTransform();
+}
+
+void CPPlazma::FireCharged() {
+    const D3DXMATRIX& carrier = carrier_->GetWorldMatrix();
+    launchDirection_ = Turned(launchDirection_, carrier);
+    const D3DXMATRIX& world = GetWorldMatrix();
+    FireWeapon(shotWeapon_, D3DXVECTOR3(world._41, world._42, world._43), launchDirection_, -1.0f);
+}

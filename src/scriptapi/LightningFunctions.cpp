@@ -1,0 +1,28 @@
+// The lightning effect a script starts, advances with UpdateTrasser and
+// gives back with Release.
+#include <optional>
+#include <string>
+
+#include "core/PScriptHandles.h"
+#include "game/PLightning.h"
+#include "scriptapi/ScriptArgs.h"
+#include "scriptapi/ScriptFunctions.h"
+
+namespace scriptfn {
+
+// The handle holds the scripts' reference. Without a weapon name there is
+// nothing to start.
+int StartLighting(lua_State* state) {
+    const std::optional<std::string> weapon = ReadStringArg(state, 1);
+    if (!weapon) {
+        return 0;
+    }
+    const plat::gfxx::D3DXVECTOR3 start(ReadFloatArg(state, 2), ReadFloatArg(state, 3), ReadFloatArg(state, 4));
+    const plat::gfxx::D3DXVECTOR3 direction(ReadFloatArg(state, 5), ReadFloatArg(state, 6), ReadFloatArg(state, 7));
+    const CPRefPtr<CPLightning> lightning = CPLightning::Start(*weapon, start, direction);
+    CPScriptHandles::TakeScriptReference(lightning.Get());
+    PushHandle(state, CPScriptHandles::HandleOf(lightning.Get()));
+    return 1;
+}
+
+}  // namespace scriptfn
