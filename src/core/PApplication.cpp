@@ -13,6 +13,7 @@
 #include "core/PKernel.h"
 #include "core/PScriptHandles.h"
 #include "core/Settings.h"
+#include "game/AI_Task.h"
 #include "game/LevelLife.h"
 #include "game/PGameData.h"
 #include "game/PWeaponsSystem.h"
@@ -63,6 +64,8 @@ struct CPApplication::Tasks {
     CPRefPtr<CNInput> input;
     // Held beside the input task; it steps only when something runs it.
     CPRefPtr<CPPhysics> physics;
+    // Held; a level's start adds it.
+    CPRefPtr<AI_Task> ai;
     CPRefPtr<CPParticlesManager> particles;
     CPRefPtr<CPWeaponsSystem> weapons;
 };
@@ -152,6 +155,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
         return Stage::B;
     }
+    tasks.ai = new AI_Task;
     tasks.input->SetInterfaces(&GetInterfaceRegistry());
     tasks.render->ShowLoadingScreen(85);
     new SPFontManager;
@@ -179,6 +183,7 @@ void CPApplication::ShutdownStageB(Tasks& tasks) {
     delete CPAnimationRegistry::Instance();
     CollectGarbage();
     tasks.physics = nullptr;
+    tasks.ai = nullptr;
     tasks.input = nullptr;
     tasks.weapons = nullptr;
     tasks.particles = nullptr;

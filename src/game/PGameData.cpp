@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "core/PTokenizer.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
+#include "script/PScriptManager.h"
 
 namespace {
 
@@ -272,6 +274,15 @@ float CPGameData::AutoSetting(const CarInfo& record) const {
         total += static_cast<float>(static_cast<int32_t>(product));
     }
     return total;
+}
+
+void CPGameData::SendMoneyChanged(float amount) {
+    Money = amount;
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.2f", Money);
+    if (CPScriptManager* const scripts = GetScriptManager()) {
+        scripts->SendCommandByName("gamemenu", "change_money", text);
+    }
 }
 
 bool CPGameData::CheckPlayerRecords(int32_t table, const ScoreRecord& record) {

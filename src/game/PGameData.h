@@ -48,6 +48,8 @@ public:
     void SetDifficult();
     // The price of a set-up; a name its catalogue lacks costs nothing.
     float AutoSetting(const CarInfo& record) const;
+    // Money := amount, then "change_money" with it to the script "gamemenu".
+    void SendMoneyChanged(float amount);
     // Enters a time into table 1 to 6; true when it made the table.
     bool CheckPlayerRecords(int32_t table, const ScoreRecord& record);
     // Writes "Data\scores.dat"; false when it could not.

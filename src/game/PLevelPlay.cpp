@@ -12,6 +12,7 @@
 #include "core/FrameValues.h"
 #include "core/PKernel.h"
 #include "core/PLog.h"
+#include "game/AI_Task.h"
 #include "game/PGameData.h"
 #include "game/PWeaponsSystem.h"
 #include "scene/PObjUpdater.h"
@@ -91,6 +92,9 @@ void CPLevel::Start() {
     Updater.Reset(updater);
     if (CPKernel* const kernel = GetKernel()) {
         kernel->AddTask(updater);
+        if (AI_Task* const drivers = GetAITask()) {
+            kernel->AddTask(CPRefPtr<CPTask>(drivers));
+        }
     }
     if (LevelObject) {
         LevelObject->Add(kWorldOrderKey);
@@ -137,6 +141,9 @@ void CPLevel::Stop() {
         BranchRoot->RemoveDynamicObjects();
     }
     Updater.Reset();
+    if (AI_Task* const drivers = GetAITask()) {
+        drivers->End();
+    }
     if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
         weapons->ClearShots();
     }

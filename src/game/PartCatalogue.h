@@ -6,14 +6,17 @@
 #include <unordered_map>
 #include <vector>
 
-// A part on sale. Values holds the kind's further numbers in record order;
-// their meaning belongs to the scripts that show them.
+// A part on sale, filed under Name. Values holds the kind's further numbers
+// in record order; their meaning belongs to the scripts that show them.
+// Availability is the first mission that offers the part. The name and
+// description shown are the string table's texts of their keys.
 struct PartRecord {
     std::string Name;
     int32_t Price = 0;
     std::vector<float> Values;
     std::string DescriptionKey;
     int32_t Availability = 0;
+    std::string NameKey;
 };
 
 // The parts of one kind, by name and in the order they were added.

@@ -75,17 +75,21 @@ void CPAnimatedObject::Commit(const Step& step) {
     shown_ = step.frame;
     if (step.stops) {
         stopped_ = true;
+        currentName_.clear();
         Notify("animation_stopped");
         if (owner_ != nullptr) {
             owner_->ControllerOnAnimationEnd();
         }
-        currentName_.clear();
+        // The controller may have started the next animation.
+        if (!stopped_) {
+            return;
+        }
     }
     if (step.reports) {
         reportedFrame_ = step.chosen;
         Notify("animation_report");
         if (owner_ != nullptr) {
-            owner_->ControllerUpdate();
+            owner_->ControllerOnAnimationReport();
         }
     }
 }

@@ -360,9 +360,9 @@ void CPGameObject::ControllerOnAnimationEnd() {
     }
 }
 
-void CPGameObject::ControllerUpdate() {
+void CPGameObject::ControllerOnAnimationReport() {
     if (controller_ != nullptr) {
-        controller_->Update();
+        controller_->OnAnimationReport();
     }
 }
 

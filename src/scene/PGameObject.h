@@ -219,7 +219,7 @@ public:
     // On an odd random draw the controller's gib flag takes the value.
     void SetControllerFlagRandomly(bool gib);
     void ControllerOnAnimationEnd();
-    void ControllerUpdate();
+    void ControllerOnAnimationReport();
 
 private:
     void SendToScript(const char* command, const std::string& params) const;

@@ -53,6 +53,17 @@ int PushTexts(lua_State* state, const std::vector<std::string>& texts) {
     return count;
 }
 
+int PushTextTable(lua_State* state, const std::vector<std::string>& texts) {
+    lua_createtable(state, static_cast<int>(texts.size()), 0);
+    int32_t key = 0;
+    for (const std::string& text : texts) {
+        lua_pushnumber(state, ++key);
+        PushText(state, text);
+        lua_settable(state, -3);
+    }
+    return 1;
+}
+
 int PushNumber(lua_State* state, double value) {
     lua_pushnumber(state, value);
     return 1;

@@ -43,6 +43,9 @@ void PushHandle(lua_State* state, int32_t handle);
 void PushText(lua_State* state, std::string_view text);
 // Pushes every text, making room on the stack first; returns the count.
 int PushTexts(lua_State* state, const std::vector<std::string>& texts);
+// Pushes one table holding the texts under the keys 1 to their count;
+// returns 1.
+int PushTextTable(lua_State* state, const std::vector<std::string>& texts);
 
 // Pushes one number or flag; returns 1, the count of results.
 int PushNumber(lua_State* state, double value);

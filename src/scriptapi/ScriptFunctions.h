@@ -251,4 +251,45 @@ int SaveActions(lua_State* state);
 int LoadActions(lua_State* state);
 int UpdateActions(lua_State* state);
 
+// Scene objects: placement, bounds, flags, copies, animation and rays.
+int SetPosition(lua_State* state);
+int GetPosition(lua_State* state);
+int SetRotation(lua_State* state);
+int GetBBoxInfo(lua_State* state);
+int GetObjectSpeed(lua_State* state);
+int IsRigid(lua_State* state);
+int CheckVisible(lua_State* state);
+int SetObjectVisible(lua_State* state);
+int FindObject(lua_State* state);
+int Clone(lua_State* state);
+int StartAnimation(lua_State* state);
+int IsDead(lua_State* state);
+int CrossPlayerRay(lua_State* state);
+int CrossInterfaceRay(lua_State* state);
+
+// The shop: part catalogues, car set-ups and money.
+int GetWeaponInfo(lua_State* state);
+int GetMineInfo(lua_State* state);
+int GetSuperWeaponInfo(lua_State* state);
+int GetBumperInfo(lua_State* state);
+int GetEquipmentInfo(lua_State* state);
+int GetArmorInfo(lua_State* state);
+int GetEngineInfo(lua_State* state);
+int GetWeaponNames(lua_State* state);
+int GetMineNames(lua_State* state);
+int GetSuperWeaponNames(lua_State* state);
+int GetBumperNames(lua_State* state);
+int GetEquipmentNames(lua_State* state);
+int GetArmorNames(lua_State* state);
+int GetEngineNames(lua_State* state);
+int IsValidGameDataName(lua_State* state);
+int GetCarInfo(lua_State* state);
+int GetRealCarInfo(lua_State* state);
+int SetCarInfo(lua_State* state);
+int CommitCarSettings(lua_State* state);
+int AutoSetting(lua_State* state);
+int SetMoney(lua_State* state);
+int GetMoney(lua_State* state);
+int GetActiveCar(lua_State* state);
+
 }  // namespace scriptfn

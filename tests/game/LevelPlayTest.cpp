@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/PKernel.h"
+#include "game/AI_Task.h"
 #include "game/LevelDescription.h"
 #include "game/LevelFiles.h"
 #include "game/LevelPlayFixture.h"
@@ -204,6 +205,19 @@ TEST_F(LevelPlay, StopEndsTheUpdaterAndTheLevelsPlay) {
     EXPECT_FALSE(level->Updater);
     EXPECT_FALSE(data.LevelStarted);
     EXPECT_EQ(TimeScale, 1.0f);
+}
+
+TEST_F(LevelPlay, TheComputerDriversRunFromStartToStop) {
+    LoadCross();
+    CPKernel kernel;
+    const CPRefPtr<AI_Task> drivers(new AI_Task);
+    level->Start();
+    EXPECT_TRUE(kernel.IsRunning(drivers.Get()));
+    level->Stop();
+    EXPECT_TRUE(drivers->IsKilled());
+    level->Start();
+    EXPECT_TRUE(drivers->IsRunning()) << "again with the next start";
+    level->Stop();
 }
 
 // Deleting a level that was never stopped leaves no updater running it.

@@ -69,7 +69,7 @@ protected:
     // The weapon in slot 0 with its catalogue record, selected.
     void Arm(const std::string& weapon, float count, float capacity, float rate, float damage = 7.0f) {
         gameData_.ActiveCar.Weapon1 = weapon;
-        gameData_.WeaponCatalogue.Add({weapon, 100, {count, 0.0f, 0.0f, damage, 0.0f, capacity, rate, 0.0f}, "", 1});
+        gameData_.WeaponCatalogue.Add({weapon, 100, {count, 0.0f, 0.0f, damage, 0.0f, capacity, rate, 0.0f}, "", 1, ""});
         vehicle_->SetWeaponSlot(0);
         vehicle_->SelectWeapon();
     }

@@ -101,7 +101,7 @@ public:
         hits.push_back({direction, amount, silent});
     }
     void OnAnimationEnd() override {}
-    void Update() override {}
+    void OnAnimationReport() override {}
 
     std::vector<Hit> hits;
 };

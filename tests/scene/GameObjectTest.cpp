@@ -37,7 +37,7 @@ public:
                         std::to_string(amount) + " " + std::to_string(weaponKind) + " " + std::to_string(silent));
     }
     void OnAnimationEnd() override { calls.push_back("animation end"); }
-    void Update() override { calls.push_back("update"); }
+    void OnAnimationReport() override { calls.push_back("report"); }
 
     std::vector<std::string> calls;
 };
@@ -273,9 +273,9 @@ TEST_F(GameObjectTest, DamageReachesTheScriptAndTheController) {
                                                           "damage 1.000000 2.000000 0.000000 3 1"}));
 
     object->ControllerOnAnimationEnd();
-    object->ControllerUpdate();
+    object->ControllerOnAnimationReport();
     object->OnAnimationEnd();
-    EXPECT_EQ(controller.calls.back(), "update");
+    EXPECT_EQ(controller.calls.back(), "report");
     EXPECT_EQ(TakeCommands(*script),
               std::vector<std::string>{"animation_end(" + CPScriptHandles::Format(object.Get()) + ")"});
 }

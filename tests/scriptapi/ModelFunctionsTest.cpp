@@ -149,4 +149,32 @@ INSTANTIATE_TEST_SUITE_P(Animation, SetAnimationAgainTest,
                                            AgainCase{"AnotherName", "SetAnimation(man, 'run', 1)", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LoopCase {
+    const char* name;
+    const char* limit;
+    bool stopped;
+};
+
+void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.name; }
+
+class StartAnimationTest : public SetAnimationTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// At speed 1 a loop takes about a second: after 2.5 s a limit of two loops
+// has stopped the animation, a limit of three has not. Nothing reports a
+// frame.
+TEST_P(StartAnimationTest, TheLoopLimitIsTruncated) {
+    RunProbe("StartAnimation(" + Ref(group.Get()) + ", 'run', " + GetParam().limit + ", " + Ref(man.Get()) + ")");
+    for (int step = 0; step < 50; ++step) {
+        FrameAfter(0.05);
+    }
+    const std::string handle = CPScriptHandles::Format(man.Get());
+    EXPECT_EQ(Heard(), GetParam().stopped ? "animation_stopped(" + handle + ");" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Animation, StartAnimationTest,
+                         ::testing::Values(LoopCase{"TwoPointNineIsTwo", "2.9", true},
+                                           LoopCase{"Three", "3", false},
+                                           LoopCase{"NoneLoopsWithoutLimit", "nil", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

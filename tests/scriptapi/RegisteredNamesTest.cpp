@@ -54,6 +54,9 @@ const std::map<std::string, std::string> kAnswers = {
     {"SetCursor", "EE0E"},           {"InitLevel", "EE0E"},
     {"LoadRenderObject", "EE0E"},    {"StartLighting", "0010"},
     {"ChangeGameCamera", "1111"},    {"UpdateTrasser", "1111"},
+    {"LoadRenderObject", "EE0E"},
+    {"CrossPlayerRay", "4444"},      {"GetObjectSpeed", "1111"},      {"IsRigid", "1111"},
+    {"CheckVisible", "1111"},        {"FindObject", "EE1E"},          {"IsDead", "1111"},
 };
 
 class RegisteredNameTest : public ::testing::TestWithParam<std::string> {

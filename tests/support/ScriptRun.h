@@ -45,6 +45,21 @@ inline std::string ScriptGlobal(const CPLuaScript& script, const char* name) {
 // The global "result" of a probe run on that source.
 inline std::string ProbeResult(const std::string& source) { return ScriptGlobal(*RunProbe(source), "result"); }
 
+// The results of a call expression run by a probe, as texts joined by ",";
+// a table shows as its entries between braces.
+inline std::string ProbeResults(const std::string& call) {
+    return ProbeResult("local function text(v)\n"
+                       "  if type(v) ~= 'table' then return tostring(v) end\n"
+                       "  return '{' .. table.concat(v, ' ') .. '}'\n"
+                       "end\n"
+                       "local function join(...)\n"
+                       "  local texts = {}\n"
+                       "  for i = 1, select('#', ...) do texts[i] = text(select(i, ...)) end\n"
+                       "  return table.concat(texts, ',')\n"
+                       "end\n"
+                       "result = join(" + call + ")");
+}
+
 // Reads every queued command into the global "seen" as
 // "command(param|param);" each pass, then ends the pass.
 inline const char* const kCommandReader = R"(
