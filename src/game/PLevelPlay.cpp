@@ -100,6 +100,7 @@ void CPLevel::Start() {
         LevelObject->Add(kWorldOrderKey);
     }
     Countdown = kCountdownStart;
+    NextCheckPoint = 0;
     char money[32];
     std::snprintf(money, sizeof(money), "%.2f", GetGameData() != nullptr ? GetGameData()->Money : 0.0f);
     services_->SendCommand("gamemenu", "set_money", money);

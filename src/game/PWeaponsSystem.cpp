@@ -8,11 +8,14 @@
 #include "core/PLog.h"
 #include "core/TextUtils.h"
 #include "game/PBloodSplash.h"
+#include "game/PBonus.h"
+#include "game/PEmp.h"
 #include "game/PExplosion.h"
 #include "game/PGaussShot.h"
 #include "game/PGib.h"
 #include "game/PGib1.h"
 #include "game/PGibExplosion.h"
+#include "game/PMine.h"
 #include "game/PPlazma.h"
 #include "game/PRocket.h"
 #include "game/PSPlazma.h"
@@ -55,6 +58,9 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"gauss", Make<CPGaussShot>()},
         {"gib", Make<CPGib>()},
         {"gib1", Make<CPGib1>()},
+        {"mine", Make<CPMine>()},
+        {"emp", Make<CPEmp>()},
+        {"bonus", Make<CPBonus>()},
         {"plazma", Make<CPPlazma>()},
         {"s_plazma", Make<CPSPlazma>()},
         {"super", Make<CPSuper>()},

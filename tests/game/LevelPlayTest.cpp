@@ -62,6 +62,7 @@ TEST_F(LevelPlay, StartTellsTheMenuAndRunsTheUpdaterAfterTheInput) {
     CPGameData data;
     data.Money = 12.5f;
     CPKernel kernel;
+    level->NextCheckPoint = 3;
     level->Start();
     EXPECT_EQ(services->events, (std::vector<std::string>{"command gamemenu set_money 12.50",
                                                           "command gamemenu init_game_interface "}));
@@ -69,6 +70,7 @@ TEST_F(LevelPlay, StartTellsTheMenuAndRunsTheUpdaterAfterTheInput) {
     EXPECT_EQ(level->Updater.Get()->GetOrderKey(), 500);
     EXPECT_TRUE(kernel.IsRunning(level->Updater.Get().Get()));
     EXPECT_EQ(level->Countdown, 600.0f);
+    EXPECT_EQ(level->NextCheckPoint, 0u);
 }
 
 TEST_F(LevelPlay, TheBoxOpensOnceJustAfterTheFirstSecond) {
