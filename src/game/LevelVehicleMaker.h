@@ -26,7 +26,8 @@ public:
     virtual void CreateShadow(const CPRefPtr<CPGameObject>& vehicle) {}
     // Points AI vehicle `index`'s target `slot` at a path segment.
     virtual void SetVehicleTarget(int32_t index, int32_t slot, CPLine* segment) {}
-    // The player's weapon at a position, aimed with an object.
+    // The player's weapon at a position, aimed with an object: one weapon
+    // step of a player that is a vehicle.
     virtual void UpdateWeapon(const CPRefPtr<CPGameObject>& player, const plat::gfxx::D3DXVECTOR3& position,
-                              const CPRefPtr<CPGameObject>& object) {}
+                              const CPRefPtr<CPGameObject>& object);
 };

@@ -102,6 +102,8 @@ public:
     int32_t TransportCount = 0;
     int32_t LevelTimer = 0;
     int32_t MaxAbilityCount = 0;
+    // 10 or 9, as the scripts choose; nothing reads it.
+    int32_t PlayerType = 0;
     int32_t PlayerMana = 0;
     bool LevelStarted = false;
     // Index = level - 1; kNoMedal = none, smaller is better.

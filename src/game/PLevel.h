@@ -12,6 +12,7 @@
 #include "game/LevelCheckPoint.h"
 #include "game/LevelFile.h"
 #include "game/LevelGeometry.h"
+#include "game/LevelShotWorld.h"
 #include "game/LevelLights.h"
 #include "game/LevelServices.h"
 #include "game/LevelVehicleMaker.h"
@@ -209,6 +210,13 @@ public:
     bool RaceStarted = false;
     int32_t PlaceToFinish = 0;
     float CheckpointTime = 0.0f;
+    // Set by Stop and cleared by Start; no script shot leaves meanwhile.
+    bool Stopped = false;
+    // The scripts read the player's speed and set the two flags; nothing
+    // else writes or reads them.
+    float PlayerSpeed = 0.0f;
+    bool PlayerShotFlag = false;
+    bool DamageMessage = false;
 
     // ---- Staging: lights, cameras, path view, arrows, reset, links, branches.
 
@@ -355,6 +363,9 @@ private:
     bool pathPastEndLogged_ = false;
 
     std::unique_ptr<LevelServices> services_;
+    // What the shots of the weapons system ask while the level plays.
+    LevelShotWorld shotWorld_{*this};
+    void LeaveWeaponsWorld();
 
     // ---- The race: sources, checkpoints, named paths, opponents, and the
     // queries the rest of the game asks of the level.

@@ -9,7 +9,6 @@
 #include "game/PLevel.h"
 #include "platform/Random.h"
 
-using plat::gfxx::D3DXMATRIX;
 using plat::gfxx::D3DXVECTOR3;
 
 namespace {
@@ -21,12 +20,8 @@ constexpr float kLowPitch = -0.2617994f;
 constexpr float kTopPitch = -1.5707964f;
 
 // The heading of the vehicle's forward axis (-y) about z.
-float ForwardHeading(const CPGameObject& vehicle) {
-    D3DXMATRIX rotation;
-    plat::gfxx::D3DXMatrixRotationQuaternion(&rotation, &vehicle.GetRotation());
-    const D3DXVECTOR3 back(0.0f, -1.0f, 0.0f);
-    D3DXVECTOR3 forward;
-    plat::gfxx::D3DXVec3TransformCoord(&forward, &back, &rotation);
+float ForwardHeading(const CPPlayer& vehicle) {
+    const D3DXVECTOR3 forward = vehicle.GetForwardDirection();
     const float heading = std::acos(std::clamp(forward.x, -1.0f, 1.0f));
     return forward.y < 0.0f ? -heading : heading;
 }

@@ -84,6 +84,7 @@ void CPLevel::Start() {
         services_->SendCommand("main", "game_back", "");
         return;
     }
+    Stopped = false;
     DeltaTime = 0.0f;
     AttachCameras();
     SetLayerWorlds(D3DXVECTOR3(Light.Direction.x, Light.Direction.y, Light.Direction.z));
@@ -98,6 +99,9 @@ void CPLevel::Start() {
     }
     if (LevelObject) {
         LevelObject->Add(kWorldOrderKey);
+    }
+    if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
+        weapons->SetWorld(&shotWorld_);
     }
     Countdown = kCountdownStart;
     NextCheckPoint = 0;
@@ -132,7 +136,15 @@ void CPLevel::Update() {
     DrawBoard();
 }
 
+void CPLevel::LeaveWeaponsWorld() {
+    CPWeaponsSystem* const weapons = GetWeaponsSystem();
+    if (weapons != nullptr && weapons->GetWorld() == &shotWorld_) {
+        weapons->SetWorld(nullptr);
+    }
+}
+
 void CPLevel::Stop() {
+    Stopped = true;
     TimeScale = 1.0f;
     ReleaseCameras();
     if (LevelObject) {
@@ -148,6 +160,7 @@ void CPLevel::Stop() {
     if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
         weapons->ClearShots();
     }
+    LeaveWeaponsWorld();
     RaceStarted = false;
     if (CPParticlesManager* const particles = GetParticlesManager()) {
         particles->ClearAll();

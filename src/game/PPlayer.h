@@ -97,6 +97,7 @@ public:
     void SetWeaponSlot(int32_t slot) { weaponSlot_ = slot; }
     const std::string& GetWeaponName() const { return weaponName_; }
     const CPRefPtr<CPGameObject>& GetWeaponModel() const { return weaponModel_; }
+    void SetWeaponModel(const CPRefPtr<CPGameObject>& model) { weaponModel_ = model; }
     const CPRefPtr<CPGameObject>& GetFlare(int32_t i) const { return flares_[i]; }
     int32_t GetCurrentFlare() const { return currentFlare_; }
     FiringKind GetFiringKind() const { return firingKind_; }
@@ -145,6 +146,51 @@ public:
     bool IsDeathReported() const { return deathReported_; }
     void SetDeathReported(bool reported) { deathReported_ = reported; }
 
+    // ---- What the scripts do to a vehicle, and the values they keep on it.
+
+    // Life at or below this is critical.
+    static constexpr float kCriticalLife = 20.0f;
+    // Damage from which the vehicle counts as destroyed.
+    static constexpr float kDestroyedDamage = 100.0f;
+
+    // The damage, times the game data's damage coefficient, comes off the
+    // life: "say_critical" to "main" as life first falls to the critical
+    // mark, "update_game_interface" to "gamemenu" on every hit, and once
+    // life falls below 0 (it stays at 0) "player_dead" to the category
+    // "main", once per life. False once the vehicle is dead.
+    bool DamageVehicle(float damage);
+    // Out of sight, out of collisions, its body handed back and out of the
+    // physics world.
+    void KillVehicle();
+    // The next or previous slot of the active set-up that names a weapon,
+    // wrapping round, with the sound "change_weapon" (or "undo_weapon" when
+    // the slot stayed); no named slot leaves none. The slot's weapon then
+    // takes over.
+    void SelectNextWeapon();
+    void SelectPrevWeapon();
+    // The trigger holds only while a slot is selected and its weapon has
+    // ammunition.
+    void RequestFire(bool on);
+    // Only a vehicle carrying mines, not yet used up, asks for a drop.
+    void RequestMineDrop(bool on);
+    // Local -y turned by the vehicle's rotation, of unit length.
+    plat::gfxx::D3DXVECTOR3 GetForwardDirection() const;
+
+    bool IsDestroyed() const { return damage_ >= kDestroyedDamage; }
+    int32_t GetAbilityCount() const { return abilityCount_; }
+    void SetAbilityCount(int32_t count) { abilityCount_ = count; }
+    bool IsInGloom() const { return inGloom_; }
+    void SetInGloom(bool inGloom) { inGloom_ = inGloom; }
+    bool HasDamageMessage() const { return damageMessage_; }
+    void SetDamageMessage(bool message) { damageMessage_ = message; }
+    float GetTimeBonus() const { return timeBonus_; }
+    void SetTimeBonus(float bonus) { timeBonus_ = bonus; }
+    bool IsMineRequested() const { return mineRequest_; }
+    bool HasMines() const { return minesAvailable_; }
+    void SetHasMines(bool has) { minesAvailable_ = has; }
+    bool IsMineEmpty() const { return mineEmpty_; }
+    void SetMineEmpty(bool empty) { mineEmpty_ = empty; }
+
 private:
     // The heading of the route at the point, turned for the level; the
     // camera follows it for the player vehicle. Null node: no route.
@@ -156,6 +202,9 @@ private:
     void ShowWeapon(const std::string& name);
     void BurnTouched();
     void SpinBarrel();
+    // Steps the slot index by +1 or -1 until a named slot, with the sound
+    // and the weapon's take-over.
+    void ChangeWeapon(int32_t step);
     // Where the weapon points: towards the aim, and up for the launcher.
     struct Aim {
         plat::gfxx::D3DXVECTOR3 vector;
@@ -203,4 +252,11 @@ private:
     std::vector<CPRefPtr<CPGameObject>> burnSet_;
     float ammunitionMultiplier_ = 1.0f;
     float rateMultiplier_ = 1.0f;
+    int32_t abilityCount_ = 0;
+    bool inGloom_ = false;
+    bool damageMessage_ = false;
+    float timeBonus_ = 0.0f;
+    bool mineRequest_ = false;
+    bool minesAvailable_ = false;
+    bool mineEmpty_ = false;
 };

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Sound/NAudio.h"
 #include "core/FrameValues.h"
 #include "game/PGameData.h"
 #include "game/PPlayer.h"
@@ -135,6 +136,41 @@ void CPPlayer::SetFiring(bool firing) {
         burnTimer_ = 0.0f;
     }
     firing_ = firing;
+}
+
+void CPPlayer::RequestFire(bool on) {
+    const bool request = on && weaponSlot_ >= 0 && weaponSlot_ < kSlotCount && !weaponEmpty_;
+    if (request != firing_) {
+        SetFiring(request);
+    }
+}
+
+void CPPlayer::RequestMineDrop(bool on) { mineRequest_ = on && minesAvailable_ && !mineEmpty_; }
+
+void CPPlayer::SelectNextWeapon() { ChangeWeapon(1); }
+
+void CPPlayer::SelectPrevWeapon() { ChangeWeapon(-1); }
+
+void CPPlayer::ChangeWeapon(int32_t step) {
+    const int32_t before = weaponSlot_;
+    bool anyNamed = false;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        anyNamed = anyNamed || !SlotWeapon(slot).empty();
+    }
+    if (!anyNamed) {
+        weaponSlot_ = kNoSlot;
+    } else {
+        // From no slot, forward starts at the first and back at the last.
+        int32_t slot = weaponSlot_ >= 0 && weaponSlot_ < kSlotCount ? weaponSlot_ : (step > 0 ? -1 : kSlotCount);
+        do {
+            slot = (slot + step + kSlotCount) % kSlotCount;
+        } while (SlotWeapon(slot).empty());
+        weaponSlot_ = slot;
+    }
+    if (CNAudio* const bank = GetSoundBank()) {
+        bank->PlaySound(weaponSlot_ != before ? "change_weapon" : "undo_weapon");
+    }
+    SelectWeapon();
 }
 
 void CPPlayer::AddToBurnSet(const CPRefPtr<CPGameObject>& object) {

@@ -32,4 +32,13 @@ std::string ModelToScript(const std::string& model) {
     return model;
 }
 
+std::string ScriptToModel(const std::string& script) {
+    for (const NamePair& pair : kNames) {
+        if (pair.script == script) {
+            return std::string(pair.model);
+        }
+    }
+    return script;
+}
+
 }  // namespace vehicle_names

@@ -298,4 +298,52 @@ int SetMoney(lua_State* state);
 int GetMoney(lua_State* state);
 int GetActiveCar(lua_State* state);
 
+// The level's vehicles: driving, nitro and abilities, the player's state,
+// impulses, damage and death.
+int SetCarParams(lua_State* state);
+int SetBrake(lua_State* state);
+int Spawn(lua_State* state);
+int SetEngineMoment(lua_State* state);
+int AddNitro(lua_State* state);
+int GetNitro(lua_State* state);
+int IsNitro(lua_State* state);
+int GetPlayerSpeed(lua_State* state);
+int GetPlayerSlide(lua_State* state);
+int SetAbilitiesCount(lua_State* state);
+int ActivateAbilities(lua_State* state);
+int SetPlayerType(lua_State* state);
+int SetTimeBonus(lua_State* state);
+int GetPlayerDirection(lua_State* state);
+int IsPlayerMoveForward(lua_State* state);
+int IsPlayerMovingBackwards(lua_State* state);
+int GetPlayerMass(lua_State* state);
+int GetPlayerDamage(lua_State* state);
+int IsPlayerDead(lua_State* state);
+int IsInGloom(lua_State* state);
+int IsDamageMsg(lua_State* state);
+int IsDarkLeft(lua_State* state);
+int IsLightLeft(lua_State* state);
+int PlayerApplyImpulse(lua_State* state);
+int ApplyImpulse(lua_State* state);
+int Jump(lua_State* state);
+int StopPlayerCar(lua_State* state);
+int ThrowPlayer(lua_State* state);
+int CheckIntersection(lua_State* state);
+int DamagePlayer(lua_State* state);
+int KillPlayer(lua_State* state);
+
+// Weapons fired by name, and a vehicle's weapons.
+int Shot(lua_State* state);
+int Explosion(lua_State* state);
+int DirectionalExplosion(lua_State* state);
+int SetBonus(lua_State* state);
+int SmartBomb(lua_State* state);
+int PlayerShot(lua_State* state);
+int SetCurrentWeapon(lua_State* state);
+int SetPrevWeapon(lua_State* state);
+int SetNextWeapon(lua_State* state);
+int SetShot(lua_State* state);
+int SetMineShot(lua_State* state);
+int SetWeaponPos(lua_State* state);
+
 }  // namespace scriptfn

@@ -21,10 +21,6 @@ CPRefPtr<CNSound> NamedSoundArg(lua_State* state) {
     return bank == nullptr ? CPRefPtr<CNSound>() : bank->GetSound(name);
 }
 
-D3DXVECTOR3 VectorArgs(lua_State* state, int first) {
-    return {ReadFloatArg(state, first), ReadFloatArg(state, first + 1), ReadFloatArg(state, first + 2)};
-}
-
 // True only for the boolean true itself.
 bool StrictFlagArg(lua_State* state, int index) {
     return lua_type(state, index) == LUA_TBOOLEAN && lua_toboolean(state, index) != 0;
@@ -66,7 +62,7 @@ int PlaySpecialSound3D(lua_State* state) {
     const CPRefPtr<CNSound> sound = bank->GetSound(name);
     bool started = true;
     if (sound) {
-        SetSound3DPosition(sound, VectorArgs(state, 2), D3DXVECTOR3());
+        SetSound3DPosition(sound, ReadVectorArgs(state, 2), D3DXVECTOR3());
         const bool keep = StrictFlagArg(state, 6);
         started = !(sound->IsPlaying() && keep);
         if (started) {
@@ -89,7 +85,7 @@ int UpdateSoundPosition(lua_State* state) {
     }
     const bool hasVelocity = lua_isnumber(state, 5) && lua_isnumber(state, 6) && lua_isnumber(state, 7);
     if (const CPRefPtr<CNSound> sound = bank->GetSound(std::string(*name))) {
-        SetSound3DPosition(sound, VectorArgs(state, 2), hasVelocity ? VectorArgs(state, 5) : D3DXVECTOR3());
+        SetSound3DPosition(sound, ReadVectorArgs(state, 2), hasVelocity ? ReadVectorArgs(state, 5) : D3DXVECTOR3());
     }
     return 0;
 }

@@ -222,6 +222,21 @@ TEST_F(LevelPlay, TheComputerDriversRunFromStartToStop) {
     level->Stop();
 }
 
+// Shots fly in the level from its start to its stop, and never in a level
+// that is gone.
+TEST_F(LevelPlay, TheShotsFlyInTheLevelWhileItPlays) {
+    LoadCross();
+    const CPRefPtr<CPWeaponsSystem> weapons(new CPWeaponsSystem);
+    level->Start();
+    ASSERT_NE(weapons->GetWorld(), nullptr);
+    EXPECT_EQ(weapons->GetWorld()->GetPlayerVehicle(), nullptr) << "the puzzle has no vehicle";
+    level->Stop();
+    EXPECT_EQ(weapons->GetWorld(), nullptr);
+    level->Start();
+    level.reset();
+    EXPECT_EQ(weapons->GetWorld(), nullptr);
+}
+
 // Deleting a level that was never stopped leaves no updater running it.
 TEST_F(LevelPlay, ALevelGoneWithoutStopLeavesNoUpdaterRunning) {
     LoadCross();

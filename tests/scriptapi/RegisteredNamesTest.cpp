@@ -54,9 +54,12 @@ const std::map<std::string, std::string> kAnswers = {
     {"SetCursor", "EE0E"},           {"InitLevel", "EE0E"},
     {"LoadRenderObject", "EE0E"},    {"StartLighting", "0010"},
     {"ChangeGameCamera", "1111"},    {"UpdateTrasser", "1111"},
-    {"LoadRenderObject", "EE0E"},
     {"CrossPlayerRay", "4444"},      {"GetObjectSpeed", "1111"},      {"IsRigid", "1111"},
     {"CheckVisible", "1111"},        {"FindObject", "EE1E"},          {"IsDead", "1111"},
+    {"Shot", "EE0E"},                {"SetCurrentWeapon", "EE0E"},    {"GetPlayerSpeed", "1111"},
+    {"GetPlayerSlide", "1111"},      {"GetPlayerMass", "0111"},       {"IsInGloom", "1111"},
+    {"IsDamageMsg", "1111"},         {"IsDarkLeft", "1111"},          {"IsLightLeft", "1111"},
+    {"DamagePlayer", "1111"},
 };
 
 class RegisteredNameTest : public ::testing::TestWithParam<std::string> {
