@@ -208,6 +208,9 @@ public:
     bool RaceStarted = false;
     int32_t PlaceToFinish = 0;
     float CheckpointTime = 0.0f;
+    // The player's speed as the scripts read it; nothing in the game writes
+    // it.
+    float PlayerSpeed = 0.0f;
 
     // ---- Staging: lights, cameras, path view, arrows, reset, links, branches.
 

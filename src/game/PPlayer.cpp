@@ -128,6 +128,17 @@ void CPPlayer::ApplyImpulse(const D3DXVECTOR3& position, const D3DXVECTOR3& impu
     }
 }
 
+D3DXVECTOR3 CPPlayer::GetForwardDirection() const {
+    plat::gfxx::D3DXMATRIX rotation;
+    plat::gfxx::D3DXMatrixRotationQuaternion(&rotation, &GetRotation());
+    const D3DXVECTOR3 back(0.0f, -1.0f, 0.0f);
+    D3DXVECTOR3 turned;
+    plat::gfxx::D3DXVec3TransformCoord(&turned, &back, &rotation);
+    D3DXVECTOR3 forward;
+    plat::gfxx::D3DXVec3Normalize(&forward, &turned);
+    return forward;
+}
+
 D3DXVECTOR4 CPPlayer::GetCarVelocity() const {
     const CPCar* const car = GetCar();
     return car != nullptr ? car->GetVelocity() : D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);

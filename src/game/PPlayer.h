@@ -141,6 +141,14 @@ public:
     void SetWeaponHeat(float heat) { weaponHeat_ = heat; }
     bool IsDeathReported() const { return deathReported_; }
     void SetDeathReported(bool reported) { deathReported_ = reported; }
+    // Damage from which the vehicle counts as destroyed.
+    static constexpr float kDestroyedDamage = 100.0f;
+    bool IsDestroyed() const { return damage_ >= kDestroyedDamage; }
+    // Kept for the scripts; nothing else reads it.
+    int32_t GetAbilityCount() const { return abilityCount_; }
+    void SetAbilityCount(int32_t count) { abilityCount_ = count; }
+    // Local -y turned by the vehicle's rotation, of unit length.
+    plat::gfxx::D3DXVECTOR3 GetForwardDirection() const;
 
 private:
     // The heading of the route at the point, turned for the level; the
@@ -199,4 +207,5 @@ private:
     std::vector<CPRefPtr<CPGameObject>> burnSet_;
     float ammunitionMultiplier_ = 1.0f;
     float rateMultiplier_ = 1.0f;
+    int32_t abilityCount_ = 0;
 };

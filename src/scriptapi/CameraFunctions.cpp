@@ -30,10 +30,6 @@ int WithLevelCamera(Action action) {
     return 0;
 }
 
-int PushVector(lua_State* state, const D3DXVECTOR3& v) {
-    return PushNumber(state, v.x) + PushNumber(state, v.y) + PushNumber(state, v.z);
-}
-
 // The mode becomes the level's camera mode and the level follows its own
 // vehicle in it.
 void ChangeCameraMode(CPLevel& level, int32_t mode) {

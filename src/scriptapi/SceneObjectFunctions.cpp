@@ -32,14 +32,6 @@ constexpr float kLevelLine = 1e-6f;
 
 CPGameObject* ObjectArg(lua_State* state) { return ReadHandleArg<CPGameObject>(state, 1); }
 
-D3DXVECTOR3 VectorArg(lua_State* state, int first) {
-    return {ReadFloatArg(state, first), ReadFloatArg(state, first + 1), ReadFloatArg(state, first + 2)};
-}
-
-int PushVector(lua_State* state, const D3DXVECTOR3& v) {
-    return PushNumber(state, v.x) + PushNumber(state, v.y) + PushNumber(state, v.z);
-}
-
 // The handle carries a reference the script gives back with Release.
 int PushWithScriptReference(lua_State* state, CPGameObject* object) {
     if (object != nullptr) {
@@ -99,7 +91,7 @@ namespace scriptfn {
 
 int SetPosition(lua_State* state) {
     return WithService(ObjectArg(state), [&](CPGameObject& object) {
-        object.SetPosition(VectorArg(state, 2));
+        object.SetPosition(ReadVectorArgs(state, 2));
         object.UpdateTransform();
     });
 }
@@ -194,11 +186,11 @@ int IsDead(lua_State* state) {
 // Clear: the vector given; blocked (or no level): its unit direction. A
 // vector without a usable length meets nothing and reads as zero.
 int CrossPlayerRay(lua_State* state) {
-    const D3DXVECTOR3 vector = VectorArg(state, 4);
+    const D3DXVECTOR3 vector = ReadVectorArgs(state, 4);
     const float length = plat::gfxx::D3DXVec3Length(&vector);
     const bool usable = length > 0.0f && std::isfinite(length);
     RayQuery query;
-    query.origin = VectorArg(state, 1);
+    query.origin = ReadVectorArgs(state, 1);
     query.direction = usable ? vector / length : D3DXVECTOR3();
     query.length = usable ? length : 0.0f;
     const CPLevel* const level = GetLevel();

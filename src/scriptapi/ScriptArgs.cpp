@@ -8,6 +8,10 @@ int32_t ReadIntegerArg(lua_State* state, int index) { return TruncateToInt32(Rea
 
 float ReadFloatArg(lua_State* state, int index) { return static_cast<float>(ReadNumberArg(state, index)); }
 
+plat::gfxx::D3DXVECTOR3 ReadVectorArgs(lua_State* state, int first) {
+    return {ReadFloatArg(state, first), ReadFloatArg(state, first + 1), ReadFloatArg(state, first + 2)};
+}
+
 bool ReadFlagArg(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
 
 std::string_view ReadCheckedTextArg(lua_State* state, int index) {
@@ -64,6 +68,18 @@ int PushTextTable(lua_State* state, const std::vector<std::string>& texts) {
     return 1;
 }
 
+void SetTableNumber(lua_State* state, int32_t key, double value) {
+    lua_pushnumber(state, key);
+    lua_pushnumber(state, value);
+    lua_settable(state, -3);
+}
+
+void SetTableFlag(lua_State* state, int32_t key, bool value) {
+    lua_pushnumber(state, key);
+    lua_pushboolean(state, value ? 1 : 0);
+    lua_settable(state, -3);
+}
+
 int PushNumber(lua_State* state, double value) {
     lua_pushnumber(state, value);
     return 1;
@@ -72,4 +88,8 @@ int PushNumber(lua_State* state, double value) {
 int PushFlag(lua_State* state, bool value) {
     lua_pushboolean(state, value ? 1 : 0);
     return 1;
+}
+
+int PushVector(lua_State* state, const plat::gfxx::D3DXVECTOR3& value) {
+    return PushNumber(state, value.x) + PushNumber(state, value.y) + PushNumber(state, value.z);
 }

@@ -10,6 +10,7 @@
 
 #include "core/NumberCast.h"
 #include "core/PScriptHandles.h"
+#include "platform/gfxx/Math.h"
 
 // The argument readers of the script functions, by stack position (the
 // first argument is 1). A missing or unsuitable argument gives 0, false, no
@@ -20,6 +21,8 @@ double ReadNumberArg(lua_State* state, int index);
 // A number truncated toward zero, saturated to 32 bits; NaN reads as 0.
 int32_t ReadIntegerArg(lua_State* state, int index);
 float ReadFloatArg(lua_State* state, int index);
+// Three floats from the argument at first on.
+plat::gfxx::D3DXVECTOR3 ReadVectorArgs(lua_State* state, int first);
 // False only for nil, false or a missing argument.
 bool ReadFlagArg(lua_State* state, int index);
 // A text, or a number as its text; anything else ends the call with the
@@ -47,9 +50,16 @@ int PushTexts(lua_State* state, const std::vector<std::string>& texts);
 // returns 1.
 int PushTextTable(lua_State* state, const std::vector<std::string>& texts);
 
+// Sets a number or flag of the table on top of the stack under an integer
+// key.
+void SetTableNumber(lua_State* state, int32_t key, double value);
+void SetTableFlag(lua_State* state, int32_t key, bool value);
+
 // Pushes one number or flag; returns 1, the count of results.
 int PushNumber(lua_State* state, double value);
 int PushFlag(lua_State* state, bool value);
+// Pushes x, y and z; returns 3.
+int PushVector(lua_State* state, const plat::gfxx::D3DXVECTOR3& value);
 
 // Runs the action on the service when it exists (an absent target changes
 // nothing); returns 0, the count of results.

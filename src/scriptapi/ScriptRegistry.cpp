@@ -228,6 +228,23 @@ const ScriptFunction g_GameFunctions[] = {
     {"AutoSetting", AutoSetting},
     {"GetActiveCar", GetActiveCar},
     {"GetRealCarInfo", GetRealCarInfo},
+    {"GetAIPositions", GetAIPositions},
+    {"GetNearestSunvanePlayer", GetNearestSunvanePlayer},
+    {"GetNearestDuskvanePlayer", GetNearestDuskvanePlayer},
+    {"GetAIDamage", GetAIDamage},
+    {"IsEnemyDistance", IsEnemyDistance},
+    {"ActivateAbilitiesAI", ActivateAbilitiesAI},
+    {"GetPlayerSpeedAI", GetPlayerSpeedAI},
+    {"PlayerNitroAI", PlayerNitroAI},
+    {"SetAbilitiesCountAI", SetAbilitiesCountAI},
+    {"GetPlayerDirectionAI", GetPlayerDirectionAI},
+    {"GetEnemyData", GetEnemyData},
+    // The scripts make their enemies themselves: its arguments change nothing.
+    {"AddEnemy", DoNothing},
+    {"GetPlayerPosition", GetPlayerPosition},
+    {"GetPositionForEnemy", GetPositionForEnemy},
+    {"GetEnemyType", GetEnemyType},
+    {"IsEnemySourceNear", IsEnemySourceNear},
     {nullptr, nullptr},
 };
 

@@ -57,6 +57,7 @@ const std::map<std::string, std::string> kAnswers = {
     {"LoadRenderObject", "EE0E"},
     {"CrossPlayerRay", "4444"},      {"GetObjectSpeed", "1111"},      {"IsRigid", "1111"},
     {"CheckVisible", "1111"},        {"FindObject", "EE1E"},          {"IsDead", "1111"},
+    {"IsEnemyDistance", "1111"},     {"GetPlayerPosition", "3333"},   {"GetEnemyData", "EE0E"},
 };
 
 class RegisteredNameTest : public ::testing::TestWithParam<std::string> {
