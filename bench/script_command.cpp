@@ -1,9 +1,11 @@
 // One command round trip to a script (send by name, resume, SetNextCommand,
 // GetCurrentCommand, GetCurrentParams with three parameters) beside a bare
 // resume and yield of an empty coroutine: the round trip should cost at most
-// eight times the bare resume. The texts are copied once into the queued
-// command, the parameters straight from the sender's text into their place,
-// and once more onto the script's stack.
+// eight times the bare resume. The texts are copied once, from the sender
+// into a reused buffer of the script's queue, and the parameters split as
+// they are pushed onto the script's stack. The same reader on stand-in
+// functions that only push fixed texts shows the interpreter's own share,
+// which no host can go below.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -46,6 +48,52 @@ while true do
   Update()
 end
 )";
+
+bool g_StandInCommandWaiting = false;
+
+int StandInNextCommand(lua_State* state) {
+    lua_pushboolean(state, g_StandInCommandWaiting ? 1 : 0);
+    g_StandInCommandWaiting = false;
+    return 1;
+}
+
+int StandInCommand(lua_State* state) {
+    lua_pushliteral(state, "command");
+    return 1;
+}
+
+int StandInParams(lua_State* state) {
+    lua_pushliteral(state, "first");
+    lua_pushliteral(state, "second");
+    lua_pushliteral(state, "third");
+    return 3;
+}
+
+int StandInUpdate(lua_State* state) {
+    lua_pushnumber(state, CPLuaScript::kAliveValue);
+    return lua_yield(state, 1);
+}
+
+void BM_ReaderOnStandIns(benchmark::State& state) {
+    lua_State* const lua = luaL_newstate();
+    lua_pushcfunction(lua, luaopen_base);
+    lua_call(lua, 0, 0);
+    lua_register(lua, "SetNextCommand", StandInNextCommand);
+    lua_register(lua, "GetCurrentCommand", StandInCommand);
+    lua_register(lua, "GetCurrentParams", StandInParams);
+    lua_register(lua, "Update", StandInUpdate);
+    lua_pushlightuserdata(lua, nullptr);
+    lua_setglobal(lua, "globalObject");
+    lua_State* const thread = lua_newthread(lua);
+    luaL_loadstring(thread, kReader);
+    for (auto _ : state) {
+        g_StandInCommandWaiting = true;
+        benchmark::DoNotOptimize(lua_resume(thread, 0));
+        lua_settop(thread, 0);
+    }
+    lua_close(lua);
+}
+BENCHMARK(BM_ReaderOnStandIns);
 
 void BM_CommandRoundTrip(benchmark::State& state) {
     CPScriptManager manager;

@@ -214,4 +214,6 @@ void CNSound::SetSpeedFactor(float factor) {
     ApplyMasterVolumeToAll();
 }
 
+float CNSound::GetSpeedFactor() { return g_SpeedFactor; }
+
 const std::vector<CNSound*>& CNSound::GetLiveSounds() { return g_LiveSounds; }

@@ -43,6 +43,7 @@ public:
     // Takes effect at each sound's next Play; puts every live sound back at
     // the master volume now.
     static void SetSpeedFactor(float factor);
+    static float GetSpeedFactor();
     static const std::vector<CNSound*>& GetLiveSounds();
 
     // (1 - level)^4 * -7000 hundredths of a decibel, truncated toward zero:

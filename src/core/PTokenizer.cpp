@@ -7,9 +7,27 @@
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
-    const size_t first = std::find_if_not(text.begin(), text.end(), IsBlankChar) - text.begin();
-    const size_t last = text.rend() - std::find_if_not(text.rbegin(), text.rend(), IsBlankChar);
-    return first >= last ? std::string_view() : text.substr(first, last - first);
+    size_t first = 0;
+    size_t last = text.size();
+    while (last > first && IsBlankChar(text[last - 1])) {
+        --last;
+    }
+    while (first < last && IsBlankChar(text[first])) {
+        ++first;
+    }
+    return text.substr(first, last - first);
+}
+
+// Trims the token that starts at start, the last thing in out, where it
+// stands; a token of one space stays.
+void TrimToken(std::string& out, size_t start) {
+    const std::string_view token = std::string_view(out).substr(start);
+    if (token == " ") {
+        return;
+    }
+    const std::string_view kept = Trimmed(token);
+    out.resize(start + static_cast<size_t>(kept.data() - token.data()) + kept.size());
+    out.erase(start, static_cast<size_t>(kept.data() - token.data()));
 }
 
 }  // namespace
@@ -33,18 +51,54 @@ void CPTokenizer::Cursor::AppendRun(std::string& token, bool quoted) {
     position_ = stop;
 }
 
-bool CPTokenizer::Cursor::Next(std::string& token) {
-    token.clear();
+bool CPTokenizer::Cursor::PlainToken(std::string_view& token) {
+    if (delimiter_.size() != 1) {
+        return false;
+    }
+    const char delimiter = delimiter_[0];
+    const bool quotes = quotes_;
+    size_t stop = position_;
+    for (; stop < text_.size() && text_[stop] != delimiter; ++stop) {
+        if (quotes && text_[stop] == '"') {
+            return false;
+        }
+    }
+    token = text_.substr(position_, stop - position_);
+    if (token.size() != 1 || token[0] != ' ') {
+        token = Trimmed(token);
+    }
+    position_ = stop < text_.size() ? stop + 1 : stop;
+    return true;
+}
+
+bool CPTokenizer::Cursor::NextView(std::string_view& token, std::string& scratch) {
     if (position_ >= text_.size()) {
         return false;
     }
+    if (!PlainToken(token)) {
+        scratch.clear();
+        Append(scratch);
+        token = scratch;
+    }
+    return true;
+}
+
+bool CPTokenizer::Cursor::Append(std::string& out) {
+    if (position_ >= text_.size()) {
+        return false;
+    }
+    if (std::string_view plain; PlainToken(plain)) {
+        out.append(plain);
+        return true;
+    }
+    const size_t start = out.size();
     bool quoted = false;
     size_t matched = 0;
     std::string held;
     bool complete = false;
     while (!complete && position_ < text_.size()) {
         if (matched == 0) {
-            AppendRun(token, quoted);
+            AppendRun(out, quoted);
             if (position_ >= text_.size()) {
                 break;
             }
@@ -54,35 +108,33 @@ bool CPTokenizer::Cursor::Next(std::string& token) {
             if (!quoted) {
                 // A quote breaks a partial delimiter match, so no character is
                 // moved behind the quoted text and no delimiter spans it.
-                token += held;
+                out += held;
                 held.clear();
                 matched = 0;
                 quoted = true;
             } else if (position_ < text_.size() && text_[position_] == '"') {
-                token += '"';
+                out += '"';
                 ++position_;
             } else {
                 quoted = false;
             }
         } else if (quoted) {
-            token += c;
+            out += c;
         } else if (matched < delimiter_.size() && c == delimiter_[matched]) {
             held += c;
             complete = ++matched == delimiter_.size();
         } else {
             // The breaking character is not tried as the start of a new delimiter.
-            token += held;
+            out += held;
             held.clear();
             matched = 0;
-            token += c;
+            out += c;
         }
     }
     if (!complete) {
-        token += held;
+        out += held;
     }
-    if (token.size() != 1 || token[0] != ' ') {
-        TrimString(token);
-    }
+    TrimToken(out, start);
     return true;
 }
 
@@ -94,7 +146,7 @@ std::vector<std::string> CPTokenizer::Split(std::string_view text, std::string_v
     if (!delimiter.empty()) {
         tokens.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), delimiter[0])) + 2);
     }
-    while (cursor.Next(tokens.emplace_back())) {
+    while (cursor.Append(tokens.emplace_back())) {
     }
     tokens.pop_back();
     return tokens;

@@ -15,18 +15,40 @@ public:
     CPTokenizer(const CPTokenizer&) = delete;
     CPTokenizer& operator=(const CPTokenizer&) = delete;
 
-    bool NextToken(std::string& token) { return cursor_.Next(token); }
+    bool NextToken(std::string& token) {
+        token.clear();
+        return cursor_.Append(token);
+    }
     // Every token of the text, each written once, straight into its place.
     static std::vector<std::string> Split(std::string_view text, std::string_view delimiter, bool quotes);
+    // Calls visit with every token in turn, as a std::string_view: a token
+    // that stands in the text as it is read (trimmed) is a view into the
+    // text; any other is built in a scratch text, valid until the next.
+    template <typename Visit>
+    static void ForEachToken(std::string_view text, std::string_view delimiter, bool quotes, Visit visit) {
+        Cursor cursor(text, delimiter, quotes);
+        std::string scratch;
+        for (std::string_view token; cursor.NextView(token, scratch);) {
+            visit(token);
+        }
+    }
 
 private:
     // The splitting itself, over text that outlives it.
     class Cursor {
     public:
         Cursor(std::string_view text, std::string_view delimiter, bool quotes);
-        bool Next(std::string& token);
+        // Appends the next token, trimmed, to out; false at the end.
+        bool Append(std::string& out);
+        // The next token as a view into the text, or built in scratch when
+        // it needs changes; false at the end.
+        bool NextView(std::string_view& token, std::string& scratch);
 
     private:
+        // The common case, a token up to a one-character delimiter that the
+        // text holds as it is: the view of it, trimmed. False, with nothing
+        // read, for a longer delimiter or when a quote comes first.
+        bool PlainToken(std::string_view& token);
         // Appends the plain characters from the position up to the next
         // quote or delimiter start (or, inside quotes, the next quote).
         void AppendRun(std::string& token, bool quoted);

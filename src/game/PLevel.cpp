@@ -139,6 +139,7 @@ CPLevel::CPLevel(std::unique_ptr<LevelServices> services) : services_(std::move(
 }
 
 CPLevel::~CPLevel() {
+    LeaveWeaponsWorld();
     EndStaging();
     if (g_Level == this) {
         g_Level = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "game/LevelCheckPoint.h"
 #include "game/LevelFile.h"
 #include "game/LevelGeometry.h"
+#include "game/LevelShotWorld.h"
 #include "game/LevelLights.h"
 #include "game/LevelServices.h"
 #include "game/LevelVehicleMaker.h"
@@ -357,6 +359,9 @@ private:
     bool pathPastEndLogged_ = false;
 
     std::unique_ptr<LevelServices> services_;
+    // What the shots of the weapons system ask while the level plays.
+    LevelShotWorld shotWorld_{*this};
+    void LeaveWeaponsWorld();
 
     // ---- The race: sources, checkpoints, named paths, opponents, and the
     // queries the rest of the game asks of the level.
@@ -445,6 +450,14 @@ public:
     bool Reversed = false;
     float PlayerHeading = 0.0f;
     float TrackHeading = 0.0f;
+    // The checkpoint the race shows next, as a place in CheckPoints; Start
+    // sets it to the first. The shown checkpoint's object, or none.
+    size_t NextCheckPoint = 0;
+    CPRefPtr<CPGameObject> CurrentCheckPoint;
+    // Where the search for the path's heading at the player goes on from,
+    // a node of PlayerSplineCursorPath, which it keeps alive.
+    CPLine* PlayerSplineCursor = nullptr;
+    CPRefPtr<CPSpline> PlayerSplineCursorPath;
 
     // The level's lens flare: a new one from "lensflare2" replaces the last,
     // its source at ten times the given point. Nothing draws it yet.

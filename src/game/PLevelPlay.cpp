@@ -99,7 +99,11 @@ void CPLevel::Start() {
     if (LevelObject) {
         LevelObject->Add(kWorldOrderKey);
     }
+    if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
+        weapons->SetWorld(&shotWorld_);
+    }
     Countdown = kCountdownStart;
+    NextCheckPoint = 0;
     char money[32];
     std::snprintf(money, sizeof(money), "%.2f", GetGameData() != nullptr ? GetGameData()->Money : 0.0f);
     services_->SendCommand("gamemenu", "set_money", money);
@@ -131,6 +135,13 @@ void CPLevel::Update() {
     DrawBoard();
 }
 
+void CPLevel::LeaveWeaponsWorld() {
+    CPWeaponsSystem* const weapons = GetWeaponsSystem();
+    if (weapons != nullptr && weapons->GetWorld() == &shotWorld_) {
+        weapons->SetWorld(nullptr);
+    }
+}
+
 void CPLevel::Stop() {
     TimeScale = 1.0f;
     ReleaseCameras();
@@ -147,6 +158,7 @@ void CPLevel::Stop() {
     if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
         weapons->ClearShots();
     }
+    LeaveWeaponsWorld();
     RaceStarted = false;
     if (CPParticlesManager* const particles = GetParticlesManager()) {
         particles->ClearAll();

@@ -131,6 +131,9 @@ public:
     void SetFactionBits(int32_t bits) { factionBits_ = bits; }
     float GetLife() const { return life_; }
     void SetLife(float life) { life_ = life; }
+    // What armour can bring the life back up to.
+    float GetMaxLife() const { return maxLife_; }
+    void SetMaxLife(float life) { maxLife_ = life; }
     bool IsDead() const { return dead_; }
     // 100 or more counts as destroyed.
     float GetDamage() const { return damage_; }
@@ -182,6 +185,7 @@ private:
     float steering_ = 0.0f;
     float throttle_ = 0.0f;
     float life_ = kStartLife;
+    float maxLife_ = kStartLife;
     float damage_ = 0.0f;
     float weaponHeat_ = 0.0f;
     bool deathReported_ = false;

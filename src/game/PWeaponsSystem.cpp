@@ -8,8 +8,11 @@
 #include "core/PLog.h"
 #include "core/TextUtils.h"
 #include "game/PBloodSplash.h"
+#include "game/PBonus.h"
+#include "game/PEmp.h"
 #include "game/PExplosion.h"
 #include "game/PGaussShot.h"
+#include "game/PMine.h"
 #include "game/PPlazma.h"
 #include "game/PRocket.h"
 #include "game/PSPlazma.h"
@@ -48,6 +51,9 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"alien", Make<CPBloodSplash>()},
         {"trasser", Make<CPTrasser>()},
         {"gauss", Make<CPGaussShot>()},
+        {"mine", Make<CPMine>()},
+        {"emp", Make<CPEmp>()},
+        {"bonus", Make<CPBonus>()},
         {"plazma", Make<CPPlazma>()},
         {"s_plazma", Make<CPSPlazma>()},
     };

@@ -1,6 +1,7 @@
 #include "script/PLuaScript.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/PFileReader.h"
 #include "core/PLog.h"
@@ -48,7 +49,7 @@ void OpenLibraries(lua_State* state) {
 
 }  // namespace
 
-CPLuaScript::CPLuaScript() = default;
+CPLuaScript::CPLuaScript() { spare_.reserve(kSpareCommands); }
 
 CPLuaScript::~CPLuaScript() { CloseState(); }
 
@@ -167,9 +168,25 @@ void CPLuaScript::HandleError() {
 }
 
 void CPLuaScript::ReleaseAll() {
-    QueueCommand(CPScriptCommand{"release_all", {}});
+    QueueCommand("release_all", "");
     if (thread_ != nullptr) {
         Update();
+    }
+}
+
+void CPLuaScript::QueueCommand(std::string_view command, std::string_view params) {
+    if (spare_.empty()) {
+        queue_.emplace_front();
+    } else {
+        queue_.push_front(std::move(spare_.back()));
+        spare_.pop_back();
+    }
+    try {
+        queue_.front().Assign(command, params);
+    } catch (...) {
+        // No half-written command reaches the script.
+        queue_.pop_front();
+        throw;
     }
 }
 
@@ -178,12 +195,20 @@ bool CPLuaScript::NextCommand() {
         return false;
     }
     if (current_ != nullptr) {
-        queue_.pop_back();
-        current_ = nullptr;
+        DropCurrentCommand();
     }
     if (queue_.empty()) {
         return false;
     }
     current_ = &queue_.back();
     return true;
+}
+
+void CPLuaScript::DropCurrentCommand() {
+    if (spare_.size() < kSpareCommands) {
+        queue_.back().Clear();
+        spare_.push_back(std::move(queue_.back()));
+    }
+    queue_.pop_back();
+    current_ = nullptr;
 }

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -41,8 +42,9 @@ public:
 
     // Senders add at the front; the script reads from the back, so
     // commands arrive first in, first out. The current command stays put
-    // (a deque never moves its elements on insertion at the ends).
-    void QueueCommand(CPScriptCommand command) { queue_.push_front(std::move(command)); }
+    // (a deque never moves its elements on insertion at the ends). The
+    // texts go straight into an emptied command when one is spare.
+    void QueueCommand(std::string_view command, std::string_view params);
     // Drops the current command and makes the oldest one left current.
     bool NextCommand();
     const CPScriptCommand* GetCurrentCommand() const { return current_; }
@@ -52,7 +54,11 @@ public:
     lua_State* GetThread() const { return thread_; }
 
 private:
+    // Emptied commands kept for reuse; a burst beyond this many is freed.
+    static constexpr size_t kSpareCommands = 16;
+
     void SetName(const std::string& name);
+    void DropCurrentCommand();
     void CreateState();
     void CloseState();
     int ResumeThread();
@@ -70,5 +76,7 @@ private:
     // the script remembers that its coroutine can never run again.
     bool dead_ = false;
     std::deque<CPScriptCommand> queue_;
+    // Read commands, emptied, whose memory the next ones reuse.
+    std::vector<CPScriptCommand> spare_;
     const CPScriptCommand* current_ = nullptr;
 };

@@ -1,7 +1,13 @@
 #include "script/PScriptCommand.h"
 
-#include "core/PTokenizer.h"
+void CPScriptCommand::Assign(std::string_view command, std::string_view params) {
+    text_.reserve(command.size() + params.size());
+    text_.assign(command);
+    text_.append(params);
+    commandLength_ = command.size();
+}
 
-CPScriptCommand CPScriptCommand::Build(std::string_view command, std::string_view params) {
-    return CPScriptCommand{std::string(command), CPTokenizer::Split(params, ",", true)};
+void CPScriptCommand::Clear() {
+    text_.clear();
+    commandLength_ = 0;
 }

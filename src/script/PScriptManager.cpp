@@ -91,31 +91,27 @@ CPRefPtr<CPLuaScript> CPScriptManager::FindScript(const std::string& name) const
     return found == scripts_.end() ? CPRefPtr<CPLuaScript>() : found->second;
 }
 
-void CPScriptManager::SendCommandByName(const std::string& name, const std::string& command,
-                                        const std::string& params) {
+void CPScriptManager::SendCommandByName(std::string_view name, std::string_view command, std::string_view params) {
     const auto found = scripts_.find(name);
     if (found != scripts_.end()) {
         SendCommandByObject(found->second, command, params);
     }
 }
 
-void CPScriptManager::SendCommandByCategory(const std::string& category, const std::string& command,
-                                            const std::string& params) {
+void CPScriptManager::SendCommandByCategory(std::string_view category, std::string_view command,
+                                            std::string_view params) {
     const auto found = categories_.find(category);
     if (found == categories_.end()) {
         return;
     }
-    const CPScriptCommand built = CPScriptCommand::Build(command, params);
     for (const CPRefPtr<CPLuaScript>& script : found->second) {
-        if (script->IsRunning()) {
-            script->QueueCommand(built);
-        }
+        SendCommandByObject(script, command, params);
     }
 }
 
-void CPScriptManager::SendCommandByObject(const CPRefPtr<CPLuaScript>& script, const std::string& command,
-                                          const std::string& params) {
+void CPScriptManager::SendCommandByObject(const CPRefPtr<CPLuaScript>& script, std::string_view command,
+                                          std::string_view params) {
     if (script && script->IsRunning()) {
-        script->QueueCommand(CPScriptCommand::Build(command, params));
+        script->QueueCommand(command, params);
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,16 +30,24 @@ public:
 
     CPRefPtr<CPLuaScript> FindScript(const std::string& name) const;
 
-    void SendCommandByName(const std::string& name, const std::string& command, const std::string& params);
-    void SendCommandByCategory(const std::string& category, const std::string& command, const std::string& params);
-    void SendCommandByObject(const CPRefPtr<CPLuaScript>& script, const std::string& command,
-                             const std::string& params);
+    // The texts are read only while the call lasts.
+    void SendCommandByName(std::string_view name, std::string_view command, std::string_view params);
+    void SendCommandByCategory(std::string_view category, std::string_view command, std::string_view params);
+    void SendCommandByObject(const CPRefPtr<CPLuaScript>& script, std::string_view command, std::string_view params);
 
 private:
     bool LoadListLine(const std::string& line);
 
-    std::unordered_map<std::string, CPRefPtr<CPLuaScript>> scripts_;
-    std::unordered_map<std::string, std::vector<CPRefPtr<CPLuaScript>>> categories_;
+    // Looked up by a sender's text without copying it.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    template <typename Value>
+    using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
+    NameMap<CPRefPtr<CPLuaScript>> scripts_;
+    NameMap<std::vector<CPRefPtr<CPLuaScript>>> categories_;
 };
 
 CPScriptManager* GetScriptManager();

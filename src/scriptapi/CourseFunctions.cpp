@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/PGameData.h"
+#include "game/PLevel.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 #include "scriptapi/TimeSplit.h"
@@ -85,10 +86,15 @@ int UpdateRoundsTime(lua_State* state) {
     return 2;
 }
 
+// The mission's sources stand at the level's points of their names; with
+// no level, every source is at an unknown point.
 int LoadMissionInfo(lua_State* state) {
     const std::optional<std::string_view> name = ReadTextArg(state, 1);
     if (name) {
-        WithService(GetGameData(), [&](CPGameData& data) { data.LoadMissionInfo(std::string(*name), nullptr); });
+        const CPLevel* const level = GetLevel();
+        WithService(GetGameData(), [&](CPGameData& data) {
+            data.LoadMissionInfo(std::string(*name), level == nullptr ? nullptr : &level->Sources);
+        });
     }
     return 0;
 }

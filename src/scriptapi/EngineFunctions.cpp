@@ -41,14 +41,15 @@ int DumpObjectsFunction(lua_State*) {
     return 0;
 }
 
-using Sender = void (CPScriptManager::*)(const std::string&, const std::string&, const std::string&);
+using Sender = void (CPScriptManager::*)(std::string_view, std::string_view, std::string_view);
 
 // The three texts are read before the host is asked, so a bad argument
-// ends the call even when there is no host.
+// ends the call even when there is no host. They stay on the stack, so the
+// host reads them where they are.
 int SendCommand(lua_State* state, Sender send) {
-    const std::string target(ReadCheckedTextArg(state, 1));
-    const std::string command(ReadCheckedTextArg(state, 2));
-    const std::string params(ReadCheckedTextArg(state, 3));
+    const std::string_view target = ReadCheckedTextArg(state, 1);
+    const std::string_view command = ReadCheckedTextArg(state, 2);
+    const std::string_view params = ReadCheckedTextArg(state, 3);
     if (CPScriptManager* const manager = GetScriptManager()) {
         (manager->*send)(target, command, params);
     }
@@ -76,13 +77,25 @@ int GetCurrentCommand(lua_State* state) {
     if (command == nullptr) {
         return 0;
     }
-    PushText(state, command->command);
+    PushText(state, command->GetCommand());
     return 1;
 }
 
 int GetCurrentParams(lua_State* state) {
     const CPScriptCommand* const command = CurrentCommandArg(state);
-    return command == nullptr ? 0 : PushTexts(state, command->params);
+    if (command == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    command->ForEachParam([&](std::string_view param) {
+        // A called function always has room for this many values.
+        if (count >= LUA_MINSTACK) {
+            luaL_checkstack(state, 1, "too many results");
+        }
+        PushText(state, param);
+        ++count;
+    });
+    return count;
 }
 
 int PointerToString(lua_State* state) {

@@ -120,6 +120,12 @@ int StartShowPath(lua_State* state) {
     return 0;
 }
 
+// Turns the course round for the level's camera.
+int SetReversed(lua_State* state) {
+    SetFlagOfLevel(state, &CPLevel::Reversed);
+    return 0;
+}
+
 int SetPlaceToFinish(lua_State* state) {
     return WithService(GetLevel(), [&](CPLevel& level) { level.PlaceToFinish = ReadIntegerArg(state, 1); });
 }

@@ -43,8 +43,8 @@ int SendCommandByObject(lua_State* state) {
     if (object == nullptr) {
         return 0;
     }
-    const std::string command(ReadCheckedTextArg(state, 2));
-    const std::string params(ReadCheckedTextArg(state, 3));
+    const std::string_view command = ReadCheckedTextArg(state, 2);
+    const std::string_view params = ReadCheckedTextArg(state, 3);
     if (CPScriptManager* const manager = GetScriptManager()) {
         manager->SendCommandByObject(object->GetScript(), command, params);
     }

@@ -1,5 +1,6 @@
-// Script functions on the level's path: its nodes by number and the node
-// centre near a point. Without a level or a path each returns nothing.
+// Script functions on the level's path: its nodes by number, the node
+// centre near a point and the path's heading at the player. Without a level
+// or a path each returns nothing.
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@ namespace {
 constexpr float kNearSquared = 400.0f;
 constexpr float kHeadingRadius = 20.0f;
 constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kFullTurn = 6.2831855f;
 // The third result of GetClosestLineCenter, always the same.
 constexpr float kHalf = 0.5f;
 
@@ -48,6 +50,27 @@ CPLine* NearCentre(const CPSpline& path, float x, float y) {
         node = node->GetNext();
     }
     return nullptr;
+}
+
+// Into [0, 2 pi].
+float WrapHeading(float heading) {
+    while (heading > kFullTurn) {
+        heading -= kFullTurn;
+    }
+    while (heading < 0.0f) {
+        heading += kFullTurn;
+    }
+    return heading;
+}
+
+// The level's search position on its path: back to the first node when
+// asked, or when it was set on a path the level no longer has.
+CPLine*& SplineCursor(CPLevel& level, CPSpline& path, bool reset) {
+    if (reset || level.PlayerSplineCursorPath.Get() != &path) {
+        level.PlayerSplineCursor = path.GetFirstNode();
+        level.PlayerSplineCursorPath = &path;
+    }
+    return level.PlayerSplineCursor;
 }
 
 }  // namespace
@@ -94,6 +117,21 @@ int GetClosestLineCenter(lua_State* state) {
     PushNumber(state, node->GetCentre().y);
     PushNumber(state, kHalf);
     return 3 + PushNumber(state, heading - kQuarterTurn);
+}
+
+// The player's heading, then the path's heading nearest the player; the
+// search goes on from where the last one ended.
+int GetPlayerSplineAngle(lua_State* state) {
+    CPSpline* const path = LevelPath();
+    CPLevel* const level = GetLevel();
+    if (path == nullptr || !level->Player) {
+        return 0;
+    }
+    CPLine*& cursor = SplineCursor(*level, *path, ReadFlagArg(state, 1));
+    float radius = kHeadingRadius;
+    const float heading = path->FindNearestPoint(level->Player->GetPosition(), radius, 0, cursor);
+    PushNumber(state, level->PlayerHeading);
+    return 1 + PushNumber(state, WrapHeading(heading));
 }
 
 }  // namespace scriptfn

@@ -60,6 +60,7 @@ int IsTimeMode(lua_State* state);
 int SetUpdateTime(lua_State* state);
 int IsRaceStarted(lua_State* state);
 int StartShowPath(lua_State* state);
+int SetReversed(lua_State* state);
 int SetPlaceToFinish(lua_State* state);
 int SetCrash(lua_State* state);
 int IsCrash(lua_State* state);
@@ -73,6 +74,11 @@ int SetLensFlare(lua_State* state);
 // The level's path.
 int GetSplineLinePoint(lua_State* state);
 int GetClosestLineCenter(lua_State* state);
+int GetPlayerSplineAngle(lua_State* state);
+
+// The level's checkpoints.
+int ChangeCheckpointPosition(lua_State* state);
+int ShowCheckPoint(lua_State* state);
 
 // Race state kept in the game data, and the course records.
 int GetFormattedTime(lua_State* state);

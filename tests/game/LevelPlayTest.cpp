@@ -62,6 +62,7 @@ TEST_F(LevelPlay, StartTellsTheMenuAndRunsTheUpdaterAfterTheInput) {
     CPGameData data;
     data.Money = 12.5f;
     CPKernel kernel;
+    level->NextCheckPoint = 3;
     level->Start();
     EXPECT_EQ(services->events, (std::vector<std::string>{"command gamemenu set_money 12.50",
                                                           "command gamemenu init_game_interface "}));
@@ -69,6 +70,7 @@ TEST_F(LevelPlay, StartTellsTheMenuAndRunsTheUpdaterAfterTheInput) {
     EXPECT_EQ(level->Updater.Get()->GetOrderKey(), 500);
     EXPECT_TRUE(kernel.IsRunning(level->Updater.Get().Get()));
     EXPECT_EQ(level->Countdown, 600.0f);
+    EXPECT_EQ(level->NextCheckPoint, 0u);
 }
 
 TEST_F(LevelPlay, TheBoxOpensOnceJustAfterTheFirstSecond) {
@@ -218,6 +220,21 @@ TEST_F(LevelPlay, TheComputerDriversRunFromStartToStop) {
     level->Start();
     EXPECT_TRUE(drivers->IsRunning()) << "again with the next start";
     level->Stop();
+}
+
+// Shots fly in the level from its start to its stop, and never in a level
+// that is gone.
+TEST_F(LevelPlay, TheShotsFlyInTheLevelWhileItPlays) {
+    LoadCross();
+    const CPRefPtr<CPWeaponsSystem> weapons(new CPWeaponsSystem);
+    level->Start();
+    ASSERT_NE(weapons->GetWorld(), nullptr);
+    EXPECT_EQ(weapons->GetWorld()->GetPlayerVehicle(), nullptr) << "the puzzle has no vehicle";
+    level->Stop();
+    EXPECT_EQ(weapons->GetWorld(), nullptr);
+    level->Start();
+    level.reset();
+    EXPECT_EQ(weapons->GetWorld(), nullptr);
 }
 
 // Deleting a level that was never stopped leaves no updater running it.

@@ -6,7 +6,10 @@
 
 #include "WeaponsFixture.h"
 #include "game/PBloodSplash.h"
+#include "game/PBonus.h"
+#include "game/PEmp.h"
 #include "game/PExplosion.h"
+#include "game/PMine.h"
 #include "game/PRocket.h"
 #include "game/PSRocket.h"
 #include "game/PSimpleShot.h"
@@ -68,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Factory, ShotTypeTest,
                                            TypeCase{"Blood", "blood", Is<CPBloodSplash>},
                                            TypeCase{"Oil", "oil", Is<CPBloodSplash>},
                                            TypeCase{"Alien", "alien", Is<CPBloodSplash>},
+                                           TypeCase{"Mine", "mine", Is<CPMine>},
+                                           TypeCase{"Pulse", "emp", Is<CPEmp>},
+                                           TypeCase{"Bonus", "bonus", Is<CPBonus>},
                                            TypeCase{"CaseMatters", "Simple", nullptr},
                                            TypeCase{"UnknownType", "cannon", nullptr},
                                            TypeCase{"EmptyType", "", nullptr}),

@@ -76,12 +76,7 @@ protected:
     static std::string Heard(CPLuaScript& script) {
         std::string heard;
         while (script.NextCommand()) {
-            const CPScriptCommand& command = *script.GetCurrentCommand();
-            heard += command.command + "(";
-            for (size_t i = 0; i < command.params.size(); ++i) {
-                heard += (i > 0 ? "|" : "") + command.params[i];
-            }
-            heard += ");";
+            heard += CommandText(*script.GetCurrentCommand()) + ";";
         }
         return heard;
     }

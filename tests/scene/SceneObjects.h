@@ -7,6 +7,7 @@
 #include "platform/gfxx/Math.h"
 #include "scene/PGameObject.h"
 #include "script/PLuaScript.h"
+#include "support/ScriptRun.h"
 
 // Builders shared by the scene tests.
 namespace scene_test {
@@ -34,12 +35,7 @@ inline plat::gfxx::D3DXQUATERNION RotationZ(float angle) {
 inline std::vector<std::string> TakeCommands(CPLuaScript& script) {
     std::vector<std::string> commands;
     while (script.NextCommand()) {
-        const CPScriptCommand* const current = script.GetCurrentCommand();
-        std::string text = current->command + "(";
-        for (size_t i = 0; i < current->params.size(); ++i) {
-            text += (i == 0 ? "" : "|") + current->params[i];
-        }
-        commands.push_back(text + ")");
+        commands.push_back(CommandText(*script.GetCurrentCommand()));
     }
     return commands;
 }

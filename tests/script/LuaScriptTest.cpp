@@ -156,10 +156,10 @@ ok, message = pcall(function() return require("x") end)
 
 TEST_F(LuaScriptTest, CommandsAreReadOldestFirst) {
     CPRefPtr<CPLuaScript> script = StartTestScript("reader", kCommandReader);
-    script->QueueCommand({"one", {"a", "b"}});
-    script->QueueCommand({"two", {}});
+    script->QueueCommand("one", "a,b");
+    script->QueueCommand("two", "");
     script->Update();
-    script->QueueCommand({"three", {""}});
+    script->QueueCommand("three", ",");
     script->Update();
     EXPECT_EQ(ScriptGlobal(*script, "seen"), "one(a|b);two();three();");
     EXPECT_FALSE(script->NextCommand());
@@ -168,14 +168,14 @@ TEST_F(LuaScriptTest, CommandsAreReadOldestFirst) {
 
 TEST_F(LuaScriptTest, CurrentCommandStaysPutWhileOthersArrive) {
     CPRefPtr<CPLuaScript> script = LoadTestScript("queue", "");
-    script->QueueCommand({"first", {}});
+    script->QueueCommand("first", "");
     ASSERT_TRUE(script->NextCommand());
     const CPScriptCommand* const current = script->GetCurrentCommand();
     for (int i = 0; i < 1000; ++i) {
-        script->QueueCommand({"later", {}});
+        script->QueueCommand("later", "");
     }
     EXPECT_EQ(script->GetCurrentCommand(), current);
-    EXPECT_EQ(current->command, "first");
+    EXPECT_EQ(current->GetCommand(), "first");
 }
 
 TEST_F(LuaScriptTest, ReleaseAllOnAScriptNeverAddedRunsNothing) {
@@ -183,7 +183,7 @@ TEST_F(LuaScriptTest, ReleaseAllOnAScriptNeverAddedRunsNothing) {
     script->ReleaseAll();
     EXPECT_EQ(ScriptGlobal(*script, "ran"), "nil");
     ASSERT_TRUE(script->NextCommand());
-    EXPECT_EQ(script->GetCurrentCommand()->command, "release_all");
+    EXPECT_EQ(script->GetCurrentCommand()->GetCommand(), "release_all");
 }
 
 TEST_F(LuaScriptTest, ReleaseAllGivesALiveScriptItsLastRun) {

@@ -76,7 +76,7 @@ TEST_F(ScriptManagerTest, ListRegistersNamesKindsAndCategories) {
     EXPECT_TRUE(manager->FindScript("main")->NextCommand());
     EXPECT_TRUE(manager->FindScript("menu")->NextCommand());
     EXPECT_TRUE(manager->FindScript("gap")->NextCommand());
-    EXPECT_EQ(manager->FindScript("gap")->GetCurrentCommand()->command, "spaced");
+    EXPECT_EQ(manager->FindScript("gap")->GetCurrentCommand()->GetCommand(), "spaced");
 }
 
 TEST_F(ScriptManagerTest, MissingScriptFileStopsTheList) {

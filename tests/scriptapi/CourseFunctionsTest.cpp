@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/FrameValues.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/PScriptHandles.h"
 #include "game/PGameData.h"
+#include "game/PLevel.h"
 #include "platform/Clock.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
 
 namespace {
+
+using plat::gfxx::D3DXVECTOR3;
 
 class CourseFunctionsTest : public ::testing::Test {
 protected:
@@ -65,6 +72,27 @@ TEST_F(CourseFunctionsTest, CheckPointInfoPutsTheFloatLast) {
     EXPECT_EQ(ProbeResult("result = GetCheckPointsCount() .. '|' .. table.concat({GetCheckPointInfo(0)}, ',') .. "
                          "'|' .. select('#', GetCheckPointInfo(1)) .. select('#', GetCheckPointInfo(-1))"),
               "1|7,8,9,2.5|00");
+}
+
+// Sources stand at the level's points of their names; an unknown point,
+// or no level at all, leaves a source at the origin.
+TEST_F(CourseFunctionsTest, MissionSourcesStandAtTheLevelsPoints) {
+    const ScratchFolder folder;
+    const LogCapture log;
+    WriteBytes("data/levels/race1", Bytes("2 0 0 0\nsources\nnorth pack 1 1\nnowhere pack 0 2\n"));
+    auto level = std::make_unique<CPLevel>();
+    level->Sources["north"] = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    RunProbe("LoadMissionInfo('race1')");
+    const std::vector<SourceRecord>& sources = data.MissionSources.at("pack");
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].Position, D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(sources[1].Position, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(log.Contains("Mission source at unknown point nowhere"));
+    EXPECT_EQ(data.CheckPoints.size(), 1u);
+
+    level.reset();
+    RunProbe("LoadMissionInfo('race1')");
+    EXPECT_EQ(data.MissionSources.at("pack").at(0).Position, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(CourseFunctionsTest, BonusListKeepsOrderAndHoldsItsObjects) {

@@ -77,7 +77,8 @@ TEST_F(EngineFunctionsTest, GetCurrentParamsReturnsManyResults) {
 SetNextCommand(globalObject)
 result = select('#', GetCurrentParams(globalObject))
 )");
-    script->QueueCommand({"many", std::vector<std::string>(300, "p")});
+    // 300 commas: 300 empty parameters.
+    script->QueueCommand("many", std::string(300, ','));
     script->Update();
     EXPECT_EQ(ScriptGlobal(*script, "result"), "300");
 }
@@ -90,11 +91,11 @@ local other = StringToPointer(")" + handle + R"(")
 result = tostring(SetNextCommand(other)) .. tostring(SetNextCommand(nil)) ..
          select('#', GetCurrentCommand(other)) .. select('#', GetCurrentParams(io.stdout))
 )");
-    script->QueueCommand({"kept", {}});
+    script->QueueCommand("kept", "");
     script->Update();
     EXPECT_EQ(ScriptGlobal(*script, "result"), "falsefalse00");
     ASSERT_TRUE(script->NextCommand());
-    EXPECT_EQ(script->GetCurrentCommand()->command, "kept");
+    EXPECT_EQ(script->GetCurrentCommand()->GetCommand(), "kept");
 }
 
 TEST_F(EngineFunctionsTest, ReadingPastTheLastCommandGivesNothing) {
@@ -104,7 +105,7 @@ first = GetCurrentCommand(globalObject)
 more = SetNextCommand(globalObject)
 result = select('#', GetCurrentCommand(globalObject))
 )");
-    script->QueueCommand({"only", {}});
+    script->QueueCommand("only", "");
     script->Update();
     EXPECT_EQ(ScriptGlobal(*script, "first"), "only");
     EXPECT_EQ(ScriptGlobal(*script, "more"), "false");

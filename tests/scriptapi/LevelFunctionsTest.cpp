@@ -61,6 +61,11 @@ TEST_F(LevelFunctionsTest, FlagsOfTheLevel) {
     EXPECT_EQ(ProbeResult("SetCrash(0) result = tostring(IsCrash()) .. tostring(IsSingleMode()) .. "
                          "tostring(IsTimeMode())"),
               "truetruefalse");
+    ProbeResult("SetReversed(0)");
+    EXPECT_TRUE(level->Reversed);
+    EXPECT_TRUE(level->IsPlayerMovingBackwards());
+    ProbeResult("SetReversed()");
+    EXPECT_FALSE(level->Reversed);
 }
 
 TEST_F(LevelFunctionsTest, SetLensFlareGivesTheLevelANewFlareEachTime) {

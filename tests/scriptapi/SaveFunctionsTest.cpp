@@ -106,7 +106,7 @@ protected:
     std::string MainHeard() {
         std::string heard;
         while (main_->NextCommand()) {
-            heard += main_->GetCurrentCommand()->command + "(" + main_->GetCurrentCommand()->params.at(0) + ");";
+            heard += CommandText(*main_->GetCurrentCommand()) + ";";
         }
         return heard;
     }

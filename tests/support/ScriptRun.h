@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "core/PRefPtr.h"
 #include "script/PLuaScript.h"
@@ -44,6 +45,17 @@ inline std::string ScriptGlobal(const CPLuaScript& script, const char* name) {
 
 // The global "result" of a probe run on that source.
 inline std::string ProbeResult(const std::string& source) { return ScriptGlobal(*RunProbe(source), "result"); }
+
+// A command as "command(param|param)".
+inline std::string CommandText(const CPScriptCommand& command) {
+    std::string text = std::string(command.GetCommand()) + "(";
+    const char* separator = "";
+    command.ForEachParam([&](std::string_view param) {
+        text.append(separator).append(param);
+        separator = "|";
+    });
+    return text + ")";
+}
 
 // The results of a call expression run by a probe, as texts joined by ",";
 // a table shows as its entries between braces.
