@@ -66,6 +66,16 @@ struct WeightedName {
     friend bool operator==(const WeightedName&, const WeightedName&) = default;
 };
 
+// The first entry whose range holds the roll, or null.
+inline const WeightedName* EntryOfRoll(const std::vector<WeightedName>& entries, int32_t roll) {
+    for (const WeightedName& entry : entries) {
+        if (entry.From <= roll && roll < entry.To) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 struct CheckPointRecord {
     float Value = 0.0f;
     int32_t Param1 = 0;

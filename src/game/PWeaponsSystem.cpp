@@ -12,6 +12,9 @@
 #include "game/PEmp.h"
 #include "game/PExplosion.h"
 #include "game/PGaussShot.h"
+#include "game/PGib.h"
+#include "game/PGib1.h"
+#include "game/PGibExplosion.h"
 #include "game/PMine.h"
 #include "game/PPlazma.h"
 #include "game/PRocket.h"
@@ -19,6 +22,7 @@
 #include "game/PSRocket.h"
 #include "game/PSimpleShot.h"
 #include "game/PSparks.h"
+#include "game/PSuper.h"
 #include "game/PTrasser.h"
 #include "game/WeaponTable.h"
 #include "scene/ModelLoader.h"
@@ -43,6 +47,7 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"simple", Make<CPSimpleShot>()},
         {"s_explosion", [](const std::string& weapon) { return new CPExplosion(weapon, 0); }},
         {"s_explosion1", [](const std::string& weapon) { return new CPExplosion(weapon, 1); }},
+        {"g_explosion", Make<CPGibExplosion>()},
         {"rocket", Make<CPRocket>()},
         {"s_rocket", Make<CPSRocket>()},
         {"sparks", Make<CPSparks>()},
@@ -51,11 +56,14 @@ const std::vector<std::pair<std::string, ShotMaker>>& ShotFactory() {
         {"alien", Make<CPBloodSplash>()},
         {"trasser", Make<CPTrasser>()},
         {"gauss", Make<CPGaussShot>()},
+        {"gib", Make<CPGib>()},
+        {"gib1", Make<CPGib1>()},
         {"mine", Make<CPMine>()},
         {"emp", Make<CPEmp>()},
         {"bonus", Make<CPBonus>()},
         {"plazma", Make<CPPlazma>()},
         {"s_plazma", Make<CPSPlazma>()},
+        {"super", Make<CPSuper>()},
     };
     return factory;
 }

@@ -10,26 +10,32 @@ namespace {
 struct NamePair {
     std::string_view script;
     std::string_view model;
+    int32_t faction;
 };
 
 constexpr std::array<NamePair, 6> kNames = {{
-    {"dorvik_40", "dorvik_40_"},
-    {"palen_52", "palen"},
-    {"sivra_k70", "sivra_2270_main"},
-    {"quell_rs", "quell_rs"},
-    {"tolmar_s9", "tolmar"},
-    {"merrin_v", "merrin_grand"},
+    {"dorvik_40", "dorvik_40_", kSunvane},
+    {"palen_52", "palen", kSunvane},
+    {"sivra_k70", "sivra_2270_main", kSunvane},
+    {"quell_rs", "quell_rs", kDuskvane},
+    {"tolmar_s9", "tolmar", kDuskvane},
+    {"merrin_v", "merrin_grand", kDuskvane},
 }};
+
+const NamePair* FindModel(const std::string& model) {
+    for (const NamePair& pair : kNames) {
+        if (pair.model == model) {
+            return &pair;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
 std::string ModelToScript(const std::string& model) {
-    for (const NamePair& pair : kNames) {
-        if (pair.model == model) {
-            return std::string(pair.script);
-        }
-    }
-    return model;
+    const NamePair* const pair = FindModel(model);
+    return pair != nullptr ? std::string(pair->script) : model;
 }
 
 std::string ScriptToModel(const std::string& script) {
@@ -39,6 +45,11 @@ std::string ScriptToModel(const std::string& script) {
         }
     }
     return script;
+}
+
+int32_t FactionOfModel(const std::string& model) {
+    const NamePair* const pair = FindModel(model);
+    return pair != nullptr ? pair->faction : 0;
 }
 
 }  // namespace vehicle_names

@@ -34,8 +34,9 @@ public:
     // (a model that names itself as its own level of detail). layerOffset is
     // added to the render layer of every material chosen.
     CPRefPtr<CPGameObject> LoadModel(const std::string& name, int32_t layerOffset);
-    // A bare particle holder named "psystem" (shots place and attach it).
-    CPRefPtr<CPGameObject> CreateParticleObject(const std::vector<std::string>& definitions, float interval);
+    // A bare particle holder named "psystem" (shots place and attach it);
+    // it needs the particle source, not the library.
+    static CPRefPtr<CPGameObject> CreateParticleObject(const std::vector<std::string>& definitions, float interval);
     // One part animation per part of "Data\Animations\<file>" into table;
     // a missing or damaged file adds nothing.
     void LoadPartAnimation(const std::string& file, PartAnimationTable& table);
@@ -82,8 +83,8 @@ private:
                     bool longForm);
     void AddLights(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
     void AddParticleSystems(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
-    CPRefPtr<CPGameObject> MakeParticleObject(const std::string& name, const std::vector<std::string>& definitions,
-                                              float interval);
+    static CPRefPtr<CPGameObject> MakeParticleObject(const std::string& name,
+                                                     const std::vector<std::string>& definitions, float interval);
     void AddLines(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
 
     CPRefPtr<CPAnimation> ReadAnimation(const std::string& name, CPFileReader& reader);

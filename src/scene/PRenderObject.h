@@ -55,6 +55,12 @@ public:
     void SetGeometry(std::vector<CPVertex> vertices, std::vector<uint16_t> indices);
     const std::vector<CPVertex>& GetLocalVertices() const { return local_; }
     const std::vector<CPVertex>& GetWorldVertices() const { return world_; }
+    // Colours the world copies, which keep it until they are placed again.
+    void SetWorldDiffuse(uint32_t colour) {
+        for (CPVertex& vertex : world_) {
+            vertex.diffuse = colour;
+        }
+    }
     const std::vector<uint16_t>& GetIndices() const { return indices_; }
     // Moves the node's own vertices: positions by the whole matrix, normals
     // by its rotation part, not renormalised.

@@ -22,18 +22,6 @@ int PushFromGameData(lua_State* state, Read read) {
     return data == nullptr ? 0 : PushNumber(state, read(*data));
 }
 
-void SetTableNumber(lua_State* state, int32_t key, double value) {
-    lua_pushnumber(state, key);
-    lua_pushnumber(state, value);
-    lua_settable(state, -3);
-}
-
-void SetTableFlag(lua_State* state, int32_t key, bool value) {
-    lua_pushnumber(state, key);
-    lua_pushboolean(state, value ? 1 : 0);
-    lua_settable(state, -3);
-}
-
 }  // namespace
 
 namespace scriptfn {

@@ -68,6 +68,18 @@ int PushTextTable(lua_State* state, const std::vector<std::string>& texts) {
     return 1;
 }
 
+void SetTableNumber(lua_State* state, int32_t key, double value) {
+    lua_pushnumber(state, key);
+    lua_pushnumber(state, value);
+    lua_settable(state, -3);
+}
+
+void SetTableFlag(lua_State* state, int32_t key, bool value) {
+    lua_pushnumber(state, key);
+    lua_pushboolean(state, value ? 1 : 0);
+    lua_settable(state, -3);
+}
+
 int PushNumber(lua_State* state, double value) {
     lua_pushnumber(state, value);
     return 1;

@@ -50,6 +50,11 @@ int PushTexts(lua_State* state, const std::vector<std::string>& texts);
 // returns 1.
 int PushTextTable(lua_State* state, const std::vector<std::string>& texts);
 
+// Sets a number or flag of the table on top of the stack under an integer
+// key.
+void SetTableNumber(lua_State* state, int32_t key, double value);
+void SetTableFlag(lua_State* state, int32_t key, bool value);
+
 // Pushes one number or flag; returns 1, the count of results.
 int PushNumber(lua_State* state, double value);
 int PushFlag(lua_State* state, bool value);

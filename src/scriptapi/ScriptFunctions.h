@@ -345,5 +345,23 @@ int SetNextWeapon(lua_State* state);
 int SetShot(lua_State* state);
 int SetMineShot(lua_State* state);
 int SetWeaponPos(lua_State* state);
+// Rivals and the factions: the radar, the nearest faction member, a rival's
+// damage and a driven vehicle's speed, direction, nitro and abilities.
+int GetAIPositions(lua_State* state);
+int GetNearestSunvanePlayer(lua_State* state);
+int GetNearestDuskvanePlayer(lua_State* state);
+int GetAIDamage(lua_State* state);
+int IsEnemyDistance(lua_State* state);
+int ActivateAbilitiesAI(lua_State* state);
+int GetPlayerSpeedAI(lua_State* state);
+int PlayerNitroAI(lua_State* state);
+int SetAbilitiesCountAI(lua_State* state);
+int GetPlayerDirectionAI(lua_State* state);
+// Enemies: types and spawn points round the player.
+int GetEnemyData(lua_State* state);
+int GetPlayerPosition(lua_State* state);
+int GetPositionForEnemy(lua_State* state);
+int GetEnemyType(lua_State* state);
+int IsEnemySourceNear(lua_State* state);
 
 }  // namespace scriptfn

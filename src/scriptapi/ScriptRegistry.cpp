@@ -263,6 +263,23 @@ const ScriptFunction g_GameFunctions[] = {
     {"DamagePlayer", DamagePlayer},
     {"Spawn", Spawn},
     {"SetTimeBonus", SetTimeBonus},
+    {"GetAIPositions", GetAIPositions},
+    {"GetNearestSunvanePlayer", GetNearestSunvanePlayer},
+    {"GetNearestDuskvanePlayer", GetNearestDuskvanePlayer},
+    {"GetAIDamage", GetAIDamage},
+    {"IsEnemyDistance", IsEnemyDistance},
+    {"ActivateAbilitiesAI", ActivateAbilitiesAI},
+    {"GetPlayerSpeedAI", GetPlayerSpeedAI},
+    {"PlayerNitroAI", PlayerNitroAI},
+    {"SetAbilitiesCountAI", SetAbilitiesCountAI},
+    {"GetPlayerDirectionAI", GetPlayerDirectionAI},
+    {"GetEnemyData", GetEnemyData},
+    // The scripts make their enemies themselves: its arguments change nothing.
+    {"AddEnemy", DoNothing},
+    {"GetPlayerPosition", GetPlayerPosition},
+    {"GetPositionForEnemy", GetPositionForEnemy},
+    {"GetEnemyType", GetEnemyType},
+    {"IsEnemySourceNear", IsEnemySourceNear},
     {nullptr, nullptr},
 };
 

@@ -39,16 +39,6 @@ std::string WeaponNameArg(lua_State* state) {
 
 CPPlayer* VehicleArg(lua_State* state) { return ReadHandleArg<CPPlayer>(state, 1); }
 
-// The first entry whose range holds the roll, or null.
-const WeightedName* EntryOfRoll(const std::vector<WeightedName>& entries, int32_t roll) {
-    for (const WeightedName& entry : entries) {
-        if (entry.From <= roll && roll < entry.To) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
 int32_t RollPercent() { return plat::Rand() % kPercent; }
 
 }  // namespace

@@ -60,6 +60,7 @@ const std::map<std::string, std::string> kAnswers = {
     {"GetPlayerSlide", "1111"},      {"GetPlayerMass", "0111"},       {"IsInGloom", "1111"},
     {"IsDamageMsg", "1111"},         {"IsDarkLeft", "1111"},          {"IsLightLeft", "1111"},
     {"DamagePlayer", "1111"},
+    {"IsEnemyDistance", "1111"},     {"GetPlayerPosition", "3333"},   {"GetEnemyData", "EE0E"},
 };
 
 class RegisteredNameTest : public ::testing::TestWithParam<std::string> {
