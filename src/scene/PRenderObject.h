@@ -60,6 +60,7 @@ public:
         for (CPVertex& vertex : world_) {
             vertex.diffuse = colour;
         }
+        ForgetFill();
     }
     const std::vector<uint16_t>& GetIndices() const { return indices_; }
     // Moves the node's own vertices: positions by the whole matrix, normals

@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                        m.AddModifier(std::make_unique<UModifier>(true));
                        m.SetModifiersEnabled(true);
                    }, false},
+        FillChange{"Recoloured", [](CPGameObject&, CPRenderObject& m) { m.SetWorldDiffuse(0xFF00FF00); }, false},
         FillChange{"Batched", [](CPGameObject&, CPRenderObject& m) { m.SetBatchFlag(true); }, false},
         FillChange{"GeometryDropped", [](CPGameObject&, CPRenderObject& m) { m.DropGeometry(); }, false},
         FillChange{"CopiedOver",
