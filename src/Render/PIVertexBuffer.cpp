@@ -16,7 +16,8 @@ constexpr const char* kSource = "Render/PIVertexBuffer";
 
 }  // namespace
 
-CPIVertexBuffer::CPIVertexBuffer(int32_t ringSize) : vertexBuffers_(ringSize), indexBuffers_(ringSize) {}
+CPIVertexBuffer::CPIVertexBuffer(int32_t ringSize)
+    : slotLocks_(ringSize), vertexBuffers_(ringSize), indexBuffers_(ringSize) {}
 
 CPIVertexBuffer::~CPIVertexBuffer() {
     Unlock();
@@ -67,6 +68,10 @@ bool CPIVertexBuffer::Lock(int32_t vertexCount, int32_t indexCount, bool lockVer
     }
     if (slot >= 0 && slot < GetRingSize()) {
         current_ = slot;
+    }
+    // Written from its start, so nothing written before survives.
+    if (!slotLocks_.empty()) {
+        ++slotLocks_[current_];
     }
     const DWORD flags = D3DLOCK_NOSYSLOCK | (static_ ? 0 : D3DLOCK_DISCARD);
     vertexFill_ = 0;
@@ -145,6 +150,8 @@ bool CPIVertexBuffer::Reserve(int32_t vertexCount, int32_t indexCount, CPVertexR
     range.firstIndex = indexFill_;
     range.vertexBuffer = vertexBuffers_[current_].get();
     range.indexBuffer = indexBuffers_[current_].get();
+    range.slot = current_;
+    range.slotLock = slotLocks_[current_];
     vertexFill_ += vertexCount;
     indexFill_ += indexCount;
     return true;
@@ -160,14 +167,25 @@ bool CPIVertexBuffer::AddObject(CPIVBlock& block) {
     return true;
 }
 
+void CPIVertexBuffer::KeepObject(CPIVBlock& block) const {
+    GroupBatchObjects(block);
+    block.SetFilled();
+}
+
+bool CPIVertexBuffer::Holds(const CPVertexRange& range) const {
+    return range.slot >= 0 && range.slot < GetRingSize() && slotLocks_[range.slot] == range.slotLock &&
+           vertexBuffers_[range.slot] != nullptr;
+}
+
 void CPIVertexBuffer::FillStaticPart(CPIVBlock& block) {
     const int32_t vertexTotal = block.GetVertexCount();
     const int32_t indexTotal = block.GetIndexCount();
     CPVertexRange range;
     if (vertexTotal == 0 || !Reserve(vertexTotal, indexTotal, range)) {
-        block.SetStaticPart(CPVertexRange{}, 0, 0);
+        block.SetStaticPart(CPVertexRange{}, 0, 0, false);
         return;
     }
+    bool whole = true;
     int32_t vertices = 0;
     int32_t indices = 0;
     for (const CPRefPtr<CPRenderable>& renderable : block.GetObjects()) {
@@ -179,6 +197,7 @@ void CPIVertexBuffer::FillStaticPart(CPIVBlock& block) {
         // Counts that grew since the submission would write past the range.
         if (vertexCount > vertexTotal - vertices || indexCount > indexTotal - indices) {
             LogMessage(GetLogStream(), 0, "Renderable grew after its submission; not drawn this frame");
+            whole = false;
             continue;
         }
         renderable->FillVertices(range.vertices + vertices, range.indices + indices,
@@ -186,7 +205,7 @@ void CPIVertexBuffer::FillStaticPart(CPIVBlock& block) {
         vertices += vertexCount;
         indices += indexCount;
     }
-    block.SetStaticPart(range, vertices, indices);
+    block.SetStaticPart(range, vertices, indices, whole);
 }
 
 void CPIVertexBuffer::GroupBatchObjects(CPIVBlock& block) const {
@@ -233,6 +252,9 @@ void CPIVertexBuffer::ClearFill() {
 }
 
 void CPIVertexBuffer::ReleaseBuffers() {
+    for (uint32_t& locks : slotLocks_) {
+        ++locks;
+    }
     for (auto& buffer : vertexBuffers_) {
         buffer.reset();
     }

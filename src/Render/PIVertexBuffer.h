@@ -12,8 +12,8 @@
 #include "platform/gfx/VertexBuffer.h"
 
 // A run of vertices and indices handed out of the locked slot: where to
-// write them, where they start in the slot, and the slot's buffers to draw
-// them from.
+// write them, where they start in the slot, the slot's buffers to draw them
+// from, and which slot and which of its locks wrote them.
 struct CPVertexRange {
     CPVertex* vertices = nullptr;
     uint16_t* indices = nullptr;
@@ -21,6 +21,8 @@ struct CPVertexRange {
     int32_t firstIndex = 0;
     plat::gfx::VertexBuffer* vertexBuffer = nullptr;
     plat::gfx::IndexBuffer* indexBuffer = nullptr;
+    int32_t slot = -1;
+    uint32_t slotLock = 0;
 };
 
 // A ring of dynamic vertex and index buffer pairs into which each frame's
@@ -59,6 +61,12 @@ public:
     // grouped by mesh buffer. False for a block without geometry. A static
     // part larger than a slot is dropped with a log line.
     bool AddObject(CPIVBlock& block);
+    // Fills a block of the frame whose static part the ring still holds:
+    // only its batch objects are grouped again.
+    void KeepObject(CPIVBlock& block) const;
+    // Whether what the range's lock wrote is still in its slot: no lock of
+    // that slot, and no loss of the device, since.
+    bool Holds(const CPVertexRange& range) const;
     // Writes a renderable's geometry once, remembering where it starts.
     bool AddStatic(CPRenderable& renderable);
     // Forgets what this frame wrote into the locked slot.
@@ -85,6 +93,9 @@ private:
     void GroupBatchObjects(CPIVBlock& block) const;
 
     std::unordered_map<const CPRenderable*, int32_t> statics_;
+    // Per slot: how many times it was locked or remade, each time losing
+    // what it held.
+    std::vector<uint32_t> slotLocks_;
     std::vector<plat::gfx::Owned<plat::gfx::VertexBuffer>> vertexBuffers_;
     std::vector<plat::gfx::Owned<plat::gfx::IndexBuffer>> indexBuffers_;
     int32_t current_ = 0;

@@ -104,28 +104,73 @@ void CPRenderBlock::Upload() {
     if (!uploadNeeded_ || !buffer_) {
         return;
     }
-    // The slot is locked for the static parts of the frame and no more, so
-    // the upload costs what the frame writes; a frame without static
-    // geometry locks nothing.
-    int32_t vertices = 0;
-    int32_t indices = 0;
-    for (const auto& [material, block] : frame_) {
-        if (!block->IsFilled()) {
-            vertices += block->GetVertexCount();
-            indices += block->GetIndexCount();
-        }
-    }
-    // Nothing is written through a lock that failed; the next frame tries again.
-    if (vertices > 0 && !buffer_->Lock(vertices, indices, !staticLock_, -1)) {
+    PlanWrites();
+    // The slot is locked for the static parts written this frame and no
+    // more, so the upload costs what changed; a frame that changed nothing
+    // locks nothing. Nothing is written through a lock that failed; the
+    // next frame tries again.
+    if (writeVertices_ > 0 && !buffer_->Lock(writeVertices_, writeIndices_, !staticLock_, writeSlot_)) {
         return;
     }
-    for (const auto& [material, block] : frame_) {
-        if (!block->IsFilled()) {
-            buffer_->AddObject(*block);
+    for (size_t i = 0; i < frame_.size(); ++i) {
+        CPIVBlock& block = *frame_[i].second;
+        if (block.IsFilled()) {
+            continue;
+        }
+        if (kept_[i]) {
+            buffer_->KeepObject(block);
+        } else {
+            buffer_->AddObject(block);
         }
     }
     buffer_->Unlock();
     uploadNeeded_ = false;
+}
+
+void CPRenderBlock::PlanWrites() {
+    kept_.assign(frame_.size(), false);
+    keptSlots_.assign(static_cast<size_t>(buffer_->GetRingSize()), false);
+    writeVertices_ = 0;
+    writeIndices_ = 0;
+    for (size_t i = 0; i < frame_.size(); ++i) {
+        const CPIVBlock& block = *frame_[i].second;
+        if (block.IsFilled()) {
+            continue;
+        }
+        if (block.CanKeepStaticPart(*buffer_)) {
+            kept_[i] = true;
+            keptSlots_[static_cast<size_t>(block.GetSlot())] = true;
+        } else {
+            writeVertices_ += block.GetVertexCount();
+            writeIndices_ += block.GetIndexCount();
+        }
+    }
+    writeSlot_ = writeVertices_ > 0 ? FreeSlot() : -1;
+    // A write that spills into further slots, or finds every slot holding a
+    // kept part, would lose kept parts: the frame then writes them all
+    // again into the current slot.
+    const bool fits = writeVertices_ <= buffer_->GetVertexCapacity() && writeIndices_ <= buffer_->GetIndexCapacity();
+    if (writeVertices_ > 0 && (writeSlot_ < 0 || !fits)) {
+        for (size_t i = 0; i < frame_.size(); ++i) {
+            if (kept_[i]) {
+                kept_[i] = false;
+                writeVertices_ += frame_[i].second->GetVertexCount();
+                writeIndices_ += frame_[i].second->GetIndexCount();
+            }
+        }
+        writeSlot_ = -1;
+    }
+}
+
+int32_t CPRenderBlock::FreeSlot() const {
+    const int32_t ring = buffer_->GetRingSize();
+    for (int32_t step = 0; step < ring; ++step) {
+        const int32_t slot = (buffer_->GetCurrentSlot() + step) % ring;
+        if (!keptSlots_[static_cast<size_t>(slot)]) {
+            return slot;
+        }
+    }
+    return -1;
 }
 
 void CPRenderBlock::EndFrame() {

@@ -50,10 +50,25 @@ public:
     CPIVBlock* FindBlock(const CPMaterial* material) const;
 
 private:
+    // Sorts the frame's unfilled blocks into those whose static part the
+    // ring still holds and those to write, and picks the slot to write.
+    void PlanWrites();
+    // The first slot from the current one on that holds no kept part; -1
+    // when every slot does.
+    int32_t FreeSlot() const;
+
     CPRefPtr<CPIVertexBuffer> buffer_;
     // This frame's blocks in order of first submission, with their materials.
     std::vector<std::pair<CPRefPtr<CPMaterial>, CPIVBlock*>> frame_;
     std::unordered_map<const CPMaterial*, CPRefPtr<CPIVBlock>> blocks_;
+    // The upload's plan: per frame entry whether its block keeps its static
+    // part, per ring slot whether a kept part is in it, what is written
+    // and where (-1: the current slot).
+    std::vector<bool> kept_;
+    std::vector<bool> keptSlots_;
+    int32_t writeVertices_ = 0;
+    int32_t writeIndices_ = 0;
+    int32_t writeSlot_ = -1;
     bool uploadNeeded_ = true;
     int32_t ringSize_ = 0;
     bool staticLock_ = false;

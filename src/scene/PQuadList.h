@@ -35,6 +35,8 @@ public:
     int32_t GetIndexCount() const override { return 6 * static_cast<int32_t>(particles_.size()); }
     void FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t unused) override;
     void FillIndices(uint16_t*, int32_t, uint16_t*, uint16_t*) override {}
+    // The particles move every pass.
+    CPFillMark GetFillMark() const override { return {}; }
 
     // Moves and ages the particles by the frame time, spawns the follow-ups
     // of those past half their life and drops the dead.

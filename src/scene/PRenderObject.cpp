@@ -44,6 +44,12 @@ void CPRenderObject::FillVertices(CPVertex* vertices, uint16_t* indices, uint16_
     }
 }
 
+CPFillMark CPRenderObject::GetFillMark() const {
+    const bool modified = modifiersEnabled_ && !modifiers_.empty();
+    const bool moved = owner_ != nullptr && owner_->IsGeometryChanged();
+    return modified || moved ? CPFillMark{} : KeptFillMark();
+}
+
 void CPRenderObject::FillIndices(uint16_t* indices, int32_t, uint16_t* first, uint16_t* last) {
     if (world_.empty() || indices_.empty()) {
         return;
@@ -54,6 +60,7 @@ void CPRenderObject::FillIndices(uint16_t* indices, int32_t, uint16_t* first, ui
 }
 
 void CPRenderObject::CopyFrom(const CPRefPtr<CPRenderObject>& source) {
+    ForgetFill();
     owner_ = source->owner_;
     local_ = source->local_;
     world_ = source->world_;
@@ -75,6 +82,7 @@ void CPRenderObject::SetGeometry(std::vector<CPVertex> vertices, std::vector<uin
     world_ = vertices;
     local_ = std::move(vertices);
     indices_ = std::move(indices);
+    ForgetFill();
 }
 
 void CPRenderObject::TransformVertices(const D3DXMATRIX& matrix) {
@@ -86,6 +94,7 @@ void CPRenderObject::TransformVertices(const D3DXMATRIX& matrix) {
 }
 
 void CPRenderObject::PlaceWorldVertices(const D3DXMATRIX& world) {
+    ForgetFill();
     for (size_t i = 0; i < local_.size() && i < world_.size(); ++i) {
         PlacePosition(local_[i], world_[i], world);
         PlaceNormal(local_[i], world_[i], world);

@@ -23,7 +23,10 @@ public:
     const char* GetTypeName() const override { return "CPRenderObject"; }
 
     bool GetBatchFlag() const override { return batch_; }
-    void SetBatchFlag(bool batch) override { batch_ = batch; }
+    void SetBatchFlag(bool batch) override {
+        batch_ = batch;
+        ForgetFill();
+    }
     int32_t GetVertexCount() const override { return static_cast<int32_t>(local_.size()); }
     int32_t GetIndexCount() const override { return static_cast<int32_t>(indices_.size()); }
     // Nothing when batched; the world vertices are placed again first when
@@ -31,6 +34,8 @@ public:
     void FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t unused) override;
     void FillIndices(uint16_t* indices, int32_t unused, uint16_t* first, uint16_t* last) override;
     CPRefPtr<CPMaterial> GetMaterial() const override { return material_; }
+    // Empty while modifiers run or the owner has moved since the last fill.
+    CPFillMark GetFillMark() const override;
     void SetMaterial(const CPRefPtr<CPMaterial>& material) { material_ = material; }
 
     // Takes over the source's owner, geometry and material, its batch
@@ -43,6 +48,7 @@ public:
         local_.clear();
         world_.clear();
         indices_.clear();
+        ForgetFill();
     }
 
     // The node's geometry; the world copies start as the same vertices.
@@ -54,6 +60,7 @@ public:
         for (CPVertex& vertex : world_) {
             vertex.diffuse = colour;
         }
+        ForgetFill();
     }
     const std::vector<uint16_t>& GetIndices() const { return indices_; }
     // Moves the node's own vertices: positions by the whole matrix, normals
@@ -61,7 +68,10 @@ public:
     void TransformVertices(const plat::gfxx::D3DXMATRIX& matrix);
 
     void AddModifier(std::unique_ptr<CPVertexModifier> modifier) { modifiers_.push_back(std::move(modifier)); }
-    void SetModifiersEnabled(bool enabled) { modifiersEnabled_ = enabled; }
+    void SetModifiersEnabled(bool enabled) {
+        modifiersEnabled_ = enabled;
+        ForgetFill();
+    }
 
     // The owner's world matrix as last handed down, for drawing from the
     // static mesh buffer.

@@ -8,6 +8,15 @@
 #include "Render/PVertex.h"
 #include "platform/gfxx/Math.h"
 
+// Which filling of the vertex ring last wrote a part's vertices: the block
+// that wrote them and its count of fillings.
+struct CPFillMark {
+    const void* writer = nullptr;
+    uint32_t filling = 0;
+
+    bool operator==(const CPFillMark&) const = default;
+};
+
 // The render part of a game object: what turns it into vertices, indices
 // and a material for the frame.
 class CPRenderable : public CPRefObject {
@@ -29,4 +38,19 @@ public:
     // A batch object's placement and its mesh buffers; none for the others.
     virtual const plat::gfxx::D3DXMATRIX* GetWorldMatrix() const { return nullptr; }
     virtual const MeshBufferRecord* GetMeshBuffer() const { return nullptr; }
+
+    // The filling that last wrote this part while FillVertices would write
+    // the same again (its indices' base aside), so that filling's vertices
+    // can be drawn again as they are; an empty mark once they may differ.
+    // A part that cannot tell answers empty and is written every frame.
+    virtual CPFillMark GetFillMark() const { return {}; }
+    void SetFillMark(const CPFillMark& mark) { fillMark_ = mark; }
+
+protected:
+    // For parts whose written vertices just changed.
+    void ForgetFill() { fillMark_ = {}; }
+    const CPFillMark& KeptFillMark() const { return fillMark_; }
+
+private:
+    CPFillMark fillMark_;
 };

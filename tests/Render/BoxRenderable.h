@@ -61,13 +61,17 @@ class BoxRenderable : public CPRenderable {
 public:
     BoxRenderable(const CPRefPtr<CPMaterial>& material, const D3DXVECTOR3& centre, float half,
                   uint32_t color = 0xFFFFFFFF)
-        : material_(material), vertices_(BoxVertices(centre, half, color)), indices_(BoxIndices()) {}
+        : material_(material), vertices_(BoxVertices(centre, half, color)), indices_(BoxIndices()), half_(half),
+          color_(color) {}
 
     int32_t GetObjectSize() const override { return sizeof(BoxRenderable); }
     const char* GetTypeName() const override { return "BoxRenderable"; }
 
     bool GetBatchFlag() const override { return batch_; }
-    void SetBatchFlag(bool batch) override { batch_ = batch; }
+    void SetBatchFlag(bool batch) override {
+        batch_ = batch;
+        ForgetFill();
+    }
     int32_t GetVertexCount() const override { return static_cast<int32_t>(vertices_.size()); }
     int32_t GetIndexCount() const override { return static_cast<int32_t>(indices_.size()); }
     void FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t) override {
@@ -80,6 +84,8 @@ public:
         }
     }
     CPRefPtr<CPMaterial> GetMaterial() const override { return material_; }
+    // The box's vertices change only when it is moved or batched.
+    CPFillMark GetFillMark() const override { return KeptFillMark(); }
 
     const D3DXMATRIX* GetWorldMatrix() const override { return &world_; }
     const MeshBufferRecord* GetMeshBuffer() const override { return record_.get(); }
@@ -89,6 +95,11 @@ public:
         record_ = record;
         world_ = world;
         batch_ = true;
+        ForgetFill();
+    }
+    void MoveTo(const D3DXVECTOR3& centre) {
+        vertices_ = BoxVertices(centre, half_, color_);
+        ForgetFill();
     }
     const std::vector<CPVertex>& Vertices() const { return vertices_; }
     const std::vector<uint16_t>& Indices() const { return indices_; }
@@ -97,6 +108,8 @@ private:
     CPRefPtr<CPMaterial> material_;
     std::vector<CPVertex> vertices_;
     std::vector<uint16_t> indices_;
+    float half_;
+    uint32_t color_;
     bool batch_ = false;
     D3DXMATRIX world_;
     std::shared_ptr<MeshBufferRecord> record_;

@@ -2,6 +2,7 @@
 
 #include "Render/PIVertexBuffer.h"
 #include "RenderFixture.h"
+#include "UploadRecorder.h"
 #include "platform/gfx/RecordingBackend.h"
 #include "support/LogCapture.h"
 
@@ -85,33 +86,10 @@ TEST_F(IVertexBufferTest, ReserveHandsOutRangesUntilFullThenWrapsToTheNextSlot) 
     EXPECT_TRUE(ring->IsLocked());
 }
 
-// Records whether each buffer upload after the ring's creation discards,
-// and how many bytes it carries.
-class UploadBackend : public RecordingBackend {
-public:
-    using RecordingBackend::RecordingBackend;
-    void UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
-                      bool discard) override {
-        if (watching) {
-            discards.push_back(discard);
-            lengths.push_back(length);
-        }
-    }
-    bool watching = false;
-    std::vector<bool> discards;
-    std::vector<UINT> lengths;
-};
-
-// A device over an upload recorder, made the render device, with a ring of
-// two slots of 8 vertices and 12 indices on it; uploads are watched from then on.
-struct UploadRig {
-    explicit UploadRig(Recording& recording, bool isStatic) {
-        auto backend = std::make_unique<UploadBackend>(recording);
-        uploads = backend.get();
-        device.reset(new Device(std::move(backend)));
-        D3DPRESENT_PARAMETERS params = gfxtest::WindowedParameters(nullptr);
-        started = device->Start(&params) == S_OK;
-        SetRenderDevice(device.get());
+// An upload-recording device with a ring of two slots of 8 vertices and 12
+// indices on it; uploads are watched from then on.
+struct UploadRig : UploadDevice {
+    UploadRig(Recording& recording, bool isStatic) : UploadDevice(recording) {
         ring = new CPIVertexBuffer(2);
         started = started && ring->Create(isStatic, 8, 12);
         uploads->watching = true;
@@ -121,10 +99,7 @@ struct UploadRig {
         CollectGarbage();
     }
 
-    UploadBackend* uploads = nullptr;
-    Owned<Device> device;
     CPRefPtr<CPIVertexBuffer> ring;
-    bool started = false;
 };
 
 TEST_F(IVertexBufferTest, DynamicRingDiscardsEverySlotItWrapsInto) {

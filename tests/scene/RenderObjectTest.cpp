@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -141,5 +142,58 @@ TEST_F(RenderObjectTest, ACopyTakesTheGeometryAndClonesTheModifiers) {
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, 2);
 }
+
+// A change to a filled part, and whether the filling's mark still holds
+// after it.
+struct FillChange {
+    const char* name;
+    std::function<void(CPGameObject&, CPRenderObject&)> change;
+    bool markHolds;
+};
+
+void PrintTo(const FillChange& c, std::ostream* out) { *out << c.name; }
+
+class RenderObjectFillMarkTest : public RenderObjectTest, public ::testing::WithParamInterface<FillChange> {};
+
+TEST_P(RenderObjectFillMarkTest, MarkHoldsUntilWhatFillingWritesMayDiffer) {
+    EXPECT_EQ(mesh->GetFillMark(), CPFillMark{});
+    Fill();
+    const CPFillMark mark{this, 1};
+    mesh->SetFillMark(mark);
+    ASSERT_EQ(mesh->GetFillMark(), mark);
+    GetParam().change(*owner, *mesh);
+    EXPECT_EQ(mesh->GetFillMark() == mark, GetParam().markHolds);
+    EXPECT_EQ(mesh->GetFillMark() == CPFillMark{}, !GetParam().markHolds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RenderObjectFillMarkTest,
+    ::testing::Values(
+        FillChange{"FilledAgain", [](CPGameObject&, CPRenderObject& m) {
+                       CPVertex vertices[3];
+                       uint16_t indices[3];
+                       m.FillVertices(vertices, indices, 9, 0);
+                   }, true},
+        FillChange{"OwnerMoved",
+                   [](CPGameObject& o, CPRenderObject&) {
+                       o.SetPosition(D3DXVECTOR3(0, 5, 0));
+                       o.UpdateTransform();
+                   }, false},
+        FillChange{"NewGeometry",
+                   [](CPGameObject&, CPRenderObject& m) { m.SetGeometry({Vertex(0, 0, 0)}, {0, 0, 0}); }, false},
+        FillChange{"ModifiersOn",
+                   [](CPGameObject&, CPRenderObject& m) {
+                       m.AddModifier(std::make_unique<UModifier>(true));
+                       m.SetModifiersEnabled(true);
+                   }, false},
+        FillChange{"Recoloured", [](CPGameObject&, CPRenderObject& m) { m.SetWorldDiffuse(0xFF00FF00); }, false},
+        FillChange{"Batched", [](CPGameObject&, CPRenderObject& m) { m.SetBatchFlag(true); }, false},
+        FillChange{"GeometryDropped", [](CPGameObject&, CPRenderObject& m) { m.DropGeometry(); }, false},
+        FillChange{"CopiedOver",
+                   [](CPGameObject&, CPRenderObject& m) {
+                       CPRefPtr<CPRenderObject> other(new CPRenderObject(nullptr));
+                       m.CopyFrom(other);
+                   }, false}),
+    [](const ::testing::TestParamInfo<FillChange>& info) { return info.param.name; });
 
 }  // namespace
