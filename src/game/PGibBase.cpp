@@ -56,14 +56,7 @@ bool CPGibBase::Update() {
 
 void CPGibBase::LeaveWorld() {
     Remove();
-    const CPRefPtr<CPPhysicData>& data = GetPhysicData();
-    if (!data) {
-        return;
-    }
-    data->ReleaseBody();
-    if (CPPhysics* const physics = GetPhysics()) {
-        physics->DeactivateObject(CPRefPtr<CPGameObject>(this));
-    }
+    LeavePhysics();
 }
 
 void CPGibBase::CopyGibFields(CPGibBase& clone) {

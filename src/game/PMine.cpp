@@ -98,13 +98,3 @@ bool CPMine::EnemyWithinReach() const {
 
 void CPMine::Drop() { LeavePhysics(); }
 
-void CPMine::LeavePhysics() {
-    const CPRefPtr<CPPhysicData>& data = GetPhysicData();
-    if (!data) {
-        return;
-    }
-    data->ReleaseBody();
-    if (CPPhysics* const physics = GetPhysics()) {
-        physics->DeactivateObject(CPRefPtr<CPGameObject>(this));
-    }
-}

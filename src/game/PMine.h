@@ -42,7 +42,6 @@ public:
 
 private:
     bool EnemyWithinReach() const;
-    void LeavePhysics();
 
     PartRecord record_;
     std::string explosionWeapon_;

@@ -6,6 +6,8 @@
 #include "game/PWeaponsSystem.h"
 #include "game/ShotGeometry.h"
 #include "game/ShotWorld.h"
+#include "scene/PPhysicData.h"
+#include "scene/PPhysics.h"
 #include "scene/PParticlesManager.h"
 
 using plat::gfxx::D3DXVECTOR3;
@@ -110,4 +112,15 @@ D3DXVECTOR3 CPShot::AcrossToEye(const D3DXVECTOR3& along, const D3DXVECTOR3& poi
     }
     const D3DXVECTOR3 flat = UnitOrZero(CrossOf(direction, D3DXVECTOR3(0.0f, 0.0f, 1.0f)));
     return flat != D3DXVECTOR3() ? flat : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+}
+
+void CPShot::LeavePhysics() {
+    const CPRefPtr<CPPhysicData>& data = GetPhysicData();
+    if (!data) {
+        return;
+    }
+    data->ReleaseBody();
+    if (CPPhysics* const physics = GetPhysics()) {
+        physics->DeactivateObject(CPRefPtr<CPGameObject>(this));
+    }
 }

@@ -58,6 +58,8 @@ protected:
     static void FireWeapon(const std::string& weapon, const plat::gfxx::D3DXVECTOR3& position,
                            const plat::gfxx::D3DXVECTOR3& direction, float damageOverride);
     static void SpawnParticle(const ParticleSpawnRecord& record);
+    // A shot with a body hands it back and leaves the physics service.
+    void LeavePhysics();
     // The level the shots fly in, or null.
     static ShotWorld* World();
     // The segment test of a player's or an enemy's shot; no level, no hit.
