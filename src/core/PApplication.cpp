@@ -6,6 +6,7 @@
 #include "Render/PMaterialManager.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
+#include "core/AtomicFile.h"
 #include "core/MainWindowProc.h"
 #include "core/PArchive.h"
 #include "core/PConfig.h"
@@ -82,6 +83,7 @@ CPApplication::~CPApplication() {
 }
 
 void CPApplication::RunApplication(HINSTANCE instance) {
+    RemoveStrayTemporaryFiles();
     MountArchives();
     CreateServices();
     GetScriptManager()->LoadScriptList();

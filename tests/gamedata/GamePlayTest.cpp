@@ -175,7 +175,7 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
     EXPECT_GT(ColourCount(menu), 100u);
     EXPECT_GT(ColourCount(play), 100u);
     EXPECT_GT(GroundShare(path), 0.9f) << "the ground lies under the path view's horizon";
-    const std::optional<SaveSlot> slot = LoadSlot(0);
+    const std::optional<SaveSlot> slot = ReadSlot(0).Game;
     ASSERT_TRUE(slot.has_value());
     EXPECT_EQ(slot->ProfileName, "Tester");
     EXPECT_EQ(slot->PlayerName, "Tester");
