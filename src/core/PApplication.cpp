@@ -178,7 +178,7 @@ void CPApplication::ShutdownStageA() {
 }
 
 void CPApplication::ShutdownStageB(Tasks& tasks) {
-    tasks.input->SaveActions();
+    tasks.input->SaveActionsOnExit();
     GetConfig()->Save("config.cfg");
     delete GetMeshLibrary();
     delete GetGameData();

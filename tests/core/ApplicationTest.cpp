@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Input/NInput.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/ScreenQuad.h"
@@ -196,6 +197,21 @@ TEST_F(ApplicationTest, ClosingEndsEveryTaskAndWritesTheSettingsAndTheBindings) 
     EXPECT_EQ(GetConfig(), nullptr);
     EXPECT_EQ(ReadBytes("config.cfg"), Bytes(CPConfig().ToText()));
     EXPECT_EQ(ReadBytes("Actions.cfg"), Bytes("menu;menu;Esc;false\r\n"));
+}
+
+TEST_F(ApplicationTest, BindingsThatCannotBeReadAreKeptAndTheGamePlaysWithItsOwn) {
+    fs::remove("Actions.cfg");
+    fs::create_symlink("elsewhere/actions.cfg", "Actions.cfg");
+    WriteBytes("data/actions.cfg", Bytes("menu;menu;Esc;false\r\n"));
+    bool inputRan = false;
+    messages_.Then([&] {
+        inputRan = GetInput() != nullptr && GetInput()->IsRunning();
+        messages_.Push(WM_CLOSE);
+    });
+    Run();
+    EXPECT_TRUE(inputRan);
+    EXPECT_TRUE(fs::is_symlink("Actions.cfg")) << "the player's file is not written over";
+    EXPECT_FALSE(fs::exists("Actions.cfg"));
 }
 
 TEST_F(ApplicationTest, StartUpRemovesTheTemporaryFilesOfAnInterruptedSave) {

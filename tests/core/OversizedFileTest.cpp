@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "Input/NInput.h"
 #include "core/PConfig.h"
 #include "core/PFileReader.h"
 #include "core/Settings.h"
@@ -56,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                           CPConfig config;
                           config.Load("config.cfg");
                           return g_Settings.screenWidth == 800;
+                      }},
+        OversizedCase{"Bindings", "Actions.cfg", "go;Go;W;false\r\n", CNInput::kMaxActionsFileSize,
+                      [] {
+                          CPRefPtr<CNInput> input(new CNInput);
+                          return plat::Succeeded(input->LoadActions(CNInput::kActionsFile));
                       }},
         OversizedCase{"Strings", "data/strings.txt", "hello~Hello\r\n", CPGameData::kMaxStringsFileSize,
                       [] {
