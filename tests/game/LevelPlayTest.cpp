@@ -15,6 +15,7 @@
 #include "game/LevelPlayFixture.h"
 #include "game/PGameData.h"
 #include "game/PWeaponsSystem.h"
+#include "platform/audio/RecordingMixer.h"
 #include "support/WaveBytes.h"
 
 namespace {
@@ -233,7 +234,13 @@ TEST_F(LevelPlay, StopRewindsTheCachedSoundsAndKeepsThem) {
     WriteBytes("data/sounds/sounds.dat", {});
     WriteBytes("data/sounds/tick.wav",
                Bytes(wavebytes::Riff(wavebytes::Fmt(1, 16, 22050) + wavebytes::Chunk("data", std::string(4096, 'x')))));
-    CNAudio audio;
+    std::shared_ptr<plat::audio::Device> device;
+    plat::audio::Device::Create(
+        std::make_unique<plat::audio::RecordingMixer>(std::make_shared<plat::audio::AudioRecord>()), device);
+    CNAudio audio([&device](std::shared_ptr<plat::audio::Device>& made) {
+        made = device;
+        return plat::S_OK;
+    });
     audio.Init(nullptr);
     ASSERT_NE(GetSoundCache(), nullptr);
     const CPRefPtr<CNSound> tick = GetSoundCache()->GetSound("tick.wav", false, false);
