@@ -2,7 +2,7 @@
 # but what the game writes there (saves, scores), other archives, and the
 # wave files and music, which the game reads from loose files only. A
 # texture found only in an archive is read under its name ending in "png"
-# (the pictures are told apart by their bytes), so .tga and .jpg textures
+# (the pictures are told apart by their bytes), so .tga, .jpg and .dds textures
 # are packed under that name. The files are copied into a staging folder
 # named "data" so the archive's root is "data".
 # Run by the build: cmake -DSOURCE=<repo> -DSTAGE=<folder> -DPACKER=<packer> -P PackData.cmake
@@ -15,7 +15,7 @@ foreach(file ${files})
     continue()
   endif()
   set(packed ${file})
-  if(file MATCHES "^textures/(.*)\\.(tga|jpg)$")
+  if(file MATCHES "^textures/(.*)\\.(tga|jpg|dds)$")
     set(packed "textures/${CMAKE_MATCH_1}.png")
   endif()
   configure_file(${SOURCE}/data/${file} ${STAGE}/data/${packed} COPYONLY)

@@ -1,6 +1,7 @@
 #include "Input/NActionBindings.h"
 
 #include "Input/KeyNameTable.h"
+#include "core/PLog.h"
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
 #include "core/TextUtils.h"
@@ -86,7 +87,11 @@ void CNActionBindings::ReadLine(const std::string& line) {
         actions_[name] = CNInputBinding{ButtonCode(key), key, value, true, true};
     } else {
         uint8_t code = 0;
-        KeyNameTable::FindCode(key, code);
+        if (!KeyNameTable::FindCode(key, code)) {
+            LogMessage(GetLogStream(), 0, "Key bindings: action \"%s\" names no key (\"%s\"); the line is left out",
+                       ClipForLog(name).c_str(), ClipForLog(key).c_str());
+            return;
+        }
         keySlots_[code] = CNInputBinding{code, key, name, true, false};
         actions_[name] = CNInputBinding{code, key, value, true, false};
     }

@@ -8,6 +8,8 @@
 #include "core/PFileWriter.h"
 #include "core/PKernel.h"
 #include "core/PLog.h"
+#include "core/PathResolver.h"
+#include "core/TextUtils.h"
 #include "core/Settings.h"
 #include "script/PScriptManager.h"
 
@@ -97,12 +99,27 @@ CNInput::~CNInput() {
     }
 }
 
-bool CNInput::Begin() {
-    if (plat::Failed(LoadActions(kActionsFile))) {
-        LogMessage(GetLogStream(), 0, "Cannot read %s: no input without key bindings", kActionsFile);
-        return false;
+bool CNInput::Begin() { return ReadBindings() && OpenDevices() && CPTask::Begin(); }
+
+// Without bindings of the player's the game plays with its own; a file that
+// is there but cannot be read is kept as the player left it.
+bool CNInput::ReadBindings() {
+    const bool read = plat::Succeeded(LoadActions(kActionsFile));
+    if (read && !bindings_.GetActionNames().empty()) {
+        writeBack_ = true;
+        return true;
     }
-    return OpenDevices() && CPTask::Begin();
+    const bool kept = !read && GamePathExists(kActionsFile);
+    LogMessage(GetLogStream(), 0,
+               kept ? "Cannot read %s: the game's default bindings are used and the file is kept"
+                    : "%s is missing or holds no bindings: the game's default bindings are used",
+               kActionsFile);
+    const bool defaults = plat::Succeeded(LoadActions(kDefaultActionsFile));
+    if (!defaults) {
+        LogMessage(GetLogStream(), 0, "Cannot read %s: no default bindings", kDefaultActionsFile);
+    }
+    writeBack_ = !kept;
+    return read || defaults;
 }
 
 bool CNInput::OpenDevices() {
@@ -191,6 +208,7 @@ void CNInput::ReleaseDevices() {
 
 plat::HRESULT CNInput::LoadActions(const std::string& file) {
     CPFileReader reader(file);
+    reader.LimitSize(kMaxActionsFileSize);
     const HRESULT status = reader.Load();
     if (plat::Failed(status)) {
         return status;
@@ -200,13 +218,26 @@ plat::HRESULT CNInput::LoadActions(const std::string& file) {
 }
 
 plat::HRESULT CNInput::SaveActions(const std::string& file) const {
+    if (bindings_.GetActionNames().empty()) {
+        LogMessage(GetLogStream(), 0, "%s is not written: there are no bindings", ClipForLog(file).c_str());
+        return plat::E_FAIL;
+    }
     const std::string text = bindings_.Write();
     CPFileWriter writer(file);
     writer.Write(text.data(), static_cast<int32_t>(text.size()));
     return writer.Save();
 }
 
-void CNInput::SetAction(const std::string& value, const std::string& keyName) { bindings_.SetAction(value, keyName); }
+void CNInput::SaveActionsOnExit() const {
+    if (writeBack_) {
+        SaveActions();
+    }
+}
+
+void CNInput::SetAction(const std::string& value, const std::string& keyName) {
+    bindings_.SetAction(value, keyName);
+    writeBack_ = true;
+}
 
 void CNInput::GetMousePosition(int32_t& x, int32_t& y) const {
     x = static_cast<int32_t>(mouseX_);

@@ -20,13 +20,18 @@ class CNInput : public CPTask {
 public:
     static constexpr int32_t kOrderKey = 12;
     static constexpr const char* kActionsFile = "Actions.cfg";
+    // A bindings file larger than this is damaged and not read.
+    static constexpr uint64_t kMaxActionsFileSize = 1 << 20;
+    // The game's own bindings, for a player who has none.
+    static constexpr const char* kDefaultActionsFile = "Data\\Actions.cfg";
 
     CNInput();
     ~CNInput() override;
 
     int32_t GetObjectSize() const override { return sizeof(*this); }
     const char* GetTypeName() const override { return "CNInput"; }
-    // Reads "Actions.cfg" and opens the devices; false when either fails.
+    // Reads "Actions.cfg", or the game's defaults when it is missing, empty
+    // or unreadable, and opens the devices; false when either fails.
     bool Begin() override;
     void Update() override;
     int32_t GetKind() const override { return KindSystem; }
@@ -36,7 +41,12 @@ public:
     plat::HRESULT LoadActions(const std::string& file);
     // The bindings file's one writer: every action in the order it was read,
     // in the form LoadActions reads back unchanged.
+    // Refuses, with a log line, to write a file without bindings.
     plat::HRESULT SaveActions(const std::string& file = kActionsFile) const;
+    // At shutdown: "Actions.cfg" is written back only when it was read, was
+    // missing or empty, or the player changed a binding, so a file the game
+    // could not read stays as the player left it.
+    void SaveActionsOnExit() const;
     void SetAction(const std::string& value, const std::string& keyName);
     const CNActionBindings& GetBindings() const { return bindings_; }
 
@@ -92,7 +102,10 @@ private:
     float mouseY_ = 0.0f;
     uint8_t keys_[256] = {};
     uint8_t previousKeys_[256] = {};
+    bool ReadBindings();
+
     CNActionBindings bindings_;
+    bool writeBack_ = false;
     bool dispatchActions_ = true;
     bool assignKeyMode_ = false;
     bool leftButtonHeld_ = false;

@@ -6,6 +6,7 @@
 #include "Render/PMaterialManager.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
+#include "core/AtomicFile.h"
 #include "core/MainWindowProc.h"
 #include "core/PArchive.h"
 #include "core/PConfig.h"
@@ -82,6 +83,7 @@ CPApplication::~CPApplication() {
 }
 
 void CPApplication::RunApplication(HINSTANCE instance) {
+    RemoveStrayTemporaryFiles();
     MountArchives();
     CreateServices();
     GetScriptManager()->LoadScriptList();
@@ -176,7 +178,7 @@ void CPApplication::ShutdownStageA() {
 }
 
 void CPApplication::ShutdownStageB(Tasks& tasks) {
-    tasks.input->SaveActions();
+    tasks.input->SaveActionsOnExit();
     GetConfig()->Save("config.cfg");
     delete GetMeshLibrary();
     delete GetGameData();

@@ -1,6 +1,7 @@
 #include "core/PConfig.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -150,6 +151,13 @@ CPDator* CPConfig::Find(const std::string& key) const {
 void CPConfig::Load(const std::string& path) {
     std::string hostPath;
     if (!ResolveGameReadPath(path, hostPath)) {
+        return;
+    }
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(hostPath, error);
+    if (!error && size > kMaxFileSize) {
+        LogMessage(GetLogStream(), 0, "File %s is damaged: %ju bytes, larger than settings can be; it is not read",
+                   ClipForLog(path).c_str(), size);
         return;
     }
     std::ifstream stream(hostPath, std::ios::binary);

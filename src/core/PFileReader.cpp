@@ -68,8 +68,11 @@ plat::HRESULT CPFileReader::LoadFromDisk(std::FILE* file) {
         return plat::E_FAIL;
     }
     const off_t size = ::ftello(file);
-    if (size < 0 || static_cast<uint64_t>(size) > UINT32_MAX || ::fseeko(file, 0, SEEK_SET) != 0) {
+    if (size < 0 || ::fseeko(file, 0, SEEK_SET) != 0) {
         LogMessage(GetLogStream(), 0, "Cannot read file %s: bad size", path_.c_str());
+        return plat::E_FAIL;
+    }
+    if (!FitsLimit(static_cast<uint64_t>(size))) {
         return plat::E_FAIL;
     }
     data_.resize(static_cast<size_t>(size));
@@ -91,6 +94,9 @@ plat::HRESULT CPFileReader::LoadFromArchives() {
         if (entry == nullptr) {
             continue;
         }
+        if (!FitsLimit(entry->size)) {
+            return plat::E_FAIL;
+        }
         switch (archive.ReadEntry(*entry, data_)) {
             case CPArchive::ReadResult::Ok:
                 return plat::S_OK;
@@ -103,6 +109,15 @@ plat::HRESULT CPFileReader::LoadFromArchives() {
         }
     }
     return plat::E_FAIL;
+}
+
+bool CPFileReader::FitsLimit(uint64_t size) {
+    tooLarge_ = size > sizeLimit_;
+    if (tooLarge_) {
+        LogMessage(GetLogStream(), 0, "File %s is damaged: %llu bytes, larger than its kind of file can be (%llu)",
+                   path_.c_str(), static_cast<unsigned long long>(size), static_cast<unsigned long long>(sizeLimit_));
+    }
+    return !tooLarge_;
 }
 
 // Advances the cursor by up to count bytes and returns how many exist.

@@ -21,8 +21,13 @@ public:
     CPFileReader(const CPFileReader&) = delete;
     CPFileReader& operator=(const CPFileReader&) = delete;
 
+    // A file larger than this is damaged: Load refuses it, with a log line,
+    // before reading a byte. Set before Load.
+    void LimitSize(uint64_t maxBytes) { sizeLimit_ = maxBytes; }
     // Loads once; later calls return the first status.
     plat::HRESULT Load();
+    // True once Load refused a file larger than the limit.
+    bool IsTooLarge() const { return tooLarge_; }
 
     const uint8_t* GetData() const { return data_.data(); }
     uint32_t GetLength() const { return static_cast<uint32_t>(data_.size()); }
@@ -42,6 +47,7 @@ private:
     plat::HRESULT LoadFromDisk(std::FILE* file);
     plat::HRESULT LoadFromArchives();
     uint32_t Take(uint32_t count);
+    bool FitsLimit(uint64_t size);
 
     plat::HRESULT status_ = plat::E_FAIL;
     bool loaded_ = false;
@@ -50,4 +56,6 @@ private:
     bool unscramble_;
     uint32_t cursor_ = 0;
     bool overrun_ = false;
+    uint64_t sizeLimit_ = UINT32_MAX;
+    bool tooLarge_ = false;
 };

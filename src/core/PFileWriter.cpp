@@ -1,9 +1,6 @@
 #include "core/PFileWriter.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-
+#include "core/AtomicFile.h"
 #include "core/LittleEndian.h"
 #include "core/PLog.h"
 #include "core/PScrambler.h"
@@ -31,17 +28,10 @@ plat::HRESULT CPFileWriter::WriteString(const std::string& text) {
     return Write(text.data(), static_cast<int32_t>(text.size()));
 }
 
-// The bytes go to a temporary file beside the target, which replaces the
-// target only once every byte is on disk: a failed save leaves the old file.
+// The file is replaced whole or not at all.
 plat::HRESULT CPFileWriter::Save() {
     std::string hostPath;
     if (!ResolveGameWritePath(path_, hostPath)) {
-        return plat::E_FAIL;
-    }
-    const std::string temporaryPath = hostPath + ".tmp";
-    std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
-    if (file == nullptr) {
-        LogMessage(GetLogStream(), 0, "Cannot create file %s", ClipForLog(path_).c_str());
         return plat::E_FAIL;
     }
     // A copy is scrambled so the collected bytes stay plain.
@@ -49,17 +39,9 @@ plat::HRESULT CPFileWriter::Save() {
     if (scramble_) {
         ScrambleBuffer(bytes.data(), bytes.size());
     }
-    const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) &&
-                         std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(temporaryPath.c_str());
-        LogMessage(GetLogStream(), 0, "Cannot write file %s", ClipForLog(path_).c_str());
-        return plat::E_FAIL;
-    }
-    if (std::rename(temporaryPath.c_str(), hostPath.c_str()) != 0) {
-        std::remove(temporaryPath.c_str());
-        LogMessage(GetLogStream(), 0, "Cannot replace file %s", ClipForLog(path_).c_str());
+    std::string why;
+    if (!ReplaceFileAtomically(hostPath, bytes.data(), bytes.size(), why)) {
+        LogMessage(GetLogStream(), 0, "Cannot save file %s: %s", ClipForLog(path_).c_str(), why.c_str());
         return plat::E_FAIL;
     }
     return plat::S_OK;

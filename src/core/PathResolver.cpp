@@ -188,3 +188,9 @@ bool ResolveGameWritePath(const std::string& path, std::string& hostPath) {
     hostPath = ResolveWritePath(path);
     return !hostPath.empty();
 }
+
+bool GamePathExists(const std::string& path) {
+    std::string hostPath;
+    struct stat info;
+    return ResolveGameReadPath(path, hostPath) && ::lstat(hostPath.c_str(), &info) == 0;
+}

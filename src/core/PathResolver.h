@@ -23,3 +23,7 @@ std::string ResolveWritePath(const std::string& path);
 // folder is refused with a log line.
 bool ResolveGameReadPath(const std::string& path, std::string& hostPath);
 bool ResolveGameWritePath(const std::string& path, std::string& hostPath);
+
+// A disk entry of that name is there, whether or not it can be read (a link
+// to nothing counts).
+bool GamePathExists(const std::string& path);

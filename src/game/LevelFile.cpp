@@ -183,6 +183,7 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 }  // namespace
 
 bool ReadLevelFile(CPFileReader& reader, LevelFileData& data) {
+    reader.LimitSize(kMaxLevelFileSize);
     if (plat::Failed(reader.Load())) {
         return Fail(reader, "cannot be read");
     }

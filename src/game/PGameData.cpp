@@ -123,6 +123,7 @@ void CPGameData::ResetProgress() {
 void CPGameData::LoadStrings() {
     ResetProgress();
     CPFileReader reader(kStringsPath);
+    reader.LimitSize(kMaxStringsFileSize);
     if (reader.Load() != plat::S_OK) {
         LogMessage(GetLogStream(), 1, "Cannot load %s: no strings", kStringsPath);
         return;

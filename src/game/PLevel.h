@@ -26,6 +26,7 @@
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfxx/Math.h"
 #include "scene/PGameObject.h"
+#include "scene/PQuadTreeNode.h"
 #include "scene/PSpline.h"
 #include "scene/RayQuery.h"
 
@@ -222,6 +223,7 @@ public:
 
     // Render layers of the level's views.
     static constexpr int32_t kPathLayer = 16;
+    static constexpr int32_t kTerrainLayer = 17;
     static constexpr int32_t kBoxLayer = 70;
     static constexpr int32_t kPathSecondLayer = 120;
     // Height the block drops in from.
@@ -281,8 +283,12 @@ public:
     CPRefPtr<CPCamera> PathCamera;
     CPRefPtr<CPCamera> BoxCamera;
     plat::gfx::D3DLIGHT9 Light{};
-    // The scenery tree, when the level uses one.
+    // The scenery tree: a quad tree with the setting "quadlevels", else a
+    // branch tree. Either is built over no objects.
     CPRefPtr<CPLevelBranch> BranchRoot;
+    std::unique_ptr<CPQuadTreeNode> QuadTree;
+    // The ground under the level out to the horizon, with the setting "plane".
+    CPRefPtr<CPGameObject> LandModel;
 
 private:
     // Loading.
@@ -292,6 +298,9 @@ private:
     void TakeLevelPaths(const LevelFileData& data);
     void SetLevelLight();
     void PlaceBlockAtStart();
+    void CreateSceneryTree();
+    void BuildTerrain(const std::string& name);
+    void BuildSceneryTree();
     void FinishLoad();
     // The play cycle.
     void OpenBox();
@@ -518,6 +527,7 @@ private:
     bool CrossRay(RayQuery& query, bool withPlayer) const;
     bool RayNearPlayer(const RayQuery& query) const;
     void QueryCellsNearPlayer(const plat::gfxx::D3DXVECTOR3& centre, float radius, ObjectList& result) const;
+    static void RemoveFromWorld(ObjectList& objects);
 
     std::vector<EnemySpawn> enemySpawns_;
     std::unique_ptr<LevelVehicleMaker> vehicleMaker_ = std::make_unique<LevelVehicleMaker>();

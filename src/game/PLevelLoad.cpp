@@ -1,14 +1,17 @@
 // CPLevel: the level loader.
 #include "game/PLevel.h"
 
+#include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "core/FrameValues.h"
 #include "core/PFileReader.h"
 #include "core/PGlobalTimer.h"
 #include "core/PLog.h"
+#include "core/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "scene/BoundingBox.h"
+#include "scene/PPhysics.h"
 #include "scene/PRenderObject.h"
 
 using plat::gfxx::D3DXMATRIX;
@@ -26,6 +29,10 @@ constexpr float kMansionScale = 0.01f;
 constexpr float kLevelSize = 3000.0f;
 constexpr float kBoardDepth = -4.0f;
 constexpr float kShadowPlaneHeight = 0.5f;
+constexpr float kTerrainHeight = -0.6f;
+// The detail map repeats every 1 / kDetailRepeat units.
+constexpr float kDetailRepeat = 0.2f;
+constexpr float kTreeHalfHeight = 100.0f;
 constexpr uint32_t kAmbientGrey = 0xFF7F7F7Fu;
 constexpr float kAmbientLevel = 0.5f;
 constexpr float kLightLevel = 0.99609375f;
@@ -52,6 +59,19 @@ void BakeModelTransform(const CPRefPtr<CPGameObject>& model, const D3DXMATRIX& m
             }
         }
     }
+}
+
+// Corners counter-clockwise from (-x, -y), facing up, opaque white.
+std::vector<CPVertex> TerrainQuad(float width, float height) {
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    std::vector<CPVertex> quad(4);
+    for (size_t i = 0; i < quad.size(); ++i) {
+        const float u = corners[i][0] + 0.5f;
+        const float v = corners[i][1] + 0.5f;
+        quad[i] = CPVertex{corners[i][0] * width, corners[i][1] * height, kTerrainHeight, 0.0f, 0.0f, 1.0f,
+                           0xFFFFFFFFu, 0, u, v, u * kDetailRepeat * width, v * kDetailRepeat * height};
+    }
+    return quad;
 }
 
 // The start must be a "player" record whose cell lies on the board.
@@ -94,9 +114,9 @@ bool CPLevel::Load(const std::string& name, bool singleMode, bool timeMode) {
     TakeLevelPaths(data);
     PlaceBlockAtStart();
     LevelObject = services_->LoadModel("level1.rdf", kSceneryLayerBase);
-    BranchRoot = new CPLevelBranch();
-    BranchRoot->SetObjects({});
-    BranchRoot->Build(0);
+    CreateSceneryTree();
+    BuildTerrain(name);
+    BuildSceneryTree();
     CreateOpponents(name);
     FinishLoad();
     loaded_ = true;
@@ -207,6 +227,61 @@ void CPLevel::PlaceBlockAtStart() {
     PlatesLeft = static_cast<int32_t>(TileRecords.size()) - 1;
     BeginDropIn();
     PreviousPosition = BlockPosition;
+}
+
+void CPLevel::CreateSceneryTree() {
+    if (g_Settings.quadlevels != 0) {
+        QuadTree = std::make_unique<CPQuadTreeNode>();
+    } else {
+        BranchRoot = new CPLevelBranch();
+    }
+}
+
+// One quad as large as the level, a little below the tiles: the colour map
+// once over it, the detail map every five units.
+void CPLevel::BuildTerrain(const std::string& name) {
+    if (g_Settings.plane == 0.0f) {
+        return;
+    }
+    LandModel = services_->LoadModel("land.rdf", kTerrainLayer);
+    CPRefPtr<CPRenderObject> ground(dynamic_cast<CPRenderObject*>(LandModel->GetRenderable().Get()));
+    if (!ground) {
+        ground = new CPRenderObject(LandModel.Get());
+        LandModel->SetRenderable(ground);
+    }
+    if (CPMaterialManager* const materials = GetMaterialManager()) {
+        ground->SetMaterial(materials->GetMaterial(kTerrainLayer, "terrain2.fx",
+                                                  {name + "\\color.dds", name + "\\detail1.dds"}));
+    }
+    LandModel->SetVisible(true);
+    LandModel->SetStatic(1);
+    ground->SetGeometry(TerrainQuad(LevelSizeX, LevelSizeY), {0, 1, 2, 0, 2, 3});
+    // Its own quad, not the loaded mesh's shared buffer, is what is drawn.
+    ground->SetBatchFlag(false);
+    if (CPPhysics* const physics = GetPhysics()) {
+        physics->AddStaticRenderObject(ground);
+    }
+}
+
+// With the setting "static", static geometry met while the tree is built
+// goes into the renderer's static buffers, locked whole meanwhile.
+void CPLevel::BuildSceneryTree() {
+    CPRender* const render = GetRender();
+    CPIVertexBuffer* const buffer = g_Settings.staticMode != 0 && render != nullptr && render->GetStaticBlock()
+                                        ? render->GetStaticBlock()->GetBuffer()
+                                        : nullptr;
+    const bool locked = buffer != nullptr && buffer->Lock(0, 0, true);
+    if (QuadTree) {
+        const float half = 0.5f * std::max(LevelSizeX, LevelSizeY);
+        QuadTree->SetBox(D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(half, half, kTreeHalfHeight));
+        QuadTree->Build({}, 0);
+    } else {
+        BranchRoot->SetObjects({});
+        BranchRoot->Build(0);
+    }
+    if (locked) {
+        buffer->Unlock();
+    }
 }
 
 void CPLevel::FinishLoad() {

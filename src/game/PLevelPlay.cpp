@@ -36,7 +36,6 @@ constexpr float kPlayDistanceRate = 0.5f;
 constexpr float kFocusPull = 0.2f;
 constexpr float kArrowsHeight = 0.1f;
 constexpr float kCountdownStart = 600.0f;
-constexpr int32_t kTerrainLayer = 17;
 // The puzzle camera looks along (-0.6, 1, -1); up is square to that in its
 // upright plane.
 const D3DXVECTOR3 kBoxCameraUp(-0.33489797f, 0.55816329f, 0.75915848f);
@@ -54,7 +53,7 @@ void SetLayerWorlds(const D3DXVECTOR3& lightDirection) {
     if (render == nullptr) {
         return;
     }
-    render->SetLayerWorld(plat::gfxx::IdentityMatrix(), kTerrainLayer);
+    render->SetLayerWorld(plat::gfxx::IdentityMatrix(), CPLevel::kTerrainLayer);
     const plat::gfxx::D3DXVECTOR4 light(lightDirection, 0.0f);
     const plat::gfxx::D3DXPLANE board(0.0f, 0.0f, -1.0f, 0.0f);
     D3DXMATRIX shadow;
@@ -126,6 +125,8 @@ void CPLevel::Update() {
     PlaceBoxCamera();
     PlacePathCamera();
     UpdateCameras();
+    // The ground lies under the path view and behind the puzzle alike.
+    Draw(LandModel);
     if (DrawPathView()) {
         return;
     }
@@ -144,32 +145,32 @@ void CPLevel::LeaveWeaponsWorld() {
 }
 
 void CPLevel::Stop() {
-    Stopped = true;
     TimeScale = 1.0f;
     ReleaseCameras();
-    if (LevelObject) {
-        LevelObject->Remove();
-    }
-    if (BranchRoot) {
-        BranchRoot->RemoveDynamicObjects();
-    }
-    Updater.Reset();
-    if (AI_Task* const drivers = GetAITask()) {
-        drivers->End();
-    }
     if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
         weapons->ClearShots();
     }
     LeaveWeaponsWorld();
+    if (LevelObject) {
+        LevelObject->Remove();
+    }
     RaceStarted = false;
+    RemoveFromWorld(NearObjects);
+    RemoveFromWorld(Opponents);
+    if (BranchRoot) {
+        BranchRoot->RemoveDynamicObjects();
+    }
+    Updater.Reset();
+    Stopped = true;
     if (CPParticlesManager* const particles = GetParticlesManager()) {
         particles->ClearAll();
     }
     if (CPGameData* const data = GetGameData()) {
         data->LevelStarted = false;
     }
+    // The cache keeps its sounds, rewound, for the next level.
     if (CNSoundCache* const sounds = GetSoundCache()) {
-        sounds->StopAll();
+        sounds->StopAndRewindAll();
     }
     for (CNSound* const sound : CNSound::GetLiveSounds()) {
         sound->Stop();
@@ -182,6 +183,13 @@ void CPLevel::Stop() {
         }
         render->EvictManagedResources();
     }
+}
+
+void CPLevel::RemoveFromWorld(ObjectList& objects) {
+    for (const CPRefPtr<CPGameObject>& object : objects) {
+        object->Remove();
+    }
+    objects.clear();
 }
 
 // Each attempt opens once, just after the level clock passes a second.

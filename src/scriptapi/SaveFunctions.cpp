@@ -43,19 +43,27 @@ void WriteSaveSlot(const CPGameData& data, int32_t slot) {
     }
 }
 
-// The first slot that holds no game, else the one saved longest ago (the
-// lowest of equal stamps).
+void LogDamage(const char* function, int32_t slot, const std::string& damage) {
+    LogMessage(GetLogStream(), 0, "%s: save slot %d is damaged (%s); it is kept as it is", function, slot,
+               damage.c_str());
+}
+
+// The first slot whose file is missing or empty, else the game saved
+// longest ago (the lowest of equal stamps). A damaged slot is never chosen;
+// none when every slot is damaged.
 int32_t ChooseSlot() {
     int32_t oldest = kNoSlot;
     plat::win::SYSTEMTIME oldestStamp;
     for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
-        const std::optional<SaveSlot> contents = LoadSlot(slot);
-        if (!contents) {
+        const SlotReading reading = ReadSlot(slot);
+        if (reading.IsFree()) {
             return slot;
         }
-        if (oldest == kNoSlot || IsEarlierStamp(contents->Stamp, oldestStamp)) {
+        if (!reading.Game) {
+            LogDamage("SaveGame", slot, reading.Damage);
+        } else if (oldest == kNoSlot || IsEarlierStamp(reading.Game->Stamp, oldestStamp)) {
             oldest = slot;
-            oldestStamp = contents->Stamp;
+            oldestStamp = reading.Game->Stamp;
         }
     }
     return oldest;
@@ -86,6 +94,10 @@ int SaveGame(lua_State*) {
         if (data.CurrentSlot == kNoSlot) {
             data.CurrentSlot = ChooseSlot();
         }
+        if (data.CurrentSlot == kNoSlot) {
+            LogMessage(GetLogStream(), 0, "SaveGame: every save slot is damaged; the game is not saved");
+            return;
+        }
         WriteSaveSlot(data, data.CurrentSlot);
     });
 }
@@ -98,31 +110,40 @@ int LoadGame(lua_State* state) {
     if (data == nullptr || !slot) {
         return 0;
     }
-    const std::optional<SaveSlot> contents = LoadSlot(*slot);
-    if (!contents) {
-        LogMessage(GetLogStream(), 0, "LoadGame: save slot %d holds no game", *slot);
+    const SlotReading reading = ReadSlot(*slot);
+    if (!reading.Game) {
+        if (reading.IsFree()) {
+            LogMessage(GetLogStream(), 0, "LoadGame: save slot %d holds no game", *slot);
+        } else {
+            LogDamage("LoadGame", *slot, reading.Damage);
+        }
         return 0;
     }
-    SetProfile(*data, contents->ProfileName);
+    const SaveSlot& contents = *reading.Game;
+    SetProfile(*data, contents.ProfileName);
     data->CurrentSlot = *slot;
-    data->PlayerName = contents->PlayerName;
-    data->RacesPassed = contents->RacesPassed;
-    data->Points = contents->Mission;
+    data->PlayerName = contents.PlayerName;
+    data->RacesPassed = contents.RacesPassed;
+    data->Points = contents.Mission;
     if (CPScriptManager* const scripts = GetScriptManager()) {
-        scripts->SendCommandByName("main", "mission", std::to_string(contents->Mission));
+        scripts->SendCommandByName("main", "mission", std::to_string(contents.Mission));
     }
-    data->LevelRecords = contents->Records;
+    data->LevelRecords = contents.Records;
     return 0;
 }
 
-// 3, then the profile name of each slot ("" for one that holds no game).
+// 3, then the profile name of each slot ("" for one that holds no game or
+// is damaged).
 int GetSaves(lua_State* state) {
     lua_pushnumber(state, SaveSlot::kSlotCount);
     lua_createtable(state, SaveSlot::kSlotCount, 0);
     for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
-        const std::optional<SaveSlot> contents = LoadSlot(slot);
+        const SlotReading reading = ReadSlot(slot);
+        if (!reading.Damage.empty()) {
+            LogDamage("GetSaves", slot, reading.Damage);
+        }
         lua_pushnumber(state, slot + 1);
-        PushText(state, contents ? contents->ProfileName : std::string());
+        PushText(state, reading.Game ? reading.Game->ProfileName : std::string());
         lua_settable(state, -3);
     }
     return 2;

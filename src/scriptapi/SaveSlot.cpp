@@ -1,12 +1,14 @@
 #include "scriptapi/SaveSlot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 
 #include "core/LittleEndian.h"
 #include "core/PFileReader.h"
 #include "core/PFileWriter.h"
+#include "core/PathResolver.h"
 
 namespace {
 
@@ -56,6 +58,8 @@ public:
         Skip(length);
         return true;
     }
+
+    size_t Left() const { return left_; }
 
 private:
     void Skip(size_t count) {
@@ -110,7 +114,7 @@ bool WriteSlotFile(int32_t slot, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::optional<SaveSlot> SaveSlot::Read(const uint8_t* data, size_t size) {
+std::optional<SaveSlot> SaveSlot::Read(const uint8_t* data, size_t size, std::string& why) {
     SlotBytes bytes(data, size);
     SaveSlot slot;
     bool complete = bytes.ReadText(slot.ProfileName) && bytes.ReadText(slot.PlayerName);
@@ -121,7 +125,37 @@ std::optional<SaveSlot> SaveSlot::Read(const uint8_t* data, size_t size) {
     for (LevelRecord& record : slot.Records) {
         complete = complete && bytes.ReadInt32(record.BestMoves) && bytes.ReadFloat(record.BestTime);
     }
-    return complete ? std::optional<SaveSlot>(std::move(slot)) : std::nullopt;
+    if (!complete) {
+        why = "it is cut short";
+    } else if (bytes.Left() > 0) {
+        why = "it goes on " + std::to_string(bytes.Left()) + " bytes past the slot's end";
+    } else {
+        why = slot.ValueOutOfRange();
+    }
+    if (!why.empty()) {
+        return std::nullopt;
+    }
+    slot.ProfileName.resize(std::min(slot.ProfileName.size(), kNameLimit));
+    slot.PlayerName.resize(std::min(slot.PlayerName.size(), kNameLimit));
+    return slot;
+}
+
+// The game counts levels from 1 and never stores a negative or endless result.
+std::string SaveSlot::ValueOutOfRange() const {
+    const auto levels = static_cast<int32_t>(CPGameData::kLevelRecordCount);
+    if (RacesPassed < 0 || RacesPassed > levels) {
+        return "its levels passed, " + std::to_string(RacesPassed) + ", are out of range";
+    }
+    if (Mission < 1 || Mission > levels + 1) {
+        return "its mission, " + std::to_string(Mission) + ", is out of range";
+    }
+    for (size_t level = 0; level < Records.size(); ++level) {
+        const LevelRecord& record = Records[level];
+        if (record.BestMoves < 0 || !std::isfinite(record.BestTime) || record.BestTime < 0.0f) {
+            return "its best result of level " + std::to_string(level + 1) + " is out of range";
+        }
+    }
+    return {};
 }
 
 std::vector<uint8_t> SaveSlot::Bytes() const {
@@ -156,12 +190,23 @@ std::string SlotPath(int32_t slot) {
     return kSavesFolder + std::string(kNamePrefix) + std::to_string(slot) + std::string(kNameSuffix);
 }
 
-std::optional<SaveSlot> LoadSlot(int32_t slot) {
-    CPFileReader reader(SlotPath(slot));
+SlotReading ReadSlot(int32_t slot) {
+    const std::string path = SlotPath(slot);
+    CPFileReader reader(path);
+    reader.LimitSize(SaveSlot::kMaxFileSize);
+    SlotReading reading;
     if (reader.Load() != plat::S_OK) {
-        return std::nullopt;
+        if (reader.IsTooLarge()) {
+            reading.Damage = "it is larger than a slot can be";
+        } else if (GamePathExists(path)) {
+            reading.Damage = "it cannot be read";
+        }
+        return reading;
     }
-    return SaveSlot::Read(reader.GetData(), reader.GetLength());
+    if (reader.GetLength() > 0) {
+        reading.Game = SaveSlot::Read(reader.GetData(), reader.GetLength(), reading.Damage);
+    }
+    return reading;
 }
 
 bool StoreSlot(int32_t slot, const SaveSlot& contents) { return WriteSlotFile(slot, contents.Bytes()); }

@@ -19,6 +19,10 @@ struct SaveSlot {
     static constexpr int32_t kSlotCount = 3;
     // The file's size without the two names.
     static constexpr size_t kFixedSize = 272;
+    // Names are cut to what the new-game edit box lets a player type.
+    static constexpr size_t kNameLimit = 12;
+    // No slot file is larger; one that is, is damaged and not read.
+    static constexpr uint64_t kMaxFileSize = 1 << 20;
 
     std::string ProfileName;
     std::string PlayerName;
@@ -27,9 +31,15 @@ struct SaveSlot {
     int32_t Mission = 0;
     std::array<LevelRecord, CPGameData::kLevelRecordCount> Records{};
 
-    // None when the bytes end before the fields they must hold.
-    static std::optional<SaveSlot> Read(const uint8_t* data, size_t size);
+    // None, with the reason in why, when the bytes are no slot: they end
+    // before the fields they must hold or go on after them, or a value lies
+    // outside what the game can store. Longer names are cut.
+    static std::optional<SaveSlot> Read(const uint8_t* data, size_t size, std::string& why);
     std::vector<uint8_t> Bytes() const;
+
+private:
+    // Why a value cannot be the game's; empty when every one can.
+    std::string ValueOutOfRange() const;
 };
 
 // The slot a script's file name names: "save0.sav", "save1.sav" or
@@ -37,8 +47,17 @@ struct SaveSlot {
 std::optional<int32_t> SlotOfFileName(std::string_view name);
 std::string SlotPath(int32_t slot);
 
-// None when the slot's file is missing, empty, short or corrupt.
-std::optional<SaveSlot> LoadSlot(int32_t slot);
+// What a slot's file holds: no game (the file is missing or empty), a game,
+// or damage, which keeps the slot from being read or written over.
+struct SlotReading {
+    std::optional<SaveSlot> Game;
+    // Why the file is no slot; empty for a free slot and for a game.
+    std::string Damage;
+
+    bool IsFree() const { return !Game && Damage.empty(); }
+};
+
+SlotReading ReadSlot(int32_t slot);
 // The file is replaced whole or not at all; false, with a log line, when it
 // could not be. An empty slot is an empty file.
 bool StoreSlot(int32_t slot, const SaveSlot& contents);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Input/NActionBindings.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -61,22 +62,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"MouseButtonHugeNumber", "a;Shoot;99999999999999999999;true", 0xFF,
                                "99999999999999999999", "Shoot", true},
                       LineCase{"MouseFlagOtherCaseIsAKey", "a;Fire;Q;True", 0x10, "Q", "Fire", false},
-                      LineCase{"TwoFields", "a;Fire", 0, "", "Fire", false},
-                      LineCase{"UnknownKeyBindsSlotZero", "a;Fire;Nope;false", 0, "Nope", "Fire", false},
                       LineCase{"UndefinedKey", "a;Fire;undefined key;false", 0, "undefined key", "Fire", false},
                       LineCase{"QuotedSemicolonKey", "a;Fire;\";\";false", 0x27, ";", "Fire", false},
                       LineCase{"QuotedValueWithQuote", "a;\"say \"\"hi\"\"; now\";Q;false", 0x10, "Q",
                                "say \"hi\"; now", false},
-                      LineCase{"ExtraFieldsIgnored", "a;Fire;Q;false;more;fields", 0x10, "Q", "Fire", false},
-                      LineCase{"BracketedLineIsAName", "[a]", 0, "", "", false}),
+                      LineCase{"ExtraFieldsIgnored", "a;Fire;Q;false;more;fields", 0x10, "Q", "Fire", false}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.label); });
 
-TEST(ActionBindingsTest, UnquotedSemicolonSplitsTheLine) {
-    const CNActionBindings bindings = Bindings("a;Fire;;;false\r\n");
-    EXPECT_EQ(bindings.FindAction("a")->keyName, "");
-    EXPECT_FALSE(bindings.FindAction("a")->mouse);
-    EXPECT_FALSE(bindings.GetKeySlot(0x27).active);
+// A key line of a damaged file whose key field names no key.
+struct DamagedLineCase {
+    const char* label;
+    const char* line;
+};
+
+void PrintTo(const DamagedLineCase& c, std::ostream* out) { *out << c.label; }
+
+class DamagedLineTest : public ::testing::TestWithParam<DamagedLineCase> {};
+
+TEST_P(DamagedLineTest, IsLoggedAndLeftOutOfTheBindingsAndTheWrittenFile) {
+    LogCapture log;
+    const CNActionBindings bindings = Bindings(std::string("go;Go;Q;false\r\n") + GetParam().line + "\r\n");
+    EXPECT_EQ(bindings.FindAction("a"), nullptr);
+    EXPECT_FALSE(bindings.GetKeySlot(0).active);
+    EXPECT_EQ(bindings.Write(), "go;Go;Q;false\r\n");
+    EXPECT_TRUE(log.Contains("action \"a\" names no key")) << GetParam().line;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DamagedLineTest,
+    ::testing::Values(DamagedLineCase{"UnknownKeyName", "a;Fire;Nope;false"}, DamagedLineCase{"NoKeyField", "a;Fire"},
+                      DamagedLineCase{"BracketedLine", "[a]"},
+                      DamagedLineCase{"UnquotedSemicolonAsKey", "a;Fire;;;false"},
+                      DamagedLineCase{"KeyNameInOtherCase", "a;Fire;space;false"}),
+    [](const ::testing::TestParamInfo<DamagedLineCase>& info) { return std::string(info.param.label); });
 
 TEST(ActionBindingsTest, CommentsAndBlankLinesAreSkipped) {
     const CNActionBindings bindings = Bindings("// the keys\r\n\r\na;Fire;Q;false\r\n/* old\r\nb;X;W;false\r\n*/\r\n");
@@ -120,14 +138,12 @@ TEST(ActionBindingsTest, WritesOneLinePerNameInReadOrder) {
         "fire;Fire;Space;false\r\n"
         "shoot;Shoot;300;true\r\n"
         "a;First;Q;false\r\n"
-        "a;Second;E;false\r\n"
-        "lone\r\n");
+        "a;Second;E;false\r\n");
     EXPECT_EQ(bindings.Write(),
               "fire;Fire;Space;false\r\n"
               "shoot;Shoot;44;true\r\n"
               "a;Second;E;false\r\n"
-              "a;Second;E;false\r\n"
-              "lone;;;false\r\n");
+              "a;Second;E;false\r\n");
 }
 
 TEST(ActionBindingsTest, WrittenFieldsReadBackUnchanged) {
@@ -135,7 +151,7 @@ TEST(ActionBindingsTest, WrittenFieldsReadBackUnchanged) {
         "semi;Semi;\";\";false\r\n"
         "\"odd;name\";\"a \"\"quoted\"\" value\";Q;false\r\n"
         "\" \";\" \";W;false\r\n"
-        "a/\"/\"b;\"*\"/;/\"*\";false\r\n"
+        "a/\"/\"b;\"*\"/;Q;false\r\n"
         "mouse;Shoot;1;true\r\n");
     bindings.SetAction("Shoot", ";");
     const std::string text = bindings.Write();
@@ -143,7 +159,6 @@ TEST(ActionBindingsTest, WrittenFieldsReadBackUnchanged) {
     EXPECT_EQ(again.Write(), text);
     EXPECT_EQ(again.GetActionNames(), (std::vector<std::string>{"semi", "odd;name", " ", "a//b", "mouse"}));
     EXPECT_EQ(again.FindAction("a//b")->value, "*/");
-    EXPECT_EQ(again.FindAction("a//b")->keyName, "/*");
     EXPECT_EQ(again.FindAction("odd;name")->value, "a \"quoted\" value");
     EXPECT_EQ(again.FindAction(" ")->value, " ");
     EXPECT_EQ(again.FindAction("mouse")->keyName, ";");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "Input/InterfaceInputSink.h"
 #include "Input/NInput.h"
@@ -136,13 +138,70 @@ TEST_F(InputTest, PublishesItselfWhileItLives) {
     EXPECT_EQ(GetInput(), nullptr);
 }
 
-TEST_F(InputTest, WithoutActionsFileItDoesNotStart) {
+TEST_F(InputTest, WithoutBindingsOfThePlayerOrTheGameItDoesNotStart) {
     EXPECT_FALSE(input->Begin());
     EXPECT_FALSE(input->IsRunning());
     EXPECT_FALSE(backend->MouseCaptured()) << "no device is opened";
     EXPECT_TRUE(log.Contains("Actions.cfg"));
     EXPECT_FALSE(log.Contains("DXError"));
+    input->SaveActionsOnExit();
+    EXPECT_FALSE(std::filesystem::exists("Actions.cfg")) << "no empty bindings file is written";
 }
+
+constexpr const char* kDefaults = "menu;menu;Esc;false\r\n";
+
+// The player's bindings file as start-up finds it, with the game's
+// defaults in data/.
+struct BindingsFileCase {
+    const char* label;
+    void (*make)();
+    const char* bindings;  // the actions the game plays with, in order
+    bool kept;             // the file stays as it was through the shutdown
+};
+
+void PrintTo(const BindingsFileCase& c, std::ostream* out) { *out << c.label; }
+
+class BindingsFileTest : public InputTest, public ::testing::WithParamInterface<BindingsFileCase> {};
+
+TEST_P(BindingsFileTest, TheGamePlaysWithKeysAndNeverWipesThem) {
+    WriteBytes("data/actions.cfg", Bytes(kDefaults));
+    GetParam().make();
+    const auto before = std::filesystem::symlink_status("Actions.cfg").type();
+    const std::vector<uint8_t> bytes = ReadBytes("Actions.cfg");
+    ASSERT_TRUE(input->Begin());
+    std::string names;
+    for (const std::string& name : input->GetBindings().GetActionNames()) {
+        names += name + ";";
+    }
+    EXPECT_EQ(names, GetParam().bindings);
+    input->SaveActionsOnExit();
+    EXPECT_EQ(std::filesystem::symlink_status("Actions.cfg").type(),
+              GetParam().kept ? before : std::filesystem::file_type::regular);
+    if (GetParam().kept) {
+        EXPECT_EQ(ReadBytes("Actions.cfg"), bytes);
+    } else {
+        EXPECT_FALSE(ReadBytes("Actions.cfg").empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BindingsFileTest,
+    ::testing::Values(
+        BindingsFileCase{"Missing", [] {}, "menu;", false},
+        BindingsFileCase{"Empty", [] { WriteBytes("Actions.cfg", {}); }, "menu;", false},
+        BindingsFileCase{"OnlyUnknownKeys", [] { WriteBytes("Actions.cfg", Bytes("a;A;Nope;false\r\n")); }, "menu;",
+                         false},
+        BindingsFileCase{"LinkToAFileNotThere",
+                         [] { std::filesystem::create_symlink("elsewhere/actions.cfg", "Actions.cfg"); }, "menu;", true},
+        BindingsFileCase{"LargerThanBindingsCanBe",
+                         [] {
+                             WriteBytes("Actions.cfg", Bytes("go;Go;W;false\r\n"));
+                             std::filesystem::resize_file("Actions.cfg", CNInput::kMaxActionsFileSize + 1);
+                         },
+                         "menu;", true},
+        BindingsFileCase{"ThePlayersOwn", [] { WriteBytes("Actions.cfg", Bytes("go;Go;W;false\r\n")); }, "go;",
+                         false}),
+    [](const ::testing::TestParamInfo<BindingsFileCase>& info) { return std::string(info.param.label); });
 
 TEST_F(InputTest, EmptyActionsFileStartsWithNoBindings) {
     Start("");

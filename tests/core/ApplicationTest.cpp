@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Input/NInput.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/ScreenQuad.h"
@@ -29,6 +30,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace plat::win;
 
 // Gives the main loop one step whenever its queue is empty: a step pushes
@@ -195,6 +197,38 @@ TEST_F(ApplicationTest, ClosingEndsEveryTaskAndWritesTheSettingsAndTheBindings) 
     EXPECT_EQ(GetConfig(), nullptr);
     EXPECT_EQ(ReadBytes("config.cfg"), Bytes(CPConfig().ToText()));
     EXPECT_EQ(ReadBytes("Actions.cfg"), Bytes("menu;menu;Esc;false\r\n"));
+}
+
+TEST_F(ApplicationTest, BindingsThatCannotBeReadAreKeptAndTheGamePlaysWithItsOwn) {
+    fs::remove("Actions.cfg");
+    fs::create_symlink("elsewhere/actions.cfg", "Actions.cfg");
+    WriteBytes("data/actions.cfg", Bytes("menu;menu;Esc;false\r\n"));
+    bool inputRan = false;
+    messages_.Then([&] {
+        inputRan = GetInput() != nullptr && GetInput()->IsRunning();
+        messages_.Push(WM_CLOSE);
+    });
+    Run();
+    EXPECT_TRUE(inputRan);
+    EXPECT_TRUE(fs::is_symlink("Actions.cfg")) << "the player's file is not written over";
+    EXPECT_FALSE(fs::exists("Actions.cfg"));
+}
+
+TEST_F(ApplicationTest, StartUpRemovesTheTemporaryFilesOfAnInterruptedSave) {
+    for (const char* file : {"config.cfg.tmp-a1B2c3", "data/scores.dat.tmp-XyZ789", "data/saves/save0.sav.tmp-000000"}) {
+        WriteBytes(file, Bytes("half"));
+    }
+    for (const char* file : {"notes.tmp", "data/saves/save1.sav.tmp-ab", "data/saves/save2.sav"}) {
+        WriteBytes(file, Bytes("theirs"));
+    }
+    messages_.Then([&] { messages_.Push(WM_CLOSE); });
+    Run();
+    for (const char* file : {"config.cfg.tmp-a1B2c3", "data/scores.dat.tmp-XyZ789", "data/saves/save0.sav.tmp-000000"}) {
+        EXPECT_FALSE(fs::exists(file)) << file;
+    }
+    for (const char* file : {"notes.tmp", "data/saves/save1.sav.tmp-ab", "data/saves/save2.sav"}) {
+        EXPECT_EQ(ReadBytes(file), Bytes("theirs")) << file;
+    }
 }
 
 TEST_F(ApplicationTest, RendererThatCannotBeginGoesStraightToTheLastStage) {

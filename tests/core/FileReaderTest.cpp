@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/PFileReader.h"
 #include "core/PFileWriter.h"
 #include "core/PScrambler.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
@@ -162,28 +164,37 @@ TEST_F(FileTest, ScrambledSaveTwiceWritesTheSameBytes) {
     EXPECT_EQ(std::vector<uint8_t>(reader.GetData(), reader.GetData() + reader.GetLength()), plain);
 }
 
+// Every name in the scratch folder, so a test sees what a save left behind.
+std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(FileTest, WriterReportsFailuresAndKeepsTheOldFile) {
     fs::create_directories("taken");
     LogCapture log;
     EXPECT_EQ(CPFileWriter("taken").Save(), E_FAIL);
     EXPECT_TRUE(fs::is_directory("taken"));
-    EXPECT_FALSE(fs::exists("taken.tmp"));
+    EXPECT_TRUE(log.Contains("Cannot save file taken: cannot replace"));
     EXPECT_EQ(CPFileWriter("..\\escape.txt").Save(), E_FAIL);
     EXPECT_EQ(CPFileWriter(std::string("taken.txt\0.bak", 14)).Save(), E_FAIL);
     EXPECT_FALSE(fs::exists("taken.txt"));
     EXPECT_FALSE(fs::exists(scratch.Path().parent_path() / "escape.txt"));
-    // The bytes cannot land: the temporary file is the full device.
-    if (fs::exists("/dev/full")) {
-        WriteBytes("full.bin", Bytes("old"));
-        fs::create_symlink("/dev/full", "full.bin.tmp");
-        CPFileWriter writer("full.bin");
-        writer.Write("data", 4);
+
+    WriteBytes("full.bin", Bytes("old"));
+    CPFileWriter writer("full.bin");
+    writer.Write("data", 4);
+    {
+        const FileSizeLimit diskFull(2);
         EXPECT_EQ(writer.Save(), E_FAIL);
-        EXPECT_EQ(ReadBytes("full.bin"), Bytes("old"));
-        EXPECT_FALSE(fs::exists(fs::symlink_status("full.bin.tmp")));
-        EXPECT_TRUE(log.Contains("Cannot write file full.bin"));
     }
-    EXPECT_TRUE(log.Contains("Cannot replace file taken"));
+    EXPECT_EQ(ReadBytes("full.bin"), Bytes("old"));
+    EXPECT_TRUE(log.Contains("Cannot save file full.bin: cannot write"));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"full.bin", "taken"})) << "no temporary file stays";
 }
 
 TEST_F(FileTest, FinderListsNamesInOrderWithFolderFlags) {

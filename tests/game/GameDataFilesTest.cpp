@@ -8,6 +8,7 @@
 #include "core/PFileReader.h"
 #include "core/Settings.h"
 #include "game/PGameData.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
@@ -205,16 +206,15 @@ TEST_F(GameDataFilesTest, ScoresFileHoldsEveryRecordInTableOrder) {
 }
 
 TEST_F(GameDataFilesTest, FailedScoreWriteLeavesTheOldFile) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "needs /dev/full";
-    }
     fs::create_directories("data");
     ASSERT_TRUE(data.SaveScores());
     const std::vector<uint8_t> before = ReadBytes("data/scores.dat");
     ASSERT_TRUE(data.CheckPlayerRecords(1, Time("new", 0, 1, 0)));
-    fs::create_symlink("/dev/full", "data/scores.dat.tmp");
     LogCapture log;
-    EXPECT_FALSE(data.SaveScores());
+    {
+        const FileSizeLimit diskFull(before.size() / 2);
+        EXPECT_FALSE(data.SaveScores());
+    }
     EXPECT_EQ(ReadBytes("data/scores.dat"), before);
-    EXPECT_TRUE(log.Contains("Cannot write file"));
+    EXPECT_TRUE(log.Contains("Cannot save file Data\\scores.dat: cannot write"));
 }

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "Render/PMaterialManager.h"
+#include "Render/PRender.h"
+#include "core/Settings.h"
 #include "game/LevelDescription.h"
 #include "game/LevelFiles.h"
 #include "game/LevelPlayFixture.h"
+#include "platform/gfx/Recording.h"
 #include "scene/BoundingBox.h"
+#include "scene/PRenderObject.h"
 
 namespace {
 
@@ -49,7 +55,8 @@ TEST_F(LevelLoad, TheLoadedLevelHoldsItsModelsLightAndBoard) {
     EXPECT_EQ(services->models,
               (std::vector<std::string>{"mansion.rdf@20", "plane.rdf@20", "finish.rdf@20", "plate_2.rdf@20",
                                         "strong.rdf@20", "teleenter.rdf@20", "skybox.rdf@20", "arrows.rdf@20",
-                                        "cuboid_small1.rdf@20", "cuboid_small1.rdf@20", "level1.rdf@0"}));
+                                        "cuboid_small1.rdf@20", "cuboid_small1.rdf@20", "level1.rdf@0",
+                                        "land.rdf@17"}));
     EXPECT_EQ(level->PlatesLeft, 9);
     EXPECT_EQ(level->Light.Type, plat::gfx::D3DLIGHT_DIRECTIONAL);
     EXPECT_EQ(level->Light.Diffuse.r, 0.99609375f);
@@ -62,6 +69,119 @@ TEST_F(LevelLoad, TheLoadedLevelHoldsItsModelsLightAndBoard) {
     EXPECT_TRUE(level->PathCamera && level->BoxCamera);
     EXPECT_TRUE(level->BranchRoot);
 }
+
+// The settings "quadlevels", "static" and "plane" as a level is loaded.
+struct SceneryCase {
+    const char* label;
+    int32_t quadlevels;
+    int32_t staticMode;
+    float plane;
+};
+
+void PrintTo(const SceneryCase& c, std::ostream* out) { *out << c.label; }
+
+class LevelScenery : public LevelPlayFixture, public ::testing::WithParamInterface<SceneryCase> {
+protected:
+    ~LevelScenery() override { ResetSettings(); }
+};
+
+TEST_P(LevelScenery, TheTreeIsOfTheSetKindAndTheGroundAQuadAsLargeAsTheLevel) {
+    const SceneryCase& c = GetParam();
+    g_Settings.quadlevels = c.quadlevels;
+    g_Settings.staticMode = c.staticMode;
+    g_Settings.plane = c.plane;
+    ASSERT_TRUE(Load(GoldenLevelBytes()));
+    EXPECT_EQ(static_cast<bool>(level->QuadTree), c.quadlevels != 0);
+    EXPECT_EQ(static_cast<bool>(level->BranchRoot), c.quadlevels == 0);
+    if (level->QuadTree) {
+        ASSERT_NE(level->QuadTree->GetBox(), nullptr);
+        EXPECT_EQ(level->QuadTree->GetBox()->minimum, D3DXVECTOR3(-1500.0f, -1500.0f, -100.0f));
+        EXPECT_EQ(level->QuadTree->GetBox()->maximum, D3DXVECTOR3(1500.0f, 1500.0f, 100.0f));
+        EXPECT_TRUE(level->QuadTree->GetItems().empty());
+    }
+    const bool land = std::count(services->models.begin(), services->models.end(), "land.rdf@17") == 1;
+    ASSERT_EQ(land, c.plane != 0.0f);
+    ASSERT_EQ(static_cast<bool>(level->LandModel), land);
+    if (!land) {
+        return;
+    }
+    EXPECT_TRUE(level->LandModel->IsVisible());
+    const auto* const ground = dynamic_cast<const CPRenderObject*>(level->LandModel->GetRenderable().Get());
+    ASSERT_NE(ground, nullptr);
+    const std::vector<CPVertex>& quad = ground->GetLocalVertices();
+    ASSERT_EQ(quad.size(), 4u);
+    const float expected[4][6] = {{-1500, -1500, 0, 0, 0, 0},
+                                  {1500, -1500, 1, 0, 600, 0},
+                                  {1500, 1500, 1, 1, 600, 600},
+                                  {-1500, 1500, 0, 1, 0, 600}};
+    for (size_t i = 0; i < quad.size(); ++i) {
+        const CPVertex& v = quad[i];
+        EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.nz, v.u0, v.v0, v.u1, v.v1}),
+                  (std::vector<float>{expected[i][0], expected[i][1], -0.6f, 1.0f, expected[i][2], expected[i][3],
+                                      expected[i][4], expected[i][5]}))
+            << "corner " << i;
+        EXPECT_EQ(v.diffuse, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(ground->GetWorldVertices().size(), 4u);
+    EXPECT_EQ(ground->GetIndices(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LevelScenery,
+    ::testing::Values(SceneryCase{"Defaults", 0, 0, 0.5f}, SceneryCase{"QuadTree", 3, 0, 0.5f},
+                      SceneryCase{"StaticBuffers", 0, 1, 0.5f}, SceneryCase{"QuadTreeInStaticBuffers", 2, 1, 0.5f},
+                      SceneryCase{"NoGround", 0, 0, 0.0f}),
+    [](const ::testing::TestParamInfo<SceneryCase>& info) { return std::string(info.param.label); });
+
+// The setting "static" as a level is loaded while the renderer runs, on a
+// recording device, with what its static buffers held before.
+struct StaticCase {
+    const char* label;
+    int32_t staticMode;
+    bool locked;
+};
+
+void PrintTo(const StaticCase& c, std::ostream* out) { *out << c.label; }
+
+class LevelStaticBuffers : public LevelPlayFixture, public ::testing::WithParamInterface<StaticCase> {
+protected:
+    void SetUp() override {
+        for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga"}) {
+            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+        }
+        g_Settings.screenWidth = g_Settings.screenHeight = 64;
+        render = new CPRender([this] { return plat::gfx::CreateRecordingDirect3D(&recording); });
+        ASSERT_TRUE(render->Begin());
+    }
+    ~LevelStaticBuffers() override {
+        level.reset();
+        render = nullptr;
+        CollectGarbage();
+        materials.reset();
+        ResetSettings();
+    }
+
+    std::unique_ptr<CPMaterialManager> materials = std::make_unique<CPMaterialManager>();
+    plat::gfx::Recording recording;
+    CPRefPtr<CPRender> render;
+};
+
+TEST_P(LevelStaticBuffers, AreLockedWholeWhileTheSceneryTreeIsBuilt) {
+    g_Settings.staticMode = GetParam().staticMode;
+    ASSERT_NE(render->GetStaticBlock(), nullptr);
+    CPIVertexBuffer& buffer = *render->GetStaticBlock()->GetBuffer();
+    ASSERT_TRUE(buffer.Lock(0, 0, true));
+    CPVertexRange before;
+    ASSERT_TRUE(buffer.Reserve(3, 3, before));
+    buffer.Unlock();
+    ASSERT_TRUE(Load(GoldenLevelBytes()));
+    EXPECT_EQ(buffer.Holds(before), !GetParam().locked) << "a whole lock gives up what the buffers held";
+    EXPECT_FALSE(buffer.IsLocked()) << "and is undone after the build";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LevelStaticBuffers,
+                         ::testing::Values(StaticCase{"StaticOn", 1, true}, StaticCase{"StaticOff", 0, false}),
+                         [](const ::testing::TestParamInfo<StaticCase>& info) { return std::string(info.param.label); });
 
 TEST_F(LevelLoad, TheBoardSitsUnderTheMiddleOfTheTiles) {
     // Tiles from x -8 to 4 and y -2 to 6.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Sound/NAudio.h"
+#include "Sound/NSoundCache.h"
 #include "core/PKernel.h"
 #include "game/AI_Task.h"
 #include "game/LevelDescription.h"
@@ -13,6 +15,8 @@
 #include "game/LevelPlayFixture.h"
 #include "game/PGameData.h"
 #include "game/PWeaponsSystem.h"
+#include "platform/audio/RecordingMixer.h"
+#include "support/WaveBytes.h"
 
 namespace {
 
@@ -209,17 +213,44 @@ TEST_F(LevelPlay, StopEndsTheUpdaterAndTheLevelsPlay) {
     EXPECT_EQ(TimeScale, 1.0f);
 }
 
-TEST_F(LevelPlay, TheComputerDriversRunFromStartToStop) {
+// The start sets the drivers going; a stop leaves them to whoever ends them.
+TEST_F(LevelPlay, TheComputerDriversRunFromTheFirstStartOn) {
     LoadCross();
     CPKernel kernel;
     const CPRefPtr<AI_Task> drivers(new AI_Task);
     level->Start();
     EXPECT_TRUE(kernel.IsRunning(drivers.Get()));
     level->Stop();
-    EXPECT_TRUE(drivers->IsKilled());
+    EXPECT_TRUE(kernel.IsRunning(drivers.Get()));
+    EXPECT_FALSE(drivers->IsKilled());
     level->Start();
-    EXPECT_TRUE(drivers->IsRunning()) << "again with the next start";
+    EXPECT_TRUE(drivers->IsRunning()) << "still with the next start";
     level->Stop();
+}
+
+// Sounds of the cache stop where the level stops and stay in the cache,
+// back at their start, for the next level.
+TEST_F(LevelPlay, StopRewindsTheCachedSoundsAndKeepsThem) {
+    WriteBytes("data/sounds/sounds.dat", {});
+    WriteBytes("data/sounds/tick.wav",
+               Bytes(wavebytes::Riff(wavebytes::Fmt(1, 16, 22050) + wavebytes::Chunk("data", std::string(4096, 'x')))));
+    std::shared_ptr<plat::audio::Device> device;
+    plat::audio::Device::Create(
+        std::make_unique<plat::audio::RecordingMixer>(std::make_shared<plat::audio::AudioRecord>()), device);
+    CNAudio audio([&device](std::shared_ptr<plat::audio::Device>& made) {
+        made = device;
+        return plat::S_OK;
+    });
+    audio.Init(nullptr);
+    ASSERT_NE(GetSoundCache(), nullptr);
+    const CPRefPtr<CNSound> tick = GetSoundCache()->GetSound("tick.wav", false, false);
+    ASSERT_TRUE(tick);
+    tick->Play(0, plat::audio::DSBPLAY_LOOPING);
+    LoadCross();
+    level->Start();
+    level->Stop();
+    EXPECT_FALSE(tick->IsPlaying());
+    EXPECT_EQ(GetSoundCache()->Find("tick.wav").Get(), tick.Get()) << "kept for the next level";
 }
 
 // Shots fly in the level from its start to its stop, and never in a level

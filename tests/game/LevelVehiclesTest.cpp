@@ -311,6 +311,23 @@ TEST_F(LevelVehiclesTest, AnOpponentIsPlacedEquippedAndDriven) {
                                                           "target 0 1 right"}));
 }
 
+TEST_F(LevelVehiclesTest, StopTakesTheOpponentsAndTheNearObjectsOutOfTheWorld) {
+    AddThreePaths();
+    AddEnemies(2);
+    level->CreateOpponents("level1");
+    const CPLevel::ObjectList opponents = level->Opponents;
+    ASSERT_EQ(opponents.size(), 2u);
+    const CPRefPtr<CPGameObject> near(new CPGameObject("near"));
+    near->Add(CPLevel::kWorldOrderKey);
+    level->NearObjects.push_back(near);
+    level->Stop();
+    for (const CPRefPtr<CPGameObject>& object : {opponents[0], opponents[1], near}) {
+        EXPECT_FALSE(object->IsAdded()) << object->GetName();
+    }
+    EXPECT_TRUE(level->Opponents.empty());
+    EXPECT_TRUE(level->NearObjects.empty());
+}
+
 // The AI drives five vehicles; a level lacking one of its three paths
 // still gets its opponents, undriven.
 TEST_F(LevelVehiclesTest, OnlyTheFirstFiveOfAFullLevelGetTargets) {

@@ -3,12 +3,14 @@
 // from the keyboard with a typed name, levels 1 to 3 are rolled through with
 // the solver's solutions on the arrow keys, each ending on the win screen and
 // the path view leading to the next, and Quit in the main menu ends the
-// program with the save slot written. BF_SCREENSHOT_DIR set in the
-// environment keeps a picture of the main menu and of level 2 in play there.
+// program with the save slot written. The path view after level 1 shows the
+// ground out to the horizon. BF_SCREENSHOT_DIR set in the environment keeps
+// a picture of the main menu, of that path view and of level 2 in play there.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
@@ -80,17 +82,42 @@ GameDriver::Step Roll(LevelMove move) {
     };
 }
 
-// The last frame drawn; kept in BF_SCREENSHOT_DIR when it is set. A drawn
-// screen has many colours.
-GameDriver::Step Picture(const std::string& name, std::set<uint32_t>& colours) {
-    return [name, &colours] {
-        const std::vector<uint32_t> pixels = rendertest::ReadBackPixels(*GetRender()->GetDevice(), kWidth, kHeight);
+// The last frame drawn; kept in BF_SCREENSHOT_DIR when it is set.
+GameDriver::Step Picture(const std::string& name, std::vector<uint32_t>& pixels) {
+    return [name, &pixels] {
+        pixels = rendertest::ReadBackPixels(*GetRender()->GetDevice(), kWidth, kHeight);
         if (const char* folder = std::getenv("BF_SCREENSHOT_DIR")) {
             rendertest::WritePng(std::string(folder) + "/" + name + ".png", pixels, kWidth, kHeight);
         }
-        colours.insert(pixels.begin(), pixels.end());
         return true;
     };
+}
+
+// A drawn screen has many colours.
+size_t ColourCount(const std::vector<uint32_t>& pixels) {
+    return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+}
+
+// The share of a band across the screen, below the path view's horizon and
+// above its caption, that shows the level's ground: earth colours, red and
+// green well above blue.
+float GroundShare(const std::vector<uint32_t>& pixels) {
+    size_t ground = 0;
+    const size_t first = static_cast<size_t>(kWidth) * (kHeight * 7 / 10);
+    const size_t last = std::min(pixels.size(), static_cast<size_t>(kWidth) * (kHeight * 8 / 10));
+    for (size_t i = first; i < last; ++i) {
+        const int red = (pixels[i] >> 16) & 0xFF;
+        const int green = (pixels[i] >> 8) & 0xFF;
+        const int blue = pixels[i] & 0xFF;
+        ground += red > blue + 15 && green > blue + 10 && red > 40 ? 1 : 0;
+    }
+    return last > first ? static_cast<float>(ground) / static_cast<float>(last - first) : 0.0f;
+}
+
+// The path view has faded in.
+bool ShowingPath() {
+    const CPLevel* level = GetLevel();
+    return level != nullptr && level->PathViewActive && !level->PathViewRequested;
 }
 
 TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
@@ -101,11 +128,12 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
     }
     GameArchiveFolder folder(kWidth, kHeight);
     GameDriver driver(kPassLimit);
-    std::set<uint32_t> menuColours;
-    std::set<uint32_t> levelColours;
+    std::vector<uint32_t> menu;
+    std::vector<uint32_t> play;
+    std::vector<uint32_t> path;
 
     driver.Then(GameDriver::WaitFor("menu"));
-    driver.Then(Picture("screenshot_menu", menuColours));
+    driver.Then(Picture("screenshot_menu", menu));
     driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
     driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
     driver.Then(GameDriver::WaitFor("newgame"));
@@ -119,7 +147,7 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
         for (size_t i = 0; i < moves.size(); ++i) {
             driver.Then([number] { return Resting(number); });
             if (number == 2 && i == moves.size() / 2) {
-                driver.Then(Picture("screenshot_level", levelColours));
+                driver.Then(Picture("screenshot_level", play));
             }
             driver.Then(Roll(moves[i]));
         }
@@ -127,6 +155,10 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
         if (number < kLevels) {
             driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
             driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+        }
+        if (number == 1) {
+            driver.Then(ShowingPath);
+            driver.Then(Picture("screenshot_path", path));
         }
     }
     driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
@@ -140,9 +172,10 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
 
     EXPECT_EQ(driver.StepsLeft(), 1u) << "stopped after " << driver.Passes() << " passes";
     EXPECT_LT(driver.Passes(), kPassLimit);
-    EXPECT_GT(menuColours.size(), 100u);
-    EXPECT_GT(levelColours.size(), 100u);
-    const std::optional<SaveSlot> slot = LoadSlot(0);
+    EXPECT_GT(ColourCount(menu), 100u);
+    EXPECT_GT(ColourCount(play), 100u);
+    EXPECT_GT(GroundShare(path), 0.9f) << "the ground lies under the path view's horizon";
+    const std::optional<SaveSlot> slot = ReadSlot(0).Game;
     ASSERT_TRUE(slot.has_value());
     EXPECT_EQ(slot->ProfileName, "Tester");
     EXPECT_EQ(slot->PlayerName, "Tester");

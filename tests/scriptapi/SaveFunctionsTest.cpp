@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "game/PGameData.h"
 #include "platform/Clock.h"
 #include "script/PScriptManager.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
@@ -232,10 +234,23 @@ TEST_F(SaveFunctionsTest, NewPlayerOverwritesSlot0AndKeepsTheCurrentSlot) {
     EXPECT_EQ(Saves(), "3:Zed's,B,C");
 }
 
-// A slot file that cannot be read as a whole slot.
+TEST_F(SaveFunctionsTest, AnEmptySlotListsEmptyLoadsNothingAndIsFree) {
+    PutSlot(0, {});
+    PutSlot(1, SlotFile::Of("B", "b", Stamp(2010, 1, 1, 0), 1, 1));
+    data_.ProfileName = "Alice";
+    ProbeResult("LoadGame('save0.sav')");
+    EXPECT_EQ(data_.ProfileName, "Alice");
+    EXPECT_TRUE(log_.Contains("save slot 0 holds no game"));
+    EXPECT_EQ(Saves(), "3:,B,");
+    ProbeResult("SaveGame()");
+    EXPECT_EQ(data_.CurrentSlot, 0);
+}
+
+// A slot file that is no slot the game could have written.
 struct BadSlotCase {
     const char* name;
     std::vector<uint8_t> bytes;
+    const char* why;
 };
 
 void PrintTo(const BadSlotCase& c, std::ostream* out) { *out << c.name; }
@@ -250,11 +265,19 @@ std::vector<uint8_t> WithProfileLength(std::vector<uint8_t> bytes, uint8_t highB
     return bytes;
 }
 
+std::vector<uint8_t> WithByteMore(std::vector<uint8_t> bytes) {
+    bytes.push_back(0);
+    return bytes;
+}
+
+std::vector<uint8_t> GoodSlot(int32_t passed = 1, int32_t mission = 1, int32_t moves = 0, float time = 0.0f) {
+    return SlotFile::Of("A", "a", Stamp(2010, 1, 1, 0), passed, mission, moves, time);
+}
+
 class BadSlotTest : public SaveFunctionsTest, public ::testing::WithParamInterface<BadSlotCase> {};
 
-TEST_P(BadSlotTest, ChangesNothingListsEmptyAndIsFree) {
+TEST_P(BadSlotTest, IsKeptByteForByteReportedAndNeverLoaded) {
     PutSlot(0, GetParam().bytes);
-    PutSlot(1, SlotFile::Of("B", "b", Stamp(2010, 1, 1, 0), 1, 1));
     PutSlot(2, SlotFile::Of("C", "c", Stamp(2010, 1, 1, 0), 1, 1));
     data_.ProfileName = "Alice";
     data_.Points = 9;
@@ -263,18 +286,53 @@ TEST_P(BadSlotTest, ChangesNothingListsEmptyAndIsFree) {
     EXPECT_EQ(data_.Points, 9);
     EXPECT_EQ(data_.CurrentSlot, -1);
     EXPECT_EQ(MainHeard(), "");
-    EXPECT_EQ(Saves(), "3:,B,C");
+    EXPECT_TRUE(log_.Contains(std::string("LoadGame: save slot 0 is damaged (") + GetParam().why));
+    EXPECT_EQ(Saves(), "3:,,C");
+    EXPECT_TRUE(log_.Contains("GetSaves: save slot 0 is damaged"));
     ProbeResult("SaveGame()");
-    EXPECT_EQ(data_.CurrentSlot, 0);
+    EXPECT_EQ(data_.CurrentSlot, 1) << "the first missing slot, not the damaged one";
+    EXPECT_EQ(Slot(0), GetParam().bytes);
+    EXPECT_TRUE(log_.Contains("SaveGame: save slot 0 is damaged"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSlotTest,
-    ::testing::Values(BadSlotCase{"Empty", {}}, BadSlotCase{"ThreeBytes", {5, 0, 0}},
-                      BadSlotCase{"OneByteShort", WithoutLastByte(SlotFile::Of("A", "a", Stamp(2010, 1, 1, 0), 1, 1))},
-                      BadSlotCase{"NameLongerThanTheFile",
-                                  WithProfileLength(SlotFile::Of("A", "a", Stamp(2010, 1, 1, 0), 1, 1), 0x7F)}),
+    ::testing::Values(BadSlotCase{"ThreeBytes", {5, 0, 0}, "it is cut short"},
+                      BadSlotCase{"OneByteShort", WithoutLastByte(GoodSlot()), "it is cut short"},
+                      BadSlotCase{"NameLongerThanTheFile", WithProfileLength(GoodSlot(), 0x7F), "it is cut short"},
+                      BadSlotCase{"OneByteTooMany", WithByteMore(GoodSlot()), "it goes on 1 bytes past"},
+                      BadSlotCase{"TextFile", Bytes("menu;menu;Esc;false\r\n"), "it is cut short"},
+                      BadSlotCase{"LargerThanASlotCanBe", std::vector<uint8_t>((1 << 20) + 1, 'x'),
+                                  "it is larger than a slot can be"},
+                      BadSlotCase{"NegativeLevelsPassed", GoodSlot(-1), "its levels passed, -1, are out of range"},
+                      BadSlotCase{"MissionZero", GoodSlot(1, 0), "its mission, 0, is out of range"},
+                      BadSlotCase{"NegativeMoves", GoodSlot(1, 1, -5), "its best result of level 1"},
+                      BadSlotCase{"TimeNotANumber", GoodSlot(1, 1, 3, std::nanf("")), "its best result of level 1"},
+                      BadSlotCase{"TimeEndless", GoodSlot(1, 1, 3, INFINITY), "its best result of level 1"},
+                      BadSlotCase{"NegativeTime", GoodSlot(1, 1, 3, -2.0f), "its best result of level 1"}),
     [](const ::testing::TestParamInfo<BadSlotCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFunctionsTest, WithEverySlotDamagedNothingIsWritten) {
+    for (int slot = 0; slot < 3; ++slot) {
+        PutSlot(slot, {1, 2, 3});
+    }
+    ProbeResult("SaveGame()");
+    EXPECT_EQ(data_.CurrentSlot, -1);
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(Slot(slot), (std::vector<uint8_t>{1, 2, 3}));
+    }
+    EXPECT_TRUE(log_.Contains("every save slot is damaged"));
+}
+
+TEST_F(SaveFunctionsTest, ANameLongerThanTheEditBoxIsCutOnLoading) {
+    const std::string longName(100000, 'N');
+    PutSlot(1, SlotFile::Of(longName, longName, Stamp(2010, 1, 1, 0), 2, 3));
+    EXPECT_EQ(Saves(), "3:,NNNNNNNNNNNN,");
+    ProbeResult("LoadGame('save1.sav')");
+    EXPECT_EQ(data_.ProfileName, "NNNNNNNNNNNN");
+    EXPECT_EQ(data_.PlayerName, "NNNNNNNNNNNN");
+    EXPECT_EQ(data_.CurrentSlot, 1);
+}
 
 // A slot name from a script that names no slot, as Lua source.
 struct HostileNameCase {
@@ -315,11 +373,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaveFunctionsTest, AFailedWriteKeepsTheOldSlot) {
     PutSlot(0, SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3));
     const std::vector<uint8_t> old = Slot(0);
-    // The file the slot is written to before it replaces the old one.
-    std::filesystem::create_directory(SlotPath(0) + ".tmp");
     data_.CurrentSlot = 0;
     data_.ProfileName = "Alice";
-    ProbeResult("SaveGame() NewPlayer('Zed')");
+    {
+        const FileSizeLimit diskFull(100);
+        ProbeResult("SaveGame() NewPlayer('Zed')");
+    }
     EXPECT_EQ(Slot(0), old);
     EXPECT_EQ(data_.CurrentSlot, 0);
     EXPECT_TRUE(log_.Contains("Save slot 0 was not written"));

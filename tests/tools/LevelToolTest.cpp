@@ -14,6 +14,7 @@
 #include "platform/ScriptedMessageSource.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "script/PScriptManager.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
@@ -68,6 +69,18 @@ TEST_F(LevelToolTest, RefusesToWriteABrokenLevelAndSaysWhy) {
               "broken.txt: error: no start: the level needs one \"player\" record\n"
               "broken.txt: error: 2 finishes: the level needs exactly one\n");
     EXPECT_TRUE(ReadBytes("broken.lvl").empty());
+}
+
+TEST_F(LevelToolTest, AWriteThatCannotFinishKeepsTheOldLevelFile) {
+    WriteBytes("small.txt", Bytes("map\nPPF\nend\nstart 1 1\n"));
+    ASSERT_EQ(Run({"write", "small.txt", "level.lvl"}), 0) << Output();
+    const std::vector<uint8_t> old = ReadBytes("level.lvl");
+    WriteBytes("level.txt", Bytes(kLevel));
+    {
+        const FileSizeLimit diskFull(old.size());
+        EXPECT_EQ(Run({"write", "level.txt", "level.lvl"}), 1);
+    }
+    EXPECT_EQ(ReadBytes("level.lvl"), old);
 }
 
 TEST_F(LevelToolTest, ReportsALevelWithoutSolution) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AtomicFile.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "game/LevelCheck.h"
@@ -95,11 +96,9 @@ int Write(const std::string& source, const std::string& target) {
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, ignored);
     }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out.fail()) {
-        std::fprintf(stderr, "%s: cannot be written\n", target.c_str());
+    std::string why;
+    if (!ReplaceFileAtomically(target, bytes.data(), bytes.size(), why)) {
+        std::fprintf(stderr, "%s: cannot be written: %s\n", target.c_str(), why.c_str());
         return kFailed;
     }
     return 0;

@@ -186,6 +186,14 @@ void AddMansion(std::vector<ModelFile>& files) {
     files.push_back(Text("mansion.rdf", Description("mansion.msh", sections)));
 }
 
+// The ground of the path view: the level gives it its own quad and
+// material, so any flat node does.
+void AddLand(std::vector<ModelFile>& files) {
+    files.push_back(Mesh("land.msh", BevelledSolid("land", D3DXVECTOR3(0, 0, -0.05f), D3DXVECTOR3(1, 1, 0.05f), 0.01f)));
+    files.push_back(
+        Text("land.rdf", Description("land.msh", Section("land", "ground.tga", 0, {"shadow = 0", "collision = 0"}))));
+}
+
 // What a model that cannot be found looks like: a loud checkered cube.
 void AddPlaceholder(std::vector<ModelFile>& files) {
     files.push_back(Mesh("wrong.msh", BevelledSolid("wrong", D3DXVECTOR3(), D3DXVECTOR3(0.5f, 0.5f, 0.5f), 0.05f)));
@@ -203,6 +211,7 @@ std::vector<ModelFile> GameModels() {
     AddSky(files);
     AddScenery(files);
     AddMansion(files);
+    AddLand(files);
     AddPlaceholder(files);
     return files;
 }

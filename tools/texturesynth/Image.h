@@ -34,6 +34,8 @@ public:
     void Place(const Image& source, int x, int y);
 
     bool WriteTga(const std::string& path) const;
+    // An uncompressed 32-bit DDS picture, one level.
+    bool WriteDds(const std::string& path) const;
 
 private:
     static void Blend(Colour& pixel, const Colour& colour, float weight);

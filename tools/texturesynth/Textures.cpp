@@ -178,6 +178,36 @@ Image Button(const Colour& top, const Colour& bottom) {
 
 }  // namespace
 
+// Large patches of earth and dry grass, darker than the board's green and
+// the stone of the tiles; the level number turns the tint a little.
+Image TerrainColour(int level) {
+    const float shift = static_cast<float>(level % 4) * 0.04f;
+    Image image(64, 64, {0.36f + shift, 0.3f, 0.18f - shift * 0.5f, 1});
+    const Noise noise(200 + static_cast<uint32_t>(level));
+    image.Paint({0.22f, 0.26f, 0.12f, 1}, [&](float u, float v) { return noise.Fractal(u, v, 4, 4); });
+    image.Paint({0.45f, 0.38f, 0.24f, 1}, [&](float u, float v) { return noise.Fractal(v, u, 8, 3) * 0.6f; });
+    return image;
+}
+
+// Grain about mid grey, which the ground's second stage doubles.
+Image TerrainDetail() {
+    Image image(64, 64, {0.5f, 0.5f, 0.5f, 1});
+    const Noise noise(300);
+    image.Paint({0.3f, 0.3f, 0.3f, 1}, [&](float u, float v) { return noise.Fractal(u, v, 8, 3) * 0.8f; });
+    image.Paint({0.62f, 0.62f, 0.6f, 1}, [&](float u, float v) { return noise.Fractal(v, u, 16, 2) * 0.5f; });
+    return image;
+}
+
+std::vector<NamedImage> MakeTerrainTextures(int levelCount) {
+    std::vector<NamedImage> images;
+    for (int level = 1; level <= levelCount; ++level) {
+        const std::string folder = "level" + std::to_string(level) + "/";
+        images.emplace_back(folder + "color.dds", TerrainColour(level));
+        images.emplace_back(folder + "detail1.dds", TerrainDetail());
+    }
+    return images;
+}
+
 std::vector<NamedImage> MakeTextures() {
     return {
         {"block.tga", Block()},

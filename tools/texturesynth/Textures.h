@@ -10,3 +10,6 @@
 using NamedImage = std::pair<std::string, Image>;
 
 std::vector<NamedImage> MakeTextures();
+// Each level's ground: "level<n>/color.dds", a dry field whose tint moves
+// with the level, and "level<n>/detail1.dds", the grain repeated over it.
+std::vector<NamedImage> MakeTerrainTextures(int levelCount);

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "Input/NInput.h"
+#include "core/PConfig.h"
+#include "core/PFileReader.h"
+#include "core/Settings.h"
+#include "game/LevelFile.h"
+#include "game/PGameData.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+// A small format's file that starts well and then runs one byte past the
+// largest its kind can be; the reader must refuse it unread.
+struct OversizedCase {
+    const char* label;
+    const char* file;
+    const char* start;
+    uint64_t limit;
+    // True when the reader took the file.
+    std::function<bool()> read;
+};
+
+void PrintTo(const OversizedCase& c, std::ostream* out) { *out << c.label; }
+
+class OversizedFileTest : public ::testing::TestWithParam<OversizedCase> {
+protected:
+    void TearDown() override {
+        CollectGarbage();
+        ResetSettings();
+    }
+
+    ScratchFolder folder;
+    LogCapture log;
+};
+
+TEST_P(OversizedFileTest, IsRefusedAsDamagedBeforeItIsRead) {
+    const OversizedCase& c = GetParam();
+    WriteBytes(c.file, Bytes(c.start));
+    std::filesystem::resize_file(c.file, c.limit + 1);
+    EXPECT_FALSE(c.read());
+    EXPECT_TRUE(log.Contains("is damaged")) << c.file;
+    EXPECT_TRUE(log.Contains("larger than")) << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, OversizedFileTest,
+    ::testing::Values(
+        OversizedCase{"Settings", "config.cfg", "screenWidth = 800\r\n", CPConfig::kMaxFileSize,
+                      [] {
+                          CPConfig config;
+                          config.Load("config.cfg");
+                          return g_Settings.screenWidth == 800;
+                      }},
+        OversizedCase{"Bindings", "Actions.cfg", "go;Go;W;false\r\n", CNInput::kMaxActionsFileSize,
+                      [] {
+                          CPRefPtr<CNInput> input(new CNInput);
+                          return plat::Succeeded(input->LoadActions(CNInput::kActionsFile));
+                      }},
+        OversizedCase{"Strings", "data/strings.txt", "hello~Hello\r\n", CPGameData::kMaxStringsFileSize,
+                      [] {
+                          CPGameData data;
+                          data.LoadStrings();
+                          return data.GetString("hello") == "Hello";
+                      }},
+        OversizedCase{"Level", "data/levels/level1.lvl", "", kMaxLevelFileSize,
+                      [] {
+                          CPFileReader reader(LevelFilePath("level1"));
+                          LevelFileData data;
+                          return ReadLevelFile(reader, data) || reader.GetLength() > 0;
+                      }}),
+    [](const ::testing::TestParamInfo<OversizedCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
