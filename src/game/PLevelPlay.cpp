@@ -103,6 +103,7 @@ void CPLevel::Start() {
     if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
         weapons->SetWorld(&shotWorld_);
     }
+    StartVehicles();
     Countdown = kCountdownStart;
     NextCheckPoint = 0;
     char money[32];
@@ -114,6 +115,7 @@ void CPLevel::Start() {
 
 void CPLevel::Update() {
     TakePlayerVehicle();
+    DriveVehicles();
     PathViewFade();
     LevelClock += DeltaTime;
     PathViewFlight();
@@ -161,6 +163,7 @@ void CPLevel::Stop() {
         weapons->ClearShots();
     }
     LeaveWeaponsWorld();
+    StopVehicles();
     RaceStarted = false;
     if (CPParticlesManager* const particles = GetParticlesManager()) {
         particles->ClearAll();
