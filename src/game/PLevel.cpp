@@ -140,7 +140,7 @@ CPLevel::CPLevel(std::unique_ptr<LevelServices> services) : services_(std::move(
 
 CPLevel::~CPLevel() {
     LeaveWeaponsWorld();
-    LeaveDriverWorld();
+    StopVehicles();
     EndStaging();
     if (g_Level == this) {
         g_Level = nullptr;

@@ -421,8 +421,8 @@ public:
     // brake, Left and Right steering, Space the trigger), and every vehicle
     // hands its input to its car.
     void DriveVehicles();
-    // Stop: the vehicles leave the world, the drivers and the level, and
-    // the physics service drops every body.
+    // Stop, or the level going: the vehicles leave the world, the drivers
+    // and the level, and the physics service drops every body.
     void StopVehicles();
     // The query grid from LevelSizeX and LevelSizeY, its cells empty.
     void SizeCollisionCells();

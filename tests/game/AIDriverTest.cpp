@@ -273,7 +273,7 @@ TEST_F(AIDriverTest, BeforeItsStartItKeepsItsLastInput) {
     EXPECT_EQ(vehicle_->GetSteering(), 0.0f);
 }
 
-// A driver of the task on a round route of radius 100 over Bullet, the level
+// A driver of the task on a round route of radius 150 over Bullet, the level
 // stepped pass by pass: the AI task, the vehicle's drive and the physics
 // service.
 class AIDriverOnBullet : public CarTest {

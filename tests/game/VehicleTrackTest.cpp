@@ -18,9 +18,11 @@
 #include "game/PWeaponsSystem.h"
 #include "meshwriter/MeshWriter.h"
 #include "meshwriter/ShapeBuilder.h"
+#include "platform/Random.h"
 #include "platform/ScriptedMessageSource.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "platform/physics/RigidBody.h"
+#include "scene/BoundingBox.h"
 #include "scene/PAnimationRegistry.h"
 #include "scene/PLine.h"
 #include "scene/PMeshLibrary.h"
@@ -103,6 +105,9 @@ protected:
         physics_ = nullptr;
         plat::input::SetInputBackend(nullptr);
         DeltaTime = 0.0f;
+        ShadowMatrix = savedShadow_;
+        g_AppActive = savedActive_;
+        plat::SeedRand(1);
         CollectGarbage();
         RendererFixture::TearDown();
     }
@@ -138,6 +143,9 @@ protected:
         return nearest;
     }
 
+    // The level sets the shadow matrix; the game starts inactive.
+    const plat::gfxx::D3DXMATRIX savedShadow_ = ShadowMatrix;
+    const uint8_t savedActive_ = g_AppActive;
     LogCapture log_;
     std::shared_ptr<input::ScriptedInputBackend> keys_ = std::make_shared<input::ScriptedInputBackend>();
     plat::win::ScriptedMessageSource messages_;
