@@ -66,7 +66,7 @@ float MoveAxis(float position, float step, int32_t size) {
 }
 
 // The keys with an output of their own, whatever the bindings say.
-enum class FixedKey { None, Escape, Backspace, Enter, Left, Right, Up, Down };
+enum class FixedKey { None, Escape, Backspace, Enter, Left, Right, Up, Down, Fire };
 
 FixedKey FixedKeyOf(uint8_t code) {
     switch (code) {
@@ -82,6 +82,7 @@ FixedKey FixedKeyOf(uint8_t code) {
         case DIK_NUMPAD8: return FixedKey::Up;
         case DIK_DOWN:
         case DIK_NUMPAD2: return FixedKey::Down;
+        case DIK_SPACE: return FixedKey::Fire;
         default: return FixedKey::None;
     }
 }
@@ -399,6 +400,7 @@ void CNInput::FixedKeyReleased(uint8_t code) {
             break;
         case FixedKey::Up: keyUpHeld_ = false; break;
         case FixedKey::Down: keyDownHeld_ = false; break;
+        case FixedKey::Fire: keyFireHeld_ = false; break;
         case FixedKey::None: break;
     }
 }
@@ -431,6 +433,7 @@ void CNInput::FixedKeyPressed(uint8_t code) {
             keyDownHeld_ = true;
             ToInterfaces(&InterfaceInputSink::InterfaceSendMenuUp);
             break;
+        case FixedKey::Fire: keyFireHeld_ = true; break;
         case FixedKey::None: break;
     }
 }

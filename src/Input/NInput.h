@@ -62,6 +62,8 @@ public:
     bool KeyRightHeld() const { return keyRightHeld_; }
     bool KeyUpHeld() const { return keyUpHeld_; }
     bool KeyDownHeld() const { return keyDownHeld_; }
+    // Space: the vehicle's trigger.
+    bool KeyFireHeld() const { return keyFireHeld_; }
 
     bool DispatchActions() const { return dispatchActions_; }
     void SetDispatchActions(bool dispatch) { dispatchActions_ = dispatch; }
@@ -113,6 +115,7 @@ private:
     bool keyRightHeld_ = false;
     bool keyUpHeld_ = false;
     bool keyDownHeld_ = false;
+    bool keyFireHeld_ = false;
 };
 
 // The input task, or null.

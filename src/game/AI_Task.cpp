@@ -64,6 +64,7 @@ AI_Vehicle* AI_Task::GetDriver(int32_t index) const {
 }
 
 void AI_Task::SetWorld(DriverWorld* world) {
+    world_ = world;
     for (const std::vector<CPRefPtr<AI_Vehicle>>* drivers : {&first_, &second_}) {
         for (const CPRefPtr<AI_Vehicle>& driver : *drivers) {
             driver->SetWorld(world);

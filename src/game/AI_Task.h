@@ -36,8 +36,10 @@ public:
     // Null outside 0..9.
     AI_Vehicle* GetDriver(int32_t index) const;
     const std::vector<CPRefPtr<AI_Vehicle>>& GetFirstDrivers() const { return first_; }
-    // Every driver races in this level from now on; not owned.
+    // Every driver races in this level from now on; not owned. None: the
+    // drivers let go of the level's routes and vehicles.
     void SetWorld(DriverWorld* world);
+    DriverWorld* GetWorld() const { return world_; }
 
     int32_t GetCurrentDriver() const { return current_; }
     float GetGatheredTime(int32_t index) const { return gathered_[static_cast<size_t>(index)]; }
@@ -47,6 +49,7 @@ private:
     std::vector<CPRefPtr<AI_Vehicle>> second_;
     int32_t current_ = 0;
     std::array<float, kDriverCount> gathered_{};
+    DriverWorld* world_ = nullptr;
 };
 
 // The AI task, from its construction to its destruction; null otherwise.

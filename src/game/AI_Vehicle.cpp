@@ -58,6 +58,15 @@ void AI_Vehicle::SetTarget(int32_t slot, CPLine* segment) {
     routes_ = world_ != nullptr ? world_->GetRoutes() : DriverWorld::Routes{};
 }
 
+void AI_Vehicle::SetWorld(DriverWorld* world) {
+    world_ = world;
+    routes_ = world_ != nullptr ? world_->GetRoutes() : DriverWorld::Routes{};
+    if (world_ == nullptr) {
+        cursors_.fill(nullptr);
+        vehicle_ = nullptr;
+    }
+}
+
 void AI_Vehicle::Think(float step) {
     if (!vehicle_ || vehicle_->IsInputLocked() || !routes_[0] || cursors_[0] == nullptr) {
         return;

@@ -35,8 +35,10 @@ public:
     // The vehicle this driver steers; none leaves the driver idle.
     void SetDrivenVehicle(const CPRefPtr<CPPlayer>& vehicle) { vehicle_ = vehicle; }
     CPRefPtr<CPPlayer> GetDrivenVehicle() const { return vehicle_; }
-    // The level the driver races in; not owned. None: no routes.
-    void SetWorld(DriverWorld* world) { world_ = world; }
+    // The level the driver races in, not owned; its routes are taken anew.
+    // None: the level is gone, and with it the routes, the cursors into
+    // them and the vehicle.
+    void SetWorld(DriverWorld* world);
 
     void SetAgainstRoute(bool against) { againstRoute_ = against; }
     void SetHardSteering(bool hard) { hardSteering_ = hard; }

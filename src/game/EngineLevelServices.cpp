@@ -43,7 +43,7 @@ LevelInput EngineLevelServices::ReadInput() const {
         return {};
     }
     LevelInput read{input->LeftButtonHeld(), input->KeyLeftHeld(), input->KeyRightHeld(), input->KeyUpHeld(),
-                    input->KeyDownHeld()};
+                    input->KeyDownHeld(),    input->KeyFireHeld()};
     input->GetMousePosition(read.CursorX, read.CursorY);
     return read;
 }

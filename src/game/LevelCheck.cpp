@@ -60,8 +60,26 @@ private:
             case LevelRecordKind::Tile:
                 CheckTile(level, TileTextOfRecord(record.Name), position);
                 return;
+            case LevelRecordKind::Enemy:
+                CheckVehicle(record.Name);
+                return;
             default:
                 Error("\"" + record.Name + "\" is a race record; puzzle levels hold none");
+        }
+    }
+
+    // A vehicle drives along the level's three paths.
+    void CheckVehicle(const std::string& name) {
+        bool main = false;
+        bool left = false;
+        bool right = false;
+        for (const SplineRecord& path : data_.Paths) {
+            main = main || path.name == "c_path" || path.name.rfind("path", 0) == 0;
+            left = left || path.name == "left";
+            right = right || path.name == "right";
+        }
+        if (!(main && left && right)) {
+            Error("vehicle \"" + name + "\" needs the paths \"c_path\", \"left\" and \"right\" to drive along");
         }
     }
 

@@ -113,6 +113,9 @@ private:
         if (word == "object") {
             return ObjectLine(rest);
         }
+        if (word == "path") {
+            return PathLine(rest);
+        }
         return Problem("\"" + word + "\" is not a word of a level description");
     }
 
@@ -180,6 +183,24 @@ private:
         return true;
     }
 
+    bool PathLine(const std::string& text) {
+        auto [name, rest] = SplitWord(text);
+        LevelDescription::Path path;
+        path.Name = name;
+        while (!rest.empty()) {
+            std::pair<float, float> point;
+            if (!ReadWord(rest, point.first) || !ReadWord(rest, point.second)) {
+                return Problem("path takes its name, then world x and y of each corner");
+            }
+            path.Points.push_back(point);
+        }
+        if (name.empty() || path.Points.size() < 2) {
+            return Problem("a path has a name and at least two corners");
+        }
+        d_.Paths.push_back(path);
+        return true;
+    }
+
     bool Finish() {
         for (size_t i = 0; i < d_.Map.size(); ++i) {
             for (const char letter : d_.Map[i]) {
@@ -227,6 +248,21 @@ LevelObjectRecord Record(const std::string& name, float x, float y, float z) {
     record.Name = name;
     // File axes run opposite to the world's in x and y; 0 - 0 stays +0.
     record.Position = {x == 0.0f ? 0.0f : -x, y == 0.0f ? 0.0f : -y, z};
+    return record;
+}
+
+// Straight segments, each with its control points at its thirds.
+SplineRecord PathRecord(const LevelDescription::Path& path) {
+    SplineRecord record;
+    record.name = path.Name;
+    for (size_t i = 0; i < path.Points.size(); ++i) {
+        const auto& [x0, y0] = path.Points[i];
+        const auto& [x1, y1] = path.Points[(i + 1) % path.Points.size()];
+        const plat::gfxx::D3DXVECTOR3 start(x0, y0, 0.0f);
+        const plat::gfxx::D3DXVECTOR3 end(x1, y1, 0.0f);
+        const plat::gfxx::D3DXVECTOR3 third = (end - start) / 3.0f;
+        record.segments.push_back({start, start + third, end - third, end});
+    }
     return record;
 }
 
@@ -380,6 +416,13 @@ std::string PrintLevelDescription(const LevelDescription& d) {
     for (const LevelDescription::Object& object : d.Objects) {
         text += "object " + Number(object.X) + " " + Number(object.Y) + " " + object.Name + "\n";
     }
+    for (const LevelDescription::Path& path : d.Paths) {
+        text += "path " + path.Name;
+        for (const auto& [x, y] : path.Points) {
+            text += " " + Number(x) + " " + Number(y);
+        }
+        text += "\n";
+    }
     return text;
 }
 
@@ -400,6 +443,9 @@ LevelFileData BuildLevelFile(const LevelDescription& d) {
     }
     for (const LevelDescription::Object& object : d.Objects) {
         data.Objects.push_back(Record(object.Name, object.X, object.Y, 0.0f));
+    }
+    for (const LevelDescription::Path& path : d.Paths) {
+        data.Paths.push_back(PathRecord(path));
     }
     return data;
 }
@@ -438,6 +484,15 @@ LevelDescription DescribeLevelFile(const LevelFileData& data) {
             letters[i];
     }
     PlaceStart(data, d, placed);
+    for (const SplineRecord& record : data.Paths) {
+        LevelDescription::Path path{OnOneLine(record.name), {}};
+        for (const SplineSegment& segment : record.segments) {
+            path.Points.emplace_back(segment.p0.x, segment.p0.y);
+        }
+        if (!path.Name.empty() && path.Points.size() >= 2) {
+            d.Paths.push_back(path);
+        }
+    }
     for (size_t i = 0; i < data.Objects.size(); ++i) {
         const LevelObjectRecord& record = data.Objects[i];
         if (!placed[i]) {

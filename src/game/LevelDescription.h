@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/LevelFile.h"
@@ -23,6 +24,9 @@
 //   end
 //   start 1 1              the block's start: map line and letter from 1
 //   object player 0 0      any other record: name, world x and y
+//   path c_path 0 0 40 0 40 40   a closed path through world points (x y
+//                          pairs, at least two), straight from each to
+//                          the next and from the last back to the first
 struct LevelDescription {
     std::map<char, std::string> Letters;
     std::vector<std::string> Map;
@@ -38,6 +42,13 @@ struct LevelDescription {
         float Y = 0.0f;
     };
     std::vector<Object> Objects;
+
+    struct Path {
+        std::string Name;
+        // World x and y of each corner, at height 0.
+        std::vector<std::pair<float, float>> Points;
+    };
+    std::vector<Path> Paths;
 };
 
 // The letters every description knows.
@@ -48,8 +59,10 @@ bool ParseLevelDescription(const std::string& text, LevelDescription& descriptio
 std::string PrintLevelDescription(const LevelDescription& description);
 
 // The records of a description: the start as "player", then the map's
-// tiles row by row (named by their tile text), then the other objects.
+// tiles row by row (named by their tile text), then the other objects; and
+// its paths.
 LevelFileData BuildLevelFile(const LevelDescription& description);
 // A description of a file's records: tiles on even cells of the board go
-// into the map, everything else into objects.
+// into the map, everything else into objects; a path by the starts of its
+// segments.
 LevelDescription DescribeLevelFile(const LevelFileData& data);

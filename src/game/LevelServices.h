@@ -17,13 +17,15 @@ struct LevelParticleSpawn {
     uint8_t Flags[2] = {1, 0};
 };
 
-// The input task's held flags and cursor the puzzle reads.
+// The input task's held flags and cursor the puzzle and the player's vehicle
+// read.
 struct LevelInput {
     bool LeftButtonHeld = false;
     bool KeyLeftHeld = false;
     bool KeyRightHeld = false;
     bool KeyUpHeld = false;
     bool KeyDownHeld = false;
+    bool KeyFireHeld = false;
     // In pixels of the configured screen.
     int32_t CursorX = 0;
     int32_t CursorY = 0;

@@ -1,12 +1,35 @@
 #include "game/LevelVehicleMaker.h"
 
+#include "game/AI_Task.h"
 #include "game/PPlayer.h"
+#include "game/VehicleNames.h"
+#include "scene/PPhysics.h"
 
 CPRefPtr<CPGameObject> LevelVehicleMaker::MakeVehicle(const std::string& name, const CPRefPtr<CPGameObject>& body) {
-    CPRefPtr<CPGameObject> vehicle(new CPGameObject(name));
+    CPRefPtr<CPPlayer> vehicle(new CPPlayer);
     vehicle->CopyFrom(body);
     vehicle->SetName(name);
+    vehicle->SetModelName(body->GetName());
+    vehicle->SetFactionBits(vehicle_names::FactionOfModel(body->GetName()));
     return vehicle;
+}
+
+void LevelVehicleMaker::CreateCar(const CPRefPtr<CPGameObject>& vehicle) {
+    if (CPPhysics* const physics = GetPhysics()) {
+        physics->CreateCar(vehicle, false);
+    }
+}
+
+void LevelVehicleMaker::CreateShadow(const CPRefPtr<CPGameObject>& vehicle) {
+    if (auto* const player = dynamic_cast<CPPlayer*>(vehicle.Get())) {
+        player->CreateShadow();
+    }
+}
+
+void LevelVehicleMaker::SetVehicleTarget(int32_t index, int32_t slot, CPLine* segment) {
+    if (AI_Task* const drivers = GetAITask()) {
+        drivers->SetVehicleTarget(index, slot, segment);
+    }
 }
 
 void LevelVehicleMaker::UpdateWeapon(const CPRefPtr<CPGameObject>& player, const plat::gfxx::D3DXVECTOR3& position,

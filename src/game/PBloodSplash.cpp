@@ -12,6 +12,10 @@ const D3DXVECTOR3 kGravity(0.0f, 0.0f, -9.0f);
 constexpr float kShortestLife = 20.0f;
 constexpr float kLifeRange = 5.0f;
 constexpr float kLongestTrail = 5.0f;
+// A trail steps by draws up to the largest size: below this it would take
+// millions of spots to end, or never end once the steps fall below the
+// trail clock's precision.
+constexpr float kSmallestStep = 0.01f;
 
 }  // namespace
 
@@ -22,8 +26,7 @@ bool CPBloodSplash::Init(const std::vector<std::string>& params) {
     smallest_ = ShotFloat(params, 3);
     largest_ = ShotFloat(params, 4);
     spread_ = ShotFloat(params, 5);
-    // A trail steps by draws up to the largest size; without one it never ends.
-    return rays_ <= 0 || largest_ > 0.0f;
+    return rays_ <= 0 || largest_ >= kSmallestStep;
 }
 
 CPRefPtr<CPShot> CPBloodSplash::Clone() {

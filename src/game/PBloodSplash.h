@@ -18,8 +18,8 @@ public:
     CPRefPtr<CPShot> Clone() override;
     bool Update() override { return false; }
     // Spot name, a second name, ray count, smallest and largest size,
-    // spread in degrees; no launch sound. False for rays without a largest
-    // size above 0.
+    // spread in degrees; no launch sound. False for rays with a largest size
+    // too small to carry a trail to its end.
     bool Init(const std::vector<std::string>& params) override;
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
                 float damageOverride, CPRefPtr<CPGameObject> owner) override;

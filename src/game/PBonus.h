@@ -34,6 +34,9 @@ public:
     // Model without ".rdf", appear, expire and pickup weapons, lifetime,
     // kind word, then the launch sound.
     bool Init(const std::vector<std::string>& params) override;
+    std::vector<std::string> GetFollowUps() const override {
+        return {appearWeapon_, expireWeapon_, pickupWeapon_};
+    }
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
                 float damageOverride, CPRefPtr<CPGameObject> owner) override;
     // A slow motion cut short by the level's stop gives time and sound back

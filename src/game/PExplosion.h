@@ -26,6 +26,7 @@ public:
     // The twenty items of the table; false for a flip-book without columns
     // or rows, or a negative sprite count.
     bool Init(const std::vector<std::string>& params) override;
+    std::vector<std::string> GetFollowUps() const override { return debris_; }
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
                 float damageOverride, CPRefPtr<CPGameObject> owner) override;
     // Fills a new explosion from this prototype: fields, object tree, and

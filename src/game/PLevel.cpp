@@ -140,6 +140,7 @@ CPLevel::CPLevel(std::unique_ptr<LevelServices> services) : services_(std::move(
 
 CPLevel::~CPLevel() {
     LeaveWeaponsWorld();
+    StopVehicles();
     EndStaging();
     if (g_Level == this) {
         g_Level = nullptr;

@@ -10,6 +10,7 @@
 #include "core/PRefPtr.h"
 #include "game/GameDataRecords.h"
 #include "game/LevelCheckPoint.h"
+#include "game/LevelDriverWorld.h"
 #include "game/LevelFile.h"
 #include "game/LevelGeometry.h"
 #include "game/LevelShotWorld.h"
@@ -390,6 +391,12 @@ public:
     // Collision cells are 20 units wide.
     static constexpr float kCellScale = 0.05f;
 
+    // The physics service steps the bodies while a level with vehicles
+    // plays, after the weapons and before the updater.
+    static constexpr int32_t kPhysicsOrderKey = 450;
+    // How far the player's keys turn the front wheels.
+    static constexpr float kPlayerSteering = 0.7f;
+
     // The vehicle classes plug in here; the level owns what it is given.
     void SetVehicleMaker(std::unique_ptr<LevelVehicleMaker> maker) { vehicleMaker_ = std::move(maker); }
 
@@ -413,8 +420,19 @@ public:
     void AddLevelPath(const CPRefPtr<CPSpline>& path);
     // After the terrain: a driven vehicle for each enemy record, named by
     // the level (or the player's name in single mode) and its number, in
-    // the world, with its camera presets and AI targets.
+    // the world, with its camera presets and AI targets. The first is the
+    // player's own vehicle; the others are the targets its shots seek.
     void CreateOpponents(const std::string& levelName);
+    // Start: the physics service steps the vehicles over a ground at height
+    // 0, and the computer drivers take the vehicles after the player's.
+    void StartVehicles();
+    // Each pass: the player's vehicle takes the keys (Up throttle, Down
+    // brake, Left and Right steering, Space the trigger), and every vehicle
+    // hands its input to its car.
+    void DriveVehicles();
+    // Stop, or the level going: the vehicles leave the world, the drivers
+    // and the level, and the physics service drops every body.
+    void StopVehicles();
     // The query grid from LevelSizeX and LevelSizeY, its cells empty.
     void SizeCollisionCells();
 
@@ -519,6 +537,9 @@ private:
     };
 
     void CreateOpponent(int32_t index, const std::string& baseName, const EnemySpawn& spawn);
+    void LayGround() const;
+    void BindDrivers();
+    void LeaveDriverWorld();
     void TakeCameraPresets(const CPGameObject& vehicle);
     void SetOpponentTargets(int32_t index);
     void AddExtraPath(const CPRefPtr<CPSpline>& path);
@@ -531,6 +552,8 @@ private:
 
     std::vector<EnemySpawn> enemySpawns_;
     std::unique_ptr<LevelVehicleMaker> vehicleMaker_ = std::make_unique<LevelVehicleMaker>();
+    // What the computer drivers ask while the level plays.
+    LevelDriverWorld driverWorld_{*this};
     // One line a level for the enemies the AI cannot drive.
     bool missingTargetsLogged_ = false;
 };

@@ -102,6 +102,7 @@ void CPLevel::Start() {
     if (CPWeaponsSystem* const weapons = GetWeaponsSystem()) {
         weapons->SetWorld(&shotWorld_);
     }
+    StartVehicles();
     Countdown = kCountdownStart;
     NextCheckPoint = 0;
     char money[32];
@@ -113,6 +114,7 @@ void CPLevel::Start() {
 
 void CPLevel::Update() {
     TakePlayerVehicle();
+    DriveVehicles();
     PathViewFade();
     LevelClock += DeltaTime;
     PathViewFlight();
@@ -154,9 +156,9 @@ void CPLevel::Stop() {
     if (LevelObject) {
         LevelObject->Remove();
     }
+    StopVehicles();
     RaceStarted = false;
     RemoveFromWorld(NearObjects);
-    RemoveFromWorld(Opponents);
     if (BranchRoot) {
         BranchRoot->RemoveDynamicObjects();
     }

@@ -1,17 +1,24 @@
 // CPLevel's race records: named sources, checkpoints, the level file's
-// named paths and the opponents made from its enemy records; and the race's
+// named paths and the vehicles made from its enemy records, driven by the
+// player and the computer drivers while the level plays; and the race's
 // lens flare.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "core/NumberCast.h"
+#include "core/PKernel.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
 #include "core/TextUtils.h"
+#include "game/AI_Task.h"
 #include "game/PGameData.h"
 #include "game/PLevel.h"
+#include "platform/physics/AnimatedBody.h"
+#include "platform/physics/Geometry.h"
+#include "platform/physics/Simulator.h"
 #include "scene/PPhysics.h"
 
 using plat::gfxx::D3DXQUATERNION;
@@ -29,6 +36,13 @@ constexpr float kSpawnLift = 2.0f;
 constexpr int32_t kMainSlot = 0;
 constexpr int32_t kRightSlot = 1;
 constexpr int32_t kLeftSlot = 2;
+
+// The ground the vehicles' wheels find: slabs whose tops lie at height 0.
+// A wheel's line finds a slab's face to a millimetre only on slabs of a
+// few hundred units; on one slab the size of the level it misses by
+// centimetres, and the cars shake on their springs.
+constexpr float kGroundDepth = 2.0f;
+constexpr float kGroundTile = 200.0f;
 
 constexpr const char* kLensFlareFile = "lensflare2";
 constexpr int32_t kLensFlareLayer = 198;
@@ -190,6 +204,10 @@ void CPLevel::CreateOpponents(const std::string& levelName) {
         CreateOpponent(static_cast<int32_t>(i), baseName, enemySpawns_[i]);
     }
     enemySpawns_.clear();
+    if (!Opponents.empty()) {
+        Player = Opponents.front();
+        TargetObjects.assign(Opponents.begin() + 1, Opponents.end());
+    }
 }
 
 void CPLevel::CreateOpponent(int32_t index, const std::string& baseName, const EnemySpawn& spawn) {
@@ -248,6 +266,91 @@ void CPLevel::SetOpponentTargets(int32_t index) {
     vehicleMaker_->SetVehicleTarget(index, kMainSlot, main);
     vehicleMaker_->SetVehicleTarget(index, kLeftSlot, left);
     vehicleMaker_->SetVehicleTarget(index, kRightSlot, right);
+}
+
+void CPLevel::StartVehicles() {
+    if (Opponents.empty()) {
+        return;
+    }
+    CPPhysics* const physics = GetPhysics();
+    CPKernel* const kernel = GetKernel();
+    if (physics != nullptr && kernel != nullptr) {
+        LayGround();
+        physics->SetOrderKey(kPhysicsOrderKey);
+        kernel->AddTask(CPRefPtr<CPTask>(physics));
+    }
+    BindDrivers();
+}
+
+void CPLevel::LayGround() const {
+    plat::physics::Simulator& simulator = GetPhysics()->GetSimulator();
+    const int32_t columns = std::max(1, static_cast<int32_t>(std::ceil(LevelSizeX / kGroundTile)));
+    const int32_t rows = std::max(1, static_cast<int32_t>(std::ceil(LevelSizeY / kGroundTile)));
+    for (int32_t column = 0; column < columns; ++column) {
+        for (int32_t row = 0; row < rows; ++row) {
+            plat::physics::AnimatedBody* const slab = simulator.CreateAnimatedBody();
+            slab->AddGeometry()->SetBoxSize(kGroundTile, kGroundTile, kGroundDepth);
+            slab->UpdateBoundingInfo();
+            slab->SetPos({(static_cast<float>(column) - 0.5f * static_cast<float>(columns - 1)) * kGroundTile,
+                          (static_cast<float>(row) - 0.5f * static_cast<float>(rows - 1)) * kGroundTile,
+                          -kGroundDepth / 2.0f});
+        }
+    }
+}
+
+// Driver i takes vehicle i; driver 0 stays idle, as the player drives the
+// first vehicle.
+void CPLevel::BindDrivers() {
+    AI_Task* const drivers = GetAITask();
+    if (drivers == nullptr) {
+        return;
+    }
+    drivers->SetWorld(&driverWorld_);
+    const size_t count = std::min(Opponents.size(), static_cast<size_t>(kAIVehicles));
+    for (size_t i = 1; i < count; ++i) {
+        auto* const vehicle = dynamic_cast<CPPlayer*>(Opponents[i].Get());
+        drivers->GetDriver(static_cast<int32_t>(i))->SetDrivenVehicle(CPRefPtr<CPPlayer>(vehicle));
+    }
+}
+
+void CPLevel::DriveVehicles() {
+    if (PlayerVehicle) {
+        const LevelInput input = services_->ReadInput();
+        const float steering =
+            (input.KeyRightHeld ? kPlayerSteering : 0.0f) - (input.KeyLeftHeld ? kPlayerSteering : 0.0f);
+        PlayerVehicle->SetDriveInput(input.KeyUpHeld ? 1.0f : 0.0f, steering);
+        PlayerVehicle->SetBrake(input.KeyDownHeld);
+        PlayerVehicle->RequestFire(input.KeyFireHeld);
+    }
+    for (const CPRefPtr<CPGameObject>& object : Opponents) {
+        if (auto* const vehicle = dynamic_cast<CPPlayer*>(object.Get())) {
+            vehicle->StepVehicle();
+        }
+    }
+}
+
+void CPLevel::StopVehicles() {
+    LeaveDriverWorld();
+    if (Opponents.empty()) {
+        return;
+    }
+    for (const CPRefPtr<CPGameObject>& vehicle : Opponents) {
+        vehicle->Remove();
+    }
+    if (CPPhysics* const physics = GetPhysics()) {
+        physics->End();
+    }
+    Opponents.clear();
+    TargetObjects.clear();
+    Player = nullptr;
+    PlayerVehicle = nullptr;
+}
+
+void CPLevel::LeaveDriverWorld() {
+    AI_Task* const drivers = GetAITask();
+    if (drivers != nullptr && drivers->GetWorld() == &driverWorld_) {
+        drivers->SetWorld(nullptr);
+    }
 }
 
 void CPLevel::CreateLensFlare(const D3DXVECTOR3& source) {

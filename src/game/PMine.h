@@ -25,6 +25,7 @@ public:
     // Explosion weapon, fuse time, "timer" for a timed mine, then the launch
     // sound, which a mine never plays.
     bool Init(const std::vector<std::string>& params) override;
+    std::vector<std::string> GetFollowUps() const override { return {explosionWeapon_}; }
     // Placed upright at the position and thrown by the direction as an
     // impulse; no sound, no damage override, no turn.
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,

@@ -24,6 +24,7 @@ public:
     // that is not above 0, a flip-book without columns or rows, or a sprite
     // count out of range.
     bool Init(const std::vector<std::string>& params) override;
+    std::vector<std::string> GetFollowUps() const override { return {shotWeapon_}; }
     // The owner carries the charge; the position and direction count in its
     // frame.
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,

@@ -22,6 +22,7 @@ public:
     // Side word, speed, damage, half width, texture, effect, layer, impact
     // weapon, [impulse], then the launch sound. False when items are missing.
     bool Init(const std::vector<std::string>& params) override;
+    std::vector<std::string> GetFollowUps() const override { return {impactWeapon_}; }
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
                 float damageOverride, CPRefPtr<CPGameObject> owner) override;
     bool Update() override;

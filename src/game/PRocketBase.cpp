@@ -9,6 +9,14 @@
 
 using plat::gfxx::D3DXVECTOR3;
 
+namespace {
+
+// A shorter interval spawns puffs by the million in one step, and below
+// float precision the trail clock would stop advancing.
+constexpr float kShortestTrailInterval = 0.001f;
+
+}  // namespace
+
 bool CPRocketBase::Init(const std::vector<std::string>& params) {
     TakeModel(ShotParam(params, 0));
     playerSide_ = IsPlayerSide(params, 1) ? 1 : 0;
@@ -20,6 +28,9 @@ bool CPRocketBase::Init(const std::vector<std::string>& params) {
     puffLife_ = ShotFloat(params, 7);
     trailInterval_ = ShotFloat(params, 8);
     reach_ = ShotFloat(params, 9);
+    if (trailInterval_ > 0.0f && trailInterval_ < kShortestTrailInterval) {
+        return false;
+    }
     return CPShot::Init(params);
 }
 

@@ -18,6 +18,7 @@ public:
     // puff size, puff lifetime, trail interval and reach, then the launch
     // sound.
     bool Init(const std::vector<std::string>& params) override;
+    std::vector<std::string> GetFollowUps() const override { return {explosion_}; }
     virtual const char* GetShotKind() const { return "simple"; }
 
     float GetDamage() const { return damage_; }
@@ -32,12 +33,19 @@ protected:
     bool CrossRay(RayQuery& query) const;
     void SpawnPuff(const plat::gfxx::D3DXVECTOR3& position) const;
     // Spawns a puff at each interval passed since the last one, handing the
-    // flight time of each to place; none without a positive interval.
+    // flight time of each to place; none without a positive interval. Init
+    // refuses a positive interval too short to advance the trail.
     template <class Place>
     void SpawnTrail(Place place) {
         while (trailInterval_ > 0.0f && flightTime_ - lastTrailTime_ >= trailInterval_) {
             SpawnPuff(place(lastTrailTime_));
-            lastTrailTime_ += trailInterval_;
+            const float next = lastTrailTime_ + trailInterval_;
+            // Late in a long flight the interval can fall below the clock's
+            // precision; the trail then waits rather than spin.
+            if (!(next > lastTrailTime_)) {
+                break;
+            }
+            lastTrailTime_ = next;
         }
     }
     void Explode(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction) const;

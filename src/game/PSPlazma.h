@@ -27,6 +27,7 @@ public:
     // red, green, blue, range and attenuation, hit weapon, then the launch
     // sound. False when items are missing.
     bool Init(const std::vector<std::string>& params) override;
+    std::vector<std::string> GetFollowUps() const override { return {hitWeapon_}; }
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
                 float damageOverride, CPRefPtr<CPGameObject> owner) override;
 

@@ -39,6 +39,9 @@ public:
     // The level stopped while the shot flew: let go of what it holds in the
     // world.
     virtual void Drop() {}
+    // The weapons the shot fires as it runs (impacts, explosions, debris,
+    // bonus effects); the table refuses a weapon they lead back to.
+    virtual std::vector<std::string> GetFollowUps() const { return {}; }
 
     // The launch sound and its 2-D flag go to the clone.
     void CopyShotFields(CPShot& clone) const;

@@ -1,6 +1,7 @@
 #include "game/PWeaponsSystem.h"
 
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 #include "Render/PRender.h"
@@ -31,6 +32,10 @@
 namespace {
 
 constexpr const char* kWeaponTable = "Data\\weapons.dat";
+// A fire and the fires its launch makes in turn (a bonus's appear effect,
+// an explosion's debris): nested this deep, and this many launches in all.
+constexpr int32_t kMostFireDepth = 16;
+constexpr int32_t kMostLaunchesPerFire = 1024;
 
 CPWeaponsSystem* g_WeaponsSystem = nullptr;
 
@@ -88,11 +93,11 @@ bool CPWeaponsSystem::Begin() {
         LogMessage(GetLogStream(), 0, "Cannot load weapons \"%s\"\n", kWeaponTable);
         return false;
     }
-    ReadTable(file.GetData(), static_cast<int32_t>(file.GetLength()));
+    LoadTable(file.GetData(), static_cast<int32_t>(file.GetLength()));
     return CPTask::Begin();
 }
 
-void CPWeaponsSystem::ReadTable(const void* data, int32_t size) {
+void CPWeaponsSystem::LoadTable(const void* data, int32_t size) {
     ReadWeaponTable(data, size, [this](const WeaponLine& line) {
         const CPRefPtr<CPShot> shot = CreateShot(line.name, line.type, line.parameters);
         std::vector<CPRefPtr<CPShot>>& shots = weapons_[line.name];
@@ -100,6 +105,46 @@ void CPWeaponsSystem::ReadTable(const void* data, int32_t size) {
             shots.push_back(shot);
         }
     });
+    RefuseCycles();
+}
+
+void CPWeaponsSystem::RefuseCycles() {
+    std::vector<std::string> refused;
+    for (const auto& [weapon, shots] : weapons_) {
+        if (LeadsBackTo(weapon)) {
+            refused.push_back(weapon);
+        }
+    }
+    for (const std::string& weapon : refused) {
+        LogMessage(GetLogStream(), 0, "Weapon \"%s\" is refused: its follow-up effects fire it again\n",
+                   ClipForLog(weapon).c_str());
+        weapons_[weapon].clear();
+    }
+}
+
+// Walks the follow-ups of every prototype and pooled shot of the weapon.
+bool CPWeaponsSystem::LeadsBackTo(const std::string& weapon) const {
+    std::vector<std::string> pending{weapon};
+    std::unordered_set<std::string> seen;
+    while (!pending.empty()) {
+        const std::string current = pending.back();
+        pending.pop_back();
+        const auto found = weapons_.find(current);
+        if (found == weapons_.end()) {
+            continue;
+        }
+        for (const CPRefPtr<CPShot>& shot : found->second) {
+            for (const std::string& next : shot->GetFollowUps()) {
+                if (next == weapon) {
+                    return true;
+                }
+                if (seen.insert(next).second) {
+                    pending.push_back(next);
+                }
+            }
+        }
+    }
+    return false;
 }
 
 CPRefPtr<CPShot> CPWeaponsSystem::CreateShot(const std::string& weapon, const std::string& type,
@@ -127,6 +172,19 @@ void CPWeaponsSystem::Fire(const std::string& weapon, const plat::gfxx::D3DXVECT
     if (shots.empty()) {
         return;
     }
+    if (fireDepth_ == 0) {
+        launchesThisFire_ = 0;
+        refusalLogged_ = false;
+    }
+    if (fireDepth_ >= kMostFireDepth || launchesThisFire_ >= kMostLaunchesPerFire) {
+        if (!refusalLogged_) {
+            LogMessage(GetLogStream(), 0, "Weapon \"%s\" not fired: its launch fired %d deep or %d shots\n",
+                       ClipForLog(weapon).c_str(), kMostFireDepth, kMostLaunchesPerFire);
+            refusalLogged_ = true;
+        }
+        return;
+    }
+    ++launchesThisFire_;
     // The prototype stays first; the most recently finished shot goes next.
     CPRefPtr<CPShot> shot;
     if (shots.size() == 1) {
@@ -135,7 +193,9 @@ void CPWeaponsSystem::Fire(const std::string& weapon, const plat::gfxx::D3DXVECT
         shot = shots.back();
         shots.pop_back();
     }
+    ++fireDepth_;
     shot->Launch(position, direction, damageOverride, std::move(owner));
+    --fireDepth_;
     live_.push_back(shot);
 }
 

@@ -34,11 +34,15 @@ public:
     bool Begin() override;
     void Update() override;
 
+    // The prototypes of a weapon table's text, added to those made so far;
+    // lines that would fire without end are refused.
+    void LoadTable(const void* data, int32_t size);
     // A new prototype with its parameters; empty for an unknown type name or
     // parameters that cannot make a shot.
     CPRefPtr<CPShot> CreateShot(const std::string& weapon, const std::string& type, const std::string& parameters);
     // A weapon without a prototype fires nothing. The shot keeps no
-    // reference to the vectors.
+    // reference to the vectors. A launch that fires in turn is followed to a
+    // fixed depth and number of launches; fires beyond them are refused.
     void Fire(const std::string& weapon, const plat::gfxx::D3DXVECTOR3& position,
               const plat::gfxx::D3DXVECTOR3& direction, float damageOverride, CPRefPtr<CPGameObject> owner);
     // The level stopped: the live shots let go of the world and are dropped,
@@ -59,12 +63,18 @@ public:
     const std::vector<CPRefPtr<CPShot>>* FindWeapon(const std::string& weapon) const;
 
 private:
-    void ReadTable(const void* data, int32_t size);
+    // A weapon whose follow-up effects lead back to it would fire itself
+    // without end: its prototypes are dropped, with a log line.
+    void RefuseCycles();
+    bool LeadsBackTo(const std::string& weapon) const;
 
     std::list<CPRefPtr<CPShot>> live_;
     std::unordered_map<std::string, std::vector<CPRefPtr<CPShot>>> weapons_;
     ShotWorld* world_ = nullptr;
     ModelLoader* models_ = nullptr;
+    int32_t fireDepth_ = 0;
+    int32_t launchesThisFire_ = 0;
+    bool refusalLogged_ = false;
 };
 
 // The weapons system, from its construction to its destruction; null

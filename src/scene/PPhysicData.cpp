@@ -13,8 +13,6 @@ using plat::gfxx::D3DXVECTOR3;
 
 namespace {
 
-constexpr float kLinearDamping = 0.005f;
-constexpr float kAngularDamping = 0.0125f;
 constexpr float kCylinderSide = 5.0f;
 constexpr int32_t kEveryStep = 1;
 

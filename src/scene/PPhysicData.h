@@ -25,6 +25,11 @@ class RigidBodyController;
 // that is above 0.
 class CPPhysicData : public CPRefObject, public plat::physics::RigidBodyControllerCallback {
 public:
+    // The damping every configured rigid body takes: the share of its
+    // velocity and of its turning each step takes away.
+    static constexpr float kLinearDamping = 0.005f;
+    static constexpr float kAngularDamping = 0.0125f;
+
     // The owner holds the attachment; it is not counted here.
     explicit CPPhysicData(CPGameObject* owner);
     // A body still held is handed back to the service.

@@ -273,19 +273,19 @@ TEST_F(AIDriverTest, BeforeItsStartItKeepsItsLastInput) {
     EXPECT_EQ(vehicle_->GetSteering(), 0.0f);
 }
 
-// A driver of the task on a round route of radius 100 over Bullet, the level
+// A driver of the task on a round route of radius 150 over Bullet, the level
 // stepped pass by pass: the AI task, the vehicle's drive and the physics
 // service.
 class AIDriverOnBullet : public CarTest {
 protected:
-    static constexpr float kRadius = 100.0f;
+    static constexpr float kRadius = 150.0f;
     static constexpr int kCorners = 24;
 
     AIDriverOnBullet() : CarTest(true) {}
 
     void SetUp() override {
         kit::AnimatedBody* const ground = physics_->GetSimulator().CreateAnimatedBody();
-        ground->AddGeometry()->SetBoxSize(2000.0f, 2000.0f, 2.0f);
+        ground->AddGeometry()->SetBoxSize(400.0f, 400.0f, 2.0f);
         ground->UpdateBoundingInfo();
         ground->SetPos({0.0f, 0.0f, -1.0f});
         std::vector<D3DXVECTOR3> corners;
@@ -328,8 +328,7 @@ protected:
 };
 
 TEST_F(AIDriverOnBullet, CompletesALapOfItsRoute) {
-    const CPRefPtr<CPPlayer> vehicle = MakeVehicle("", false, {kRadius, 0.0f, 1.5f}, 10.0f);
-    Body(*vehicle).SetLinearDamping(0.8f);
+    const CPRefPtr<CPPlayer> vehicle = MakeVehicle("", false, {kRadius, 0.0f, 1.5f}, 40.0f);
     Face(*vehicle, -kPi / 2.0f);
     physics_->ActivateObject(vehicle);
     task_->GetDriver(0)->SetDrivenVehicle(vehicle);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/CarFixture.h"
 #include "platform/physics/AnimatedBody.h"
@@ -9,14 +11,16 @@ namespace car_test {
 namespace {
 
 constexpr float kMass = 5.0f;
-constexpr float kDrag = 0.5f;
 constexpr float kGravity = 9.8f;
+// The share of the speed the game's damping takes away each second of
+// physics steps.
+const float kDragRate = -std::log(1.0f - CPPhysicData::kLinearDamping) / kStep;
 // Wheels 1.5 ahead of and behind the centre; springs 140 in front, 150 behind.
 constexpr float kWheelbase = 3.0f;
 constexpr float kSpringTotal = 2.0f * 140.0f + 2.0f * 150.0f;
 
-// A car of the default parameters on flat ground over Bullet; its body
-// loses the fraction kDrag of its speed each second.
+// A car of the default parameters on flat ground over Bullet, damped as
+// the game damps every body.
 class CarOnBullet : public CarTest {
 protected:
     CarOnBullet() : CarTest(true) {}
@@ -27,7 +31,6 @@ protected:
         ground->UpdateBoundingInfo();
         ground->SetPos({0.0f, 0.0f, -1.0f});
         car_ = MakeVehicle("", false, {0.0f, 0.0f, 1.5f}, kMass);
-        Body(*car_).SetLinearDamping(kDrag);
     }
 
     // Steps of the given drive; true once the speed reached the goal.
@@ -64,7 +67,7 @@ TEST_F(CarOnBullet, StandsOnItsSpringsAndReachesATopSpeed) {
     EXPECT_NEAR(Position().z, 1.5f - kMass * kGravity / kSpringTotal, 0.01f);
     EXPECT_LT(Speed(), 0.05f);
     const float force = 0.1f * 4.0f * 100.0f;
-    const float top = force / kMass / -std::log(1.0f - kDrag);
+    const float top = force / kMass / kDragRate;
     Drive(1.0f, 0.1f, 0.0f);
     EXPECT_GT(Speed(), 0.3f * top);
     Drive(9.0f, 0.1f, 0.0f);
@@ -108,6 +111,42 @@ TEST_F(CarOnBullet, NitroShortensTheTimeToASpeed) {
     ASSERT_GT(boosted, 0.0f);
     EXPECT_LT(boosted, 0.8f * plain);
 }
+
+// A car of each mass its springs carry, dropped onto flat ground over
+// Bullet, settles on its springs and then stays: no creeping, no rocking.
+class CarAtRestOnBullet : public CarTest, public ::testing::WithParamInterface<float> {
+protected:
+    CarAtRestOnBullet() : CarTest(true) {}
+};
+
+TEST_P(CarAtRestOnBullet, SettlesAndStaysStill) {
+    kit::AnimatedBody* const ground = physics_->GetSimulator().CreateAnimatedBody();
+    ground->AddGeometry()->SetBoxSize(200.0f, 200.0f, 2.0f);
+    ground->UpdateBoundingInfo();
+    ground->SetPos({0.0f, 0.0f, -1.0f});
+    const CPRefPtr<CPPlayer> car = MakeVehicle("", false, {20.0f, -40.0f, 2.0f}, GetParam());
+    // The dampers hold the springs back hard: the car sinks the last
+    // centimetre over seconds.
+    Steps(10 * 150);
+    const kit::Vec3 settled = Body(*car).GetPos();
+    float lowest = settled.z;
+    float highest = settled.z;
+    for (int i = 0; i < 2 * 150; ++i) {
+        Steps(1);
+        lowest = std::min(lowest, Body(*car).GetPos().z);
+        highest = std::max(highest, Body(*car).GetPos().z);
+    }
+    const kit::Vec3 moved = Body(*car).GetPos() - settled;
+    EXPECT_NEAR(settled.z, 0.0f + 1.5f - GetParam() * kGravity / kSpringTotal, 0.02f) << "on its springs";
+    EXPECT_LT(std::hypot(moved.x, moved.y), 0.01f) << "creeps";
+    EXPECT_LT(highest - lowest, 0.005f) << "rocks";
+    EXPECT_LT(kit::Length(Body(*car).GetVelocity()), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masses, CarAtRestOnBullet, ::testing::Values(5.0f, 10.0f, 20.0f, 40.0f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                             return "Mass" + std::to_string(static_cast<int>(info.param));
+                         });
 
 }  // namespace
 }  // namespace car_test

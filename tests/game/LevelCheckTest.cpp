@@ -70,8 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ring_without_doors",
                   "tile R ring,5\nmap\nPRF\nend\nstart 1 1\n",
                   {"warning: \"ring,5\" names door group 5, which has no door"}},
-        CheckCase{"race_record", "map\nPF\nend\nstart 1 1\nobject 4 4 enemy1\n",
-                  {"error: \"enemy1\" is a race record; puzzle levels hold none"}}),
+        CheckCase{"race_record", "map\nPF\nend\nstart 1 1\nobject 4 4 src_pump\n",
+                  {"error: \"src_pump\" is a race record; puzzle levels hold none"}},
+        CheckCase{"vehicle_without_paths", "map\nPF\nend\nstart 1 1\nobject 4 4 enemy1\npath c_path 0 0 9 9\n",
+                  {"error: vehicle \"enemy1\" needs the paths \"c_path\", \"left\" and \"right\" to drive along"}},
+        CheckCase{"vehicle_with_its_paths",
+                  "map\nPF\nend\nstart 1 1\nobject 4 4 enemy1\npath c_path 0 0 9 9\npath left 0 0 9 9\n"
+                  "path right 0 0 9 9\n",
+                  {}}),
     CheckCaseName);
 
 }  // namespace

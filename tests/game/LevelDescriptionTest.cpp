@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,13 +69,34 @@ TEST(LevelDescription, OriginAndObjectsPlaceRecordsInWorldAxes) {
 // same file again.
 TEST(LevelDescription, AFileDescribedAndPrintedReadsBackToTheSameBytes) {
     const std::vector<uint8_t> bytes = WriteLevelFile(BuildLevelFile(Parse(
-        std::string(kRingLevel) + "tile T teleenter,2\ntile X teleexit,2\nobject 1 1 plate\nobject 2 -4 src_pump\n")));
+        std::string(kRingLevel) +
+        "tile T teleenter,2\ntile X teleexit,2\nobject 1 1 plate\nobject 2 -4 src_pump\npath c_path 0 0 40 0 40 40.5\n")));
     LevelFileData read;
     CPFileReader reader("ring.lvl", bytes);
     ASSERT_TRUE(ReadLevelFile(reader, read));
     const std::string printed = PrintLevelDescription(DescribeLevelFile(read));
     EXPECT_NE(printed.find("map\nPRD\n..F\nend\nstart 1 1\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\npath c_path 0 0 40 0 40 40.5\n"), std::string::npos) << printed;
     EXPECT_EQ(WriteLevelFile(BuildLevelFile(Parse(printed))), bytes) << printed;
+}
+
+// A path goes straight from corner to corner, in world axes at height 0,
+// and from the last corner back to the first.
+TEST(LevelDescription, APathBecomesAClosedRecordOfStraightSegments) {
+    const LevelFileData data = BuildLevelFile(Parse("path left 0 0 30 0 30 -60\n"));
+    ASSERT_EQ(data.Paths.size(), 1u);
+    const SplineRecord& path = data.Paths[0];
+    EXPECT_EQ(path.name, "left");
+    ASSERT_EQ(path.segments.size(), 3u);
+    const std::vector<std::array<float, 2>> starts = {{0, 0}, {30, 0}, {30, -60}};
+    for (size_t i = 0; i < 3; ++i) {
+        const SplineSegment& segment = path.segments[i];
+        const std::array<float, 2>& end = starts[(i + 1) % 3];
+        EXPECT_EQ(segment.p0, plat::gfxx::D3DXVECTOR3(starts[i][0], starts[i][1], 0.0f)) << i;
+        EXPECT_EQ(segment.p3, plat::gfxx::D3DXVECTOR3(end[0], end[1], 0.0f)) << i;
+        EXPECT_NEAR(segment.p1.x, segment.p0.x + (segment.p3.x - segment.p0.x) / 3.0f, 1e-4f) << i;
+        EXPECT_NEAR(segment.p2.y, segment.p3.y - (segment.p3.y - segment.p0.y) / 3.0f, 1e-4f) << i;
+    }
 }
 
 // Records a map cannot show stay records: off the even cells, a second
@@ -140,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"letter_of_two_characters", "tile RR ring,1\n",
                   "line 1: a tile letter is one character other than '.', ' ' and '#'"},
         ErrorCase{"object_without_place", "object x 1 plate\n",
-                  "line 1: object takes world x and y, then the record's name"}),
+                  "line 1: object takes world x and y, then the record's name"},
+        ErrorCase{"path_with_one_corner", "path c_path 1 2\n", "line 1: a path has a name and at least two corners"},
+        ErrorCase{"path_corner_without_y", "path c_path 1 2 3\n",
+                  "line 1: path takes its name, then world x and y of each corner"}),
     ErrorCaseName);
 
 }  // namespace

@@ -210,4 +210,100 @@ TEST_F(WeaponsTest, TheInstanceIsPublishedForItsLifetime) {
     EXPECT_EQ(GetWeaponsSystem(), nullptr);
 }
 
+// Lines that would make firing hang or recurse without end: the weapons
+// named are refused when the table loads, each with a log line, and firing
+// every weapon of the table afterwards ends.
+struct RefusalCase {
+    std::string name;
+    std::string table;
+    std::vector<std::string> refused;
+    std::vector<std::string> kept;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class WeaponRefusalTest : public WeaponsTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+constexpr const char* kBoomItems = ";;1;1;1;1;1;16;4;1;0;0;1,1,1;fire;0;smoke;0;scorch;none\n";
+
+std::string Explosion(const std::string& name, const std::string& debris) {
+    return name + " s_explosion error.tga;" + debris + kBoomItems;
+}
+
+TEST_P(WeaponRefusalTest, RefusedWhenTheTableLoads) {
+    const RefusalCase& c = GetParam();
+    LogCapture log;
+    ASSERT_TRUE(Load(c.table));
+    for (const std::string& weapon : c.refused) {
+        ASSERT_NE(weapons_->FindWeapon(weapon), nullptr) << weapon;
+        EXPECT_TRUE(weapons_->FindWeapon(weapon)->empty()) << weapon;
+        EXPECT_TRUE(log.Contains("\"" + weapon + "\"")) << weapon;
+    }
+    for (const std::string& weapon : c.kept) {
+        ASSERT_NE(weapons_->FindWeapon(weapon), nullptr) << weapon;
+        EXPECT_EQ(weapons_->FindWeapon(weapon)->size(), 1u) << weapon;
+    }
+    for (const std::string& weapon : c.refused) {
+        Fire(weapon, D3DXVECTOR3(), D3DXVECTOR3(1, 0, 0));
+    }
+    for (const std::string& weapon : c.kept) {
+        Fire(weapon, D3DXVECTOR3(), D3DXVECTOR3(1, 0, 0));
+    }
+    for (int pass = 0; pass < 30; ++pass) {
+        Pass(0.1f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WeaponRefusalTest,
+    ::testing::Values(
+        RefusalCase{"ExplosionWhoseDebrisIsItself", Explosion("boom", "spark,boom") + kSparks, {"boom"}, {"sparks"}},
+        RefusalCase{"BonusWhoseAppearWeaponIsItself", "gift bonus crate;gift;;;1;money;none\n", {"gift"}, {}},
+        RefusalCase{"BonusWhosePickupEndsInItself",
+                    "gift bonus crate;;;pop;1;money;none\n" + Explosion("pop", "gift"), {"gift", "pop"}, {}},
+        RefusalCase{"CycleThroughARocketAnExplosionAndAMine",
+                    "shell rocket shell.rdf;player;10;5;boom;puff;0.1;1;1;0;none\n" + Explosion("boom", "mine") +
+                        "mine mine shell;1;timer;none\nlead rocket shell.rdf;player;10;5;boom;puff;0.1;1;1;0;none\n",
+                    {"shell", "boom", "mine"},
+                    {"lead"}},
+        RefusalCase{"RocketTrailIntervalTooShortToAdvance",
+                    "shell rocket shell.rdf;player;10;5;;puff;0.1;1;1e-9;0;none\n"
+                    "plain rocket shell.rdf;player;10;5;;puff;0.1;1;0;0;none\n",
+                    {"shell"},
+                    {"plain"}},
+        RefusalCase{"HomingTrailIntervalTooShortToAdvance",
+                    "seeker s_rocket shell.rdf;player;10;5;;puff;0.1;1;1e-9;0;none\n", {"seeker"}, {}},
+        RefusalCase{"SplashTooSmallToAdvance",
+                    "splat blood blood;x;3;0;1e-9;30\ndry blood blood;x;0;0;0;30\n", {"splat"}, {"dry"}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// Launches that fire in turn, twenty bonuses each appearing with the next:
+// the chain stops at a fixed depth with one log line.
+TEST_F(WeaponsTest, ALongChainOfLaunchEffectsStopsAtAFixedDepth) {
+    std::string table;
+    for (int i = 0; i < 20; ++i) {
+        table += "gift" + std::to_string(i) + " bonus crate;gift" + std::to_string(i + 1) + ";;;1;money;none\n";
+    }
+    LogCapture log;
+    ASSERT_TRUE(Load(table));
+    Fire("gift0");
+    EXPECT_EQ(weapons_->GetLiveShots().size(), 16u);
+    EXPECT_TRUE(log.Contains("\"gift16\" not fired"));
+}
+
+// An explosion throwing four explosions as debris, each throwing four, six
+// deep: the fire stops after a fixed number of launches.
+TEST_F(WeaponsTest, DebrisFanningOutStopsAtAFixedNumberOfLaunches) {
+    std::string table;
+    for (int i = 0; i < 6; ++i) {
+        const std::string next = "boom" + std::to_string(i + 1);
+        table += Explosion("boom" + std::to_string(i), next + "," + next + "," + next + "," + next);
+    }
+    LogCapture log;
+    ASSERT_TRUE(Load(table));
+    Fire("boom0");
+    EXPECT_EQ(weapons_->GetLiveShots().size(), 1024u);
+    EXPECT_TRUE(log.Contains("not fired"));
+}
+
 }  // namespace

@@ -17,6 +17,8 @@ namespace {
 // Bullet keeps a margin inside each convex shape; small shapes get a smaller one.
 constexpr float kMargin = 0.04f;
 constexpr float kMarginShare = 0.2f;
+// The physics service's step, until a step of another length is taken.
+constexpr float kNominalStep = 1.0f / 150.0f;
 
 btVector3 ToBullet(const Vec3& v) { return {v.x, v.y, v.z}; }
 
@@ -172,6 +174,31 @@ struct BulletDynamics::World {
         }
     }
 
+    // The kit's damping is a share of the velocity taken away each step;
+    // Bullet's is the share a second takes away.
+    void ApplyDamping(const RigidBody& body, BulletBody& link) const {
+        const auto perSecond = [this](float perStep) {
+            const float kept = 1.0f - std::clamp(perStep, 0.0f, 1.0f);
+            return 1.0f - std::pow(kept, 1.0f / step);
+        };
+        link.rigid.setDamping(perSecond(body.GetLinearDamping()), perSecond(body.GetAngularDamping()));
+    }
+
+    // A step of another length keeps the share each step takes away.
+    void TakeStep(float length) {
+        if (length == step || !(length > 0.0f)) {
+            return;
+        }
+        step = length;
+        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            const Body& body = *static_cast<Body*>(objects[i]->getUserPointer());
+            if (body.GetKind() != BodyKind::Animated) {
+                ApplyDamping(static_cast<const RigidBody&>(body), LinkOf(body));
+            }
+        }
+    }
+
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -179,6 +206,7 @@ struct BulletDynamics::World {
     btDiscreteDynamicsWorld world;
     StepHooks* hooks = nullptr;
     bool boundsFresh = false;
+    float step = kNominalStep;
 };
 
 namespace {
@@ -212,7 +240,7 @@ void BulletDynamics::BodyCreated(Body& body) {
             link->rigid.setAngularFactor(0.0f);
         }
         ApplyMass(rigid, *link);
-        link->rigid.setDamping(rigid.GetLinearDamping(), rigid.GetAngularDamping());
+        world_->ApplyDamping(rigid, *link);
     }
     const btTransform transform = ToBullet(body.GetTransform());
     link->rigid.setWorldTransform(transform);
@@ -278,6 +306,9 @@ void BulletDynamics::ActiveChanged(Body& body) {
     BulletBody& link = LinkOf(body);
     if (body.IsActive()) {
         world_->Add(link);
+        if (body.GetKind() != BodyKind::Animated) {
+            world_->ApplyDamping(static_cast<const RigidBody&>(body), link);
+        }
         link.rigid.setInterpolationWorldTransform(link.rigid.getWorldTransform());
         link.rigid.activate(true);
     } else {
@@ -305,9 +336,7 @@ void BulletDynamics::MassChanged(RigidBody& body) {
     }
 }
 
-void BulletDynamics::DampingChanged(RigidBody& body) {
-    LinkOf(body).rigid.setDamping(body.GetLinearDamping(), body.GetAngularDamping());
-}
+void BulletDynamics::DampingChanged(RigidBody& body) { world_->ApplyDamping(body, LinkOf(body)); }
 
 // A body whose controllers are called every step must never fall asleep.
 void BulletDynamics::ControllerAdded(RigidBody& body) { LinkOf(body).rigid.setActivationState(DISABLE_DEACTIVATION); }
@@ -347,6 +376,7 @@ void BulletDynamics::ApplyForces(RigidBody& body, const Vec3& force, const Vec3&
 
 // One Bullet step of exactly this length; the pre-tick runs the hooks.
 void BulletDynamics::Step(float step, StepHooks& hooks) {
+    world_->TakeStep(step);
     world_->hooks = &hooks;
     world_->boundsFresh = false;
     world_->world.stepSimulation(step, 0, step);

@@ -40,6 +40,8 @@ public:
     // The diagonal of the tensor in the body's frame.
     void SetInertiaTensor(const Vec3& diagonal);
     const Vec3& GetInertiaTensor() const { return inertia_; }
+    // The share of the velocity (angular velocity) each step takes away,
+    // 0 to 1.
     void SetLinearDamping(float damping);
     void SetAngularDamping(float damping);
     float GetLinearDamping() const { return linearDamping_; }

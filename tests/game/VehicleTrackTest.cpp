@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Input/NInput.h"
+#include "Render/RendererFixture.h"
+#include "core/FrameValues.h"
+#include "core/PKernel.h"
+#include "core/Settings.h"
+#include "game/AI_Task.h"
+#include "game/PCar.h"
+#include "game/PGameData.h"
+#include "game/PLevel.h"
+#include "game/PWeaponsSystem.h"
+#include "meshwriter/MeshWriter.h"
+#include "meshwriter/ShapeBuilder.h"
+#include "platform/Random.h"
+#include "platform/ScriptedMessageSource.h"
+#include "platform/input/ScriptedInputBackend.h"
+#include "platform/physics/RigidBody.h"
+#include "scene/BoundingBox.h"
+#include "scene/PAnimationRegistry.h"
+#include "scene/PLine.h"
+#include "scene/PMeshLibrary.h"
+#include "scene/PPhysicData.h"
+#include "scene/PPhysics.h"
+#include "scene/SceneObjects.h"
+#include "script/PScriptManager.h"
+#include "support/LogCapture.h"
+#include "support/ScriptRun.h"
+
+namespace {
+
+using meshwriter::P3dNode;
+using plat::gfxx::D3DXVECTOR3;
+namespace input = plat::input;
+
+constexpr float kPass = 1.0f / 60.0f;
+constexpr float kPi = 3.14159265f;
+// The car body of the track's vehicles, as its mesh file gives it.
+constexpr float kCarMass = 40.0f;
+
+// A 2 x 4 x 1 car body of the mass with wheels w0..w3 (front towards -y)
+// and a light gun "mgun" on its roof.
+P3dNode CarNode() {
+    P3dNode car;
+    car.name = "criminal";
+    car.body.size = D3DXVECTOR3(4.0f, 2.0f, 1.0f);
+    car.body.mass = kCarMass;
+    car.geometry = meshwriter::ShapeBuilder().BevelledBox(D3DXVECTOR3(), D3DXVECTOR3(1.0f, 2.0f, 0.5f), 0.1f).Get();
+    meshwriter::Collision box;
+    box.size = D3DXVECTOR3(2.0f, 1.0f, 4.0f);
+    box.position = D3DXVECTOR3(0.0f, 0.0f, -0.5f);
+    car.shapes = {box};
+    for (int i = 0; i < 4; ++i) {
+        P3dNode wheel;
+        wheel.name = "w" + std::to_string(i);
+        wheel.position = D3DXVECTOR3(i % 2 == 0 ? 1.0f : -1.0f, i < 2 ? -1.5f : 1.5f, -0.2f);
+        car.children.push_back(wheel);
+    }
+    P3dNode gun;
+    gun.name = "mgun";
+    gun.position = D3DXVECTOR3(0.0f, -1.0f, 0.7f);
+    gun.geometry = meshwriter::ShapeBuilder().BevelledBox(D3DXVECTOR3(), D3DXVECTOR3(0.1f, 0.5f, 0.1f), 0.02f).Get();
+    car.children.push_back(gun);
+    return car;
+}
+
+// The test track of tests/data, loaded and started in a game folder of its
+// own: the kernel with the input task over the scripted keyboard, the
+// physics service over Bullet, the computer drivers, the weapons task and
+// the mesh library that loads the vehicles' model.
+class VehicleTrackTest : public rendertest::RendererFixture {
+protected:
+    void SetUp() override {
+        Start(true);
+        g_AppActive = 1;
+        plat::input::SetInputBackend(keys_);
+        WriteBytes("Actions.cfg", Bytes(""));
+        WriteBytes("data/levels/level13.lvl", ReadBytes(BF_TEST_DATA_DIR "/track/level13.lvl"));
+        WriteBytes("data/meshes/criminal.p3d", meshwriter::MeshWriter::P3dFile({CarNode()}));
+        WriteBytes("data/meshes/criminal.rdf", Bytes("mesh = criminal.p3d\ndescription = criminal.xml\n"));
+        WriteBytes("data/descriptions/criminal.xml", Bytes("<physics/>\n"));
+        WriteBytes("data/weapons.dat", Bytes("trasser11 trasser player;2000;5;0.08;error.tga;simple.fx;103;;0;none\n"));
+        kernel_.SetMessageSource(&messages_);
+        kernel_.AddTask(input_);
+        weapons_->SetOrderKey(CPWeaponsSystem::kOrderKey);
+        kernel_.AddTask(weapons_);
+        ASSERT_TRUE(weapons_->IsRunning());
+        level_ = std::make_unique<CPLevel>();
+        ASSERT_TRUE(level_->Load("level13", false, false));
+        level_->Start();
+    }
+
+    void TearDown() override {
+        level_.reset();
+        kernel_.KillAllTasks();
+        input_ = nullptr;
+        drivers_ = nullptr;
+        weapons_ = nullptr;
+        physics_ = nullptr;
+        plat::input::SetInputBackend(nullptr);
+        DeltaTime = 0.0f;
+        ShadowMatrix = savedShadow_;
+        g_AppActive = savedActive_;
+        plat::SeedRand(1);
+        CollectGarbage();
+        RendererFixture::TearDown();
+    }
+
+    void Pass() {
+        DeltaTime = kPass;
+        ASSERT_TRUE(kernel_.RunPass());
+    }
+    void Passes(float seconds) {
+        for (int i = 0; i < std::lround(seconds / kPass); ++i) {
+            Pass();
+        }
+    }
+
+    CPPlayer& Vehicle(size_t i) const { return static_cast<CPPlayer&>(*level_->Opponents.at(i)); }
+    static float Speed(const CPPlayer& vehicle) {
+        const plat::gfxx::D3DXVECTOR4 v = vehicle.GetCarVelocity();
+        return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    }
+
+    // How far the point lies from the race path's nearest line.
+    float OffRoute(const D3DXVECTOR3& p) const {
+        float nearest = 1e9f;
+        const CPLine* const first = level_->PathSpline->GetFirstNode();
+        for (const CPLine* line = first; line != nullptr; line = line->GetNext() == first ? nullptr : line->GetNext()) {
+            const D3DXVECTOR3 a = line->GetFirstPoint();
+            const D3DXVECTOR3 b = line->GetSecondPoint();
+            const float dx = b.x - a.x;
+            const float dy = b.y - a.y;
+            const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+        }
+        return nearest;
+    }
+
+    // The level sets the shadow matrix; the game starts inactive.
+    const plat::gfxx::D3DXMATRIX savedShadow_ = ShadowMatrix;
+    const uint8_t savedActive_ = g_AppActive;
+    LogCapture log_;
+    std::shared_ptr<input::ScriptedInputBackend> keys_ = std::make_shared<input::ScriptedInputBackend>();
+    plat::win::ScriptedMessageSource messages_;
+    CPScriptManager scripts_;
+    CPAnimationRegistry animations_;
+    CPMeshLibrary meshes_;
+    CPGameData gameData_;
+    CPRefPtr<CNInput> input_{new CNInput};
+    CPRefPtr<CPPhysics> physics_{new CPPhysics};
+    CPRefPtr<AI_Task> drivers_{new AI_Task};
+    CPRefPtr<CPWeaponsSystem> weapons_{new CPWeaponsSystem};
+    std::unique_ptr<CPLevel> level_;
+};
+
+TEST_F(VehicleTrackTest, TheTrackMakesThreeVehiclesEachWithItsCarOnABody) {
+    ASSERT_EQ(level_->Opponents.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const CPPlayer& vehicle = Vehicle(i);
+        ASSERT_NE(vehicle.GetCar(), nullptr) << i;
+        EXPECT_NE(vehicle.GetPhysicData()->GetRigidBody(), nullptr) << i;
+        EXPECT_TRUE(vehicle.IsAdded()) << i;
+    }
+    EXPECT_EQ(level_->Player, level_->Opponents[0]) << "the first vehicle is the player's";
+    EXPECT_EQ(drivers_->GetDriver(0)->GetDrivenVehicle().Get(), nullptr);
+    EXPECT_EQ(drivers_->GetDriver(1)->GetDrivenVehicle().Get(), &Vehicle(1));
+    EXPECT_EQ(drivers_->GetDriver(2)->GetDrivenVehicle().Get(), &Vehicle(2));
+}
+
+// Up held for four seconds: the car sets off forward (towards -y, where it
+// faces) and its speed levels off; Down then brakes it to a stop, where it
+// stays without creeping or rocking on its springs.
+TEST_F(VehicleTrackTest, FullThrottleSettlesAtATopSpeedAndTheBrakeStopsTheCar) {
+    CPPlayer& car = Vehicle(0);
+    Passes(5.0f);
+    const D3DXVECTOR3 start = car.GetPosition();
+    EXPECT_LT(Speed(car), 0.01f) << "at rest before the throttle";
+
+    keys_->SetKey(input::DIK_UP, true);
+    Passes(3.0f);
+    const float atThree = Speed(car);
+    Passes(1.0f);
+    const float atFour = Speed(car);
+    keys_->SetKey(input::DIK_UP, false);
+    const D3DXVECTOR3 moved = car.GetPosition() - start;
+    EXPECT_LT(moved.y, -50.0f) << "forward is -y";
+    EXPECT_LT(std::fabs(moved.x), 0.05f * std::fabs(moved.y));
+    EXPECT_GT(atFour, 10.0f);
+    EXPECT_NEAR(atThree, atFour, 0.02f * atFour) << "the speed levels off";
+
+    keys_->SetKey(input::DIK_DOWN, true);
+    float seconds = 0.0f;
+    while (Speed(car) > 0.01f && seconds < 10.0f) {
+        Pass();
+        seconds += kPass;
+    }
+    keys_->SetKey(input::DIK_DOWN, false);
+    EXPECT_LT(seconds, 10.0f) << "braked to a stop";
+    Passes(1.0f);
+    const D3DXVECTOR3 stopped = car.GetPosition();
+    float lowest = stopped.z;
+    float highest = stopped.z;
+    for (int i = 0; i < 120; ++i) {
+        Pass();
+        lowest = std::min(lowest, car.GetPosition().z);
+        highest = std::max(highest, car.GetPosition().z);
+    }
+    const D3DXVECTOR3 crept = car.GetPosition() - stopped;
+    EXPECT_LT(std::hypot(crept.x, crept.y), 0.01f);
+    EXPECT_LT(highest - lowest, 0.005f);
+}
+
+// Both computer cars go once round the route's middle, never further than
+// 3 units from the route.
+TEST_F(VehicleTrackTest, EachComputerDriverCompletesALapCloseToTheRoute) {
+    std::vector<float> turned(3, 0.0f);
+    std::vector<float> last(3, 0.0f);
+    std::vector<float> strayed(3, 0.0f);
+    for (size_t i = 1; i < 3; ++i) {
+        last[i] = std::atan2(Vehicle(i).GetPosition().y, Vehicle(i).GetPosition().x);
+    }
+    const auto lapped = [&] { return std::fabs(turned[1]) >= 2 * kPi && std::fabs(turned[2]) >= 2 * kPi; };
+    for (int pass = 0; pass < 60 * 180 && !lapped(); ++pass) {
+        Pass();
+        for (size_t i = 1; i < 3; ++i) {
+            const D3DXVECTOR3& p = Vehicle(i).GetPosition();
+            const float angle = std::atan2(p.y, p.x);
+            turned[i] += std::remainder(angle - last[i], 2 * kPi);
+            last[i] = angle;
+            strayed[i] = std::max(strayed[i], OffRoute(p));
+        }
+    }
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_LE(turned[i], -2 * kPi) << "driver " << i << " goes round clockwise, once";
+        EXPECT_LT(strayed[i], 3.0f) << "driver " << i;
+    }
+}
+
+TEST_F(VehicleTrackTest, StoppingTheLevelLeavesNoVehicleDriverOrBody) {
+    Passes(1.0f);
+    const CPRefPtr<CPGameObject> vehicle = level_->Opponents[1];
+    level_->Stop();
+    EXPECT_TRUE(level_->Opponents.empty());
+    EXPECT_FALSE(level_->Player);
+    EXPECT_FALSE(vehicle->IsAdded());
+    EXPECT_FALSE(vehicle->GetPhysicData()->HasBody());
+    EXPECT_FALSE(physics_->HasSimulator()) << "every body went with the simulator";
+    EXPECT_FALSE(physics_->IsRunning());
+    for (int32_t i = 0; i < 2 * AI_Task::kDriverCount; ++i) {
+        EXPECT_EQ(drivers_->GetDriver(i)->GetDrivenVehicle().Get(), nullptr) << i;
+        EXPECT_EQ(drivers_->GetDriver(i)->GetRouteCursor(0), nullptr) << i;
+    }
+    EXPECT_EQ(drivers_->GetWorld(), nullptr);
+}
+
+// The player's light gun: Space held for a pass while the script aims at
+// the computer car beside the player's; the tracer flies and that car's
+// script hears the damage once. (The level tests what a shot passes only
+// within 20 units of the player's car.)
+TEST_F(VehicleTrackTest, APlayersShotHitsAComputerCarAndReportsItsDamageOnce) {
+    gameData_.ActiveCar.Weapon1 = "mgun";
+    PartRecord gun;
+    gun.Name = "mgun";
+    gun.Values = {1.0f, 0.0f, 0.0f, 5.0f, 0.0f, 20.0f, 5.0f};
+    gameData_.WeaponCatalogue.Add(gun);
+    const CPRefPtr<CPLuaScript> rival = StartTestScript("rival", "while true do Update() end");
+    CPPlayer& target = Vehicle(1);
+    target.SetScript(rival);
+    Pass();
+    CPPlayer& player = Vehicle(0);
+    player.SelectWeapon();
+    ASSERT_EQ(player.GetWeaponName(), "mgun");
+
+    keys_->SetKey(input::DIK_SPACE, true);
+    Pass();
+    level_->SetWeaponPos(target.GetPosition(), CPRefPtr<CPGameObject>(&target));
+    keys_->SetKey(input::DIK_SPACE, false);
+    for (int i = 0; i < 60; ++i) {
+        Pass();
+        level_->SetWeaponPos(target.GetPosition(), CPRefPtr<CPGameObject>(&target));
+    }
+    EXPECT_EQ(scene_test::TakeCommands(*rival), std::vector<std::string>{"damage(5.00)"});
+    target.SetScript(CPRefPtr<CPLuaScript>());
+}
+
+}  // namespace
