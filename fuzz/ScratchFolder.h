@@ -6,7 +6,6 @@
 // any folder (the fuzzer's corpus and crash paths stay relative to where it
 // was started), and never write into a real data/.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +57,6 @@ inline void Write(const std::string& relative, const void* data, size_t size) {
         std::fclose(file);
     }
 }
-
-inline void Write(const std::string& relative, const std::string& text) { Write(relative, text.data(), text.size()); }
 
 // Copies a file of the repository's data/ (where the harness was built) to
 // the same place under the scratch folder.

@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzzscratch::Inside scratch;
     fuzzscratch::Write("video.bin", data, size);
     std::unique_ptr<plat::video::MediaStream> stream;
-    if (plat::Failed(plat::video::MediaStream::Open((fuzzscratch::Folder() / "video.bin").c_str(), true, stream))) {
+    if (plat::Failed(plat::video::MediaStream::Open("video.bin", true, stream))) {
         return 0;
     }
     const auto pixels = static_cast<size_t>(stream->GetWidth()) * static_cast<size_t>(stream->GetHeight());

@@ -2,7 +2,8 @@
 # Fills a fuzz target's corpus folder with the game's own files of its kind,
 # so the fuzzer starts from real inputs: "fuzz-seeds.sh TARGET FOLDER", run
 # from the repository root. Kinds the game ships no file of (descriptions,
-# save slots, shortcuts...) take the hand-written seeds of fuzz/seeds/TARGET.
+# save slots, shortcuts, videos...) take the hand-written seeds of
+# fuzz/seeds/TARGET.
 set -euo pipefail
 
 target=$1
@@ -89,7 +90,6 @@ case "$target" in
   script_list) copy data/scripts/list.dat ;;
   sound_list) copy data/sounds/sounds.dat ;;
   spline_record) copy data/spline.spl ;;
-  video_file) copy data/music/*.ogg ;;
   wave_file) copy data/sounds/*.wav ;;
   weapon_table) copy data/weapons.dat ;;
 esac
