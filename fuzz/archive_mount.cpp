@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Check.h"
 #include "ScratchFolder.h"
 #include "core/LittleEndian.h"
 #include "core/PArchive.h"
@@ -17,12 +18,6 @@
 #include "core/TextUtils.h"
 
 namespace {
-
-void Check(bool holds) {
-    if (!holds) {
-        __builtin_trap();
-    }
-}
 
 std::vector<uint8_t> Unscrambled(const std::vector<uint8_t>& archive, const CPArchiveEntry& entry) {
     std::vector<uint8_t> bytes(archive.begin() + static_cast<std::ptrdiff_t>(entry.offset),

@@ -15,6 +15,7 @@
 
 #include <tinyxml.h>
 
+#include "Check.h"
 #include "ScratchFolder.h"
 #include "TreeInput.h"
 #include "core/PLog.h"
@@ -23,12 +24,6 @@
 #include "scene/PGameObject.h"
 
 namespace {
-
-void Check(bool holds) {
-    if (!holds) {
-        __builtin_trap();
-    }
-}
 
 bool IsXmlName(const std::string& name) {
     const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Check.h"
 #include "RecordingRenderer.h"
 #include "core/PLog.h"
 #include "platform/gfxx/ImageDecoder.h"
@@ -24,12 +25,6 @@ RecordingRenderer* g_Renderer = nullptr;
 // Larger pictures cost the run more time and memory than their variety is
 // worth; the decoder alone still takes them.
 constexpr uint64_t kMaxTexturePixels = 1u << 20;
-
-void Check(bool holds) {
-    if (!holds) {
-        __builtin_trap();
-    }
-}
 
 template <class Made>
 void CheckMade(const Made& made, UINT width, UINT height, UINT levels) {

@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Check.h"
 #include "core/TextUtils.h"
 #include "scene/ModelDescription.h"
 
 namespace {
-
-void Check(bool holds) {
-    if (!holds) {
-        __builtin_trap();
-    }
-}
 
 // The first of the names that has a section, or null.
 const ModelDescription::Section* FirstKnown(ModelDescription& description, const std::vector<std::string>& names) {
