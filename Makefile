@@ -79,7 +79,8 @@ fuzz-run: $(FUZZ_DIR)/libfuzzengine.a
 			$(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) -o $(FUZZ_DIR)/$$name; \
 		bash scripts/fuzz-seeds.sh $$name $(FUZZ_DIR)/corpus-$$name; \
 		echo "== $$name: running $(FUZZ_TIME) s"; \
-		(cd $(FUZZ_DIR) && ./$$name -max_total_time=$(FUZZ_TIME) -print_final_stats=1 corpus-$$name); \
+		(cd $(FUZZ_DIR) && ./$$name -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+			-artifact_prefix=$(abspath $(FUZZ_DIR))/ corpus-$$name); \
 	done
 
 clean:

@@ -3,8 +3,9 @@
 // A game folder of the harness's own under the system's temporary folder:
 // files a reader takes by name are written there, and it is the working
 // folder only while one input runs. Harnesses so run side by side and from
-// any folder (the fuzzer's corpus and crash paths stay relative to where it
-// was started), and never write into a real data/.
+// any folder (the corpus path stays relative to where the fuzzer started;
+// the Makefile gives crash inputs a folder of their own), and never write
+// into a real data/.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -15,9 +16,10 @@
 
 namespace fuzzscratch {
 
-// Made on first use, removed when the process ends normally.
+// Made on first use, removed when the process ends normally. The path is
+// never destroyed, so it is still there when the removal runs.
 inline const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
+    static const std::filesystem::path* const folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "brackenfold-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("cannot make the fuzz scratch folder");
@@ -27,9 +29,9 @@ inline const std::filesystem::path& Folder() {
             std::error_code ignored;
             std::filesystem::remove_all(Folder(), ignored);
         });
-        return std::filesystem::path(pattern);
+        return new std::filesystem::path(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 // The scratch folder, or a folder in it, is the working folder until this
