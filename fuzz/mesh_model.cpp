@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "RecordingRenderer.h"
 #include "ScratchFolder.h"
