@@ -10,7 +10,7 @@ CMAKE_FLAGS += -DBF_WERROR=OFF
 endif
 TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
-.PHONY: all deps build run test test-asan bench fuzz clean
+.PHONY: all deps build run test test-asan bench fuzz fuzz-run clean
 
 all: build
 
@@ -38,10 +38,12 @@ bench: build
 
 # Fuzz targets (clang's libFuzzer): the engine sources they need are built
 # once into a library, each fuzz/NAME.cpp is linked against it and run for
-# FUZZ_TIME seconds; a crash stops make with a non-zero status and leaves the
-# input in $(FUZZ_DIR).
+# FUZZ_TIME seconds from a corpus seeded with the game's own files of its
+# kind (scripts/fuzz-seeds.sh); a crash stops make with a non-zero status and
+# leaves the input in $(FUZZ_DIR). FUZZ_TARGETS picks some of them.
 FUZZ_DIR ?= build-fuzz
 FUZZ_TIME ?= 60
+FUZZ_TARGETS ?= $(sort $(basename $(notdir $(wildcard fuzz/*.cpp))))
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
 # The whole engine goes into the fuzz library: its readers reach into most of it.
 FUZZ_PACKAGES := sdl2 gl egl lua5.1-c++ openal sndfile bullet libavformat libavcodec libswscale libavutil
@@ -49,6 +51,15 @@ FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shel
 FUZZ_ENGINE := $(filter-out src/main.cpp,$(shell find src -name '*.cpp'))
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(sort $(FUZZ_ENGINE)))
 FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml $(shell pkg-config --libs $(FUZZ_PACKAGES) 2>/dev/null)
+
+# Clang and the libraries come first, and in a fresh make, so the flags
+# above see the packages deps.sh has just installed.
+fuzz:
+	@command -v clang++ >/dev/null || echo "make fuzz needs clang++ and its fuzzer runtime; installing them"
+	@bash scripts/deps.sh fuzz
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang++ and its runtimes: apt-get install clang libclang-rt-dev"; exit 1; }
+	@$(MAKE) --no-print-directory -j $(JOBS) $(FUZZ_DIR)/libfuzzengine.a
+	@$(MAKE) --no-print-directory fuzz-run
 
 $(FUZZ_DIR)/obj/%.o: src/%.cpp
 	@mkdir -p $(dir $@)
@@ -60,16 +71,16 @@ $(FUZZ_DIR)/obj/%.o: src/%.cpp
 $(FUZZ_DIR)/libfuzzengine.a: $(FUZZ_OBJECTS)
 	ar rcs $@ $^
 
-fuzz: $(FUZZ_DIR)/libfuzzengine.a
-	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: apt-get install clang"; exit 1; }
+fuzz-run: $(FUZZ_DIR)/libfuzzengine.a
 	@ln -sf /dev/null $(FUZZ_DIR)/log.txt
-	@set -e; for src in fuzz/*.cpp; do \
-		name=$$(basename $$src .cpp); \
+	@set -e; for name in $(FUZZ_TARGETS); do \
 		echo "== $$name: building"; \
-		clang++ $(FUZZ_CXXFLAGS) -fsanitize=fuzzer $$src $(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) -o $(FUZZ_DIR)/$$name; \
-		mkdir -p $(FUZZ_DIR)/corpus-$$name; \
+		clang++ $(FUZZ_CXXFLAGS) -DBF_SOURCE_DIR='"$(CURDIR)"' -fsanitize=fuzzer fuzz/$$name.cpp \
+			$(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) -o $(FUZZ_DIR)/$$name; \
+		bash scripts/fuzz-seeds.sh $$name $(FUZZ_DIR)/corpus-$$name; \
 		echo "== $$name: running $(FUZZ_TIME) s"; \
-		(cd $(FUZZ_DIR) && ./$$name -max_total_time=$(FUZZ_TIME) -print_final_stats=1 corpus-$$name); \
+		(cd $(FUZZ_DIR) && ./$$name -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+			-artifact_prefix=$(abspath $(FUZZ_DIR))/ corpus-$$name); \
 	done
 
 clean:

@@ -1,16 +1,32 @@
-// Mounting an archive from arbitrary bytes: no crash, no read outside the
-// input, and every entry that is kept lies inside the archive.
+// Mounting an archive from arbitrary bytes and reading it as the game does:
+// no crash, no read outside the input, every entry that is kept lies inside
+// the archive and is found by its key, and its bytes, read by itself or
+// through a file read of its path, are the archive's bytes there,
+// unscrambled.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Check.h"
+#include "ScratchFolder.h"
 #include "core/LittleEndian.h"
 #include "core/PArchive.h"
+#include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PScrambler.h"
 #include "core/TextUtils.h"
+
+namespace {
+
+std::vector<uint8_t> Unscrambled(const std::vector<uint8_t>& archive, const CPArchiveEntry& entry) {
+    std::vector<uint8_t> bytes(archive.begin() + static_cast<std::ptrdiff_t>(entry.offset),
+                               archive.begin() + static_cast<std::ptrdiff_t>(entry.offset + entry.size));
+    UnscrambleBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
@@ -20,26 +36,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input carries its directory plain and is scrambled here as the
     // packer would, so the fuzzer can steer the directory's structure.
-    if (size == 0) {
-        return 0;
-    }
     std::vector<uint8_t> bytes(data, data + size);
     if (size > 8) {
         const size_t directorySize = std::min<size_t>(LoadLittleEndian32(bytes.data() + 4), size - 8);
         ScrambleBuffer(bytes.data() + 8, directorySize);
     }
-    std::FILE* file = ::fmemopen(bytes.data(), size, "rb");
-    if (file == nullptr) {
-        return 0;
-    }
+    fuzzscratch::Write("game1.dat", bytes.data(), bytes.size());
     CPArchive archive(1, "Data\\game1.dat");
-    archive.MountStream(file);
-    std::fclose(file);
+    archive.Mount((fuzzscratch::Folder() / "game1.dat").string());
+    // The game folder is empty, so every file read goes to the archive.
+    const fuzzscratch::Inside scratch("game");
+    g_Archives.push_back(archive);
     for (const auto& [key, entry] : archive.GetEntries()) {
         std::string lower = entry.name;
-        if (entry.offset + entry.size > size || ToLowerText(lower) != key) {
-            __builtin_trap();
-        }
+        Check(entry.offset + entry.size <= size && ToLowerText(lower) == key && archive.Find(key) == &entry);
+        std::vector<uint8_t> read;
+        Check(archive.ReadEntry(entry, read) == CPArchive::ReadResult::Ok && read == Unscrambled(bytes, entry));
+        CPFileReader file(entry.name);
+        Check(plat::Succeeded(file.Load()) &&
+              std::equal(read.begin(), read.end(), file.GetData(), file.GetData() + file.GetLength()));
     }
+    g_Archives.clear();
     return 0;
 }

@@ -1,14 +1,87 @@
-// Picture files of every format the texture loader reads: any bytes must
-// decode or fail cleanly.
+// Picture files of every format the texture loader reads, decoded and then
+// made into textures as the game makes them: at their own size with the
+// full mip chain, resized with a few levels, and as cube textures, on the
+// recording device. Any bytes decode or fail cleanly; what is made has the
+// size and levels asked for; only a cube file makes a cube texture.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "Check.h"
+#include "RecordingRenderer.h"
+#include "core/PLog.h"
 #include "platform/gfxx/ImageDecoder.h"
+#include "platform/gfxx/TextureFromMemory.h"
+
+namespace {
+
+using namespace plat::gfxx;
+using plat::gfx::D3DPOOL_MANAGED;
+using plat::gfx::D3DSURFACE_DESC;
+
+RecordingRenderer* g_Renderer = nullptr;
+
+// Larger pictures cost the run more time and memory than their variety is
+// worth; the decoder alone still takes them.
+constexpr uint64_t kMaxTexturePixels = 1u << 20;
+
+template <class Made>
+void CheckMade(const Made& made, UINT width, UINT height, UINT levels) {
+    D3DSURFACE_DESC desc{};
+    Check(plat::Succeeded(made.GetLevelDesc(0, &desc)) && desc.Width == width && desc.Height == height &&
+          made.GetLevelCount() == levels);
+}
+
+void MakeFlat(const uint8_t* data, size_t size, const DecodedImage& image, UINT width, UINT height, UINT levels) {
+    plat::gfx::Texture* made = nullptr;
+    const plat::HRESULT status = D3DXCreateTextureFromFileInMemoryEx(
+        &g_Renderer->Device(), data, static_cast<UINT>(size), width, height, levels, 0, plat::gfx::D3DFMT_UNKNOWN,
+        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &made);
+    const plat::gfx::Owned<plat::gfx::Texture> owned(made);
+    if (plat::Succeeded(status)) {
+        const UINT toWidth = width == D3DX_DEFAULT ? image.width : width;
+        const UINT toHeight = height == D3DX_DEFAULT ? image.height : height;
+        const UINT chain = plat::gfx::FullMipCount(toWidth, toHeight);
+        CheckMade(*made, toWidth, toHeight, levels == D3DX_DEFAULT ? chain : std::min(levels, chain));
+    }
+}
+
+void MakeCube(const uint8_t* data, size_t size, const DecodedImage& image, UINT edge) {
+    plat::gfx::CubeTexture* made = nullptr;
+    const plat::HRESULT status = D3DXCreateCubeTextureFromFileInMemoryEx(
+        &g_Renderer->Device(), data, static_cast<UINT>(size), edge, D3DX_DEFAULT, 0, plat::gfx::D3DFMT_UNKNOWN,
+        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &made);
+    const plat::gfx::Owned<plat::gfx::CubeTexture> owned(made);
+    Check(image.faces.size() == plat::gfx::kCubeFaces || status == D3DXERR_INVALIDDATA);
+    if (plat::Succeeded(status)) {
+        const UINT toEdge = edge == D3DX_DEFAULT ? image.width : edge;
+        CheckMade(*made, toEdge, toEdge, plat::gfx::FullMipCount(toEdge, toEdge));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GetLogStream()->SetEchoToStderr(false);
+    g_Renderer = new RecordingRenderer;  // lives for the whole run
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    plat::gfxx::DecodedImage image;
+    DecodedImage image;
     std::string why;
-    plat::gfxx::DecodeImage(data, size, image, why);
+    D3DXIMAGE_INFO info{};
+    const bool decoded = DecodeImage(data, size, image, why);
+    const bool described = plat::Succeeded(D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(size), &info));
+    Check(decoded == described && (!decoded || (info.Width == image.width && info.Height == image.height)));
+    if (!decoded || static_cast<uint64_t>(image.width) * image.height > kMaxTexturePixels) {
+        return 0;
+    }
+    MakeFlat(data, size, image, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT);
+    MakeFlat(data, size, image, image.width * 3 / 4 + 1, image.height / 3 + 1, 3);
+    MakeCube(data, size, image, D3DX_DEFAULT);
+    MakeCube(data, size, image, 5);
+    g_Renderer->ForgetRecording();
     return 0;
 }

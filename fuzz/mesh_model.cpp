@@ -1,55 +1,93 @@
-// Loading a model whose mesh file holds arbitrary bytes, in each of the
-// three node layouts (chosen by the first byte), and a part-animation file
-// of the same bytes: no crash, no hang, memory bounded by the file.
+// Loading a model from an arbitrary description and mesh file, as the game
+// loads one, with the material manager, the renderer and the particle
+// service present: the input is the description ("fuzz.rdf") up to its
+// first zero byte and then the mesh file, written under every name the
+// description's mesh entry gives (a plain, solid or animated node layout
+// by its name and entry). The same bytes are also read as a part-animation
+// file. No crash, no hang, memory bounded by the files.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "RecordingRenderer.h"
+#include "ScratchFolder.h"
 #include "core/PLog.h"
+#include "core/PTokenizer.h"
+#include "scene/ModelDescription.h"
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
+#include "scene/PParticlesManager.h"
 
 namespace {
 
-void Write(const char* path, const void* data, size_t size) {
-    FILE* const file = std::fopen(path, "wb");
-    if (file != nullptr) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+RecordingRenderer* g_Renderer = nullptr;
+
+// Only names inside the meshes folder are written.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.size() < 128 && name != "." && name != ".." && name != "fuzz.rdf" &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-void WriteText(const char* path, const std::string& text) { Write(path, text.data(), text.size()); }
+// The mesh files the description's first line names: the file itself, or
+// each "animation,file" item after "anim".
+std::vector<std::string> MeshNames(const std::string& spec) {
+    const std::vector<std::string> items = CPTokenizer::Split(spec, ";", true);
+    if (items.empty() || items[0] != "anim") {
+        return {spec};
+    }
+    std::vector<std::string> names;
+    for (size_t i = 1; i < items.size(); ++i) {
+        const std::vector<std::string> parts = CPTokenizer::Split(items[i], ",", true);
+        if (parts.size() > 1) {
+            names.push_back(parts[1]);
+        }
+    }
+    return names;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
-    std::filesystem::create_directories("data/meshes");
-    std::filesystem::create_directories("data/animations");
-    WriteText("data/meshes/plain.rdf", "mesh = fuzz.msh\n");
-    WriteText("data/meshes/solid.rdf", "mesh = fuzz.p3d\n");
-    WriteText("data/meshes/moving.rdf", "mesh = anim;walk,fuzz.bin;run,fuzz.bin\n");
+    g_Renderer = new RecordingRenderer;  // lives for the whole run
+    for (const char* file : {"data/particles.dat", "data/spots.dat", "data/particlesystems.dat", "data/flames.dat",
+                             "data/effects/particle.fx", "data/textures/glow.tga"}) {
+        fuzzscratch::CopyGameFile(file);
+    }
+    const fuzzscratch::Inside scratch;
+    CPParticlesManager* const particles = new CPParticlesManager;  // lives for the whole run
+    particles->AddRef();
+    if (!particles->Begin()) {
+        __builtin_trap();
+    }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) {
-        return 0;
+    const fuzzscratch::Inside scratch;
+    const uint8_t* const end = data + size;
+    const uint8_t* const split = std::find(data, end, uint8_t{0});
+    const uint8_t* const mesh = split == end ? end : split + 1;
+    std::filesystem::remove_all(fuzzscratch::Folder() / "data/meshes");
+    std::filesystem::remove_all(fuzzscratch::Folder() / "data/animations");
+    fuzzscratch::Write("data/meshes/fuzz.rdf", data, static_cast<size_t>(split - data));
+    const ModelDescription description(data, static_cast<int32_t>(split - data));
+    for (const std::string& name : MeshNames(description.GetMeshSpec())) {
+        if (IsPlainName(name)) {
+            fuzzscratch::Write("data/meshes/" + name, mesh, static_cast<size_t>(end - mesh));
+        }
     }
-    static const char* const kLayouts[3][2] = {
-        {"data/meshes/fuzz.msh", "plain.rdf"},
-        {"data/meshes/fuzz.p3d", "solid.rdf"},
-        {"data/meshes/fuzz.bin", "moving.rdf"}};
-    const auto& layout = kLayouts[data[0] % 3];
-    Write(layout[0], data + 1, size - 1);
-    Write("data/animations/fuzz.anm", data + 1, size - 1);
-    CPAnimationRegistry registry;
-    CPMeshLibrary library;
-    library.LoadModel(layout[1], 0);
-    CPMeshLibrary::PartAnimationTable table;
-    library.LoadPartAnimation("fuzz.anm", table);
+    fuzzscratch::Write("data/animations/fuzz.anm", mesh, static_cast<size_t>(end - mesh));
+    {
+        CPAnimationRegistry registry;
+        CPMeshLibrary library;
+        library.LoadModel("fuzz.rdf", 0);
+        CPMeshLibrary::PartAnimationTable table;
+        library.LoadPartAnimation("fuzz.anm", table);
+    }
     CollectGarbage();
+    g_Renderer->ForgetRecording();
     return 0;
 }

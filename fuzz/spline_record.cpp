@@ -2,27 +2,12 @@
 // crash, no hang, the reader never passes the data, and queries on what was
 // built stay inside the ring.
 #include <cstdint>
-#include <cstdio>
+#include <vector>
 
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "scene/SplinePath.h"
 #include "scene/SplineRecord.h"
-
-namespace {
-
-constexpr const char* kPath = "fuzz_spline.spl";
-
-bool WriteInput(const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(kPath, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
@@ -30,13 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!WriteInput(data, size)) {
-        return 0;
-    }
-    CPFileReader reader(kPath);
-    if (plat::Failed(reader.Load())) {
-        return 0;
-    }
+    CPFileReader reader("fuzz.spl", std::vector<uint8_t>(data, data + size));
     SplineRecord record;
     const bool read = ReadSplineRecord(reader, record);
     if (reader.GetCursor() > reader.GetLength()) {

@@ -1,8 +1,9 @@
 // The video layer on arbitrary files: opening, reading every picture and
 // rewinding never crash, and every picture has the size the stream gives.
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 
+#include "ScratchFolder.h"
 #include "core/PLog.h"
 #include "platform/video/MediaStream.h"
 
@@ -17,14 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen("fuzz_video.bin", "wb");
-    if (file == nullptr) {
-        return 0;
-    }
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const fuzzscratch::Inside scratch;
+    fuzzscratch::Write("video.bin", data, size);
     std::unique_ptr<plat::video::MediaStream> stream;
-    if (plat::Failed(plat::video::MediaStream::Open("fuzz_video.bin", true, stream))) {
+    if (plat::Failed(plat::video::MediaStream::Open("video.bin", true, stream))) {
         return 0;
     }
     const auto pixels = static_cast<size_t>(stream->GetWidth()) * static_cast<size_t>(stream->GetHeight());

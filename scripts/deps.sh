@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and nothing when all are there.
+# "deps.sh fuzz" also installs what the fuzz targets need: clang with its
+# fuzzer and sanitizer runtimes, and the symbolizer for readable reports.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,9 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   googletest libgtest-dev libbenchmark-dev
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

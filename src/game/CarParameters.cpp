@@ -7,6 +7,8 @@
 
 #include <tinyxml.h>
 
+#include "scene/DescriptionDocument.h"
+
 namespace {
 
 // The first child of each name in turn; a missing step or one that is no
@@ -32,13 +34,6 @@ bool ReadNumber(const TiXmlElement* element, const char* name, double& value) {
     return true;
 }
 
-void Read(const TiXmlElement* element, const char* name, float& field) {
-    double value = 0.0;
-    if (ReadNumber(element, name, value)) {
-        field = static_cast<float>(value);
-    }
-}
-
 void ReadWheelCount(const TiXmlElement* element, int32_t& count) {
     double value = 0.0;
     if (ReadNumber(element, "count", value)) {
@@ -61,29 +56,27 @@ void ReadFixed(const TiXmlElement* element, CarParameters& params) {
 void ReadGeometry(const TiXmlDocument& document, CarParameters& params) {
     const TiXmlElement* const wheels = Path(document, {"physics", "geometry", "wheels"});
     ReadWheelCount(wheels, params.wheelCount);
-    Read(wheels, "x", params.sensorInset);
-    Read(wheels, "y", params.sensorHeight);
-    Read(wheels, "length", params.suspensionLength);
-    Read(wheels, "radius", params.wheelRadius);
-    Read(wheels, "front_min_radius", params.frontMinOffset);
-    Read(wheels, "back_min_radius", params.rearMinOffset);
-    Read(wheels, "width", params.width);
+    ReadFiniteAttribute(wheels, "x", params.sensorInset);
+    ReadFiniteAttribute(wheels, "y", params.sensorHeight);
+    ReadFiniteAttribute(wheels, "length", params.suspensionLength);
+    ReadFiniteAttribute(wheels, "radius", params.wheelRadius);
+    ReadFiniteAttribute(wheels, "front_min_radius", params.frontMinOffset);
+    ReadFiniteAttribute(wheels, "back_min_radius", params.rearMinOffset);
+    ReadFiniteAttribute(wheels, "width", params.width);
     ReadFixed(wheels, params);
 }
 
 void ReadReport(const TiXmlDocument& document, const TiXmlElement* speed, CarReport& report) {
-    double angle = 0.0;
-    report.present = ReadNumber(speed, "angle", angle);
+    report.present = ReadFiniteAttribute(speed, "angle", report.angle);
     if (!report.present) {
         return;
     }
-    report.angle = static_cast<float>(angle);
-    Read(Path(document, {"camera"}), "fov_div", report.fovDiv);
+    ReadFiniteAttribute(Path(document, {"camera"}), "fov_div", report.fovDiv);
     const TiXmlElement* const acceleration = Path(document, {"physics", "params", "acceleration"});
-    Read(acceleration, "accel_front", report.accelFront);
-    Read(acceleration, "accel_back", report.accelBack);
-    Read(acceleration, "speed_front", report.speedFront);
-    Read(acceleration, "speed_back", report.speedBack);
+    ReadFiniteAttribute(acceleration, "accel_front", report.accelFront);
+    ReadFiniteAttribute(acceleration, "accel_back", report.accelBack);
+    ReadFiniteAttribute(acceleration, "speed_front", report.speedFront);
+    ReadFiniteAttribute(acceleration, "speed_back", report.speedBack);
 }
 
 }  // namespace
@@ -94,24 +87,24 @@ void ReadCarParameters(const TiXmlDocument& document, CarParameters& params, Car
     const char* const debug = physics != nullptr ? physics->Attribute("debug") : nullptr;
     params.debug = debug != nullptr && std::string(debug) == "true";
     const TiXmlElement* const wheels = Path(document, {"physics", "params", "wheels"});
-    Read(wheels, "spring1", params.frontSpring);
-    Read(wheels, "spring2", params.rearSpring);
-    Read(wheels, "damping", params.damping);
+    ReadFiniteAttribute(wheels, "spring1", params.frontSpring);
+    ReadFiniteAttribute(wheels, "spring2", params.rearSpring);
+    ReadFiniteAttribute(wheels, "damping", params.damping);
     const TiXmlElement* const speed = Path(document, {"physics", "params", "speed"});
-    Read(speed, "max_front_speed", params.maxForwardSpeed);
-    Read(speed, "max_rear_speed", params.maxReverseSpeed);
+    ReadFiniteAttribute(speed, "max_front_speed", params.maxForwardSpeed);
+    ReadFiniteAttribute(speed, "max_rear_speed", params.maxReverseSpeed);
     ReadReport(document, speed, report);
     const TiXmlElement* const friction = Path(document, {"physics", "params", "friction"});
-    Read(friction, "front", params.frontGrip);
-    Read(friction, "back", params.rearGrip);
-    Read(friction, "slide", params.slideLimit);
+    ReadFiniteAttribute(friction, "front", params.frontGrip);
+    ReadFiniteAttribute(friction, "back", params.rearGrip);
+    ReadFiniteAttribute(friction, "slide", params.slideLimit);
     const TiXmlElement* const acceleration = Path(document, {"physics", "params", "acceleration"});
-    Read(acceleration, "front", params.frontAcceleration);
-    Read(acceleration, "back", params.rearAcceleration);
-    Read(acceleration, "brake", params.brakeForce);
+    ReadFiniteAttribute(acceleration, "front", params.frontAcceleration);
+    ReadFiniteAttribute(acceleration, "back", params.rearAcceleration);
+    ReadFiniteAttribute(acceleration, "brake", params.brakeForce);
     const TiXmlElement* const inertion = Path(document, {"physics", "params", "inertion"});
-    Read(inertion, "yaw", params.yawFactor);
-    Read(inertion, "pitch", params.pitchFactor);
+    ReadFiniteAttribute(inertion, "yaw", params.yawFactor);
+    ReadFiniteAttribute(inertion, "pitch", params.pitchFactor);
     const TiXmlElement* const shadow = Path(document, {"render", "shadow"});
     if (const char* const name = shadow != nullptr ? shadow->Attribute("name") : nullptr) {
         params.shadowName = name;

@@ -50,6 +50,6 @@ struct CarReport {
 };
 
 // Reads the parameter tree over the values already in params; a missing
-// element or attribute, or a value that is no finite number, leaves its
-// value. The wheel count is cut toward zero and kept within 0..kMaxWheels.
+// element or attribute, or a value that is no finite number as a float,
+// leaves its value. The wheel count is cut toward zero and kept within 0..kMaxWheels.
 void ReadCarParameters(const TiXmlDocument& document, CarParameters& params, CarReport& report);

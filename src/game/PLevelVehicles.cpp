@@ -91,22 +91,6 @@ std::string BodyModelOf(int32_t levelNumber) {
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 
-// The camera element at the top of the description, or under its root.
-const TiXmlElement* CameraElement(const TiXmlDocument& description) {
-    if (const TiXmlElement* const camera = description.FirstChildElement("camera")) {
-        return camera;
-    }
-    const TiXmlElement* const root = description.RootElement();
-    return root != nullptr ? root->FirstChildElement("camera") : nullptr;
-}
-
-void ReadPreset(const TiXmlElement& camera, const char* attribute, float& preset) {
-    double value = 0.0;
-    if (camera.QueryDoubleAttribute(attribute, &value) == TIXML_SUCCESS) {
-        preset = static_cast<float>(value);
-    }
-}
-
 }  // namespace
 
 void CPLevel::BeginRaceRecords() {
@@ -238,14 +222,7 @@ void CPLevel::CreateOpponent(int32_t index, const std::string& baseName, const E
 }
 
 void CPLevel::TakeCameraPresets(const CPGameObject& vehicle) {
-    const TiXmlElement* const camera = CameraElement(vehicle.GetDescription());
-    if (camera == nullptr) {
-        return;
-    }
-    VehicleCameraSet& set = CameraSets[1];
-    ReadPreset(*camera, "distance", set.Distance);
-    ReadPreset(*camera, "height", set.Height);
-    ReadPreset(*camera, "angle", set.Angle);
+    ReadCameraPresets(vehicle.GetDescription(), CameraSets[1]);
 }
 
 // The AI drives the first kAIVehicles opponents along the level's three

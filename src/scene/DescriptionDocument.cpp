@@ -1,5 +1,7 @@
 #include "scene/DescriptionDocument.h"
 
+#include <cmath>
+
 #include "core/PathResolver.h"
 
 bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
@@ -10,4 +12,14 @@ bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
     }
     document.Clear();
     return false;
+}
+
+bool ReadFiniteAttribute(const TiXmlElement* element, const char* name, float& value) {
+    double read = 0.0;
+    if (element == nullptr || element->QueryDoubleAttribute(name, &read) != TIXML_SUCCESS ||
+        !std::isfinite(static_cast<float>(read))) {
+        return false;
+    }
+    value = static_cast<float>(read);
+    return true;
 }

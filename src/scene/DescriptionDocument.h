@@ -7,3 +7,8 @@
 // Loads "Data\Descriptions\<file>" into document. On failure (no such file,
 // a path leaving the game folder, malformed XML) the document is left empty.
 bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document);
+
+// The attribute of the element as a float; false, leaving value, when there
+// is no such element or attribute or it is no number that stays finite as a
+// float (1e300 reads as a double but is no float).
+bool ReadFiniteAttribute(const TiXmlElement* element, const char* name, float& value);

@@ -102,6 +102,13 @@ const TreeCase kTreeCases[] = {
          EXPECT_EQ(p.wheelRadius, 0.5f);
          EXPECT_EQ(p.width, 0.0f);
      }},
+    {"ANumberBeyondAFloatKeepsTheValue",
+     R"(<physics><params><wheels spring1="1e300" spring2="-4e38"/><speed angle="1e39"/></params></physics>)",
+     [](const CarParameters& p, const CarReport& r) {
+         EXPECT_EQ(p.frontSpring, 140.0f);
+         EXPECT_EQ(p.rearSpring, 150.0f);
+         EXPECT_FALSE(r.present);
+     }},
     {"WithoutAngleTheReportIsSkipped",
      R"(<physics><params><speed max_front_speed="20"/><acceleration accel_front="9" front="50"/></params></physics>)",
      [](const CarParameters& p, const CarReport& r) {

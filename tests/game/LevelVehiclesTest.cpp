@@ -362,6 +362,17 @@ TEST_F(LevelVehiclesTest, TheLastOpponentsCameraPresetsRemain) {
     EXPECT_FLOAT_EQ(level->CameraSets[1].Angle, 1.0f);
 }
 
+TEST_F(LevelVehiclesTest, CameraPresetsThatAreNoFiniteFloatAreSkipped) {
+    WriteBytes("data/descriptions/car0.xml", Bytes("<camera distance=\"1e300\" height=\"nan\" angle=\"-inf\"/>"));
+    const VehicleCameraSet before = level->CameraSets[1];
+    AddThreePaths();
+    AddEnemies(1);
+    level->CreateOpponents("level1");
+    EXPECT_EQ(level->CameraSets[1].Distance, before.Distance);
+    EXPECT_EQ(level->CameraSets[1].Height, before.Height);
+    EXPECT_EQ(level->CameraSets[1].Angle, before.Angle);
+}
+
 // A level file with race records beside its puzzle, loaded whole.
 class LevelRaceLoadTest : public level_test::LevelPlayFixture {
 protected:

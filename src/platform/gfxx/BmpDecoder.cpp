@@ -158,9 +158,11 @@ uint32_t StoredValue(const uint8_t* row, int32_t x, uint32_t depth) {
     }
 }
 
+size_t Stride(const BmpHeader& header) { return ((static_cast<size_t>(header.width) * header.depth + 31) / 32) * 4; }
+
 bool DecodeRows(ByteReader& reader, const BmpHeader& header, const std::vector<uint32_t>& palette,
                 std::vector<uint32_t>& pixels) {
-    const size_t stride = ((static_cast<size_t>(header.width) * header.depth + 31) / 32) * 4;
+    const size_t stride = Stride(header);
     reader.Seek(header.pixelOffset);
     const uint8_t* bits = reader.Take(stride * static_cast<size_t>(header.rows));
     if (bits == nullptr) {
@@ -187,10 +189,11 @@ bool DecodeRows(ByteReader& reader, const BmpHeader& header, const std::vector<u
 // Run-length rows, bottom first: a count and an index (two alternating
 // indices for 4 bits), or an escape: end of line, end of picture, a jump
 // right and up, or a literal run padded to 16 bits. Pixels no run reaches
-// keep palette entry 0; the picture must end with its end marker.
+// keep palette entry 0; the picture must end with its end marker. Without
+// pixels to fill, the rows are only walked.
 class RunLengthRows {
 public:
-    RunLengthRows(const BmpHeader& header, const std::vector<uint32_t>& palette, std::vector<uint32_t>& pixels)
+    RunLengthRows(const BmpHeader& header, const std::vector<uint32_t>& palette, std::vector<uint32_t>* pixels)
         : header_(header), palette_(palette), pixels_(pixels) {}
 
     bool Decode(ByteReader& reader) {
@@ -237,19 +240,40 @@ private:
     }
 
     void Put(uint32_t index) {
-        if (x_ < static_cast<uint64_t>(header_.width) && y_ < static_cast<uint64_t>(header_.rows)) {
+        if (pixels_ != nullptr && x_ < static_cast<uint64_t>(header_.width) &&
+            y_ < static_cast<uint64_t>(header_.rows)) {
             const uint64_t row = static_cast<uint64_t>(header_.rows) - 1 - y_;
-            pixels_[row * static_cast<uint64_t>(header_.width) + x_] = palette_[index];
+            (*pixels_)[row * static_cast<uint64_t>(header_.width) + x_] = palette_[index];
         }
         ++x_;
     }
 
     const BmpHeader& header_;
     const std::vector<uint32_t>& palette_;
-    std::vector<uint32_t>& pixels_;
+    std::vector<uint32_t>* pixels_;
     uint64_t x_ = 0;
     uint64_t y_ = 0;
 };
+
+bool IsRunLength(const BmpHeader& header) { return header.compression == kRle8 || header.compression == kRle4; }
+
+// Whether the file holds the pixel data the header promises, looked at
+// through a copy of the reader: every row stored plainly, or run-length
+// rows that reach their end marker.
+bool HoldsPixelData(ByteReader reader, const BmpHeader& header, const std::vector<uint32_t>& palette) {
+    if (IsRunLength(header)) {
+        return RunLengthRows(header, palette, nullptr).Decode(reader);
+    }
+    reader.Seek(header.pixelOffset);
+    return reader.Take(Stride(header) * static_cast<size_t>(header.rows)) != nullptr;
+}
+
+bool DecodePixels(ByteReader& reader, const BmpHeader& header, const std::vector<uint32_t>& palette,
+                  std::vector<uint32_t>& pixels) {
+    pixels.assign(static_cast<size_t>(header.width) * header.rows, palette.empty() ? 0 : palette[0]);
+    return IsRunLength(header) ? RunLengthRows(header, palette, &pixels).Decode(reader)
+                               : DecodeRows(reader, header, palette, pixels);
+}
 
 // A 16 or 32-bit picture whose alpha channel is all zero was written
 // without meaning it: it shows opaque, as common viewers show it.
@@ -296,11 +320,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::strin
         why = "bitmap palette is cut short";
         return false;
     }
-    std::vector<uint32_t> pixels(static_cast<size_t>(header.width) * header.rows, palette.empty() ? 0 : palette[0]);
-    const bool runLength = header.compression == kRle8 || header.compression == kRle4;
-    const bool decoded = runLength ? RunLengthRows(header, palette, pixels).Decode(reader)
-                                   : DecodeRows(reader, header, palette, pixels);
-    if (!decoded) {
+    std::vector<uint32_t> pixels;
+    // Checked before the pixels are reserved, so a header alone costs nothing.
+    if (!HoldsPixelData(reader, header, palette) || !DecodePixels(reader, header, palette, pixels)) {
         why = "bitmap pixel data is cut short";
         return false;
     }

@@ -52,6 +52,12 @@ bool ReadPixels(ByteReader& reader, UINT depth, bool runLength, std::vector<uint
     return true;
 }
 
+// The fewest bytes that can hold the pixels: each one whole, or under run
+// length a packet header and one pixel for every 128 of them.
+size_t SmallestPixelData(size_t pixels, size_t bytesPerPixel, bool runLength) {
+    return runLength ? (pixels + 127) / 128 * (1 + bytesPerPixel) : pixels * bytesPerPixel;
+}
+
 }  // namespace
 
 bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
@@ -76,8 +82,15 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::strin
         return false;
     }
     reader.Take(idLength + static_cast<size_t>(mapType) * mapLength * ((mapEntryBits + 7u) / 8u));
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    if (reader.Failed() || !ReadPixels(reader, depth, (type & kRunLength) != 0, pixels)) {
+    const bool runLength = (type & kRunLength) != 0;
+    const size_t count = static_cast<size_t>(width) * height;
+    // Checked before the pixels are reserved, so a header alone costs nothing.
+    if (reader.Failed() || reader.Remaining() < SmallestPixelData(count, depth / 8, runLength)) {
+        why = "Targa pixel data is cut short";
+        return false;
+    }
+    std::vector<uint32_t> pixels(count);
+    if (!ReadPixels(reader, depth, runLength, pixels)) {
         why = "Targa pixel data is cut short or overruns the picture";
         return false;
     }

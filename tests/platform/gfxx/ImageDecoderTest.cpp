@@ -4,6 +4,7 @@
 
 #include "platform/gfxx/ImageDecoder.h"
 #include "platform/gfxx/PictureFiles.h"
+#include "support/AllocationWatch.h"
 
 namespace {
 
@@ -194,5 +195,56 @@ TEST(ImageDecoderTest, DamagedFilesNeverOverrun) {
         }
     }
 }
+
+// A file claiming the largest picture the decoders take, 8192 x 8192, with
+// the small sample's data or less behind its header.
+struct ShortPicture {
+    const char* name;
+    Bytes file;
+    size_t widthAt;
+    size_t heightAt;
+    size_t keep;
+};
+
+Bytes Claiming8192(const ShortPicture& sample) {
+    Bytes file(sample.file.begin(), sample.file.begin() + static_cast<std::ptrdiff_t>(sample.keep));
+    for (const size_t at : {sample.widthAt, sample.heightAt}) {
+        file[at] = 0x00;
+        file[at + 1] = 0x20;
+    }
+    return file;
+}
+
+void PrintTo(const ShortPicture& sample, std::ostream* out) { *out << sample.name; }
+
+class ShortPictureTest : public ::testing::TestWithParam<ShortPicture> {};
+
+// Failing is not enough: 8192 x 8192 pixels are 256 MB, and a file must not
+// get them reserved by its header alone.
+TEST_P(ShortPictureTest, FailsBeforeReservingItsPixels) {
+    const Bytes file = Claiming8192(GetParam());
+    DecodedImage image;
+    std::string why;
+    const AllocationWatch watch;
+    EXPECT_FALSE(DecodeImage(file.data(), file.size(), image, why));
+    EXPECT_LT(watch.Largest(), size_t{1} << 20);
+    EXPECT_FALSE(why.empty());
+}
+
+std::vector<ShortPicture> ShortPictures() {
+    using namespace picturefiles;
+    const std::vector<uint32_t> palette = Opaque(Picture());
+    return {
+        {"TgaHeaderAlone", Tga(32, false, false), 12, 14, 18},
+        {"TgaRunLengthWithTwoByTwoPackets", Tga(24, true, false), 12, 14, Tga(24, true, false).size()},
+        {"BmpHeaderAlone", Bmp(24, false), 18, 22, 54},
+        {"BmpEightBitsWithPaletteAndTwoRows", Bmp(8, false), 18, 22, Bmp(8, false).size()},
+        {"BmpRunLengthWithoutEndMarker", BmpOf({40, 8, 1, {}, palette}, {2, 1, 0, 0}), 18, 22,
+         BmpOf({40, 8, 1, {}, palette}, {2, 1, 0, 0}).size()},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, ShortPictureTest, ::testing::ValuesIn(ShortPictures()),
+                         [](const ::testing::TestParamInfo<ShortPicture>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+// The largest single request to operator new while a watch lives, so a test
+// can show that a reader refused its input before reserving memory for it.
+// The test program's operator new reports every request here.
+class AllocationWatch {
+public:
+    AllocationWatch();
+    ~AllocationWatch();
+    AllocationWatch(const AllocationWatch&) = delete;
+    AllocationWatch& operator=(const AllocationWatch&) = delete;
+
+    size_t Largest() const;
+};
