@@ -27,6 +27,7 @@
 #include "game/LevelSolver.h"
 #include "game/PLevel.h"
 #include "scriptapi/SaveSlot.h"
+#include "support/KeptShadowMatrix.h"
 
 namespace gamedata {
 namespace {
@@ -99,6 +100,7 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
         solutions.push_back(Solution(number));
         ASSERT_FALSE(solutions.back().empty()) << number;
     }
+    const KeptShadowMatrix shadow;
     GameArchiveFolder folder(kWidth, kHeight);
     GameDriver driver(kPassLimit);
     std::set<uint32_t> menuColours;

@@ -37,7 +37,7 @@ const char* const kLevel =
 
 class LevelToolTest : public ::testing::Test {
 protected:
-    int Run(std::vector<std::string> args) const { return RunTool(scratch.Path(), "leveltool", std::move(args)); }
+    int Run(std::vector<std::string> args) const { return RunTool("leveltool", std::move(args)); }
     static std::string Output() {
         const std::vector<uint8_t> bytes = ReadBytes("tool.out");
         return {bytes.begin(), bytes.end()};
