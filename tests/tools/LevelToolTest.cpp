@@ -14,6 +14,7 @@
 #include "platform/ScriptedMessageSource.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "script/PScriptManager.h"
+#include "support/KeptShadowMatrix.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
@@ -102,6 +103,7 @@ TEST_F(LevelToolTest, TheSolutionPlayedOnTheKeyboardWinsTheLevelItWasFoundFor) {
     CPRefPtr<CPLuaScript> gameInterface = LoadTestScript("game_interface", kCommandReader);
     scripts.AddScript(gameInterface, {});
     kernel.AddTask(gameInterface);
+    const KeptShadowMatrix shadow;
     auto level = std::make_unique<CPLevel>();
     ASSERT_TRUE(level->Load("level3", false, false));
     level->Start();
