@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto length = static_cast<int32_t>(std::min<size_t>(size, std::numeric_limits<int32_t>::max()));
     ReadFontList(data, length);
     FontMetrics metrics;
-    if (ReadFontMetrics(data, length, 2.0f, metrics)) {
+    if (ReadFontMetrics(data, length, 2.0f, metrics) == FontMetricsStatus::Read) {
         for (const TextureRect& glyph : metrics.glyphs) {
             if (!InsideTexture(glyph.left) || !InsideTexture(glyph.top) || !InsideTexture(glyph.right) ||
                 !InsideTexture(glyph.bottom)) {

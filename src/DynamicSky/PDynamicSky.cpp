@@ -308,6 +308,7 @@ void CPDynamicSky::UpdateBodies(bool handOut) {
             lightPosition_ = body.GetPosition() * 100.0f;
             const D3DXVECTOR3 sun = Towards(current_.sun, night_.sun, share) * (1.0f / 255.0f);
             SetSunLight(sunLight_, -body.GetPosition(), D3DXVECTOR4(sun.x, sun.y, sun.z, 1.0f));
+            sunWritten_ = true;
         }
         body.Update(0.0f);
     }

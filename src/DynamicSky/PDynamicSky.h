@@ -40,6 +40,9 @@ public:
 
     // The sun light the sky writes; the level's light record is set from it.
     const plat::gfx::D3DLIGHT9& GetSunLight() const { return sunLight_; }
+    // Only a sky with a sun body writes a sun light; without one (or without
+    // a readable file) the record stays empty.
+    bool HasSunLight() const { return sunWritten_; }
     const std::vector<SkyKeyframe>& GetKeyframes() const { return keyframes_; }
     const SkyKeyframe& GetCurrent() const { return current_; }
     const SkyKeyframe& GetRate() const { return rate_; }
@@ -102,4 +105,5 @@ private:
     bool lightSet_ = false;
     plat::gfxx::D3DXVECTOR3 lightPosition_{0.0f, 0.0f, 0.0f};
     plat::gfx::D3DLIGHT9 sunLight_{};
+    bool sunWritten_ = false;
 };

@@ -36,8 +36,10 @@ CPVertexObject::~CPVertexObject() = default;
 
 HRESULT CPVertexObject::LoadTexture(const std::string& name) {
     texture_.reset();
-    texture_ = LoadTextureFile(GetRenderDevice(), name, kSource, 50);
-    return texture_ ? S_OK : E_FAIL;
+    // A missing file leaves the object without a texture and is no error.
+    HRESULT status = S_OK;
+    texture_ = LoadTextureFile(GetRenderDevice(), name, kSource, 50, &status);
+    return status;
 }
 
 void CPVertexObject::LoadEffect(const std::string& name) {

@@ -23,7 +23,8 @@ public:
     ~CPVertexObject() override;
 
     // Each releases what the slot held first; a file that cannot be read
-    // leaves the slot empty.
+    // leaves the slot empty. The texture answers the device's status: S_OK
+    // for a file that cannot be read, an error for a picture it refuses.
     plat::HRESULT LoadTexture(const std::string& name);
     void LoadEffect(const std::string& name);
     void LoadSecondEffect(const std::string& name);

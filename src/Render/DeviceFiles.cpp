@@ -15,17 +15,21 @@ constexpr DWORD kMipFilter = 0x80004;  // triangle with dither
 
 }  // namespace
 
-Owned<Texture> LoadTextureFile(Device* device, const std::string& path, const char* source, int line) {
+Owned<Texture> LoadTextureFile(Device* device, const std::string& path, const char* source, int line,
+                               HRESULT* status) {
+    HRESULT ignored = S_OK;
+    HRESULT& result = status != nullptr ? *status : ignored;
+    result = S_OK;
     CPFileReader file(path);
     if (Failed(file.Load())) {
         return nullptr;
     }
     Texture* texture = nullptr;
-    const HRESULT status = D3DXCreateTextureFromFileInMemoryEx(
-        device, file.GetData(), file.GetLength(), kDefault, kDefault, kDefault, 0, D3DFMT_UNKNOWN,
-        D3DPOOL_MANAGED, kDefault, kMipFilter, 0, nullptr, nullptr, &texture);
-    if (Failed(status)) {
-        LogDXError(source, line, status);
+    result = D3DXCreateTextureFromFileInMemoryEx(device, file.GetData(), file.GetLength(), kDefault, kDefault,
+                                                 kDefault, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, kDefault,
+                                                 kMipFilter, 0, nullptr, nullptr, &texture);
+    if (Failed(result)) {
+        LogDXError(source, line, result);
         return nullptr;
     }
     return Owned<Texture>(texture);

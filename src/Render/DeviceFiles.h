@@ -9,8 +9,10 @@
 // device, for the objects that load their own outside the caches. A file
 // that cannot be read gives nothing, silently; one the device refuses is
 // reported as a DXError of `source` at `line`. An effect starts on its first
-// valid technique.
+// valid technique. `status`, when given, receives the device's answer: a
+// file that cannot be read is not an error of the device.
 plat::gfx::Owned<plat::gfx::Texture> LoadTextureFile(plat::gfx::Device* device, const std::string& path,
-                                                     const char* source, int line);
+                                                     const char* source, int line,
+                                                     plat::HRESULT* status = nullptr);
 plat::gfx::Owned<plat::gfxx::Effect> LoadEffectFile(plat::gfx::Device* device, const std::string& path,
                                                     const char* source, int line);

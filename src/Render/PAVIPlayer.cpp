@@ -19,7 +19,7 @@ CPAVIPlayer::~CPAVIPlayer() {
 }
 
 void CPAVIPlayer::Reinit() {
-    Release();
+    ReleaseStreams();
     Init();
 }
 

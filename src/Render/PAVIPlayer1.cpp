@@ -19,7 +19,7 @@ CPAVIPlayer1::~CPAVIPlayer1() {
 }
 
 void CPAVIPlayer1::Reinit() {
-    Release();
+    ReleaseStreams();
     Init();
 }
 

@@ -105,8 +105,6 @@ public:
     void SetMotionBlur(float strength);
     bool IsMotionBlurOn() const { return motionBlur_; }
     float GetMotionBlurStrength() const { return motionBlurStrength_; }
-    void SetRadialBlur(float strength) { radialBlur_ = strength; }
-    float GetRadialBlur() const { return radialBlur_; }
     void SetLightCoeff(float coefficient) { lightCoeff_ = coefficient; }
     float GetLightCoeff() const { return lightCoeff_; }
     CPPostEffect* GetPostEffect() const { return postEffect_.get(); }
@@ -205,7 +203,6 @@ private:
     CPRefPtr<CPPerspectiveCamera> currentCamera_;
     bool motionBlur_ = false;
     float motionBlurStrength_ = 0.0f;
-    float radialBlur_ = 0.0f;
     float lightCoeff_ = 2.0f;
     std::unique_ptr<CPDynamicSky> sky_;
 };

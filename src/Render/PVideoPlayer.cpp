@@ -14,7 +14,7 @@
 using namespace plat;
 using namespace plat::gfx;
 
-CPVideoPlayer::~CPVideoPlayer() { Release(); }
+CPVideoPlayer::~CPVideoPlayer() { ReleaseStreams(); }
 
 int32_t CPVideoPlayer::NextPowerOfTwo(int32_t n) {
     int32_t side = 2;
@@ -43,7 +43,7 @@ void CPVideoPlayer::Init(bool withSound) {
     soundDevice_->SetCooperativeLevel(kernel != nullptr ? kernel->GetMainWindow() : nullptr, audio::DSSCL_NORMAL);
 }
 
-void CPVideoPlayer::Release() {
+void CPVideoPlayer::ReleaseStreams() {
     if (sound_) {
         sound_->Stop();
     }

@@ -42,8 +42,9 @@ public:
     // Stops the sound; the picture stays.
     void End() override;
 
-    // Releases the stream and the sound; the picture texture stays.
-    void Release();
+    // Releases the stream and the sound; the picture texture stays. Not
+    // named Release: that would take the place of the reference count's.
+    void ReleaseStreams();
 
     void SetLoop(bool loop) { loop_ = loop; }
     bool HasEnded() const { return ended_; }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "DynamicSky/PDynamicSky.h"
+#include "Render/PBloom.h"
 #include "Render/PRender.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
@@ -19,6 +21,13 @@ using plat::gfxx::D3DXVECTOR3;
 using plat::gfxx::D3DXVECTOR4;
 
 namespace {
+
+// The motion blur smears the picture by the speed of the player's car.
+void FeedMotionBlur(CPRender& render, CPBloom::VelocitySource source) {
+    if (auto* const bloom = dynamic_cast<CPBloom*>(render.GetPostEffect())) {
+        bloom->SetVelocitySource(std::move(source));
+    }
+}
 
 // The path view never advances by more than a tenth of a second a pass.
 constexpr float kFrameClamp = 0.1f;
@@ -106,12 +115,17 @@ void CPLevel::BeginStaging() {
             TakeSunLight();
             SubmitLight();
         });
+        FeedMotionBlur(*render, [this] {
+            const auto* const vehicle = dynamic_cast<const CPPlayer*>(Player.Get());
+            return vehicle != nullptr ? vehicle->GetCarVelocity() : D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
+        });
     }
 }
 
 void CPLevel::EndStaging() {
     if (CPRender* const render = GetRender()) {
         render->RemoveFrameHooks(this);
+        FeedMotionBlur(*render, nullptr);
     }
     ReleaseCameras();
     for (const CPRefPtr<CPCamera>& camera : {PathCamera, BoxCamera}) {
@@ -154,11 +168,12 @@ void CPLevel::ShowPart(const CPRefPtr<CPGameObject>& model, const std::string& n
 }
 
 // Once the sky is warmed up, its sun shines through the level light: its
-// direction and colours; the rest of the record stays the level's.
+// direction and colours; the rest of the record stays the level's. A sky
+// without a sun leaves the level its own light.
 void CPLevel::TakeSunLight() {
     const CPRender* const render = GetRender();
     const CPDynamicSky* const sky = render != nullptr ? render->GetSky() : nullptr;
-    if (sky == nullptr || !sky->IsWarmedUp()) {
+    if (sky == nullptr || !sky->IsWarmedUp() || !sky->HasSunLight()) {
         return;
     }
     const plat::gfx::D3DLIGHT9& sun = sky->GetSunLight();

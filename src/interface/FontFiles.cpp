@@ -37,8 +37,7 @@ bool ReadHeaderValue(CPSectionReader& reader, const char* key, int32_t& value) {
 
 bool ReadHeader(CPSectionReader& reader, FontHeader& header) {
     return ReadHeaderValue(reader, "width", header.width) && ReadHeaderValue(reader, "height", header.height) &&
-           ReadHeaderValue(reader, "x", header.cellWidth) && ReadHeaderValue(reader, "y", header.cellHeight) &&
-           header.width > 0 && header.height > 0;
+           ReadHeaderValue(reader, "x", header.cellWidth) && ReadHeaderValue(reader, "y", header.cellHeight);
 }
 
 uint8_t GlyphByte(const std::string& field) {
@@ -89,11 +88,15 @@ std::vector<FontListEntry> ReadFontList(const uint8_t* data, int32_t size) {
     return entries;
 }
 
-bool ReadFontMetrics(const uint8_t* data, int32_t size, float spacing, FontMetrics& metrics) {
+FontMetricsStatus ReadFontMetrics(const uint8_t* data, int32_t size, float spacing, FontMetrics& metrics) {
     CPSectionReader reader(data, size);
     FontHeader header;
     if (!ReadHeader(reader, header)) {
-        return false;
+        return FontMetricsStatus::BrokenHeader;
+    }
+    // Glyph places are shares of the texture size.
+    if (header.width <= 0 || header.height <= 0) {
+        return FontMetricsStatus::NoTextureSize;
     }
     metrics = FontMetrics();
     metrics.height = static_cast<float>(header.cellHeight);
@@ -101,5 +104,5 @@ bool ReadFontMetrics(const uint8_t* data, int32_t size, float spacing, FontMetri
     for (int32_t n = 0; n < kGlyphLines && reader.ReadLine(line); ++n) {
         ReadGlyph(line, n, spacing, header, metrics);
     }
-    return true;
+    return FontMetricsStatus::Read;
 }

@@ -25,9 +25,12 @@ struct FontListEntry {
 // Lines of "fonts.dat": name, optional spacing, layer offset, TAB-separated.
 std::vector<FontListEntry> ReadFontList(const uint8_t* data, int32_t size);
 
+// How a ".fnt" file read: a broken header (a line missing or a key other
+// than expected) ends the loading of fonts; a texture size that is not
+// positive makes only this font unusable.
+enum class FontMetricsStatus { Read, BrokenHeader, NoTextureSize };
+
 // A ".fnt" file: the header lines "width", "height", "x" and "y" with their
 // integers, then one glyph line per cell of a grid of 16 columns and at most
-// 10 rows, filled from the top left. False when the header is broken: a
-// line missing, a key other than expected, or a texture size that is not
-// positive.
-bool ReadFontMetrics(const uint8_t* data, int32_t size, float spacing, FontMetrics& metrics);
+// 10 rows, filled from the top left.
+FontMetricsStatus ReadFontMetrics(const uint8_t* data, int32_t size, float spacing, FontMetrics& metrics);

@@ -55,12 +55,19 @@ bool SPFontManager::LoadFont(const FontListEntry& entry) {
         return true;
     }
     FontMetrics metrics;
-    if (!ReadFontMetrics(file.GetData(), static_cast<int32_t>(file.GetLength()), entry.spacing, metrics)) {
+    const FontMetricsStatus status =
+        ReadFontMetrics(file.GetData(), static_cast<int32_t>(file.GetLength()), entry.spacing, metrics);
+    if (status == FontMetricsStatus::BrokenHeader) {
         LogMessage(GetLogStream(), 0,
                    "Font metrics \"%s\" do not start with width, height, x and y; it and the fonts after it are "
                    "not loaded",
                    file.GetPath().c_str());
         return false;
+    }
+    if (status == FontMetricsStatus::NoTextureSize) {
+        LogMessage(GetLogStream(), 0, "Font \"%s\" is not loaded: its metrics \"%s\" give no texture width or height",
+                   entry.name.c_str(), file.GetPath().c_str());
+        return true;
     }
     CPMaterialManager* const materials = GetMaterialManager();
     const CPRefPtr<CPMaterial> material =

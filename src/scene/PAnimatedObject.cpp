@@ -20,18 +20,22 @@ bool Mirrors(const D3DXMATRIX& m) {
 }  // namespace
 
 int32_t CPAnimatedObject::GetVertexCount() const {
-    const AnimationFrame* const frame = FrameOf(NextStep().frame);
+    const AnimationFrame* const frame = FrameOf(current_, NextStep().frame);
     return frame == nullptr ? 0 : static_cast<int32_t>(frame->vertices.size());
 }
 
 int32_t CPAnimatedObject::GetIndexCount() const {
-    const AnimationFrame* const frame = FrameOf(NextStep().frame);
+    const AnimationFrame* const frame = FrameOf(current_, NextStep().frame);
     return frame == nullptr ? 0 : static_cast<int32_t>(frame->indices.size());
 }
 
 void CPAnimatedObject::FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t) {
-    Commit(NextStep());
-    const AnimationFrame* const frame = FrameOf(shown_);
+    // The frame the counts announced, held before the hooks run: a
+    // controller may start the next animation from them.
+    const Step step = NextStep();
+    const CPRefPtr<CPAnimation> drawn = current_;
+    Commit(step);
+    const AnimationFrame* const frame = FrameOf(drawn, step.frame);
     if (frame == nullptr) {
         return;
     }
@@ -94,11 +98,11 @@ void CPAnimatedObject::Commit(const Step& step) {
     }
 }
 
-const AnimationFrame* CPAnimatedObject::FrameOf(int32_t index) const {
-    if (!current_ || index < 0 || index >= current_->GetFrameCount()) {
+const AnimationFrame* CPAnimatedObject::FrameOf(const CPRefPtr<CPAnimation>& animation, int32_t index) {
+    if (!animation || index < 0 || index >= animation->GetFrameCount()) {
         return nullptr;
     }
-    return &current_->GetFrame(index);
+    return &animation->GetFrame(index);
 }
 
 void CPAnimatedObject::Notify(const char* command) const {

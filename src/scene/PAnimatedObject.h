@@ -71,7 +71,7 @@ private:
 
     Step NextStep() const;
     void Commit(const Step& step);
-    const AnimationFrame* FrameOf(int32_t index) const;
+    static const AnimationFrame* FrameOf(const CPRefPtr<CPAnimation>& animation, int32_t index);
     void Notify(const char* command) const;
     void WriteVertices(const AnimationFrame& frame, CPVertex* vertices) const;
     void WriteIndices(const AnimationFrame& frame, uint16_t* indices, uint16_t base) const;

@@ -55,6 +55,8 @@ CPGameObject::~CPGameObject() {
     if (kind_ == KindParticles && particleSystem_) {
         particleSystem_->End();
     }
+    // A part kept alive elsewhere, by a script say, is a root from now on.
+    DetachChildren();
 }
 
 void CPGameObject::SetCarRef(const CPRefPtr<CPCarBase>& car) { car_ = car; }
@@ -447,6 +449,11 @@ void CPGameObject::CopyRenderPart(const CPGameObject& source) {
 }
 
 void CPGameObject::CopyAnimations(const CPGameObject& source) {
+    // The kernel would go on stepping the old idle run, aimed at this object,
+    // after the object itself is gone.
+    if (idleAnimation_) {
+        idleAnimation_->End();
+    }
     animations_.clear();
     idleAnimation_ = nullptr;
     animated_ = 0;
@@ -461,15 +468,19 @@ void CPGameObject::CopyAnimations(const CPGameObject& source) {
 // The copy's children are exactly the source's: a model copied over an
 // earlier copy does not keep the earlier one's parts.
 void CPGameObject::CopyChildren(const CPGameObject& source) {
-    for (const CPRefPtr<CPGameObject>& child : children_) {
-        child->parent_ = nullptr;
-    }
+    DetachChildren();
     children_.clear();
     childNames_.clear();
     for (const CPRefPtr<CPGameObject>& child : source.children_) {
         CPRefPtr<CPGameObject> copy(new CPGameObject(child->name_));
         copy->CopyFrom(child);
         AddChild(copy);
+    }
+}
+
+void CPGameObject::DetachChildren() {
+    for (const CPRefPtr<CPGameObject>& child : children_) {
+        child->parent_ = nullptr;
     }
 }
 

@@ -232,6 +232,8 @@ private:
     void CopyRenderPart(const CPGameObject& source);
     void CopyAnimations(const CPGameObject& source);
     void CopyChildren(const CPGameObject& source);
+    // The children lose their parent link; they stay in the list.
+    void DetachChildren();
     void AttachFlame();
 
     std::vector<LodEntry> lods_;

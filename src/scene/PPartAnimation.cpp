@@ -1,6 +1,5 @@
 #include "scene/PPartAnimation.h"
 
-#include <cmath>
 #include <numeric>
 
 #include "core/FrameValues.h"
@@ -53,9 +52,11 @@ void CPPartAnimation::Advance() {
             return;
         }
         key_ = 0;
-        // One end a pass: a long pass skips whole runs, and a run that takes
-        // no time would never use elapsed up.
-        elapsed_ = cycle > 0.0f ? std::fmod(elapsed_, cycle) : 0.0f;
+        // Each run a long pass spans ends on its own; a run that takes no
+        // time would never use elapsed up.
+        if (cycle <= 0.0f) {
+            elapsed_ = 0.0f;
+        }
     }
 }
 

@@ -185,10 +185,9 @@ CPRefPtr<CPParticleSystem> CPParticlesManager::CloneFlame(int32_t flameType) con
 
 CPRefPtr<CPTask> CPParticlesManager::CreateSystem(CPGameObject* owner, const std::vector<std::string>& definitions,
                                                  float interval) {
+    // Names that resolve to nothing still make a system: it spawns nothing
+    // but its emissions reach the owner's script as every system's do.
     const CPRefPtr<CPParticleSystem> system(new CPParticleSystem(owner, definitions));
-    if (system->GetEmitters().empty()) {
-        return nullptr;
-    }
     system->SetEmissionInterval(interval);
     return system;
 }

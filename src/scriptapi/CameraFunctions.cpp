@@ -3,6 +3,7 @@
 #include "Render/PPerspectiveCamera.h"
 #include "Render/PRender.h"
 #include "core/PLog.h"
+#include "core/Settings.h"
 #include "game/PLevel.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
@@ -30,11 +31,25 @@ int WithLevelCamera(Action action) {
     return 0;
 }
 
+// With the blur on, the blur streams away from a centre that sits lower on
+// the screen the further the camera's view is.
+void AimBlurGrid(int32_t mode) {
+    CPRender* const render = GetRender();
+    CPBlurGrid* const grid = render != nullptr ? render->GetBlurGrid() : nullptr;
+    if (grid == nullptr || g_Settings.blur == 0) {
+        return;
+    }
+    const auto width = static_cast<float>(g_Settings.screenWidth);
+    const auto height = static_cast<float>(g_Settings.screenHeight);
+    grid->Aim(width * 0.5f, static_cast<float>(mode + 1) * height * 0.5f);
+}
+
 // The mode becomes the level's camera mode and the level follows its own
 // vehicle in it.
 void ChangeCameraMode(CPLevel& level, int32_t mode) {
     level.CameraMode = mode;
     level.ApplyCameraMode();
+    AimBlurGrid(mode);
 }
 
 }  // namespace

@@ -104,7 +104,9 @@ int SetMotionBlur(lua_State* state) {
 }
 
 int SetRadialBlur(lua_State* state) {
-    return WithService(GetRender(), [state](CPRender& render) { render.SetRadialBlur(ReadFloatArg(state, 1)); });
+    CPRender* const render = GetRender();
+    return WithService(render != nullptr ? render->GetBlurGrid() : nullptr,
+                       [state](CPBlurGrid& grid) { grid.strength = ReadFloatArg(state, 1); });
 }
 
 int SetLightCoeff(lua_State* state) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/FrameValues.h"
 #include "core/PKernel.h"
@@ -86,16 +87,9 @@ int GetCurrentParams(lua_State* state) {
     if (command == nullptr) {
         return 0;
     }
-    int count = 0;
-    command->ForEachParam([&](std::string_view param) {
-        // A called function always has room for this many values.
-        if (count >= LUA_MINSTACK) {
-            luaL_checkstack(state, 1, "too many results");
-        }
-        PushText(state, param);
-        ++count;
-    });
-    return count;
+    std::vector<std::string> params;
+    command->ForEachParam([&](std::string_view param) { params.emplace_back(param); });
+    return PushTexts(state, params);
 }
 
 int PointerToString(lua_State* state) {

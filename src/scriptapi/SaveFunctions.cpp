@@ -7,6 +7,7 @@
 #include "core/PLog.h"
 #include "core/TextUtils.h"
 #include "game/PGameData.h"
+#include "game/PPlayer.h"
 #include "script/PScriptManager.h"
 #include "scriptapi/SaveSlot.h"
 #include "scriptapi/ScriptArgs.h"
@@ -195,9 +196,11 @@ int SetPlayerName(lua_State* state) {
 
 // Without an argument the player's name. With one, the name of the vehicle
 // it names; no vehicle class reaches scripts, so that is always empty.
+// With a handle, the vehicle's model name; anything but a vehicle has none.
 int GetPlayerName(lua_State* state) {
     if (lua_gettop(state) > 0) {
-        PushText(state, std::string_view());
+        const CPPlayer* const vehicle = ReadHandleArg<CPPlayer>(state, 1);
+        PushText(state, vehicle != nullptr ? std::string_view(vehicle->GetModelName()) : std::string_view());
         return 1;
     }
     const CPGameData* const data = GetGameData();

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/PLog.h"
+
 double ReadNumberArg(lua_State* state, int index) { return lua_tonumber(state, index); }
 
 int32_t ReadIntegerArg(lua_State* state, int index) { return TruncateToInt32(ReadNumberArg(state, index)); }
@@ -49,10 +51,15 @@ void PushHandle(lua_State* state, int32_t handle) {
 void PushText(lua_State* state, std::string_view text) { lua_pushlstring(state, text.data(), text.size()); }
 
 int PushTexts(lua_State* state, const std::vector<std::string>& texts) {
-    const int count = static_cast<int>(texts.size());
-    luaL_checkstack(state, count, "too many results");
+    int count = 0;
     for (const std::string& text : texts) {
+        if (lua_checkstack(state, 1) == 0) {
+            LogMessage(GetLogStream(), 0, "Only %d of %zu texts reach the script: its stack holds no more", count,
+                       texts.size());
+            break;
+        }
         PushText(state, text);
+        ++count;
     }
     return count;
 }

@@ -44,7 +44,9 @@ T* ReadHandleArg(lua_State* state, int index) {
 
 void PushHandle(lua_State* state, int32_t handle);
 void PushText(lua_State* state, std::string_view text);
-// Pushes every text, making room on the stack first; returns the count.
+// Pushes the texts the stack has room for, in order; a list longer than
+// that is cut with a log line rather than ending the script. Returns the
+// count pushed.
 int PushTexts(lua_State* state, const std::vector<std::string>& texts);
 // Pushes one table holding the texts under the keys 1 to their count;
 // returns 1.

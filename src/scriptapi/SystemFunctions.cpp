@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr float kBrightness = 0.5f;
 constexpr int32_t kVideoOrderKey = 400;
 
 plat::win::ProcessSpawner* g_LinkSpawner = nullptr;
@@ -128,7 +127,8 @@ int SetMouse(lua_State* state) {
     return 0;
 }
 
-int GetBrightness(lua_State* state) { return PushNumber(state, kBrightness); }
+// The brightness is kept in the setting "plane".
+int GetBrightness(lua_State* state) { return PushNumber(state, g_Settings.plane); }
 
 int GetCurrentResolution(lua_State* state) { return PushNumber(state, g_Settings.screenWidth); }
 

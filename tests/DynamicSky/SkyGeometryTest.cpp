@@ -64,8 +64,18 @@ TEST_F(SkyGeometryTest, ASecondTextureReleasesTheFirst) {
     first->AddRef();
     ASSERT_EQ(object.LoadTexture("data/textures/sky.tga"), S_OK);
     EXPECT_EQ(first->Release(), 0u);
-    EXPECT_EQ(object.LoadTexture("data/textures/missing.tga"), E_FAIL);
+    EXPECT_EQ(object.LoadTexture("data/textures/missing.tga"), S_OK) << "a missing file is no device error";
     EXPECT_EQ(object.GetTexture(), nullptr);
+}
+
+TEST_F(SkyGeometryTest, APictureTheDeviceRefusesIsAnErrorAndLeavesNoTexture) {
+    LogCapture log;
+    WriteBytes("data/textures/broken.tga", Bytes("not a picture"));
+    CPVertexObject object;
+    ASSERT_EQ(object.LoadTexture("data/textures/sun.tga"), S_OK);
+    EXPECT_TRUE(Failed(object.LoadTexture("data/textures/broken.tga")));
+    EXPECT_EQ(object.GetTexture(), nullptr);
+    EXPECT_TRUE(log.Contains("DynamicSky/VertexObject"));
 }
 
 TEST_F(SkyGeometryTest, BodyTexturesGoRoundAndBadEffectIndicesAreIgnored) {

@@ -59,6 +59,16 @@ protected:
     static CPRefPtr<CPTexture> VideoEntry(const char* key) { return GetTextureManager()->GetTexture(key); }
 };
 
+// Letting go of a player deletes it at the next collection, so the game
+// finds no player left behind.
+TEST_F(VideoPlayerTest, APlayerLetGoIsDeleted) {
+    CPRefPtr<CPAVIPlayer> player(new CPAVIPlayer);
+    ASSERT_EQ(player->Open("clip.mkv", true), S_OK);
+    player = nullptr;
+    CollectGarbage();
+    EXPECT_EQ(GetAVIPlayer(), nullptr);
+}
+
 TEST_F(VideoPlayerTest, TheThirdPictureLandsInTheVideoTextureWithTheSourcesColours) {
     EXPECT_EQ(GetAVIPlayer(), nullptr);
     CPRefPtr<CPAVIPlayer> player(new CPAVIPlayer);

@@ -168,6 +168,29 @@ TEST_F(EnemyControllerTest, TheModelsAnimationDrivesTheChain) {
     EXPECT_GE(scene_test::TakeCommands(*playerScript_).size(), 2u) << "a blow a loop";
 }
 
+// The pass where "fire_in" ends and the controller starts "fire" from the
+// end hook still writes every vertex and index it announced.
+TEST_F(EnemyControllerTest, EveryPassWritesWhatItsCountsAnnounced) {
+    CPEnemyController& enemy = Enemy();
+    enemy.PlayAnimation("fire_in", true, true, 1);
+    constexpr float kUnwritten = -99.0f;
+    for (int pass = 0; pass < 25; ++pass) {
+        GlobalTime += 0.1;
+        CPVertex blank{};
+        blank.x = kUnwritten;
+        std::vector<CPVertex> vertices(static_cast<size_t>(Animated().GetVertexCount()), blank);
+        std::vector<uint16_t> indices(static_cast<size_t>(Animated().GetIndexCount()), 0xFFFF);
+        Animated().FillVertices(vertices.data(), indices.data(), 0, 0);
+        for (const CPVertex& vertex : vertices) {
+            EXPECT_NE(vertex.x, kUnwritten) << "pass " << pass << " drew a stale vertex";
+        }
+        for (const uint16_t index : indices) {
+            EXPECT_NE(index, 0xFFFF) << "pass " << pass << " drew a stale index";
+        }
+    }
+    EXPECT_EQ(enemy.GetAnimation(), "fire") << "the chain went on";
+}
+
 TEST_F(EnemyControllerTest, AMeleeBlowPushesAndHurtsThePlayerItReaches) {
     CPEnemyController& enemy = Enemy();
     enemy.PlayAnimation("melee1", true, true, 2);

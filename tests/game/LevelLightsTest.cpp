@@ -143,4 +143,46 @@ TEST_F(LevelLightFrameTest, TheLevelLightLightsEveryFrameWhileTheLevelExists) {
     EXPECT_EQ(enabled, plat::gfx::FALSE);
 }
 
+// A sky that gives no sun, by having no sun body or no readable file,
+// leaves the level lit by its own light.
+struct SunlessSky {
+    const char* name;
+    bool writeFile;
+};
+
+void PrintTo(const SunlessSky& c, std::ostream* out) { *out << c.name; }
+
+class SunlessSkyTest : public skytest::SkyFixture, public ::testing::WithParamInterface<SunlessSky> {};
+
+TEST_P(SunlessSkyTest, LeavesTheLevelItsOwnLight) {
+    StartSky(true);
+    if (GetParam().writeFile) {
+        skytest::SkyText sky;
+        sky.bodies = 0;
+        LoadSky(sky);
+    } else {
+        render_->LoadSky(1);
+    }
+    render_->WarmUpSky();
+    Frame();
+    auto level = std::make_unique<CPLevel>(std::make_unique<level_test::RecordingServices>());
+    level->Light.Type = plat::gfx::D3DLIGHT_DIRECTIONAL;
+    level->Light.Direction = {0.0f, 0.0f, -1.0f};
+    level->Light.Diffuse = {0.5f, 0.25f, 0.125f, 1.0f};
+    level->Light.Range = 10000.0f;
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        plat::gfx::D3DLIGHT9 listed{};
+        ASSERT_EQ(render_->GetDevice()->GetLight(0, &listed), plat::S_OK);
+        EXPECT_EQ(listed.Diffuse.r, 0.5f);
+        EXPECT_EQ(listed.Diffuse.g, 0.25f);
+        EXPECT_EQ(listed.Direction.z, -1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sky, SunlessSkyTest,
+                         ::testing::Values(SunlessSky{"a_sky_without_a_sun_body", true},
+                                           SunlessSky{"a_sky_file_that_is_missing", false}),
+                         [](const ::testing::TestParamInfo<SunlessSky>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/LevelFixture.h"
 #include "game/PLevel.h"
 #include "support/LogCapture.h"
+#include "support/KeptShadowMatrix.h"
 #include "support/ScratchFolder.h"
 
 namespace level_test {
@@ -75,6 +76,7 @@ protected:
         return std::find(services->events.begin(), services->events.end(), event) != services->events.end();
     }
 
+    KeptShadowMatrix shadow;
     ScratchFolder folder;
     LogCapture log;
     PlayServices* services = nullptr;

@@ -2,8 +2,11 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "core/PKernel.h"
 #include "game/LevelFixture.h"
+#include "scene/PPartAnimation.h"
 
 namespace {
 
@@ -168,6 +171,29 @@ TEST_F(LevelWear, ADippedPlateRisesBackAtHalfAUnitASecond) {
     EXPECT_NEAR(plate.Sink, 0.0f, 1e-6f);
     EXPECT_NEAR(HeightOf(plate), 0.0f, 1e-6f);
     EXPECT_EQ(HeightOf(still), 5.0f);
+}
+
+// A strong tile whose look idles: the plate look taken over it ends that
+// run, so once the tile is used up and gone the kernel steps nothing aimed
+// at it.
+TEST_F(LevelWear, TakingThePlateLookEndsTheIdleRunOfTheOldLook) {
+    CPKernel kernel;
+    CPRefPtr<CPPartAnimation> idle(new CPPartAnimation);
+    idle->SetKeys(std::vector<D3DXMATRIX>(4, plat::gfxx::IdentityMatrix()), {1.0f, 1.0f, 1.0f, 1.0f});
+    level->StrongModel->AddAnimation("idle", idle);
+    Build({"S", "P"});
+    TileCell& strong = CellOf(0.0f, 0.0f);
+    strong.Model->Add(CPLevel::kWorldOrderKey);
+    const CPRefPtr<CPPartAnimation> running = strong.Model->GetIdleAnimation();
+    ASSERT_TRUE(kernel.IsRunning(running.Get()));
+
+    level->StepCell(D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    level->StepCell(D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(strong.Durability, 0);
+    CollectGarbage();
+    DeltaTime = 0.25f;
+    kernel.RunPass();
+    EXPECT_FALSE(kernel.IsRunning(running.Get()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/PArchive.h"
 #include "support/ScratchFolder.h"
 
 namespace gamedata {
@@ -45,6 +46,10 @@ public:
             "screenWidth = " + std::to_string(width) + "\r\nscreenHeight = " + std::to_string(height) + "\r\n";
         WriteBytes("config.cfg", Bytes(settings));
     }
+    // The game mounts the folder's archives at start-up and keeps them.
+    ~GameArchiveFolder() { UnmountArchives(); }
+    GameArchiveFolder(const GameArchiveFolder&) = delete;
+    GameArchiveFolder& operator=(const GameArchiveFolder&) = delete;
 
 private:
     ScratchFolder folder_;

@@ -22,6 +22,7 @@
 #include "game/LevelSolver.h"
 #include "game/PGameData.h"
 #include "game/PLevel.h"
+#include "support/KeptShadowMatrix.h"
 #include "support/LogCapture.h"
 
 namespace gamedata {
@@ -121,6 +122,7 @@ private:
         return false;
     }
 
+    KeptShadowMatrix shadow_;
     level_test::RecordingServices* services_ = nullptr;
     std::unique_ptr<CPLevel> level_;
 };

@@ -29,6 +29,7 @@
 #include "game/LevelSolver.h"
 #include "game/PLevel.h"
 #include "scriptapi/SaveSlot.h"
+#include "support/KeptShadowMatrix.h"
 
 namespace gamedata {
 namespace {
@@ -126,6 +127,7 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
         solutions.push_back(Solution(number));
         ASSERT_FALSE(solutions.back().empty()) << number;
     }
+    const KeptShadowMatrix shadow;
     GameArchiveFolder folder(kWidth, kHeight);
     GameDriver driver(kPassLimit);
     std::vector<uint32_t> menu;

@@ -9,9 +9,13 @@
 namespace interfacetest {
 namespace {
 
-bool Read(const std::string& text, FontMetrics& metrics, float spacing = 2.0f) {
+FontMetricsStatus Status(const std::string& text, FontMetrics& metrics, float spacing = 2.0f) {
     return ReadFontMetrics(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()), spacing,
                            metrics);
+}
+
+bool Read(const std::string& text, FontMetrics& metrics, float spacing = 2.0f) {
+    return Status(text, metrics, spacing) == FontMetricsStatus::Read;
 }
 
 // Glyph lines 0 to 17, "a" to "r", each 8 pixels wide.
@@ -83,21 +87,22 @@ TEST(FontFiles, CellsOutsideTheTextureAreClamped) {
     EXPECT_FLOAT_EQ(metrics.advance['e'], 10.0f);
 }
 
-TEST(FontFiles, BrokenHeadersAreRefused) {
+TEST(FontFiles, BrokenHeadersAndTexturesWithoutSizeAreRefusedApart) {
     const struct {
         const char* what;
         std::string text;
+        FontMetricsStatus status;
     } cases[] = {
-        {"empty file", ""},
-        {"three header lines", "width\t256\nheight\t256\nx\t16\n"},
-        {"keys out of order", "height\t256\nwidth\t256\nx\t16\ny\t16\n"},
-        {"key in capitals", "Width\t256\nheight\t256\nx\t16\ny\t16\n"},
-        {"zero texture width", FontText(0, 256, 16, 16, {"a\t8"})},
-        {"negative texture height", FontText(256, -4, 16, 16, {"a\t8"})},
+        {"empty file", "", FontMetricsStatus::BrokenHeader},
+        {"three header lines", "width\t256\nheight\t256\nx\t16\n", FontMetricsStatus::BrokenHeader},
+        {"keys out of order", "height\t256\nwidth\t256\nx\t16\ny\t16\n", FontMetricsStatus::BrokenHeader},
+        {"key in capitals", "Width\t256\nheight\t256\nx\t16\ny\t16\n", FontMetricsStatus::BrokenHeader},
+        {"zero texture width", FontText(0, 256, 16, 16, {"a\t8"}), FontMetricsStatus::NoTextureSize},
+        {"negative texture height", FontText(256, -4, 16, 16, {"a\t8"}), FontMetricsStatus::NoTextureSize},
     };
     for (const auto& c : cases) {
         FontMetrics metrics;
-        EXPECT_FALSE(Read(c.text, metrics)) << c.what;
+        EXPECT_EQ(Status(c.text, metrics), c.status) << c.what;
     }
 }
 

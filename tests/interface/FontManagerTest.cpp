@@ -129,6 +129,22 @@ TEST_F(FontManagerTest, ListedFontsLoadUntilABrokenHeader) {
     EXPECT_FLOAT_EQ(width_, 24.0f);
 }
 
+// A font whose texture has no size is skipped, said so, and the fonts
+// listed after it still load.
+TEST_F(FontManagerTest, AFontWithoutTextureSizeIsSkippedAndTheRestLoad) {
+    fonts_ = std::make_unique<SPFontManager>();
+    WriteText("data/fonts/fonts.dat", "flat\r\nnarrow\r\ntest\r\n");
+    WriteText("data/fonts/flat.fnt", FontText(256, 0, 16, 16, {"a\t8"}));
+    WriteText("data/fonts/narrow.fnt", FontText(0, 256, 16, 16, {"a\t8"}));
+    fonts_->LoadFonts();
+    EXPECT_FALSE(fonts_->FindFont("flat"));
+    EXPECT_FALSE(fonts_->FindFont("narrow"));
+    EXPECT_TRUE(fonts_->FindFont("test"));
+    EXPECT_TRUE(log_.Contains("Font \"flat\" is not loaded: its metrics"));
+    EXPECT_TRUE(log_.Contains("give no texture width or height"));
+    EXPECT_FALSE(log_.Contains("the fonts after it are not loaded"));
+}
+
 TEST_F(FontManagerTest, PublishesItselfWhileItLives) {
     EXPECT_EQ(GetFontManager(), fonts_.get());
     const CPRefPtr<SPFont> kept = fonts_->FindFont("test");

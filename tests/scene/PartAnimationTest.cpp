@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PartCase{"OneShotEndsEnteringItsLastStep", false, {1, 1, 1, 1}, 0.25f, 9, 2, 0.25f, 1, true},
                       PartCase{"LoopStartsAgainEnteringItsLastStep", true, {1, 1, 1, 1}, 0.25f, 9, 0, 0.25f, 1, false},
                       PartCase{"ALongPassAdvancesSeveralKeys", false, {1, 0.25f, 1, 1, 1}, 1.5f, 1, 2, 0.25f, 0, false},
+                      PartCase{"ALoopEndsOncePerRunALongPassSpans", true, {1, 1, 1, 1}, 6.25f, 1, 0, 0.25f, 3, false},
                       PartCase{"LoopOfZeroTimesDoesNotHang", true, {0, 0, 0, 0}, 1.0f, 3, 0, 0.0f, 3, false},
                       PartCase{"OneShotOfTwoKeysEndsAtOnce", false, {1, 1}, 0.5f, 1, 0, 0.0f, 1, true},
                       PartCase{"LoopOfTwoKeysHolds", true, {1, 1}, 0.5f, 4, 0, 0.0f, 0, false}),

@@ -11,6 +11,7 @@
 #include "core/FrameValues.h"
 #include "core/PScriptHandles.h"
 #include "platform/Random.h"
+#include "scene/PMeshLibrary.h"
 #include "scene/PParticlesManager.h"
 #include "scene/PRenderObject.h"
 #include "script/PScriptManager.h"
@@ -207,6 +208,22 @@ TEST_F(ParticleSystemTest, EveryEmissionDamagesTheScriptedAncestorAndHalfTheLife
     part->SetMaterial(nullptr);
     Pass(*system, 1.0f);
     EXPECT_EQ(part->GetMaterial(), nullptr) << "burnt once";
+}
+
+// A holder whose definition names resolve to nothing still runs a system:
+// it spawns nothing, yet every emission reaches the holder's script.
+TEST_F(ParticleSystemTest, AHolderOfUnknownDefinitionsStillRunsItsSystem) {
+    Begin(kSparks);
+    const CPRefPtr<CPLuaScript> script = StartTestScript("smoke", "Update()");
+    const CPRefPtr<CPGameObject> holder = CPMeshLibrary::CreateParticleObject({"nobody"}, 1.0f);
+    holder->SetScript(script);
+    ASSERT_TRUE(holder->GetParticleSystem());
+    auto& system = dynamic_cast<CPParticleSystem&>(*holder->GetParticleSystem());
+    system.Begin();
+    Pass(system, 1.5f);
+    EXPECT_EQ(scene_test::TakeCommands(*script), std::vector<std::string>{"damage(0.00)"});
+    EXPECT_TRUE(Particles("spark").empty());
+    system.End();
 }
 
 struct ConeCase {

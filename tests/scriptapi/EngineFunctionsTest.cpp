@@ -83,6 +83,31 @@ result = select('#', GetCurrentParams(globalObject))
     EXPECT_EQ(ScriptGlobal(*script, "result"), "300");
 }
 
+// Lists longer than a script's stack holds (8000 values) reach it cut
+// short, with a log line; the script goes on.
+TEST_F(EngineFunctionsTest, ListsLongerThanTheStackReachTheReaderCutShort) {
+    CPScriptManager manager;
+    const CPRefPtr<CPLuaScript> reader = StartTestScript("reader", R"(
+Update()
+SetNextCommand(globalObject)
+params = select('#', GetCurrentParams(globalObject))
+tokens = select('#', SplitString(string.rep('t,', 9000), ','))
+reached = true
+)");
+    manager.AddScript(reader, {});
+    reader->Update();
+    Run("SendCommandByName('reader', 'many', string.rep(',', 9000))");
+    reader->Update();
+    EXPECT_FALSE(reader->IsKilled());
+    EXPECT_EQ(ScriptGlobal(*reader, "reached"), "true");
+    for (const char* global : {"params", "tokens"}) {
+        const int count = std::stoi(ScriptGlobal(*reader, global));
+        EXPECT_GT(count, 7900) << global;
+        EXPECT_LT(count, 8000) << global;
+    }
+    EXPECT_TRUE(log.Contains("texts reach the script: its stack holds no more"));
+}
+
 TEST_F(EngineFunctionsTest, CommandFunctionsIgnoreAForeignHandle) {
     CPRefPtr<Thing> thing(new Thing);
     const std::string handle = CPScriptHandles::Format(thing.Get());

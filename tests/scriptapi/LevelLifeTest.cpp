@@ -8,6 +8,7 @@
 #include "game/PGameData.h"
 #include "game/PLevel.h"
 #include "support/LogCapture.h"
+#include "support/KeptShadowMatrix.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
 
@@ -32,6 +33,7 @@ protected:
         kernel.RunPass();
     }
 
+    KeptShadowMatrix shadow;
     ScratchFolder folder;
     LogCapture log;
     CPKernel kernel;

@@ -58,6 +58,23 @@ TEST_F(ObjectFunctionsTest, GetParentObjectWalksUpToTheRoot) {
     EXPECT_EQ(ProbeResult(source), Handle(arm.Get()) + ",0");
 }
 
+// A script keeps a part of a model and lets the model go: the part is a
+// root from then on.
+TEST_F(ObjectFunctionsTest, APartKeptByAScriptHasNoParentOnceItsModelIsGone) {
+    const CPRefPtr<CPLuaScript> keeper = StartTestScript(
+        "keeper", "local hand = GetChildObject(" + Ref(root.Get()) + ", 'hand')\n"
+                  "AddRef(hand)\n"
+                  "Update()\n"
+                  "result = PointerToString(GetParentObject(hand))\n"
+                  "Release(hand)");
+    keeper->Update();
+    root = arm = hand = nullptr;
+    CollectGarbage();
+    keeper->Update();
+    EXPECT_FALSE(keeper->IsKilled());
+    EXPECT_EQ(ScriptGlobal(*keeper, "result"), "0");
+}
+
 TEST_F(ObjectFunctionsTest, HandleOfADeletedObjectReadsAsNull) {
     const std::string handle = Handle(hand.Get());
     root = arm = hand = nullptr;

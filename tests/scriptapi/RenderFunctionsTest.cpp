@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Render/RendererFixture.h"
 #include "core/PScriptHandles.h"
+#include "game/PLevel.h"
 #include "game/SteppedEffect.h"
 #include "support/ScriptRun.h"
 
@@ -89,10 +92,44 @@ TEST_F(RenderFunctionsTest, EffectSettingsAreStored) {
     RunProbe("SetMotionBlur(2) SetRadialBlur(0.5) SetLightCoeff('1.5')");
     EXPECT_TRUE(render_->IsMotionBlurOn());
     EXPECT_EQ(render_->GetMotionBlurStrength(), 2.0f);
-    EXPECT_EQ(render_->GetRadialBlur(), 0.5f);
+    EXPECT_EQ(render_->GetBlurGrid()->strength, 0.5f);
     EXPECT_EQ(render_->GetLightCoeff(), 1.5f);
     RunProbe("SetMotionBlur(0)");
     EXPECT_FALSE(render_->IsMotionBlurOn());
+}
+
+// With the blur on, every change of the game camera aims the blur grid
+// from the middle of the screen's width, lower down for the further views.
+TEST_F(RenderFunctionsTest, CameraChangesAimTheBlurGridByTheMode) {
+    const auto level = std::make_unique<CPLevel>();
+    level->CreateCameras();
+    const CPBlurGrid& grid = *render_->GetBlurGrid();
+    // The direction of each vertex points from the centre to the vertex.
+    const auto aimedFrom = [&grid](float x, float y) {
+        for (int i = 0; i < CPBlurGrid::kVertexCount; ++i) {
+            const float dx = grid.vertices[i].x - x;
+            const float dy = grid.vertices[i].y - y;
+            const plat::gfxx::D3DXVECTOR2& d = grid.directions[i];
+            if (std::abs(dx * d.y - dy * d.x) > 1e-4f || dx * d.x + dy * d.y < 0.0f) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const struct {
+        const char* call;
+        float centreY;
+    } steps[] = {{"ChangeGameCamera()", 64.0f},
+                 {"ChangeGameCamera()", 96.0f},
+                 {"SetCameraPlayer(false)", 32.0f},
+                 {"SetCameraPlayer(true)", 64.0f}};
+    for (const auto& step : steps) {
+        RunProbe(step.call);
+        EXPECT_TRUE(aimedFrom(32.0f, step.centreY)) << step.call;
+    }
+    g_Settings.blur = 0;
+    RunProbe("SetCameraPlayer(false)");
+    EXPECT_TRUE(aimedFrom(32.0f, 64.0f)) << "with the blur off the grid stays";
 }
 
 TEST_F(RenderFunctionsTest, UpdateTrasserStepsTheEffectAndDrawsItWhileItMovesOn) {

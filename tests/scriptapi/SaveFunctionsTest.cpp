@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/PathResolver.h"
+#include "core/PScriptHandles.h"
 #include "game/PGameData.h"
+#include "game/PPlayer.h"
 #include "platform/Clock.h"
 #include "script/PScriptManager.h"
 #include "support/FileSizeLimit.h"
@@ -385,10 +387,18 @@ TEST_F(SaveFunctionsTest, AFailedWriteKeepsTheOldSlot) {
 }
 
 TEST_F(SaveFunctionsTest, NamesOfPlayerProfileAndVehicle) {
+    const CPRefPtr<CPPlayer> vehicle(new CPPlayer);
+    vehicle->SetModelName("jeep");
+    const CPRefPtr<CPGameObject> box(new CPGameObject("box"));
+    const auto ref = [](CPRefObject* object) {
+        return "StringToPointer('" + CPScriptHandles::Format(object) + "')";
+    };
     EXPECT_EQ(ProbeResult("SetPlayerName('Ann') SetProfileName('P') "
-                           "result = GetPlayerName() .. '|' .. GetProfileName() .. '|' .. GetPlayerName(nil) .. '|' .. "
-                           "GetPlayerName(StringToPointer('1'))"),
-              "Ann|P||");
+                          "result = GetPlayerName() .. '|' .. GetProfileName() .. '|' .. GetPlayerName(nil) .. '|' .. "
+                          "GetPlayerName(StringToPointer('1')) .. '|' .. GetPlayerName(" +
+                          ref(vehicle.Get()) + ") .. '|' .. GetPlayerName(" + ref(box.Get()) + ")"),
+              "Ann|P|||jeep|")
+        << "a vehicle answers its model name; an object that is no vehicle none";
 }
 
 TEST_F(SaveFunctionsTest, PlayerAndRaceStateOfTheGameData) {

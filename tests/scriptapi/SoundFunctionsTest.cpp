@@ -142,10 +142,11 @@ TEST_F(SoundFunctionsTest, StopPlayingMusicLeavesTheTaskReadyForTheNextPiece) {
 }
 
 TEST_F(SoundFunctionsTest, VolumesAndMouseAreSettings) {
+    g_Settings.plane = 0.75f;
     EXPECT_EQ(ProbeResult("SetSoundVolume(0.25) SetMusicVolume(0.75) SetMouse(2) "
                          "result = GetSoundVolume() .. ',' .. GetMusicVolume() .. ',' .. GetMouse() .. ',' .. "
                          "GetBrightness() .. ',' .. GetCurrentResolution()"),
-              "0.25,0.75,2,0.5,640");
+              "0.25,0.75,2,0.75,640");
     EXPECT_FLOAT_EQ(music->GetVolume(), 0.75f);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/input/ScriptedInputBackend.h"
 #include "script/PScriptManager.h"
 #include "support/FileSizeLimit.h"
+#include "support/KeptShadowMatrix.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
@@ -38,7 +39,7 @@ const char* const kLevel =
 
 class LevelToolTest : public ::testing::Test {
 protected:
-    int Run(std::vector<std::string> args) const { return RunTool(scratch.Path(), "leveltool", std::move(args)); }
+    int Run(std::vector<std::string> args) const { return RunTool("leveltool", std::move(args)); }
     static std::string Output() {
         const std::vector<uint8_t> bytes = ReadBytes("tool.out");
         return {bytes.begin(), bytes.end()};
@@ -115,6 +116,7 @@ TEST_F(LevelToolTest, TheSolutionPlayedOnTheKeyboardWinsTheLevelItWasFoundFor) {
     CPRefPtr<CPLuaScript> gameInterface = LoadTestScript("game_interface", kCommandReader);
     scripts.AddScript(gameInterface, {});
     kernel.AddTask(gameInterface);
+    const KeptShadowMatrix shadow;
     auto level = std::make_unique<CPLevel>();
     ASSERT_TRUE(level->Load("level3", false, false));
     level->Start();

@@ -17,7 +17,7 @@ namespace {
 class PackerTest : public ::testing::Test {
 protected:
     int Run(std::vector<std::string> args, const std::string& outputFile = "tool.out") const {
-        return RunTool(scratch.Path(), "packer", std::move(args), outputFile);
+        return RunTool("packer", std::move(args), outputFile);
     }
 
     static std::map<std::string, std::vector<uint8_t>> Tree(const fs::path& root) {
