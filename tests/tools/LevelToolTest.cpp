@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +85,8 @@ struct ReportCase {
     const char* level;
     const char* report;
 };
+
+std::ostream& operator<<(std::ostream& out, const ReportCase& c) { return out << c.name; }
 
 class LevelToolReport : public ::testing::TestWithParam<ReportCase> {
 protected:
