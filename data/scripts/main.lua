@@ -29,6 +29,8 @@ local assigning = 0       -- the key binding row waiting for a key
 local actions = {}        -- action names of the binding rows
 local chosenResolution = 0
 local hudTexts = {}       -- what the play screen shows now, by element
+local levelCard = 0       -- the level select's card under the arrow keys:
+                          -- 1 to 12, 13 for Back, 0 before the first key
 
 -- Small helpers ------------------------------------------------------------
 
@@ -107,14 +109,21 @@ local function Show(name)
   end
 end
 
+-- A slot shows its name, the level it has reached and when it was saved,
+-- so two saves of one name tell apart.
+local function SlotText(name, passed, stamp)
+  local reached = math.min(passed + 1, LAST_LEVEL)
+  return name .. "   " .. Text("hud_level") .. " " .. reached .. "   " .. stamp
+end
+
 Fill.slots = function(ui)
-  local count, names = GetSaves()
+  local count, names, passed, stamps = GetSaves()
   for i = 1, count do
     local name = names[i]
     if name == nil or name == "" then
       SetTextString(ui, "s_" .. i .. "_t", "slot_empty")
     else
-      SetText(ui, "s_" .. i .. "_t", name)
+      SetText(ui, "s_" .. i .. "_t", SlotText(name, passed[i], stamps[i]))
     end
   end
 end
@@ -150,6 +159,7 @@ Fill.levels = function(ui)
     end
   end
   SetText(ui, "lv_info", "")
+  levelCard = 0
   UpdateInterfaceBuffers(ui)
 end
 
@@ -172,11 +182,12 @@ end
 
 Fill.options = function(ui)
   local r = RESOLUTIONS[CurrentResolution()]
-  local text = r[1] .. " x " .. r[2]
+  SetText(ui, "o_res_v", r[1] .. " x " .. r[2])
   if chosenResolution > 0 then
-    text = text .. "  *"
+    SetTextString(ui, "o_res_later", "opt_res_later")
+  else
+    SetText(ui, "o_res_later", "")
   end
-  SetText(ui, "o_res_v", text)
   ShowSlider(ui, "o_snd", GetSoundVolume())
   ShowSlider(ui, "o_mus", GetMusicVolume())
   local count, keys, values = GetActionNames()
@@ -195,8 +206,17 @@ Fill.options = function(ui)
   UpdateInterfaceBuffers(ui)
 end
 
+-- With every slot full, the new game says whose place it takes.
 Fill.newgame = function(ui)
   SetEditBoxText(ui, "n_name", "")
+  local count, names, passed, stamps, taken = GetSaves()
+  if names[taken] ~= nil and names[taken] ~= "" then
+    SetTextString(ui, "n_note", "new_replaces")
+    SetText(ui, "n_note_slot", SlotText(names[taken], passed[taken], stamps[taken]))
+  else
+    SetText(ui, "n_note", "")
+    SetText(ui, "n_note_slot", "")
+  end
 end
 
 -- Levels --------------------------------------------------------------------
@@ -229,6 +249,19 @@ local function ShowFallMessage(visible)
   end
 end
 
+-- The keys the play screen names: Escape always backs out; Restart is
+-- whatever key the player bound to it.
+local function HintText()
+  local count, keys, values = GetActionNames()
+  local restart = ""
+  for i = 1, count do
+    if values[i] == "restart" then
+      restart = keys[i]
+    end
+  end
+  return Text("hud_hint_menu") .. "     " .. restart .. ": " .. Text("hud_hint_restart")
+end
+
 local function PlayLevel(n)
   CloseLevel()
   Show(nil)
@@ -244,6 +277,7 @@ local function PlayLevel(n)
   ShowFallMessage(false)
   SetHudText("hud_level", Text("hud_level") .. " " .. n)
   SetHudText("hud_name", Text("level_name_" .. n))
+  SetHudText("hud_hint", HintText())
   PlayMusic("level.ogg")
 end
 
@@ -308,16 +342,26 @@ local function ShowLevels()
   Show("levels")
 end
 
+-- After the last level the path view lights the last room under the
+-- ending's words until the time runs out or the player backs out.
 local function ShowPath()
   Hide("win")
-  if level >= LAST_LEVEL then
-    ShowLevels()
-    return
-  end
   state = "path"
   timers.path = 0
   StartShowPath(true)
-  SetText(screens.caption, "cap_t", Text("path_next") .. " " .. (level + 1) .. ": " .. Text("level_name_" .. (level + 1)))
+  if level >= LAST_LEVEL then
+    SetTextString(screens.caption, "cap_t", "path_done")
+  else
+    SetText(screens.caption, "cap_t", Text("path_next") .. " " .. (level + 1) .. ": " .. Text("level_name_" .. (level + 1)))
+  end
+end
+
+local function LeavePath()
+  if level >= LAST_LEVEL then
+    ShowLevels()
+  else
+    PlayLevel(level + 1)
+  end
 end
 
 local function Pause()
@@ -468,7 +512,7 @@ local function Back()
   elseif state == "won" then
     ShowLevels()
   elseif state == "path" then
-    PlayLevel(level + 1)
+    LeavePath()
   elseif shown ~= nil and shown ~= "menu" then
     Show("menu")
   end
@@ -486,16 +530,56 @@ handlers.button = function(name)
   end
 end
 
+local BACK_CARD = LAST_LEVEL + 1
+local CARDS_A_ROW = 4
+
+local function ShowLevelInfo(card)
+  local ui = screens.levels
+  if card > LAST_LEVEL then
+    SetText(ui, "lv_info", "")
+  elseif card <= GetNumRacesPassed() + 1 then
+    SetText(ui, "lv_info", LevelTitle(card) .. "   (" .. Text("levels_par") .. " " .. Par(card) .. ")")
+  else
+    SetTextString(ui, "lv_info", "levels_locked")
+  end
+end
+
+-- A locked card takes the keys too, so it can say why it is locked; it is
+-- not a button to press.
+local function PointAtCard(card)
+  local ui = screens.levels
+  levelCard = card
+  if card == BACK_CARD then
+    SelectButton(ui, "lv_back")
+  elseif card <= GetNumRacesPassed() + 1 then
+    SelectButton(ui, "l_" .. card)
+  else
+    DeselectCurrentButton(ui)
+  end
+  ShowLevelInfo(card)
+end
+
+-- Left and Right step one card, Up and Down one row; below the last row
+-- and after the last card lies Back.
+local function StepCard(step)
+  if levelCard == 0 then
+    PointAtCard(1)
+  elseif levelCard == BACK_CARD then
+    if step < 0 then
+      PointAtCard(LAST_LEVEL)
+    end
+  else
+    PointAtCard(math.max(1, math.min(BACK_CARD, levelCard + step)))
+  end
+end
+
 handlers.mouse_button_over = function(name)
   if name ~= hot then
     hot = name
     local card = string.sub(name, 1, 2) == "l_" and tonumber(string.sub(name, 3))
     if card and shown == "levels" then
-      if card <= GetNumRacesPassed() + 1 then
-        SetText(screens.levels, "lv_info", LevelTitle(card) .. "   (" .. Text("levels_par") .. " " .. Par(card) .. ")")
-      else
-        SetTextString(screens.levels, "lv_info", "levels_locked")
-      end
+      levelCard = card
+      ShowLevelInfo(card)
     end
   end
 end
@@ -508,28 +592,26 @@ end
 
 -- The Up key sends "menu_down", the Down key "menu_up".
 handlers.menu_down = function()
-  local steps = 1
-  if shown == "levels" then
-    steps = 4
-  end
-  for i = 1, steps do
+  if shown == "levels" and state == "menu" then
+    StepCard(-CARDS_A_ROW)
+  else
     IMenuLeft()
   end
 end
 
 handlers.menu_up = function()
-  local steps = 1
-  if shown == "levels" then
-    steps = 4
-  end
-  for i = 1, steps do
+  if shown == "levels" and state == "menu" then
+    StepCard(CARDS_A_ROW)
+  else
     IMenuRight()
   end
 end
 
 local function SideStep(step)
   local prefix = string.sub(hot, 1, 5)
-  if shown == "options" and (prefix == "o_snd" or prefix == "o_mus") then
+  if shown == "levels" and state == "menu" then
+    StepCard(step)
+  elseif shown == "options" and (prefix == "o_snd" or prefix == "o_mus") then
     ChangeVolume(prefix, step * 0.1)
   elseif step < 0 then
     IMenuLeft()
@@ -604,7 +686,7 @@ handlers.complete = function()
 end
 
 handlers.complete2 = function()
-  if state == "path" then
+  if state == "path" and level < LAST_LEVEL then
     PlayLevel(level + 1)
   end
 end
@@ -649,7 +731,7 @@ local function Tick(dt)
   elseif state == "path" then
     timers.path = timers.path + dt
     if timers.path > PATH_TIME_LIMIT then
-      PlayLevel(level + 1)
+      LeavePath()
     end
   end
 end

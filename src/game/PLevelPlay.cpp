@@ -32,6 +32,9 @@ constexpr float kRestingDistance = 25.0f;
 constexpr float kResetWindow = 3.0f;
 constexpr float kPlayDistanceShare = 0.8f;
 constexpr float kPlayDistanceLimit = 20.0f;
+// Nearer than this, the block at a small board's far edge would pass under
+// the heads-up panels at the top of the screen.
+constexpr float kPlayDistanceLeast = 10.0f;
 constexpr float kPlayDistanceRate = 0.5f;
 constexpr float kFocusPull = 0.2f;
 constexpr float kArrowsHeight = 0.1f;
@@ -211,7 +214,7 @@ void CPLevel::EaseBoxCamera() {
     if (LidOpen) {
         const float diagonal = std::sqrt((TileMinY - TileMaxY) * (TileMinY - TileMaxY) +
                                          (TileMinX - TileMaxX) * (TileMinX - TileMaxX));
-        const float target = std::min(kPlayDistanceShare * diagonal, kPlayDistanceLimit);
+        const float target = std::clamp(kPlayDistanceShare * diagonal, kPlayDistanceLeast, kPlayDistanceLimit);
         BoxCameraDistance += (target - BoxCameraDistance) * dt * kPlayDistanceRate;
         return;
     }

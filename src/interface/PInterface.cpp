@@ -341,6 +341,14 @@ void CPInterface::SelectPreviousButton() {
     }
 }
 
+void CPInterface::SelectButton(const std::string& name) {
+    const auto found = std::find_if(buttons_.begin(), buttons_.end(),
+                                    [&](const CPRefPtr<CPButton>& button) { return button->GetName() == name; });
+    if (active_ && found != buttons_.end()) {
+        HoverInside(**found);
+    }
+}
+
 void CPInterface::HoverInside(const CPWindow& button) { HoverAt(button.GetX() + kInside, button.GetY() + kInside); }
 
 void CPInterface::PressHotButton() { ClickHotButton(true); }

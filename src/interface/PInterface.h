@@ -62,6 +62,8 @@ public:
     // from a hot button.
     void SelectNextButton();
     void SelectPreviousButton();
+    // Makes the named enabled, shown button hot, as the mouse inside it would.
+    void SelectButton(const std::string& name);
     void SendMenuUp() { SendMenuCommand("menu_up"); }
     void SendMenuDown() { SendMenuCommand("menu_down"); }
     void SendMenuLeft() { SendMenuCommand("menu_left"); }

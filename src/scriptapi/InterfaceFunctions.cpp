@@ -222,6 +222,10 @@ int DeselectCurrentButton(lua_State* state) {
     return WithService(InterfaceArg(state), [](CPInterface& ui) { ui.DeselectHotButton(); });
 }
 
+int SelectButton(lua_State* state) {
+    return WithElement(state, [](CPInterface& ui, const std::string& name) { ui.SelectButton(name); });
+}
+
 int IMenuRight(lua_State*) {
     GetInterfaceRegistry().InterfaceMenuRight();
     return 0;

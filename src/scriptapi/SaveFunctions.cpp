@@ -1,6 +1,7 @@
 // Script functions on the save slots and the player's profile. A slot named
 // by a script must be one of the three slot files; any other name is
 // refused with a log line and no file is touched.
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -133,10 +134,22 @@ int LoadGame(lua_State* state) {
     return 0;
 }
 
+// "2026-12-15 21:04": what tells two saves of one name apart, with the level.
+std::string StampText(const plat::win::SYSTEMTIME& stamp) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d", stamp.wYear, stamp.wMonth, stamp.wDay, stamp.wHour,
+                  stamp.wMinute);
+    return text;
+}
+
 // 3, then the profile name of each slot ("" for one that holds no game or
-// is damaged).
+// is damaged); then, beyond what older scripts read, the levels each slot has
+// passed, the time each was saved ("" for none) and the slot a new game would
+// take.
 int GetSaves(lua_State* state) {
     lua_pushnumber(state, SaveSlot::kSlotCount);
+    lua_createtable(state, SaveSlot::kSlotCount, 0);
+    lua_createtable(state, SaveSlot::kSlotCount, 0);
     lua_createtable(state, SaveSlot::kSlotCount, 0);
     for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
         const SlotReading reading = ReadSlot(slot);
@@ -144,10 +157,18 @@ int GetSaves(lua_State* state) {
             LogDamage("GetSaves", slot, reading.Damage);
         }
         lua_pushnumber(state, slot + 1);
-        PushText(state, reading.Game ? reading.Game->ProfileName : std::string());
+        const SaveSlot* const contents = reading.Game ? &*reading.Game : nullptr;
+        PushText(state, contents ? contents->ProfileName : std::string());
+        lua_settable(state, -5);
+        lua_pushnumber(state, slot + 1);
+        lua_pushnumber(state, contents ? contents->RacesPassed : 0);
+        lua_settable(state, -4);
+        lua_pushnumber(state, slot + 1);
+        PushText(state, contents ? StampText(contents->Stamp) : std::string());
         lua_settable(state, -3);
     }
-    return 2;
+    lua_pushnumber(state, ChooseSlot() + 1);
+    return 5;
 }
 
 // The slot is emptied; the current slot stays, so the next save fills it again.

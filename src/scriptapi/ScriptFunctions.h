@@ -173,6 +173,7 @@ int GetEditBoxText(lua_State* state);
 int SetCursor(lua_State* state);
 int GetCursor(lua_State* state);
 int DeselectCurrentButton(lua_State* state);
+int SelectButton(lua_State* state);
 int IMenuRight(lua_State* state);
 int IMenuLeft(lua_State* state);
 int EngineState(lua_State* state);

@@ -163,6 +163,7 @@ const ScriptFunction g_GameFunctions[] = {
     {"SetFont", SetFont},
     {"SetFontString", SetFontString},
     {"DeselectCurrentButton", DeselectCurrentButton},
+    {"SelectButton", SelectButton},
     {"SilentActivateInterface", SilentActivateInterface},
     {"SetWindowSize", SetWindowSize},
     {"SetLensFlare", SetLensFlare},

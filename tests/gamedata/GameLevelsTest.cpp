@@ -1,9 +1,11 @@
 // The game's own levels: each level file is what the level tool writes from
 // its description, passes the level checks without a warning, is solved by
 // the solver in its par moves, and the solution's keys, held one roll at a
-// time, win it through the level's own play.
+// time, win it through the level's own play. Every switch is needed, and the
+// levels grow harder but for a rest where a new rule comes in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -19,6 +21,7 @@
 #include "game/LevelDescription.h"
 #include "game/LevelFile.h"
 #include "game/LevelFixture.h"
+#include "game/LevelReview.h"
 #include "game/LevelSolver.h"
 #include "game/PGameData.h"
 #include "game/PLevel.h"
@@ -155,6 +158,13 @@ TEST_P(GameLevels, TheSolversSolutionInParMovesWinsIt) {
     EXPECT_EQ(play.Moves(), par);
 }
 
+TEST_P(GameLevels, EverySwitchChangesTheWinningPlay) {
+    const LevelFileData data = ReadGameLevel(Name(GetParam()));
+    for (const IdleSwitch& idle : FindIdleSwitches(data, LevelSolver().Solve(data).Moves)) {
+        ADD_FAILURE() << idle.Text << " at (" << idle.X << ", " << idle.Y << ") changes nothing";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLevel, GameLevels, ::testing::Range(1, kLevelCount + 1),
                          [](const ::testing::TestParamInfo<int>& info) { return Name(info.param); });
 
@@ -179,6 +189,50 @@ TEST(GameLevelSet, UsesEveryTileKindAndNamesEveryLevel) {
         EXPECT_FALSE(data.Strings["level_name_" + std::to_string(number)].empty()) << number;
     }
     EXPECT_FALSE(std::filesystem::exists(SourceData() / "levels" / (Name(kLevelCount + 1) + ".lvl")));
+}
+
+// How hard a level is: the states the solver visits and the share of a
+// careful random player's tries that win.
+struct Difficulty {
+    size_t states = 0;
+    double carefulWins = 0.0;
+};
+
+// The tile kinds a level holds, doors and weak tiles read as what they do.
+std::set<std::string> Rules(const LevelFileData& data) {
+    std::set<std::string> rules;
+    for (const LevelObjectRecord& record : data.Objects) {
+        std::string kind = TileTextOfRecord(record.Name);
+        kind = kind.substr(0, kind.find(','));
+        rules.insert(kind.rfind("door", 0) == 0 ? "door" : kind == "weak" ? "plate" : kind);
+    }
+    return rules;
+}
+
+// A level that brings no new rule is harder than the one before it by both
+// measures; one that does may be easier, a rest while the rule is learnt.
+// The last level is the hardest.
+TEST(GameLevelSet, GrowsHarderButWhereANewRuleComesIn) {
+    constexpr size_t kTries = 2000;
+    std::set<std::string> known;
+    std::vector<Difficulty> levels;
+    for (int number = 1; number <= kLevelCount; ++number) {
+        const LevelFileData data = ReadGameLevel(Name(number));
+        const std::set<std::string> rules = Rules(data);
+        const bool bringsARule = !std::includes(known.begin(), known.end(), rules.begin(), rules.end());
+        known.insert(rules.begin(), rules.end());
+        levels.push_back({LevelSolver().Solve(data).StatesSeen,
+                          static_cast<double>(CarefulRandomWins(data, kTries, 1)) / kTries});
+        if (number > 1 && !bringsARule) {
+            const Difficulty& before = levels[levels.size() - 2];
+            EXPECT_GT(levels.back().states, before.states) << Name(number);
+            EXPECT_LT(levels.back().carefulWins, before.carefulWins) << Name(number);
+        }
+    }
+    for (int number = 1; number < kLevelCount; ++number) {
+        EXPECT_LT(levels[number - 1].states, levels.back().states) << Name(number);
+        EXPECT_GT(levels[number - 1].carefulWins, levels.back().carefulWins) << Name(number);
+    }
 }
 
 }  // namespace

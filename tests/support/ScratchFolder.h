@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,10 @@ class ScratchFolder {
 public:
     ScratchFolder() : previous_(std::filesystem::current_path()) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = previous_ / (std::string("scratch_") + info->test_suite_name() + "_" + info->name());
+        // Parameterized names hold '/'; the folder stays one level down.
+        std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder_ = previous_ / name;
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +90,59 @@ TEST_F(LevelToolTest, ReportsALevelWithoutSolution) {
     EXPECT_EQ(Run({"check", "gap.txt"}), 1);
     EXPECT_EQ(Output(), "gap.txt: error: no solution after 1 states\n");
 }
+
+// What the check tells an author beyond the solution: how often a careful
+// random player wins, the switches the solution does not need, and the
+// rolls before which it waits for moving doors.
+struct ReportCase {
+    const char* name;
+    const char* level;
+    const char* report;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReportCase& c) { return out << c.name; }
+
+class LevelToolReport : public ::testing::TestWithParam<ReportCase> {
+protected:
+    ScratchFolder scratch;
+};
+
+TEST_P(LevelToolReport, CheckSaysHowTheLevelPlays) {
+    WriteBytes("level.txt", Bytes(GetParam().level));
+    EXPECT_EQ(RunTool(scratch.Path(), "leveltool", {"check", "level.txt"}), 0);
+    const std::vector<uint8_t> output = ReadBytes("tool.out");
+    EXPECT_EQ(std::string(output.begin(), output.end()), GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FixtureLevels, LevelToolReport,
+    ::testing::Values(
+        ReportCase{"ACorridorIsAlwaysWonByACarefulPlayer", "map\nPPF\nend\nstart 1 1\n",
+                   "level.txt: solvable in 2 rolls (2 states): Right Right\n"
+                   "level.txt: a careful random player wins 10000 of 10000 tries (100.00%)\n"},
+        // On the strong tile, Up wins and Right loses: half the tries win.
+        ReportCase{"AForkWithOneLosingWayIsWonHalfTheTime", "map\n.P..\nPSPF\nend\nstart 2 1\n",
+                   "level.txt: solvable in 5 rolls (9 states): Right Up Down Right Right\n"
+                   "level.txt: a careful random player wins 5026 of 10000 tries (50.26%)\n"},
+        ReportCase{"ARingTheDoorNeedsIsNotNamed",
+                   "tile R ring,1\ntile D doorxplus,1,0\nmap\nPRDF\nend\nstart 1 1\n",
+                   "level.txt: solvable in 3 rolls (3 states): Right Right Right\n"
+                   "level.txt: a careful random player wins 10000 of 10000 tries (100.00%)\n"},
+        // The door starts open; closing it behind the block changes nothing.
+        ReportCase{"ARingoffThatClosesADoorAlreadyCrossedChangesNothing",
+                   "tile o ringdouble,1\ntile d doorxplus,1,1\ntile r ringoff,1\nmap\nPodrF\nend\nstart 1 1\n",
+                   "level.txt: solvable in 4 rolls (4 states): Right Right Right Right\n"
+                   "level.txt: a careful random player wins 10000 of 10000 tries (100.00%)\n"
+                   "level.txt: warning: the switch \"ringoff,1\" at (-2, 0) changes nothing: as a plate, the same "
+                   "solution wins\n"},
+        // The second ring shuts the door, the third must open it again while
+        // it still moves from the second.
+        ReportCase{"TwoRingsInARowMakeTheSolutionWaitForTheDoor",
+                   "tile R ring,1\ntile D doorxplus,1,0\nmap\nPRPPPRRDF\nend\nstart 1 1\n",
+                   "level.txt: solvable in 8 rolls (8 states): Right Right Right Right Right Right Right Right\n"
+                   "level.txt: a careful random player wins 10000 of 10000 tries (100.00%)\n"
+                   "level.txt: the solution waits for the doors to settle before roll 6 (Right)\n"}),
+    [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LevelToolTest, WithoutAKnownCommandItPrintsItsUsage) { EXPECT_EQ(Run({"draw", "level.txt"}), 2); }
 

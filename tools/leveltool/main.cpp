@@ -14,21 +14,28 @@
 #include "game/LevelCheck.h"
 #include "game/LevelDescription.h"
 #include "game/LevelFile.h"
+#include "game/LevelReview.h"
 #include "game/LevelSolver.h"
 
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr size_t kCarefulTries = 10000;
+constexpr uint32_t kCarefulSeed = 1;
 
 int Usage() {
     std::fputs(
         "usage:\n"
         "  leveltool write <description> <level.lvl>  check a text description and write its level file\n"
         "  leveltool print <level.lvl>                print a level file as a text description\n"
-        "  leveltool check <level>                    check a level and search for a solution\n"
+        "  leveltool check <level>                    check a level, search for a solution and measure it\n"
         "  leveltool solve <level>                    print the shortest solution, one key per roll\n"
-        "A <level> is a level file when its name ends in \".lvl\", else a text description.\n",
+        "A <level> is a level file when its name ends in \".lvl\", else a text description.\n"
+        "The check measures how hard a level is by the states the search visits and by how\n"
+        "often a careful random player wins: one who, at each rest, rolls one of the moves\n"
+        "that do not fall, each as likely, in 10000 tries from seed 1. It warns of switches\n"
+        "the solution does not need, and names the rolls before which it waits for doors.\n",
         stderr);
     return kUsage;
 }
@@ -113,6 +120,20 @@ int Print(const std::string& path) {
     return 0;
 }
 
+void ReportPlay(const std::string& path, const LevelFileData& data, const std::vector<LevelMove>& moves) {
+    const size_t wins = CarefulRandomWins(data, kCarefulTries, kCarefulSeed);
+    std::printf("%s: a careful random player wins %zu of %zu tries (%.2f%%)\n", path.c_str(), wins, kCarefulTries,
+                100.0 * static_cast<double>(wins) / static_cast<double>(kCarefulTries));
+    for (const IdleSwitch& idle : FindIdleSwitches(data, moves)) {
+        std::printf("%s: warning: the switch \"%s\" at (%g, %g) changes nothing: as a plate, the same solution wins\n",
+                    path.c_str(), idle.Text.c_str(), static_cast<double>(idle.X), static_cast<double>(idle.Y));
+    }
+    for (const size_t roll : RollsThatWaitForDoors(data, moves)) {
+        std::printf("%s: the solution waits for the doors to settle before roll %zu (%s)\n", path.c_str(), roll,
+                    LevelMoveKey(moves[roll - 1]));
+    }
+}
+
 // Checks first; a level with errors is not searched.
 int CheckAndSolve(const std::string& path, bool keysOnly) {
     LevelFileData data;
@@ -130,6 +151,7 @@ int CheckAndSolve(const std::string& path, bool keysOnly) {
     } else {
         std::printf("%s: solvable in %zu rolls (%zu states): %s\n", path.c_str(), solution.Moves.size(),
                     solution.StatesSeen, MoveList(solution.Moves).c_str());
+        ReportPlay(path, data, solution.Moves);
     }
     return 0;
 }

@@ -1,0 +1,15 @@
+#include "game/LevelMove.h"
+
+const char* LevelMoveKey(LevelMove move) {
+    switch (move) {
+        case LevelMove::Left:
+            return "Left";
+        case LevelMove::Right:
+            return "Right";
+        case LevelMove::Up:
+            return "Up";
+        case LevelMove::Down:
+            return "Down";
+    }
+    return "";
+}
