@@ -197,8 +197,9 @@ std::vector<NamedImage> MakeTextures() {
         {"finish.tga", Finish()},
         {"teleenter.tga", Swirl({0.3f, 0.15f, 0.45f, 1}, {0.85f, 0.5f, 1.0f, 1}, 18.0f, 91)},
         {"teleexit.tga", Swirl({0.1f, 0.35f, 0.4f, 1}, {0.4f, 1.0f, 0.95f, 1}, -18.0f, 92)},
-        {"ring.tga", Ring({0.2f, 0.4f, 0.22f, 1}, {0.6f, 1.0f, 0.5f, 1}, 1)},
-        {"ringdouble.tga", Ring({0.2f, 0.4f, 0.22f, 1}, {0.6f, 1.0f, 0.5f, 1}, 2)},
+        // Slate, not green: a ring tile must stand out from the green board.
+        {"ring.tga", Ring({0.24f, 0.28f, 0.4f, 1}, {0.6f, 1.0f, 0.5f, 1}, 1)},
+        {"ringdouble.tga", Ring({0.24f, 0.28f, 0.4f, 1}, {0.6f, 1.0f, 0.5f, 1}, 2)},
         {"ringoff.tga", Ring({0.42f, 0.2f, 0.2f, 1}, {1.0f, 0.5f, 0.45f, 1}, 1)},
         {"door.tga", Door()},
         {"doorshut.tga", DoorShut()},
