@@ -130,12 +130,24 @@ std::optional<size_t> PixelOf(const plat::gfxx::D3DXVECTOR3& point) {
     return static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
 }
 
-// The look of a model file that is missing: magenta and black squares.
-bool MissingModelLook(uint32_t pixel) {
-    const int r = static_cast<int>((pixel >> 16) & 0xFF);
-    const int g = static_cast<int>((pixel >> 8) & 0xFF);
-    const int b = static_cast<int>(pixel & 0xFF);
-    return std::min(r, b) > 80 && 3 * g < std::min(r, b);
+// The look of a model file that is missing, magenta and black squares,
+// somewhere in the few pixels around one.
+bool MissingModelLookAround(const std::vector<uint32_t>& pixels, size_t at) {
+    constexpr int kReach = 3;
+    const int x0 = static_cast<int>(at % kWidth);
+    const int y0 = static_cast<int>(at / kWidth);
+    for (int y = std::max(0, y0 - kReach); y <= std::min(kHeight - 1, y0 + kReach); ++y) {
+        for (int x = std::max(0, x0 - kReach); x <= std::min(kWidth - 1, x0 + kReach); ++x) {
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+            const int r = static_cast<int>((pixel >> 16) & 0xFF);
+            const int g = static_cast<int>((pixel >> 8) & 0xFF);
+            const int b = static_cast<int>(pixel & 0xFF);
+            if (std::min(r, b) > 80 && 3 * g < std::min(r, b)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // The roots that would stand between the camera and the board, hidden
@@ -202,7 +214,7 @@ GameDriver::Step LookAtBoard(std::vector<std::string>& bare) {
             const plat::gfxx::D3DXVECTOR3 centre = level_geometry::MatrixPosition(cell->Model->GetWorldMatrix());
             const std::optional<size_t> pixel = PixelOf(centre);
             if (!pixel || rendertest::ChannelDistance((*withTiles)[*pixel], without[*pixel]) <= kVisibleChange ||
-                MissingModelLook((*withTiles)[*pixel])) {
+                MissingModelLookAround(*withTiles, *pixel)) {
                 bare.push_back(cell->Model->GetName() + " at (" + std::to_string(static_cast<int>(cell->Position.x)) +
                                ", " + std::to_string(static_cast<int>(cell->Position.y)) + ")");
             }
