@@ -1,5 +1,6 @@
 #include "game/LevelLife.h"
 
+#include "Render/PRender.h"
 #include "game/PLevel.h"
 #include "scene/PParticlesManager.h"
 
@@ -26,4 +27,7 @@ void DestroyLevel() {
         StopLevel(*level);
     }
     delete level;
+    if (CPRender* const render = GetRender()) {
+        render->ClearBlockCache();
+    }
 }

@@ -11,5 +11,6 @@ class CPLevel;
 CPLevel* CreateLevel(const std::string& name, bool singleMode, bool timeMode);
 // Particles go first, then the level's play.
 void StopLevel(CPLevel& level);
-// A started level is stopped first, so no task reaches it once deleted.
+// A started level is stopped first, so no task reaches it once deleted;
+// the mesh buffers its models drew from are let go after it.
 void DestroyLevel();

@@ -51,14 +51,14 @@ struct TileKind {
 
 constexpr TileKind kTileKinds[] = {
     {"plate", TilePlate, 1, &CPLevel::PlateModel, false},
-    {"teleexit", TileTeleExit, 1, &CPLevel::PlateModel, false},
+    {"teleexit", TileTeleExit, 1, &CPLevel::TeleExitModel, false},
     {"teleenter", TileTeleEnter, 1, &CPLevel::TeleEnterModel, true},
     {"weak", TileWeak, 1, &CPLevel::WeakModel, false},
     {"strong", TileStrong, 2, &CPLevel::StrongModel, false},
     {"finish", TileFinish, 1, &CPLevel::FinishModel, true},
     {"ring", TileRing, 1, &CPLevel::RingModel, false},
     {"ringdouble", TileRingDouble, 1, &CPLevel::RingDoubleModel, false},
-    {"ringoff", TileRingOff, 1, &CPLevel::RingModel, false},
+    {"ringoff", TileRingOff, 1, &CPLevel::RingOffModel, false},
     {"doorxminus", TileDoorXMinus, 1, &CPLevel::DoorModel, false},
     {"doorxplus", TileDoorXPlus, 1, &CPLevel::DoorModel, false},
     {"dooryminus", TileDoorYMinus, 1, &CPLevel::DoorModel, false},
@@ -187,6 +187,9 @@ int32_t CPLevel::AddTile(const D3DXVECTOR3& position, const std::string& text) {
     }
     cell.Model->SetPosition(D3DXVECTOR3(position.x, position.y, 0.0f));
     cell.Model->UpdateTransform();
+    if (IsDoorTile(cell.Type)) {
+        ShowDoorState(cell);
+    }
     return cell.Type;
 }
 
@@ -431,6 +434,7 @@ void CPLevel::RingRule(const TileCell& ring, bool closeOnly) {
         }
         AddAnimatingCell(door);
         door->DoorOpen = door->DoorOpen == 0 ? 1 : 0;
+        ShowDoorState(*door);
     }
     services_->PlaySound("ring");
     services_->PlaySound("door");
@@ -539,6 +543,21 @@ void CPLevel::WearToPlate(TileCell& cell) {
     }
     cell.Model->UpdateBounds(placement);
     Burst("star5", cell.Position, kSinking);
+}
+
+// The look changes where the door stands, turn and all.
+void CPLevel::ShowDoorState(TileCell& door) {
+    const CPRefPtr<CPGameObject>& look = door.DoorOpen != 0 ? DoorModel : DoorShutModel;
+    if (!look || !door.Model) {
+        return;
+    }
+    const D3DXVECTOR3 position = door.Model->GetPosition();
+    const D3DXQUATERNION turn = door.Model->GetRotation();
+    const D3DXMATRIX placement = door.Model->GetWorldMatrix();
+    door.Model->CopyFrom(look);
+    door.Model->SetPosition(position);
+    door.Model->SetRotation(turn);
+    door.Model->UpdateBounds(placement);
 }
 
 void CPLevel::UseUp(TileCell& cell) {

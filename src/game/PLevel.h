@@ -149,10 +149,14 @@ public:
     CPRefPtr<CPGameObject> WeakModel;
     CPRefPtr<CPGameObject> StrongModel;
     CPRefPtr<CPGameObject> FinishModel;
+    // An open door carries the block; a shut one shows the gap it leaves.
     CPRefPtr<CPGameObject> DoorModel;
+    CPRefPtr<CPGameObject> DoorShutModel;
     CPRefPtr<CPGameObject> RingModel;
     CPRefPtr<CPGameObject> RingDoubleModel;
+    CPRefPtr<CPGameObject> RingOffModel;
     CPRefPtr<CPGameObject> TeleEnterModel;
+    CPRefPtr<CPGameObject> TeleExitModel;
     Grid Cells;
 
     // Block motion.
@@ -340,6 +344,7 @@ private:
     void LandingSound(int32_t type);
 
     void WearToPlate(TileCell& cell);
+    void ShowDoorState(TileCell& door);
     void UseUp(TileCell& cell);
     void Burst(const std::string& name, const plat::gfxx::D3DXVECTOR3& point,
                const plat::gfxx::D3DXVECTOR3& acceleration);

@@ -1,6 +1,8 @@
 // CPLevel: the level loader.
 #include "game/PLevel.h"
 
+#include <utility>
+
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "core/FrameValues.h"
@@ -42,22 +44,40 @@ constexpr float kLightRange = 10000.0f;
 constexpr const char* kBoards[] = {"plane3.rdf", "plane.rdf", "plane3.rdf", "plane.rdf",
                                    "plane3.rdf", "plane2.rdf", "plane.rdf"};
 
+// The look of every other tile kind; a door has one open and one shut.
+constexpr std::pair<CPRefPtr<CPGameObject> CPLevel::*, const char*> kTileModels[] = {
+    {&CPLevel::StrongModel, "strong.rdf"},         {&CPLevel::TeleEnterModel, "teleenter.rdf"},
+    {&CPLevel::TeleExitModel, "teleexit.rdf"},     {&CPLevel::WeakModel, "weak.rdf"},
+    {&CPLevel::RingModel, "ring.rdf"},             {&CPLevel::RingDoubleModel, "ringdouble.rdf"},
+    {&CPLevel::RingOffModel, "ringoff.rdf"},       {&CPLevel::DoorModel, "door.rdf"},
+    {&CPLevel::DoorShutModel, "doorshut.rdf"},
+};
+
 void SeedFromClock() { plat::SeedRand(plat::win::GetClock().TimeGetTime()); }
 
-// Scales every mesh of a model's tree in place, with its level-of-detail
-// copies.
-void BakeModelTransform(const CPRefPtr<CPGameObject>& model, const D3DXMATRIX& matrix) {
-    std::vector<CPRefPtr<CPGameObject>> nodes;
-    model->CollectSubtree(nodes);
-    for (const CPRefPtr<CPGameObject>& node : nodes) {
-        std::vector<CPRefPtr<CPGameObject>> copies = node->GetLevelsOfDetail();
-        copies.insert(copies.begin(), node);
+// Transforms every mesh of a model's tree, with its level-of-detail copies.
+// A node that draws from the renderer's buffer shared by every load of its
+// mesh has no vertices of its own to change: it takes the transform as its
+// own part transform instead, and its subtree follows it.
+void BakeModelTransform(const CPRefPtr<CPGameObject>& node, const D3DXMATRIX& matrix) {
+    std::vector<CPRefPtr<CPGameObject>> copies = node->GetLevelsOfDetail();
+    copies.insert(copies.begin(), node);
+    const auto* const own = dynamic_cast<const CPRenderObject*>(node->GetRenderable().Get());
+    if (node->GetKind() == CPGameObject::KindMesh && own != nullptr && own->GetMeshBuffer() != nullptr) {
         for (const CPRefPtr<CPGameObject>& copy : copies) {
-            auto* const render = dynamic_cast<CPRenderObject*>(copy->GetRenderable().Get());
-            if (copy->GetKind() == CPGameObject::KindMesh && render != nullptr) {
-                render->TransformVertices(matrix);
-            }
+            copy->SetPartMatrix(matrix);
         }
+        node->UpdateTransform();
+        return;
+    }
+    for (const CPRefPtr<CPGameObject>& copy : copies) {
+        auto* const render = dynamic_cast<CPRenderObject*>(copy->GetRenderable().Get());
+        if (copy->GetKind() == CPGameObject::KindMesh && render != nullptr) {
+            render->TransformVertices(matrix);
+        }
+    }
+    for (const CPRefPtr<CPGameObject>& child : node->GetChildren()) {
+        BakeModelTransform(child, matrix);
     }
 }
 
@@ -150,8 +170,9 @@ void CPLevel::LoadSharedModels() {
     }
     FinishModel = services_->LoadModel("finish.rdf", kModelLayerBase);
     PlateModel = services_->LoadModel("plate_" + std::to_string(board + 1) + ".rdf", kModelLayerBase);
-    StrongModel = services_->LoadModel("strong.rdf", kModelLayerBase);
-    TeleEnterModel = services_->LoadModel("teleenter.rdf", kModelLayerBase);
+    for (const auto& [model, file] : kTileModels) {
+        this->*model = services_->LoadModel(file, kModelLayerBase);
+    }
     for (auto& row : Cells) {
         for (TileCell& cell : row) {
             cell.Type = TileEmpty;

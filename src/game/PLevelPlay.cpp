@@ -180,8 +180,9 @@ void CPLevel::Stop() {
     for (CNSound* const sound : CNSound::GetLiveSounds()) {
         sound->Stop();
     }
+    // The mesh buffers stay: a stopped level may start again (a pause), and
+    // its models draw from them. They go with the level.
     if (CPRender* const render = GetRender()) {
-        render->ClearBlockCache();
         if (render->GetRenderBlock()) {
             render->GetRenderBlock()->EndFrame();
             render->GetRenderBlock()->ClearBlockTable();

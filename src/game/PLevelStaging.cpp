@@ -502,6 +502,7 @@ void CPLevel::SetDoorsAsGiven(int32_t group) {
         for (TileCell& door : row) {
             if (IsDoorTile(door.Type) && door.Param1 == group) {
                 door.DoorOpen = door.Param2 != 0 ? 1 : 0;
+                ShowDoorState(door);
             }
         }
     }

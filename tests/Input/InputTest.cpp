@@ -431,11 +431,31 @@ TEST_F(InputTest, HeldKeyPressesAndReleasesOnce) {
     EXPECT_EQ(Pass(), "");
 }
 
-TEST_F(InputTest, KeyDownAndUpBetweenPassesIsNotSeen) {
+// A tap shorter than a pass is seen as a press on the next pass and a
+// release on the one after, for the held flags as for the actions.
+TEST_F(InputTest, KeyDownAndUpBetweenPassesIsOnePress) {
     Start();
     backend->SetKey(DIK_SPACE, true);
     backend->SetKey(DIK_SPACE, false);
+    backend->SetKey(DIK_LEFT, true);
+    backend->SetKey(DIK_LEFT, false);
+    EXPECT_EQ(Pass(), "key_action(jump|1);key_action(walk|1);standart_action(left|1);iface(menu_left);");
+    EXPECT_TRUE(input->KeyLeftHeld());
+    EXPECT_EQ(Pass(), "key_action(jump|0);key_action(walk|0);standart_action(left|0);any_key();");
+    EXPECT_FALSE(input->KeyLeftHeld());
     EXPECT_EQ(Pass(), "");
+}
+
+TEST_F(InputTest, ButtonDownAndUpBetweenPassesIsOneClick) {
+    Start();
+    backend->MoveMouse(4, 5);
+    Pass();
+    backend->SetMouseButton(0, true);
+    backend->SetMouseButton(0, false);
+    EXPECT_EQ(Pass(), "iface(down 0 4 5);");
+    EXPECT_TRUE(input->LeftButtonHeld());
+    EXPECT_EQ(Pass(), "iface(up 0 4 5);");
+    EXPECT_FALSE(input->LeftButtonHeld());
 }
 
 TEST_F(InputTest, ManyReleasesMakeOneAnyKeyAfterThem) {

@@ -70,8 +70,11 @@ protected:
         level->StrongModel = SourceModel("strong_look");
         level->FinishModel = SourceModel("finish_look");
         level->TeleEnterModel = SourceModel("teleenter_look");
+        level->TeleExitModel = SourceModel("teleexit_look");
         level->DoorModel = SourceModel("door_look");
+        level->DoorShutModel = SourceModel("doorshut_look");
         level->RingModel = SourceModel("ring_look");
+        level->RingOffModel = SourceModel("ringoff_look");
         level->BlockModel = new CPGameObject("block");
         level->CubeModel = new CPGameObject("cube");
     }

@@ -126,6 +126,23 @@ TEST_F(LevelRules, ARingSwitchesItsDoorsThatAreNotMoving) {
     EXPECT_EQ(services->events, (Events{kWear, "sound ring", "sound door", kStep}));
 }
 
+// A shut door opened by a ring takes the open look where it stands.
+TEST_F(LevelRules, ADoorSwitchedByARingShowsItsState) {
+    Build({"P", "R", "d", "P"});
+    Link(2.0f, 0.0f, 0, 4.0f, 0.0f);
+    const TileCell& door = CellOf(4.0f, 0.0f);
+    const plat::gfxx::D3DXMATRIX placed = door.Model->GetWorldMatrix();
+    const plat::gfxx::D3DXQUATERNION turn = door.Model->GetRotation();
+    EXPECT_TRUE(door.Model->FindChild("doorshut_look"));
+    PlaceBlock(0.0f, 0.0f);
+    Roll("+x");
+    EXPECT_EQ(door.DoorOpen, 1);
+    EXPECT_TRUE(door.Model->FindChild("door_look"));
+    EXPECT_FALSE(door.Model->FindChild("doorshut_look"));
+    EXPECT_EQ(door.Model->GetWorldMatrix(), placed);
+    EXPECT_EQ(door.Model->GetRotation(), turn);
+}
+
 TEST_F(LevelRules, ARingoffClosesOnlyOpenDoors) {
     Build({"P", "O", "d", "o"});
     Link(2.0f, 0.0f, 0, 4.0f, 0.0f);

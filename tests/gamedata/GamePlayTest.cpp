@@ -1,19 +1,22 @@
 // The whole game, played as a person plays it, from the data the build
 // packed: the real program starts on its main menu, a new game is started
-// from the keyboard with a typed name, levels 1 to 3 are rolled through with
-// the solver's solutions on the arrow keys, each ending on the win screen and
-// the path view leading to the next, and Quit in the main menu ends the
-// program with the save slot written. The path view after level 1 shows the
-// ground out to the horizon. BF_SCREENSHOT_DIR set in the environment keeps
-// a picture of the main menu, of that path view and of level 2 in play there.
+// from the keyboard with a typed name, and every level is rolled through
+// with the solver's solutions on the arrow keys, each ending on the win
+// screen and the path view leading to the next; Quit in the main menu ends
+// the program with the save slot written. On the way each level's board is
+// looked at on the screen as it starts and again after a pause from the
+// keyboard, and each path view as its flight begins.
+// BF_SCREENSHOT_DIR set in the environment keeps a picture of the main menu
+// and of a level with rings, doors and weak tiles in play there.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -26,7 +29,9 @@
 #include "Render/PixelReference.h"
 #include "core/PFileReader.h"
 #include "game/LevelFile.h"
+#include "game/LevelGeometry.h"
 #include "game/LevelSolver.h"
+#include "game/PCamera.h"
 #include "game/PLevel.h"
 #include "scriptapi/SaveSlot.h"
 #include "support/KeptShadowMatrix.h"
@@ -36,8 +41,13 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int kLevels = 3;
-constexpr uint64_t kPassLimit = 60000;
+constexpr int kLevels = 12;
+constexpr uint64_t kPassLimit = 400000;
+// A channel that moves by more than this is a change a person sees.
+constexpr int kVisibleChange = 24;
+// The mean of a picture's channels, out of 255, below which it is a dark
+// screen with a caption.
+constexpr double kDarkScreen = 40.0;
 
 std::vector<LevelMove> Solution(int number) {
     const std::filesystem::path path = SourceData() / "levels" / ("level" + std::to_string(number) + ".lvl");
@@ -83,20 +93,19 @@ GameDriver::Step Roll(LevelMove move) {
     };
 }
 
-// The last frame drawn; kept in BF_SCREENSHOT_DIR when it is set.
-GameDriver::Step Picture(const std::string& name, std::vector<uint32_t>& pixels) {
-    return [name, &pixels] {
-        pixels = rendertest::ReadBackPixels(*GetRender()->GetDevice(), kWidth, kHeight);
+std::vector<uint32_t> LastFrame() { return rendertest::ReadBackPixels(*GetRender()->GetDevice(), kWidth, kHeight); }
+
+// The last frame drawn; kept in BF_SCREENSHOT_DIR when it is set. A drawn
+// screen has many colours.
+GameDriver::Step Picture(const std::string& name, std::set<uint32_t>& colours) {
+    return [name, &colours] {
+        const std::vector<uint32_t> pixels = LastFrame();
         if (const char* folder = std::getenv("BF_SCREENSHOT_DIR")) {
             rendertest::WritePng(std::string(folder) + "/" + name + ".png", pixels, kWidth, kHeight);
         }
+        colours.insert(pixels.begin(), pixels.end());
         return true;
     };
-}
-
-// A drawn screen has many colours.
-size_t ColourCount(const std::vector<uint32_t>& pixels) {
-    return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
 }
 
 // The share of a band across the screen, below the path view's horizon and
@@ -115,13 +124,143 @@ float GroundShare(const std::vector<uint32_t>& pixels) {
     return last > first ? static_cast<float>(ground) / static_cast<float>(last - first) : 0.0f;
 }
 
-// The path view has faded in.
-bool ShowingPath() {
-    const CPLevel* level = GetLevel();
-    return level != nullptr && level->PathViewActive && !level->PathViewRequested;
+double MeanChannel(const std::vector<uint32_t>& pixels) {
+    double sum = 0.0;
+    for (const uint32_t pixel : pixels) {
+        sum += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+    }
+    return sum / (3.0 * static_cast<double>(pixels.size()));
 }
 
-TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
+// The pixel a world point lands on through the puzzle camera, when on the
+// screen.
+std::optional<size_t> PixelOf(const plat::gfxx::D3DXVECTOR3& point) {
+    const CPPerspectiveCamera& view = *GetLevel()->BoxCamera->View;
+    const plat::gfxx::D3DXMATRIX both = view.GetView() * view.GetProjection();
+    plat::gfxx::D3DXVECTOR3 clip;
+    plat::gfxx::D3DXVec3TransformCoord(&clip, &point, &both);
+    const int x = static_cast<int>((clip.x + 1.0f) * 0.5f * kWidth);
+    const int y = static_cast<int>((1.0f - clip.y) * 0.5f * kHeight);
+    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+}
+
+// The look of a model file that is missing, magenta and black squares,
+// somewhere in the few pixels around one.
+bool MissingModelLookAround(const std::vector<uint32_t>& pixels, size_t at) {
+    constexpr int kReach = 3;
+    const int x0 = static_cast<int>(at % kWidth);
+    const int y0 = static_cast<int>(at / kWidth);
+    for (int y = std::max(0, y0 - kReach); y <= std::min(kHeight - 1, y0 + kReach); ++y) {
+        for (int x = std::max(0, x0 - kReach); x <= std::min(kWidth - 1, x0 + kReach); ++x) {
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+            const int r = static_cast<int>((pixel >> 16) & 0xFF);
+            const int g = static_cast<int>((pixel >> 8) & 0xFF);
+            const int b = static_cast<int>(pixel & 0xFF);
+            if (std::min(r, b) > 80 && 3 * g < std::min(r, b)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The roots that would stand between the camera and the board, hidden
+// while the board is looked at and then shown as they were.
+class Occluders {
+public:
+    void Hide() {
+        CPLevel& level = *GetLevel();
+        for (const CPRefPtr<CPGameObject>& object : {level.BlockModel, level.CubeModel, level.ArrowsModel}) {
+            if (object) {
+                shown_[object.Get()] = object->IsVisible();
+                object->SetVisible(false);
+            }
+        }
+    }
+    void Restore() {
+        for (const auto& [object, visible] : shown_) {
+            object->SetVisible(visible);
+        }
+        shown_.clear();
+    }
+
+private:
+    std::map<CPGameObject*, bool> shown_;
+};
+
+// A look at the board with nothing in front of it: the tiles' cells are
+// seen once with their tiles and once with the tiles hidden. A cell whose
+// centre does not change shows the ground, not its tile; one that shows
+// the missing-model look shows no model of its own. The tiles found so are
+// named, with their cells, in "bare".
+GameDriver::Step LookAtBoard(std::vector<std::string>& bare) {
+    auto pass = std::make_shared<int>(0);
+    auto occluders = std::make_shared<Occluders>();
+    auto withTiles = std::make_shared<std::vector<uint32_t>>();
+    return [&bare, pass, occluders, withTiles] {
+        CPLevel& level = *GetLevel();
+        const int now = (*pass)++;
+        if (now == 0) {
+            occluders->Hide();
+            return false;
+        }
+        std::vector<TileCell*> drawn;
+        for (auto& row : level.Cells) {
+            for (TileCell& cell : row) {
+                if (cell.Model && cell.Durability > 0) {
+                    drawn.push_back(&cell);
+                }
+            }
+        }
+        if (now == 1) {
+            *withTiles = LastFrame();
+            for (TileCell* cell : drawn) {
+                cell->Model->SetVisible(false);
+            }
+            return false;
+        }
+        const std::vector<uint32_t> without = LastFrame();
+        for (TileCell* cell : drawn) {
+            cell->Model->SetVisible(true);
+        }
+        occluders->Restore();
+        for (const TileCell* cell : drawn) {
+            const plat::gfxx::D3DXVECTOR3 centre = level_geometry::MatrixPosition(cell->Model->GetWorldMatrix());
+            const std::optional<size_t> pixel = PixelOf(centre);
+            if (!pixel || rendertest::ChannelDistance((*withTiles)[*pixel], without[*pixel]) <= kVisibleChange ||
+                MissingModelLookAround(*withTiles, *pixel)) {
+                bare.push_back(cell->Model->GetName() + " at (" + std::to_string(static_cast<int>(cell->Position.x)) +
+                               ", " + std::to_string(static_cast<int>(cell->Position.y)) + ")");
+            }
+        }
+        return true;
+    };
+}
+
+// A board with a ring, a door and a weak tile shows every kind the
+// README's picture should.
+bool ShowsRingsDoorsAndWeakTiles() {
+    std::set<int32_t> types;
+    for (const auto& row : GetLevel()->Cells) {
+        for (const TileCell& cell : row) {
+            types.insert(IsDoorTile(cell.Type) ? static_cast<int32_t>(TileDoorXMinus) : cell.Type);
+        }
+    }
+    return types.count(TileWeak) != 0 && types.count(TileRing) != 0 && types.count(TileDoorXMinus) != 0;
+}
+
+// What a person saw of one level.
+struct LevelSeen {
+    std::vector<std::string> bareAtStart;
+    std::vector<std::string> bareAfterPause;
+    double pathBrightness = -1.0;
+    float pathGround = -1.0f;
+};
+
+TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
     std::vector<std::vector<LevelMove>> solutions;
     for (int number = 1; number <= kLevels; ++number) {
         solutions.push_back(Solution(number));
@@ -130,12 +269,13 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
     const KeptShadowMatrix shadow;
     GameArchiveFolder folder(kWidth, kHeight);
     GameDriver driver(kPassLimit);
-    std::vector<uint32_t> menu;
-    std::vector<uint32_t> play;
-    std::vector<uint32_t> path;
+    std::set<uint32_t> menuColours;
+    std::set<uint32_t> levelColours;
+    std::vector<LevelSeen> seen(kLevels);
+    auto pictured = std::make_shared<bool>(false);
 
     driver.Then(GameDriver::WaitFor("menu"));
-    driver.Then(Picture("screenshot_menu", menu));
+    driver.Then(Picture("screenshot_menu", menuColours));
     driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
     driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
     driver.Then(GameDriver::WaitFor("newgame"));
@@ -145,22 +285,40 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
     });
     driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
     for (int number = 1; number <= kLevels; ++number) {
+        LevelSeen& level = seen[number - 1];
+        driver.Then([number] { return Resting(number); });
+        driver.Then(LookAtBoard(level.bareAtStart));
+        driver.Then([pictured, &levelColours] {
+            if (*pictured || !ShowsRingsDoorsAndWeakTiles()) {
+                return true;
+            }
+            *pictured = true;
+            return Picture("screenshot_level", levelColours)();
+        });
+        // Paused and resumed from the keyboard: Down selects Resume.
+        driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+        driver.Then(GameDriver::WaitFor("pause"));
+        driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
+        driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+        driver.Then([number] { return GameDriver::Showing("hud") && Resting(number); });
+        driver.Then(LookAtBoard(level.bareAfterPause));
         const std::vector<LevelMove>& moves = solutions[number - 1];
         for (size_t i = 0; i < moves.size(); ++i) {
             driver.Then([number] { return Resting(number); });
-            if (number == 2 && i == moves.size() / 2) {
-                driver.Then(Picture("screenshot_level", play));
-            }
             driver.Then(Roll(moves[i]));
         }
         driver.Then(GameDriver::WaitFor("win"));
         if (number < kLevels) {
             driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
             driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
-        }
-        if (number == 1) {
-            driver.Then(ShowingPath);
-            driver.Then(Picture("screenshot_path", path));
+            // The white fade is over: the flight to the next room is seen.
+            driver.Then([] { return GetLevel()->PathViewActive && !GetLevel()->PathViewRequested; });
+            driver.Then([&level] {
+                const std::vector<uint32_t> pixels = LastFrame();
+                level.pathBrightness = MeanChannel(pixels);
+                level.pathGround = GroundShare(pixels);
+                return true;
+            });
         }
     }
     driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
@@ -174,9 +332,20 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
 
     EXPECT_EQ(driver.StepsLeft(), 1u) << "stopped after " << driver.Passes() << " passes";
     EXPECT_LT(driver.Passes(), kPassLimit);
-    EXPECT_GT(ColourCount(menu), 100u);
-    EXPECT_GT(ColourCount(play), 100u);
-    EXPECT_GT(GroundShare(path), 0.9f) << "the ground lies under the path view's horizon";
+    EXPECT_GT(menuColours.size(), 100u);
+    EXPECT_TRUE(*pictured) << "no level shows rings, doors and weak tiles";
+    EXPECT_GT(levelColours.size(), 100u);
+    for (int number = 1; number <= kLevels; ++number) {
+        const LevelSeen& level = seen[number - 1];
+        EXPECT_TRUE(level.bareAtStart.empty()) << "level " << number << " starts without drawing "
+                                               << ::testing::PrintToString(level.bareAtStart);
+        EXPECT_TRUE(level.bareAfterPause.empty()) << "level " << number << " resumes without drawing "
+                                                  << ::testing::PrintToString(level.bareAfterPause);
+        if (number < kLevels) {
+            EXPECT_GT(level.pathBrightness, kDarkScreen) << "the way from level " << number << " is dark";
+            EXPECT_GT(level.pathGround, 0.9f) << "the ground lies under the horizon after level " << number;
+        }
+    }
     const std::optional<SaveSlot> slot = ReadSlot(0).Game;
     ASSERT_TRUE(slot.has_value());
     EXPECT_EQ(slot->ProfileName, "Tester");
@@ -190,6 +359,39 @@ TEST(GamePlay, NewGameWinsLevelsOneToThreeAndQuitLeavesTheSlot) {
     for (const char* written : {"config.cfg", "actions.cfg", "data/scores.dat"}) {
         EXPECT_TRUE(std::filesystem::exists(written)) << written;
     }
+}
+
+// A quick tap: the key goes down and up again before the pass reads the
+// keyboard, as it does when a pass takes longer than the tap.
+TEST(GamePlay, AnArrowKeyTappedBetweenTwoPassesRollsTheBlock) {
+    const LevelMove first = Solution(1).front();
+    const KeptShadowMatrix shadow;
+    GameArchiveFolder folder(kWidth, kHeight);
+    GameDriver driver(kPassLimit);
+    auto passesAfterTap = std::make_shared<int>(0);
+    driver.Then(GameDriver::WaitFor("menu"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then([] { return Resting(1); });
+    driver.Then([first] {
+        GameDriver::Key(KeyOf(first), true);
+        GameDriver::Key(KeyOf(first), false);
+        return true;
+    });
+    // Twenty passes on, a roll the tap began is under way or over; the step
+    // then waits for the block to rest.
+    driver.Then([passesAfterTap] { return ++*passesAfterTap > 20 && Resting(1); });
+    int32_t moves = -1;
+    driver.Then([&moves] {
+        moves = GetLevel()->Moves;
+        return true;
+    });
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(moves, 1);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ ModelFile Text(const std::string& name, const std::string& text) { return {name,
 // box camera on layer 70, so the puzzle's models sit from layer 70 on; the
 // scenery of the path view stays below.
 constexpr int kPuzzleType = 51;
+// The path view's scenery is seen from afar, through the path camera's far
+// reaching second view on layer 120.
+constexpr int kFarSceneryType = 100;
 
 // One section of node keys: the plain effect, a texture and a layer type,
 // then any further "key = value" lines.
@@ -68,7 +71,7 @@ void AddTiles(std::vector<ModelFile>& files) {
         tile("plate_" + std::to_string(n) + ".rdf", "plate.tga");
     }
     for (const char* kind : {"strong", "finish", "teleenter", "teleexit", "weak", "ring", "ringdouble", "ringoff",
-                             "door"}) {
+                             "door", "doorshut"}) {
         tile(std::string(kind) + ".rdf", std::string(kind) + ".tga");
     }
 }
@@ -126,10 +129,12 @@ void AddArrows(std::vector<ModelFile>& files) {
 }
 
 void AddSky(std::vector<ModelFile>& files) {
-    files.push_back(Mesh("skybox.msh", PlainNode{"sky", ShapeBuilder().InsideBox(D3DXVECTOR3(120, 120, 120)).Get(),
+    // Large enough to hold the mansion seen from anywhere on the path, small
+    // enough that its corners stay within the second view's reach.
+    files.push_back(Mesh("skybox.msh", PlainNode{"sky", ShapeBuilder().InsideBox(D3DXVECTOR3(1100, 1100, 1100)).Get(),
                                                   {}, {}}));
     files.push_back(Text("skybox.rdf", Description("skybox.msh",
-                                                   Section("sky", "sky.tga", kPuzzleType - 1, {"shadow = 0", "collision = 0"}))));
+                                                   Section("sky", "sky.tga", kFarSceneryType, {"shadow = 0", "collision = 0"}))));
 }
 
 // Four pillars around the board.
@@ -177,11 +182,12 @@ void AddMansion(std::vector<ModelFile>& files) {
     pair("forta12", "forta_off12", D3DXVECTOR3(1700, 0, 3300), D3DXVECTOR3(200, 200, 300));
     pair("top13", "top_off13", D3DXVECTOR3(0, 0, 9200), D3DXVECTOR3(300, 300, 200));
     const std::vector<std::string> lit = {"visible = 0", "shadow = 0"};
-    const std::string sections = Section("mansion", "strong.tga", 1) + Section("tower", "strong.tga", 1) +
-                                 Section("light", "glow.tga", 1, lit) + Section("window", "glow.tga", 1, lit) +
-                                 Section("forta", "glow.tga", 1, lit) + Section("top", "glow.tga", 1, lit) +
-                                 Section("light_off", "door.tga", 1) + Section("window_off", "door.tga", 1) +
-                                 Section("forta_off", "block.tga", 1) + Section("top_off", "block.tga", 1);
+    const int far = kFarSceneryType;
+    const std::string sections = Section("mansion", "strong.tga", far) + Section("tower", "strong.tga", far) +
+                                 Section("light", "glow.tga", far, lit) + Section("window", "glow.tga", far, lit) +
+                                 Section("forta", "glow.tga", far, lit) + Section("top", "glow.tga", far, lit) +
+                                 Section("light_off", "door.tga", far) + Section("window_off", "door.tga", far) +
+                                 Section("forta_off", "block.tga", far) + Section("top_off", "block.tga", far);
     files.push_back(Mesh("mansion.msh", house));
     files.push_back(Text("mansion.rdf", Description("mansion.msh", sections)));
 }

@@ -128,6 +128,16 @@ Image Door() {
     return image;
 }
 
+// A shut door: the door's striped frame around the dark gap it leaves.
+Image DoorShut() {
+    Image image = Door();
+    image.Paint({0.02f, 0.015f, 0.015f, 1}, [](float u, float v) { return SmoothStep(0.12f, 0.15f, EdgeDistance(u, v)); });
+    image.Paint({0.12f, 0.06f, 0.05f, 1}, [](float u, float v) {
+        return SmoothStep(0.15f, 0.18f, EdgeDistance(u, v)) * (1.0f - SmoothStep(0.18f, 0.3f, EdgeDistance(u, v)));
+    });
+    return image;
+}
+
 Image Ground() {
     Image image(256, 256, {0.16f, 0.3f, 0.2f, 1});
     const Noise noise(81);
@@ -217,10 +227,12 @@ std::vector<NamedImage> MakeTextures() {
         {"finish.tga", Finish()},
         {"teleenter.tga", Swirl({0.3f, 0.15f, 0.45f, 1}, {0.85f, 0.5f, 1.0f, 1}, 18.0f, 91)},
         {"teleexit.tga", Swirl({0.1f, 0.35f, 0.4f, 1}, {0.4f, 1.0f, 0.95f, 1}, -18.0f, 92)},
-        {"ring.tga", Ring({0.2f, 0.4f, 0.22f, 1}, {0.6f, 1.0f, 0.5f, 1}, 1)},
-        {"ringdouble.tga", Ring({0.2f, 0.4f, 0.22f, 1}, {0.6f, 1.0f, 0.5f, 1}, 2)},
+        // Slate, not green: a ring tile must stand out from the green board.
+        {"ring.tga", Ring({0.24f, 0.28f, 0.4f, 1}, {0.6f, 1.0f, 0.5f, 1}, 1)},
+        {"ringdouble.tga", Ring({0.24f, 0.28f, 0.4f, 1}, {0.6f, 1.0f, 0.5f, 1}, 2)},
         {"ringoff.tga", Ring({0.42f, 0.2f, 0.2f, 1}, {1.0f, 0.5f, 0.45f, 1}, 1)},
         {"door.tga", Door()},
+        {"doorshut.tga", DoorShut()},
         {"ground.tga", Ground()},
         {"glow.tga", Glow()},
         {"arrow.tga", Arrow()},

@@ -1,17 +1,31 @@
 #include "platform/input/InputBackend.h"
 
-#include <algorithm>
+#include <cstddef>
 
 namespace plat::input {
 
-void InputBackend::ReadKeyboard(BYTE (&keys)[256]) const { std::copy(keys_.begin(), keys_.end(), keys); }
+void InputBackend::TakeKeyboard(BYTE (&keys)[256]) {
+    for (size_t code = 0; code < keys_.size(); ++code) {
+        keys[code] = keysPressed_[code] ? 0x80 : keys_[code];
+    }
+    keysPressed_.fill(false);
+}
 
 MouseSample InputBackend::TakeMouse() {
-    const MouseSample sample = mouse_;
+    MouseSample sample = mouse_;
+    for (size_t button = 0; button < sample.buttons.size(); ++button) {
+        sample.buttons[button] = sample.buttons[button] || buttonsPressed_[button];
+    }
+    buttonsPressed_.fill(false);
     mouse_.x = 0;
     mouse_.y = 0;
     mouse_.wheel = 0;
     return sample;
+}
+
+void InputBackend::SetKey(BYTE code, bool down) {
+    keys_[code] = down ? 0x80 : 0x00;
+    keysPressed_[code] = keysPressed_[code] || down;
 }
 
 void InputBackend::SetFocus(bool focused) {
@@ -29,6 +43,7 @@ void InputBackend::MoveMouse(LONG dx, LONG dy) {
 void InputBackend::SetMouseButton(int button, bool down) {
     if (button >= 0 && button < static_cast<int>(mouse_.buttons.size())) {
         mouse_.buttons[static_cast<size_t>(button)] = down;
+        buttonsPressed_[static_cast<size_t>(button)] = buttonsPressed_[static_cast<size_t>(button)] || down;
     }
 }
 

@@ -57,13 +57,16 @@ public:
     uint32_t FocusLosses() const { return focusLosses_; }
     uint32_t Losses(DeviceKind kind) const { return losses_[static_cast<size_t>(kind)]; }
 
-    // The keys by scan code, 0x80 for a key that is down.
-    void ReadKeyboard(BYTE (&keys)[256]) const;
+    // The keys by scan code, 0x80 for a key that is down or was pressed
+    // since the last take: a tap shorter than the time between two takes
+    // still shows as one press.
+    void TakeKeyboard(BYTE (&keys)[256]);
+    // The buttons likewise show the presses since the last take.
     MouseSample TakeMouse();
 
 protected:
     void SetFocus(bool focused);
-    void SetKey(BYTE code, bool down) { keys_[code] = down ? 0x80 : 0x00; }
+    void SetKey(BYTE code, bool down);
     void MoveMouse(LONG dx, LONG dy);
     void TurnWheel(LONG counts) { mouse_.wheel += counts; }
     void SetMouseButton(int button, bool down);
@@ -74,7 +77,9 @@ private:
     uint32_t focusLosses_ = 0;
     std::array<uint32_t, 3> losses_{};
     std::array<BYTE, 256> keys_{};
+    std::array<bool, 256> keysPressed_{};
     MouseSample mouse_;
+    std::array<bool, 4> buttonsPressed_{};
 };
 
 }  // namespace plat::input

@@ -25,6 +25,6 @@ std::vector<DIDEVICEOBJECTINSTANCE> KeyboardDevice::Objects() const {
     return keys;
 }
 
-void KeyboardDevice::ReadState(void* data) { Backend().ReadKeyboard(*static_cast<BYTE(*)[256]>(data)); }
+void KeyboardDevice::ReadState(void* data) { Backend().TakeKeyboard(*static_cast<BYTE(*)[256]>(data)); }
 
 }  // namespace plat::input

@@ -144,6 +144,7 @@ TEST_F(SdlInputTest, ButtonsMapToDeviceButtons) {
     }
 }
 
+// A key pressed and let go before a read shows down on that read only.
 TEST_F(SdlInputTest, KeysReadByScanCode) {
     PushKey(SDL_SCANCODE_KP_4, true);
     PushKey(SDL_SCANCODE_RCTRL, true);
@@ -153,6 +154,9 @@ TEST_F(SdlInputTest, KeysReadByScanCode) {
     ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
     EXPECT_EQ(keys[DIK_NUMPAD4], 0x80);
     EXPECT_EQ(keys[DIK_LEFT], 0);
+    EXPECT_EQ(keys[DIK_RCONTROL], 0x80);
+    EXPECT_EQ(keys[DIK_A], 0x80);
+    ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
     EXPECT_EQ(keys[DIK_RCONTROL], 0x80);
     EXPECT_EQ(keys[DIK_A], 0);
 }
