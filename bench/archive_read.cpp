@@ -1,12 +1,14 @@
 // Reading a 64 MiB file out of a mounted archive (with unscrambling) beside
-// reading the same bytes as a loose file: the archive read should cost at
-// most twice the loose read. Prints the ratio after the runs.
+// reading the same bytes as a loose file, and beside a plain read of that
+// file into fresh memory (the floor of any reader): the archive read should
+// cost at most twice the loose read. Prints the ratios after the runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,9 +58,29 @@ void ReadWhole(benchmark::State& state, const char* path) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
+void BM_PlainRead(benchmark::State& state) {
+    for (auto _ : state) {
+        std::FILE* file = std::fopen("data/loose.bin", "rb");
+        if (file == nullptr) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        const std::unique_ptr<uint8_t[]> bytes(new uint8_t[kFileSize]);
+        const size_t got = std::fread(bytes.get(), 1, kFileSize, file);
+        std::fclose(file);
+        if (got != kFileSize) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(bytes.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+
 void BM_LooseFileRead(benchmark::State& state) { ReadWhole(state, "data\\loose.bin"); }
 void BM_ArchiveFileRead(benchmark::State& state) { ReadWhole(state, "data\\packed.bin"); }
 
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LooseFileRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ArchiveFileRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -71,8 +93,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatio() const {
+        const auto plain = times_.find("BM_PlainRead/min_time:1.000");
         const auto loose = times_.find("BM_LooseFileRead/min_time:1.000");
         const auto packed = times_.find("BM_ArchiveFileRead/min_time:1.000");
+        if (plain != times_.end() && loose != times_.end() && plain->second > 0) {
+            std::printf("loose read / plain read: %.2f\n", loose->second / plain->second);
+        }
         if (loose != times_.end() && packed != times_.end() && loose->second > 0) {
             std::printf("archive read / loose read: %.2f (at most 2 expected)\n", packed->second / loose->second);
         }

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "../tests/gamedata/GameDriver.h"
+#include "FailingReporter.h"
 #include "GameBenchFolder.h"
 #include "game/PLevel.h"
 #include "script/PScriptManager.h"
@@ -64,4 +65,4 @@ void BM_LevelFiveFrame(benchmark::State& state) {
 
 BENCHMARK(BM_LevelFiveFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../tests/Render/BoxRenderable.h"
+#include "FailingReporter.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "core/FrameValues.h"
@@ -322,12 +323,13 @@ void RunEngineScene(benchmark::State& state, bool recording) {
     state.counters["objectsLeft"] = static_cast<double>(LiveObjectCount() - before);
 }
 
-// A scene of the fixed length, untimed.
-void WarmUp() {
+// A scene of the fixed length, untimed; false when it could not start.
+bool WarmUp() {
     EngineScene scene(false);
     for (int frame = 0; scene.Ready() && frame < kFramesPerScene; ++frame) {
         scene.Frame();
     }
+    return scene.Ready();
 }
 
 void BM_FirstSceneOnMesa(benchmark::State& state) { RunEngineScene(state, false); }
@@ -338,7 +340,10 @@ void BM_PlainFramesOnMesa(benchmark::State& state) {
 }
 
 void BM_WarmSceneOnMesa(benchmark::State& state) {
-    WarmUp();
+    if (!WarmUp()) {
+        state.SkipWithError("the warm-up scene could not start");
+        return;
+    }
     RunEngineScene(state, false);
 }
 
@@ -354,8 +359,5 @@ BENCHMARK(BM_FrameEngineOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     // Headless unless another video driver is asked for.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "FailingReporter.h"
 #include "script/PScriptManager.h"
 
 namespace {
@@ -116,4 +117,4 @@ BENCHMARK(BM_CommandRoundTrip);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -23,8 +23,8 @@ std::array<ScreenVertex, 4> FullScreen(float width, float height) {
     return ScreenQuad(0.0f, 0.0f, width, height, kWhite);
 }
 
-const std::array<ScreenVertex, 4> kSmallQuad =
-    ScreenQuad(0.0f, 0.0f, static_cast<float>(CPBloom::kSmallWidth), static_cast<float>(CPBloom::kSmallHeight), kWhite);
+const std::array<ScreenVertex, 4> kGlowQuad =
+    ScreenQuad(0.0f, 0.0f, static_cast<float>(CPBloom::kGlowWidth), static_cast<float>(CPBloom::kGlowHeight), kWhite);
 
 }  // namespace
 
@@ -47,6 +47,7 @@ void CPBloom::Init(Device* device) {
     }
     LoadEffect(bloom_, "data/effects/bloom.fx");
     LoadEffect(bloom2_, "data/effects/bloom2.fx");
+    LoadEffect(grain_, "data/effects/bloom_grain.fx");
     if (g_Settings.blur != 0) {
         blurMask_ = LoadTextureFile(device_, "data/TEXTUREs/blurmask_2.tga", kSource, kTextureLine);
         LoadEffect(blur_, "data/effects/blur.fx");
@@ -95,7 +96,8 @@ void CPBloom::CreateTargets() {
     fullScreen_ = FullScreen(width, height);
     noiseOverlay_ = ScreenQuad(0.0f, 0.0f, width, height, kWhite, 0.75f);
     MakeTarget(small_, kSmallWidth, kSmallHeight, desc.Format);
-    MakeTarget(smallSwap_, kSmallWidth, kSmallHeight, desc.Format);
+    MakeTarget(glow_, kGlowWidth, kGlowHeight, desc.Format);
+    MakeTarget(glowSwap_, kGlowWidth, kGlowHeight, desc.Format);
     MakeTarget(blurTarget_, desc.Width, desc.Height, desc.Format);
     MakeTarget(sceneCopy_, desc.Width, desc.Height, desc.Format);
 }
@@ -117,7 +119,7 @@ bool CPBloom::MakeTarget(Target& target, uint32_t width, uint32_t height, D3DFOR
 }
 
 void CPBloom::ReleaseTargets() {
-    for (Target* target : {&small_, &smallSwap_, &blurTarget_, &sceneCopy_}) {
+    for (Target* target : {&small_, &glow_, &glowSwap_, &blurTarget_, &sceneCopy_}) {
         target->surface.reset();
         target->texture.reset();
     }
@@ -136,7 +138,7 @@ void CPBloom::Release() {
     ReleaseTargets();
     blurMask_.reset();
     noise_.reset();
-    for (PostEffect* post : {&bloom_, &bloom2_, &blur_}) {
+    for (PostEffect* post : {&bloom_, &bloom2_, &grain_, &blur_}) {
         post->effect.reset();
         post->textures.clear();
     }
@@ -225,7 +227,7 @@ void CPBloom::Begin() {
     RestoreStates();
 }
 
-void CPBloom::Spread(PostEffect& post, Target*& source, Target*& dest) {
+void CPBloom::Spread(PostEffect& post, Target*& source) {
     if (!post.effect) {
         return;
     }
@@ -235,35 +237,45 @@ void CPBloom::Spread(PostEffect& post, Target*& source, Target*& dest) {
         return;
     }
     for (uint32_t pass = 0; pass < passes; ++pass) {
+        Target* const dest = source == &glow_ ? &glowSwap_ : &glow_;
         for (const D3DXHANDLE parameter : post.textures) {
             effect.SetTexture(parameter, source->texture.get());
         }
         device_->SetRenderTarget(0, dest->surface.get());
         if (Succeeded(effect.BeginPass(pass))) {
-            DrawScreenQuad(*device_, kSmallQuad);
+            DrawScreenQuad(*device_, kGlowQuad);
             effect.EndPass();
-            std::swap(source, dest);
+            source = dest;
         }
     }
     effect.End();
 }
 
-void CPBloom::End() {
-    if (device_ == nullptr || !bloom_.effect || !backBuffer_ || !small_.surface || !smallSwap_.surface) {
+// With the grain effect and the noise, the grain goes into the glow target
+// and one draw lays both over the picture; else the glow is added and the
+// noise blended over, each a draw of its own.
+void CPBloom::LayGlow(Target* glow) {
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    if (grain_.effect && noise_) {
+        Effect& effect = *grain_.effect;
+        Target* const dest = glow == &glow_ ? &glowSwap_ : &glow_;
+        effect.SetTexture(effect.GetParameterByName(nullptr, "tex0"), glow->texture.get());
+        effect.SetTexture(effect.GetParameterByName(nullptr, "tex1"), noise_.get());
+        device_->SetRenderTarget(0, dest->surface.get());
+        DrawPasses(effect, kGlowQuad);
+        device_->SetDepthStencilSurface(depthStencil_.get());
+        device_->SetRenderTarget(0, backBuffer_.get());
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        DrawOver(dest->texture.get(), fullScreen_);
         return;
     }
-    SetPostStates();
-    device_->StretchRect(backBuffer_.get(), nullptr, small_.surface.get(), nullptr, D3DTEXF_LINEAR);
-    Target* source = &small_;
-    Target* dest = &smallSwap_;
-    Spread(bloom_, source, dest);
-    Spread(bloom2_, source, dest);
     device_->SetDepthStencilSurface(depthStencil_.get());
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device_->SetRenderTarget(0, backBuffer_.get());
     device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
     device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    DrawOver(source->texture.get(), fullScreen_);
+    DrawOver(glow->texture.get(), fullScreen_);
     device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -271,5 +283,20 @@ void CPBloom::End() {
     if (noise_) {
         DrawOver(noise_.get(), noiseOverlay_);
     }
+}
+
+void CPBloom::End() {
+    if (device_ == nullptr || !bloom_.effect || !backBuffer_ || !small_.surface || !glow_.surface ||
+        !glowSwap_.surface) {
+        return;
+    }
+    SetPostStates();
+    device_->StretchRect(backBuffer_.get(), nullptr, small_.surface.get(), nullptr, D3DTEXF_LINEAR);
+    Target* glow = &small_;
+    Spread(bloom_, glow);
+    Spread(bloom2_, glow);
+    LayGlow(glow);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     RestoreStates();
 }

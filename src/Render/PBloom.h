@@ -13,16 +13,21 @@
 #include "platform/gfxx/Effect.h"
 
 // The frame's full-screen post processing. Begin smears what is drawn so far
-// by the speed of the player's car (a motion blur; nothing at rest); End adds a glow made at
-// a fixed reduced size and lays a grain over the screen. Layers drawn after
-// End (the interface) stay as drawn.
+// by the speed of the player's car (a motion blur; nothing at rest); End adds
+// a glow made at a fixed reduced size and lays a grain over the screen.
+// Layers drawn after End (the interface) stay as drawn.
 class CPBloom : public CPPostEffect {
 public:
     // The velocity of the player's car while a level has a player.
     using VelocitySource = std::function<plat::gfxx::D3DXVECTOR4()>;
 
-    static constexpr uint32_t kSmallWidth = 512;
-    static constexpr uint32_t kSmallHeight = 384;
+    // The copy of the picture the glow is made from, and the glow itself,
+    // each a fixed size: the glow is wide and smooth, so the picture it is
+    // laid over never shows their pixels.
+    static constexpr uint32_t kSmallWidth = 256;
+    static constexpr uint32_t kSmallHeight = 192;
+    static constexpr uint32_t kGlowWidth = 128;
+    static constexpr uint32_t kGlowHeight = 96;
 
     CPBloom();
     ~CPBloom() override;
@@ -61,14 +66,17 @@ private:
     void SetPostStates();
     void RestoreStates();
     void DrawPasses(plat::gfxx::Effect& effect, const std::array<ScreenVertex, 4>& quad);
-    // Runs the effect over the small picture; each pass reads the picture
-    // the pass before wrote, so no pass reads the target it draws into.
-    void Spread(PostEffect& post, Target*& source, Target*& dest);
+    // Runs the effect's passes into the glow targets; each pass reads the
+    // picture the pass before wrote and draws into the other glow target.
+    void Spread(PostEffect& post, Target*& source);
     void DrawOver(plat::gfx::BaseTexture* texture, const std::array<ScreenVertex, 4>& quad);
+    // Lays the glow and the grain over the picture.
+    void LayGlow(Target* glow);
 
     plat::gfx::Device* device_ = nullptr;
     Target small_;
-    Target smallSwap_;
+    Target glow_;
+    Target glowSwap_;
     Target blurTarget_;
     Target sceneCopy_;
     plat::gfx::Owned<plat::gfx::Surface> backBuffer_;
@@ -77,6 +85,7 @@ private:
     plat::gfx::Owned<plat::gfx::Texture> noise_;
     PostEffect bloom_;
     PostEffect bloom2_;
+    PostEffect grain_;
     PostEffect blur_;
     std::array<ScreenVertex, 4> fullScreen_;
     std::array<ScreenVertex, 4> noiseOverlay_;

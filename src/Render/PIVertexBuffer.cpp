@@ -39,27 +39,53 @@ bool CPIVertexBuffer::Create(bool isStatic, int32_t vertexCapacity, int32_t inde
         LogMessage(GetLogStream(), 0, "Vertex buffer ring not created: no device");
         return false;
     }
-    const DWORD usage = D3DUSAGE_WRITEONLY | (isStatic ? 0 : D3DUSAGE_DYNAMIC);
     bool created = true;
     for (size_t slot = 0; slot < vertexBuffers_.size(); ++slot) {
-        VertexBuffer* vertices = nullptr;
-        HRESULT status = device->CreateVertexBuffer(vertexCapacity_ * sizeof(CPVertex), usage | D3DUSAGE_DONOTCLIP,
-                                                    kVertexFvf, D3DPOOL_DEFAULT, &vertices, nullptr);
-        if (Failed(status)) {
-            LogDXError(kSource, 94, status);
-            created = false;
-        }
-        vertexBuffers_[slot].reset(vertices);
-        IndexBuffer* indices = nullptr;
-        status = device->CreateIndexBuffer(indexCapacity_ * sizeof(uint16_t), usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
-                                           &indices, nullptr);
-        if (Failed(status)) {
-            LogDXError(kSource, 105, status);
-            created = false;
-        }
-        indexBuffers_[slot].reset(indices);
+        created = MakeSlot(*device, slot) && created;
     }
     return created;
+}
+
+bool CPIVertexBuffer::MakeSlot(Device& device, size_t slot) {
+    const DWORD usage = D3DUSAGE_WRITEONLY | (static_ ? 0 : D3DUSAGE_DYNAMIC);
+    bool created = true;
+    VertexBuffer* vertices = nullptr;
+    HRESULT status = device.CreateVertexBuffer(vertexCapacity_ * sizeof(CPVertex), usage | D3DUSAGE_DONOTCLIP,
+                                               kVertexFvf, D3DPOOL_DEFAULT, &vertices, nullptr);
+    if (Failed(status)) {
+        LogDXError(kSource, 94, status);
+        created = false;
+    }
+    vertexBuffers_[slot].reset(vertices);
+    IndexBuffer* indices = nullptr;
+    status = device.CreateIndexBuffer(indexCapacity_ * sizeof(uint16_t), usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                      &indices, nullptr);
+    if (Failed(status)) {
+        LogDXError(kSource, 105, status);
+        created = false;
+    }
+    indexBuffers_[slot].reset(indices);
+    return created;
+}
+
+bool CPIVertexBuffer::Grow() {
+    Device* device = GetRenderDevice();
+    if (device == nullptr) {
+        return false;
+    }
+    const size_t slot = vertexBuffers_.size();
+    slotLocks_.push_back(0);
+    vertexBuffers_.emplace_back();
+    indexBuffers_.emplace_back();
+    if (!MakeSlot(*device, slot)) {
+        slotLocks_.pop_back();
+        vertexBuffers_.pop_back();
+        indexBuffers_.pop_back();
+        return false;
+    }
+    current_ = static_cast<int32_t>(slot);
+    LogMessage(GetLogStream(), 0, "Vertex buffer ring grown to %d slots for this frame's geometry", GetRingSize());
+    return true;
 }
 
 bool CPIVertexBuffer::Lock(int32_t vertexCount, int32_t indexCount, bool lockVertices, int32_t slot) {
@@ -105,6 +131,7 @@ bool CPIVertexBuffer::Lock(int32_t vertexCount, int32_t indexCount, bool lockVer
     vertexWrite_ = static_cast<CPVertex*>(vertices);
     indexWrite_ = static_cast<uint16_t*>(indices);
     verticesLocked_ = lockVertices;
+    slotsWritten_ = 1;
     locked_ = true;
     return true;
 }
@@ -137,12 +164,8 @@ bool CPIVertexBuffer::Reserve(int32_t vertexCount, int32_t indexCount, CPVertexR
                    vertexCount, indexCount);
         return false;
     }
-    if (!Fits(vertexCount, indexCount)) {
-        const bool withVertices = verticesLocked_;
-        Unlock();
-        if (!Lock(0, 0, withVertices)) {
-            return false;
-        }
+    if (!Fits(vertexCount, indexCount) && !LockNextSlot()) {
+        return false;
     }
     range.vertices = vertexWrite_ + vertexFill_;
     range.indices = indexWrite_ + indexFill_;
@@ -154,6 +177,22 @@ bool CPIVertexBuffer::Reserve(int32_t vertexCount, int32_t indexCount, CPVertexR
     range.slotLock = slotLocks_[current_];
     vertexFill_ += vertexCount;
     indexFill_ += indexCount;
+    return true;
+}
+
+bool CPIVertexBuffer::LockNextSlot() {
+    const bool withVertices = verticesLocked_;
+    const int32_t slotsWritten = slotsWritten_;
+    Unlock();
+    // Every slot holds geometry of this upload that is not drawn yet: the
+    // ring grows rather than write over it.
+    if (slotsWritten >= GetRingSize() && !Grow()) {
+        return false;
+    }
+    if (!Lock(0, 0, withVertices)) {
+        return false;
+    }
+    slotsWritten_ = slotsWritten + 1;
     return true;
 }
 

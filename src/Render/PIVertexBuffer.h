@@ -53,7 +53,8 @@ public:
     void Unlock();
     // Hands out room for the given counts in the locked part of the slot;
     // when it has no room left it moves on to the next slot, locked whole
-    // and discarded. False, with nothing handed out, when the counts exceed a
+    // and discarded, or to a new slot when every slot was written since the
+    // Lock (their geometry is not drawn yet). False, with nothing handed out, when the counts exceed a
     // whole slot or no slot can be locked.
     bool Reserve(int32_t vertexCount, int32_t indexCount, CPVertexRange& range);
     // Fills a block of the frame: its static part as one range of the locked
@@ -87,6 +88,10 @@ public:
 
 private:
     bool Fits(int32_t vertexCount, int32_t indexCount) const;
+    bool MakeSlot(plat::gfx::Device& device, size_t slot);
+    // Adds a slot after the last and makes it the current one.
+    bool Grow();
+    bool LockNextSlot();
     void ReleaseBuffers();
 
     void FillStaticPart(CPIVBlock& block);
@@ -109,5 +114,7 @@ private:
     int32_t indexFill_ = 0;
     int32_t vertexFill_ = 0;
     int32_t vertexRoom_ = 0;
+    // Slots written since the last Lock from outside, that one included.
+    int32_t slotsWritten_ = 0;
     int32_t indexRoom_ = 0;
 };

@@ -197,7 +197,7 @@ const CPArchiveEntry* CPArchive::Find(const std::string& key) const {
     return found != entries_.end() ? &found->second : nullptr;
 }
 
-CPArchive::ReadResult CPArchive::ReadEntry(const CPArchiveEntry& entry, std::vector<uint8_t>& data) const {
+CPArchive::ReadResult CPArchive::ReadEntry(const CPArchiveEntry& entry, ByteBuffer& data) const {
     std::FILE* file = std::fopen(hostPath_.c_str(), "rb");
     if (file == nullptr) {
         return ReadResult::NotOpened;
@@ -208,6 +208,8 @@ CPArchive::ReadResult CPArchive::ReadEntry(const CPArchiveEntry& entry, std::vec
         data.resize(entry.size);
         const size_t got = std::fread(data.data(), 1, data.size(), file);
         UnscrambleBuffer(data.data(), got);
+        // The buffer comes unfilled: what a short read left is zeros.
+        std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), 0);
         result = got == data.size() ? ReadResult::Ok : ReadResult::Failed;
     }
     std::fclose(file);

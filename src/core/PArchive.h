@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ByteBuffer.h"
 #include "platform/PlatError.h"
 
 // Where one packed file lies in its archive.
@@ -34,7 +35,7 @@ public:
 
     const CPArchiveEntry* Find(const std::string& key) const;
     // The entry's bytes, unscrambled; a short read leaves zeros behind it.
-    ReadResult ReadEntry(const CPArchiveEntry& entry, std::vector<uint8_t>& data) const;
+    ReadResult ReadEntry(const CPArchiveEntry& entry, ByteBuffer& data) const;
 
     const std::unordered_map<std::string, CPArchiveEntry>& GetEntries() const { return entries_; }
     int32_t GetNumber() const { return number_; }

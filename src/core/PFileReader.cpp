@@ -38,7 +38,7 @@ CPFileReader::CPFileReader(const std::string& path, bool unscramble) : path_(pat
 }
 
 CPFileReader::CPFileReader(const std::string& name, std::vector<uint8_t> bytes)
-    : status_(plat::S_OK), loaded_(true), data_(std::move(bytes)), path_(name), unscramble_(false) {}
+    : status_(plat::S_OK), loaded_(true), data_(bytes.begin(), bytes.end()), path_(name), unscramble_(false) {}
 
 plat::HRESULT CPFileReader::Load() {
     if (loaded_) {
@@ -77,6 +77,8 @@ plat::HRESULT CPFileReader::LoadFromDisk(std::FILE* file) {
     }
     data_.resize(static_cast<size_t>(size));
     const size_t got = std::fread(data_.data(), 1, data_.size(), file);
+    // The buffer comes unfilled: what a short read left is zeros.
+    std::fill(data_.begin() + static_cast<std::ptrdiff_t>(got), data_.end(), 0);
     if (unscramble_) {
         UnscrambleBuffer(data_.data(), data_.size());
     }

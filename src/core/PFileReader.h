@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteBuffer.h"
 #include "platform/PlatError.h"
 
 // Reads one whole file: from disk when it is there, else from the mounted
@@ -51,7 +52,7 @@ private:
 
     plat::HRESULT status_ = plat::E_FAIL;
     bool loaded_ = false;
-    std::vector<uint8_t> data_;
+    ByteBuffer data_;
     std::string path_;
     bool unscramble_;
     uint32_t cursor_ = 0;

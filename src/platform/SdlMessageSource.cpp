@@ -80,8 +80,16 @@ void SdlMessageSource::TranslateWindowEvent(const SDL_WindowEvent& event) {
             minimized_ = false;
             Post(WM_SIZE, SIZE_MAXIMIZED, ClientSize());
             break;
-        case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+            // The window's first showing comes with its creation, before the
+            // device exists on other systems; only a window hidden before
+            // comes back.
+            if (minimized_) {
+                minimized_ = false;
+                Post(WM_SIZE, SIZE_RESTORED, ClientSize());
+            }
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             minimized_ = false;
             Post(WM_SIZE, SIZE_RESTORED, ClientSize());

@@ -6,9 +6,21 @@
 
 namespace plat::win {
 
-std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool windowed) {
+// Shut down and brought up again, video can lose the display (an X server
+// then refuses the next window), so once up it stays up for the process.
+bool StartVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        return true;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogMessage(GetLogStream(), 0, "SDL video init failed: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool windowed) {
+    if (!StartVideo()) {
         return nullptr;
     }
     // Pixels the graphics device can draw the back buffer into directly;
@@ -24,16 +36,12 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (window == nullptr) {
         LogMessage(GetLogStream(), 0, "Window creation failed: %s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return std::unique_ptr<Window>(new Window(window, windowed));
 }
 
-Window::~Window() {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
+Window::~Window() { SDL_DestroyWindow(window_); }
 
 int Window::ClientWidth() const {
     int width = 0;

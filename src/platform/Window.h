@@ -30,6 +30,9 @@ private:
     bool windowed_;
 };
 
+// Brings SDL's video up, once for the process; false when it cannot.
+bool StartVideo();
+
 // Default processing of a window message: 0. The window system moves,
 // sizes and focuses the window itself, and the window lives until its owner
 // destroys it, so no message needs more.

@@ -21,8 +21,8 @@ using namespace plat::gfx;
 using plat::gfxx::D3DXVECTOR3;
 using plat::gfxx::D3DXVECTOR4;
 
-constexpr const char* kPostFiles[] = {"effects/bloom.fx", "effects/bloom2.fx", "effects/blur.fx",
-                                      "textures/blurmask_2.tga", "textures/noise.png"};
+constexpr const char* kPostFiles[] = {"effects/bloom.fx",        "effects/bloom2.fx",       "effects/bloom_grain.fx",
+                                      "effects/blur.fx",         "textures/blurmask_2.tga", "textures/noise.png"};
 
 // An unlit white material, so the box is as bright as a picture gets.
 constexpr const char* kWhiteEffect =
@@ -81,17 +81,20 @@ TEST_P(BloomPassTest, RunsThePassesTheSettingsAndFilesAllow) {
     EXPECT_EQ(state.fvf, kVertexFvf);
 }
 
-// Blur (while the car moves): its pass and the blend back; glow: two passes of
-// each glow effect, the sum and the grain.
+// Blur (while the car moves): its pass and the blend back; glow: a pass of
+// each glow effect, the grain laid into the glow and one draw over the
+// screen (without the grain effect the sum and the grain apart, without the
+// grain picture the sum alone).
 INSTANTIATE_TEST_SUITE_P(
     Settings, BloomPassTest,
-    ::testing::Values(PassCase{"BlurAndGlow", 1, 1, 10, "", {64, 512}, 8},
-                      PassCase{"GlowOnlyWithoutBlur", 1, 0, 10, "", {512}, 6},
-                      PassCase{"GlowOnlyWhenTheCarStands", 1, 1, 0, "", {512}, 6},
+    ::testing::Values(PassCase{"BlurAndGlow", 1, 1, 10, "", {64, 256}, 6},
+                      PassCase{"GlowOnlyWithoutBlur", 1, 0, 10, "", {256}, 4},
+                      PassCase{"GlowOnlyWhenTheCarStands", 1, 1, 0, "", {256}, 4},
                       PassCase{"NothingWithoutBloom", 0, 1, 10, "", {}, 0},
-                      PassCase{"GlowStillWithoutBlurEffect", 1, 1, 10, "effects/blur.fx", {512}, 6},
+                      PassCase{"GlowStillWithoutBlurEffect", 1, 1, 10, "effects/blur.fx", {256}, 4},
                       PassCase{"BlurStillWithoutGlowEffect", 1, 1, 10, "effects/bloom.fx", {64}, 2},
-                      PassCase{"GlowWithoutGrainPicture", 1, 0, 10, "textures/noise.png", {512}, 5}),
+                      PassCase{"GlowAndGrainApartWithoutGrainEffect", 1, 0, 10, "effects/bloom_grain.fx", {256}, 4},
+                      PassCase{"GlowWithoutGrainPicture", 1, 0, 10, "textures/noise.png", {256}, 3}),
     [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
 TEST(BloomSpeedTest, RatioIsTheCarSpeedOverTwentyFiveWithinZeroAndOne) {

@@ -54,7 +54,7 @@ TEST_F(IVertexBufferTest, LockAndUnlockStepThroughTheRing) {
     EXPECT_EQ(ring->GetCurrentSlot(), 1);
 }
 
-TEST_F(IVertexBufferTest, ReserveHandsOutRangesUntilFullThenWrapsToTheNextSlot) {
+TEST_F(IVertexBufferTest, ReserveHandsOutRangesUntilFullThenMovesToTheNextSlotNeverBackToOneWritten) {
     CPRefPtr<CPIVertexBuffer> ring = MakeRing(2, 8, 12);
     ASSERT_TRUE(ring->Lock(0, 0, true));
     struct Step {
@@ -70,7 +70,7 @@ TEST_F(IVertexBufferTest, ReserveHandsOutRangesUntilFullThenWrapsToTheNextSlot) 
         {2, 0, 0, 6, 12},  // exactly fills the vertices
         {1, 1, 1, 0, 0},   // no room left: next slot, locked whole
         {7, 11, 1, 1, 1},
-        {1, 0, 0, 0, 0},   // and round again
+        {1, 0, 2, 0, 0},   // every slot written since the lock: a new one
     };
     for (const Step& step : steps) {
         CPVertexRange range;

@@ -57,5 +57,43 @@ TEST_F(RenderPixelTest, TwoLitTexturedBoxesLandWhereTheirLayersCamerasPutThem) {
     ExpectLikeReference(pixels, kReference, kScreen);
 }
 
+// More geometry in one frame than the ring's slots hold: twelve materials of
+// a thousand boxes each (24,000 vertices a material, about 290,000 in all),
+// every material's boxes stacked in a cell of its own. Each cell shows its
+// box, the first materials' as well as the last.
+TEST_F(RenderPixelTest, AFrameLargerThanTheWholeRingDrawsEveryMaterial) {
+    constexpr int kMaterials = 12;
+    constexpr int kBoxesEach = 1000;
+    constexpr int kColumns = 4;
+    const CPRefPtr<CPPerspectiveCamera> camera =
+        boxes::LookAt(D3DXVECTOR3(0.0f, -14.0f, 0.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    render_->SetLayerCamera(20, camera);
+    render_->SetAmbient(0xFFFFFFFF, 0, 0, 0);
+    std::vector<CPRefPtr<CPGameObject>> objects;
+    std::vector<D3DXVECTOR3> cells;
+    for (int m = 0; m < kMaterials; ++m) {
+        const std::string texture = "m" + std::to_string(m) + ".tga";
+        WriteBytes("data/textures/" + texture, picturefiles::Tga(32, false, false));
+        const CPRefPtr<CPMaterial> material = Material(20, {texture});
+        cells.emplace_back(static_cast<float>(m % kColumns) * 3.0f - 4.5f, 0.0f,
+                           static_cast<float>(m / kColumns) * 3.0f - 3.0f);
+        for (int b = 0; b < kBoxesEach; ++b) {
+            objects.push_back(Box(material, cells.back(), 0.7f));
+        }
+    }
+    const int ringVertices = CPIVertexBuffer::kDefaultVertexCapacity *
+                             render_->GetRenderBlock()->GetBuffer()->GetRingSize();
+    ASSERT_GT(kMaterials * kBoxesEach * 24, ringVertices);
+    for (const CPRefPtr<CPGameObject>& object : objects) {
+        Submit(object);
+    }
+    Frame();
+    const std::vector<uint32_t> pixels = Pixels();
+    for (int m = 0; m < kMaterials; ++m) {
+        EXPECT_NE(PixelAt(pixels, *camera, cells[m]), 0u) << "material " << m;
+    }
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0u);
+}
+
 }  // namespace
 }  // namespace rendertest

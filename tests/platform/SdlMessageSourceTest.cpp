@@ -114,6 +114,19 @@ TEST_F(SdlMessageSourceTest, RestoreReportsTheClientSize) {
     EXPECT_EQ(HiWord(static_cast<uintptr_t>(messages[0].lParam)), 600);
 }
 
+// Shown with its creation, the window brings no size message (the device
+// just made for it needs no reset); shown again after hiding, it does.
+TEST_F(SdlMessageSourceTest, OnlyAWindowShownAgainAfterHidingReportsItsSize) {
+    PushWindowEvent(SDL_WINDOWEVENT_SHOWN);
+    EXPECT_TRUE(TakeAll().empty());
+    PushWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+    PushWindowEvent(SDL_WINDOWEVENT_SHOWN);
+    const std::vector<MSG> messages = TakeAll();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].message, WM_SIZE);
+    EXPECT_EQ(messages[1].wParam, SIZE_RESTORED);
+}
+
 TEST_F(SdlMessageSourceTest, QuitBecomesClose) {
     SDL_Event event{};
     event.type = SDL_QUIT;

@@ -33,3 +33,15 @@ TEST(WindowTest, DefaultProcessingLeavesTheWindowOpen) {
     EXPECT_NE(SDL_GetWindowFlags(window->GetSdlWindow()) & SDL_WINDOW_SHOWN, 0u);
     EXPECT_EQ(window->ClientWidth(), 320);
 }
+
+// Video brought down with a window and up again for the next one can lose
+// the display; a program that opens one window after another (a test run, a
+// benchmark's scenes) keeps it up between them.
+TEST(WindowTest, VideoOutlivesEachWindowSoTheNextOneOpens) {
+    for (int round = 0; round < 3; ++round) {
+        auto window = plat::win::Window::Create("Brackenfold", 320, 200, true);
+        ASSERT_NE(window, nullptr) << round;
+        window.reset();
+        EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << round;
+    }
+}

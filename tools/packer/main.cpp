@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& bytes) {
     return !in.bad();
 }
 
-bool WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+bool WriteWholeFile(const fs::path& path, std::span<const uint8_t> bytes) {
     std::error_code error;
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), error);
@@ -122,7 +123,7 @@ int Extract(const fs::path& path, const fs::path& outputFolder) {
         // Mounting accepts only plain names, so a stored path never leaves the output folder.
         std::string relative = entry->name;
         std::replace(relative.begin(), relative.end(), '\\', '/');
-        std::vector<uint8_t> bytes;
+        ByteBuffer bytes;
         const fs::path target = outputFolder / relative;
         if (archive.ReadEntry(*entry, bytes) != CPArchive::ReadResult::Ok || !WriteWholeFile(target, bytes)) {
             std::fprintf(stderr, "cannot extract %s\n", entry->name.c_str());

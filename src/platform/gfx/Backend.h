@@ -51,7 +51,8 @@ public:
     virtual void Present() = 0;
 
     virtual BackendHandle CreateBuffer(UINT size, bool index) = 0;
-    // The buffer's whole data; the range given is what changed.
+    // The buffer's whole data; the range given is what changed. Null data
+    // with the whole range discarded makes the store without contents.
     virtual void UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
                               bool discard) = 0;
     virtual void DestroyBuffer(BackendHandle buffer) = 0;

@@ -12,12 +12,13 @@ Buffer::Buffer(Device& device, UINT length, DWORD usage, D3DPOOL pool, bool inde
       handle_(device.GetBackend().CreateBuffer(length, index)),
       inPlace_(!index && (usage & D3DUSAGE_WRITEONLY) != 0 && device.GetBackend().MapsBuffers()) {
     // Index buffers keep their copy: draws are checked against the indices.
-    const std::vector<uint8_t> zeros(length);
+    // A buffer written in place gets its store without a copy to fill it
+    // from: the first lock writes what is drawn.
     if (!inPlace_) {
-        data_ = zeros;
+        data_.assign(length, 0);
     }
     if (handle_ != 0) {
-        device_.GetBackend().UploadBuffer(handle_, zeros.data(), length, 0, length, true);
+        device_.GetBackend().UploadBuffer(handle_, inPlace_ ? nullptr : data_.data(), length, 0, length, true);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "core/PLog.h"
+#include "platform/Window.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GlBackend.h"
 #include "platform/gfx/Recording.h"
@@ -60,8 +60,7 @@ Direct3D* Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) {
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        LogMessage(GetLogStream(), 0, "SDL video init failed: %s", SDL_GetError());
+    if (!win::StartVideo()) {
         return nullptr;
     }
     return new Direct3D(nullptr, SdlDisplayModes());
@@ -74,11 +73,7 @@ Direct3D* CreateRecordingDirect3D(Recording* recording) {
 Direct3D::Direct3D(Recording* recording, std::vector<D3DDISPLAYMODE> modes)
     : recording_(recording), modes_(std::move(modes)) {}
 
-Direct3D::~Direct3D() {
-    if (recording_ == nullptr) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-}
+Direct3D::~Direct3D() = default;
 
 HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
                                   BOOL windowed) const {

@@ -254,6 +254,26 @@ void BulletDynamics::BodyCreated(Body& body) {
 
 void BulletDynamics::BodyFreed(Body& body) { world_->Remove(LinkOf(body)); }
 
+namespace {
+
+bool IsIdentity(const Transform& transform) {
+    const Transform identity;
+    return std::equal(&transform.rot.m[0][0], &transform.rot.m[0][0] + 9, &identity.rot.m[0][0]) &&
+           transform.pos.x == 0.0f && transform.pos.y == 0.0f && transform.pos.z == 0.0f;
+}
+
+// A body of one shape placed at its origin collides as that shape: a
+// compound of one would cost every contact a detour through its tree.
+btCollisionShape* OwnShape(BulletBody& link, const Body& body) {
+    const auto& geometries = body.GetGeometries();
+    if (geometries.size() == 1 && IsIdentity(geometries.front()->GetTransform())) {
+        return link.children.front().get();
+    }
+    return &link.compound;
+}
+
+}  // namespace
+
 // A body changes shape outside the world, so no contact keeps the old one.
 void BulletDynamics::ShapeChanged(Body& body) {
     BulletBody& link = LinkOf(body);
@@ -267,7 +287,7 @@ void BulletDynamics::ShapeChanged(Body& body) {
         link.children.push_back(MakeShape(*geometry));
         link.compound.addChildShape(ToBullet(geometry->GetTransform()), link.children.back().get());
     }
-    link.rigid.setCollisionShape(&link.compound);
+    link.rigid.setCollisionShape(OwnShape(link, body));
     MaterialChanged(body);
     if (inWorld) {
         world_->Add(link);

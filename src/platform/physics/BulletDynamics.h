@@ -6,10 +6,10 @@
 
 namespace plat::physics {
 
-// The simulator's backend over Bullet: rigid bodies are Bullet bodies over a
-// compound of the geometries, animated bodies are kinematic ones, rigid
-// particles do not turn, sensors are ray tests and controllers run in
-// Bullet's pre-tick. Bullet's types stay inside this file pair.
+// The simulator's backend over Bullet: rigid bodies are Bullet bodies over
+// their one shape or a compound of their geometries, animated bodies are
+// kinematic ones, rigid particles do not turn, sensors are ray tests and
+// controllers run in Bullet's pre-tick. Bullet's types stay inside this file pair.
 class BulletDynamics final : public Dynamics {
 public:
     BulletDynamics();

@@ -1,12 +1,5 @@
 #include "platform/video/MediaStream.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,19 +7,23 @@ extern "C" {
 
 #include "core/PathResolver.h"
 #include "platform/audio/MusicTypes.h"
+#include "platform/video/FfmpegLibrary.h"
 
 namespace plat::video {
 namespace {
 
+// Valid once a stream has opened: no stream opens without the library.
+const FfmpegLibrary& Ff() { return *FfmpegLibrary::Get(); }
+
 AVCodecContext* OpenDecoder(const AVStream& stream) {
-    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    const AVCodec* codec = Ff().avcodec_find_decoder(stream.codecpar->codec_id);
     if (codec == nullptr) {
         return nullptr;
     }
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    if (context == nullptr || avcodec_parameters_to_context(context, stream.codecpar) < 0 ||
-        avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
+    AVCodecContext* context = Ff().avcodec_alloc_context3(codec);
+    if (context == nullptr || Ff().avcodec_parameters_to_context(context, stream.codecpar) < 0 ||
+        Ff().avcodec_open2(context, codec, nullptr) < 0) {
+        Ff().avcodec_free_context(&context);
         return nullptr;
     }
     return context;
@@ -43,10 +40,10 @@ T Load(const uint8_t* base, int index) {
 
 float SampleAt(const AVFrame& frame, AVSampleFormat format, int channel, int index) {
     const int channels = frame.ch_layout.nb_channels;
-    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const bool planar = Ff().av_sample_fmt_is_planar(format) != 0;
     const uint8_t* base = planar ? frame.extended_data[channel] : frame.extended_data[0];
     const int at = planar ? index : index * channels + channel;
-    switch (av_get_packed_sample_fmt(format)) {
+    switch (Ff().av_get_packed_sample_fmt(format)) {
         case AV_SAMPLE_FMT_U8:
             return (static_cast<float>(base[at]) - 128.0f) / 128.0f;
         case AV_SAMPLE_FMT_S16:
@@ -75,12 +72,15 @@ HRESULT MediaStream::Open(const char* path, bool withSound, std::unique_ptr<Medi
     if (path == nullptr || !ResolveGameReadPath(path, host) || !std::filesystem::is_regular_file(host, error)) {
         return audio::VFW_E_NOT_FOUND;
     }
+    if (FfmpegLibrary::Get() == nullptr) {
+        return audio::VFW_E_UNKNOWN_FILE_TYPE;
+    }
     std::unique_ptr<MediaStream> opened(new MediaStream);
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     const std::string url = "file:" + host;
-    const int status = avformat_open_input(&opened->format_, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    const int status = Ff().avformat_open_input(&opened->format_, url.c_str(), nullptr, &options);
+    Ff().av_dict_free(&options);
     if (status < 0) {
         return audio::VFW_E_UNKNOWN_FILE_TYPE;
     }
@@ -96,26 +96,26 @@ HRESULT MediaStream::Open(const char* path, bool withSound, std::unique_ptr<Medi
 }
 
 MediaStream::~MediaStream() {
-    sws_freeContext(scaler_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&video_);
-    avformat_close_input(&format_);
+    Ff().sws_freeContext(scaler_);
+    Ff().av_frame_free(&frame_);
+    Ff().av_packet_free(&packet_);
+    Ff().avcodec_free_context(&video_);
+    Ff().avformat_close_input(&format_);
 }
 
 HRESULT MediaStream::OpenVideo() {
-    if (avformat_find_stream_info(format_, nullptr) < 0) {
+    if (Ff().avformat_find_stream_info(format_, nullptr) < 0) {
         return audio::VFW_E_UNKNOWN_FILE_TYPE;
     }
-    videoIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    videoIndex_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex_ < 0 || (video_ = OpenDecoder(*format_->streams[videoIndex_])) == nullptr ||
         video_->width <= 0 || video_->height <= 0) {
         return audio::VFW_E_UNKNOWN_FILE_TYPE;
     }
     width_ = video_->width;
     height_ = video_->height;
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    frame_ = Ff().av_frame_alloc();
+    packet_ = Ff().av_packet_alloc();
     return frame_ != nullptr && packet_ != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -124,7 +124,7 @@ int MediaStream::GetWidth() const { return width_; }
 int MediaStream::GetHeight() const { return height_; }
 
 bool MediaStream::ReceivePicture(Picture& picture) {
-    if (avcodec_receive_frame(video_, frame_) < 0) {
+    if (Ff().avcodec_receive_frame(video_, frame_) < 0) {
         return false;
     }
     const AVRational base = format_->streams[videoIndex_]->time_base;
@@ -133,14 +133,14 @@ bool MediaStream::ReceivePicture(Picture& picture) {
     picture.pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
     // The scaler follows the picture's own size and format, which a stream
     // may change between pictures.
-    scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
+    scaler_ = Ff().sws_getCachedContext(scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
                                    width_, height_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (scaler_ != nullptr && frame_->width > 0 && frame_->height > 0) {
         uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture.pixels.data()), nullptr, nullptr, nullptr};
         int pitches[4] = {width_ * 4, 0, 0, 0};
-        sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, pitches);
+        Ff().sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, pitches);
     }
-    av_frame_unref(frame_);
+    Ff().av_frame_unref(frame_);
     for (uint32_t& pixel : picture.pixels) {
         pixel |= 0xFF000000u;
     }
@@ -155,23 +155,23 @@ bool MediaStream::NextPicture(Picture& picture) {
         if (draining_) {
             return false;
         }
-        if (av_read_frame(format_, packet_) < 0) {
+        if (Ff().av_read_frame(format_, packet_) < 0) {
             draining_ = true;
-            avcodec_send_packet(video_, nullptr);
+            Ff().avcodec_send_packet(video_, nullptr);
             continue;
         }
         if (packet_->stream_index == videoIndex_) {
-            avcodec_send_packet(video_, packet_);
+            Ff().avcodec_send_packet(video_, packet_);
         }
-        av_packet_unref(packet_);
+        Ff().av_packet_unref(packet_);
     }
 }
 
 HRESULT MediaStream::Rewind() {
-    if (av_seek_frame(format_, videoIndex_, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+    if (Ff().av_seek_frame(format_, videoIndex_, 0, AVSEEK_FLAG_BACKWARD) < 0) {
         return E_FAIL;
     }
-    avcodec_flush_buffers(video_);
+    Ff().avcodec_flush_buffers(video_);
     draining_ = false;
     return S_OK;
 }
@@ -189,7 +189,7 @@ void MediaStream::TakeSound(const AVFrame& frame) {
 // The whole first sound stream, read once at opening; the file is then
 // rewound for the pictures.
 void MediaStream::DecodeSound() {
-    const int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     AVCodecContext* sound = index >= 0 ? OpenDecoder(*format_->streams[index]) : nullptr;
     if (sound == nullptr) {
         return;
@@ -197,18 +197,18 @@ void MediaStream::DecodeSound() {
     const int channels = sound->ch_layout.nb_channels;
     if (channels >= 1 && channels <= 2 && sound->sample_rate > 0) {
         const auto drain = [&] {
-            while (avcodec_receive_frame(sound, frame_) >= 0) {
+            while (Ff().avcodec_receive_frame(sound, frame_) >= 0) {
                 TakeSound(*frame_);
-                av_frame_unref(frame_);
+                Ff().av_frame_unref(frame_);
             }
         };
-        while (av_read_frame(format_, packet_) >= 0) {
-            if (packet_->stream_index == index && avcodec_send_packet(sound, packet_) >= 0) {
+        while (Ff().av_read_frame(format_, packet_) >= 0) {
+            if (packet_->stream_index == index && Ff().avcodec_send_packet(sound, packet_) >= 0) {
                 drain();
             }
-            av_packet_unref(packet_);
+            Ff().av_packet_unref(packet_);
         }
-        avcodec_send_packet(sound, nullptr);
+        Ff().avcodec_send_packet(sound, nullptr);
         drain();
         soundFormat_.wFormatTag = audio::WAVE_FORMAT_PCM;
         soundFormat_.nChannels = static_cast<audio::WORD>(channels);
@@ -217,7 +217,7 @@ void MediaStream::DecodeSound() {
         soundFormat_.nBlockAlign = static_cast<audio::WORD>(2 * channels);
         soundFormat_.nAvgBytesPerSec = soundFormat_.nSamplesPerSec * soundFormat_.nBlockAlign;
     }
-    avcodec_free_context(&sound);
+    Ff().avcodec_free_context(&sound);
     Rewind();
 }
 
