@@ -22,6 +22,12 @@ void LevelShotWorld::CollectObjectsBetweenLines(const plat::gfxx::D3DXVECTOR3& f
 
 CPGameObject* LevelShotWorld::GetPlayerVehicle() const { return level_.PlayerVehicle.Get(); }
 
+void LevelShotWorld::MendPlayerVehicle(float amount) const {
+    if (CPPlayer* const player = level_.PlayerVehicle.Get()) {
+        player->Mend(amount);
+    }
+}
+
 bool LevelShotWorld::GetCameraEye(plat::gfxx::D3DXVECTOR3& eye) const {
     const CPPerspectiveCamera* const camera = CurrentCamera();
     if (camera == nullptr) {

@@ -18,6 +18,7 @@ public:
     void CollectObjectsBetweenLines(const plat::gfxx::D3DXVECTOR3& first, const plat::gfxx::D3DXVECTOR3& second,
                                     std::vector<CPRefPtr<CPGameObject>>& objects) override;
     CPGameObject* GetPlayerVehicle() const override;
+    void MendPlayerVehicle(float amount) const override;
     // The eye of the camera the frame is drawn from.
     bool GetCameraEye(plat::gfxx::D3DXVECTOR3& eye) const override;
 

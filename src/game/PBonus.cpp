@@ -1,11 +1,8 @@
 #include "game/PBonus.h"
 
-#include <algorithm>
-
 #include "Sound/NSound.h"
 #include "core/FrameValues.h"
 #include "game/PGameData.h"
-#include "game/PPlayer.h"
 #include "game/ShotGeometry.h"
 #include "game/ShotWorld.h"
 #include "script/PScriptManager.h"
@@ -163,9 +160,8 @@ void CPBonus::GrantMoney() const {
 }
 
 void CPBonus::GrantArmor() const {
-    const ShotWorld* const world = World();
-    if (auto* const player = dynamic_cast<CPPlayer*>(world != nullptr ? world->GetPlayerVehicle() : nullptr)) {
-        player->SetLife(std::min(player->GetLife() + kArmorReward, player->GetMaxLife()));
+    if (const ShotWorld* const world = World()) {
+        world->MendPlayerVehicle(kArmorReward);
     }
     TellGameMenu("update_game_interface", "");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -135,6 +136,8 @@ public:
     // What armour can bring the life back up to.
     float GetMaxLife() const { return maxLife_; }
     void SetMaxLife(float life) { maxLife_ = life; }
+    // Life rises by amount, never past the maximum.
+    void Mend(float amount) { life_ = std::min(life_ + amount, maxLife_); }
     bool IsDead() const { return dead_; }
     // 100 or more counts as destroyed.
     float GetDamage() const { return damage_; }

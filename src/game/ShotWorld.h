@@ -8,8 +8,8 @@
 #include "scene/RayQuery.h"
 
 // What shots ask of the level they fly in: segment tests for either side,
-// the objects near a point or inside a wedge, the player's vehicle and the
-// camera's eye. The level answers while it plays; with no level a shot hits
+// the objects near a point or inside a wedge, the player's vehicle (and its
+// mending) and the camera's eye. The level answers while it plays; with no level a shot hits
 // nothing and finds nothing near.
 class ShotWorld {
 public:
@@ -34,6 +34,9 @@ public:
                                             std::vector<CPRefPtr<CPGameObject>>& objects) = 0;
     // Null while the level has none.
     virtual CPGameObject* GetPlayerVehicle() const = 0;
+    // The player's vehicle gains life up to its maximum; nothing while the
+    // level has none.
+    virtual void MendPlayerVehicle(float amount) const = 0;
     // False while the level has no camera.
     virtual bool GetCameraEye(plat::gfxx::D3DXVECTOR3& eye) const = 0;
 };

@@ -11,6 +11,7 @@
 #include "Sound/NSoundCache.h"
 #include "core/FrameValues.h"
 #include "game/PEnemyController.h"
+#include "game/PPlayer.h"
 #include "game/PWeaponsSystem.h"
 #include "game/ShotWorld.h"
 #include "platform/Random.h"
@@ -66,6 +67,11 @@ public:
         }
     }
     CPGameObject* GetPlayerVehicle() const override { return player.Get(); }
+    void MendPlayerVehicle(float amount) const override {
+        if (auto* const vehicle = dynamic_cast<CPPlayer*>(player.Get())) {
+            vehicle->Mend(amount);
+        }
+    }
     bool GetCameraEye(D3DXVECTOR3& at) const override {
         at = eye;
         return hasEye;
