@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   liblua5.1-0-dev libtinyxml-dev
   libpng-dev libjpeg-dev zlib1g-dev
-  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
+  libsdl2-dev libx11-dev libgl-dev libegl-dev libgl1-mesa-dri
   libopenal-dev libsndfile1-dev
   libbullet-dev
   libavformat-dev libavcodec-dev libswscale-dev

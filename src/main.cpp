@@ -4,7 +4,8 @@
 int main() {
     new CPApplication;
     GetApplication()->RunApplication(nullptr);
+    const int status = GetApplication()->ExitStatus();
     delete GetApplication();
     g_Exiting = 1;
-    return 0;
+    return status;
 }

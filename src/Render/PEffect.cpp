@@ -9,6 +9,8 @@
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
+#include "core/ReadFailure.h"
+#include "core/TextUtils.h"
 
 using namespace plat;
 using namespace plat::gfxx;
@@ -56,6 +58,7 @@ bool CPEffect::Load(const std::string& name) {
     if (Succeeded(file.Load())) {
         compiled = Compile(file, pooled, 69);
     } else {
+        LogReadFailure("Effect " + name + " (drawn with simple.fx)", file.GetPath());
         // A missing file is drawn with the plain effect, never pooled.
         CPFileReader simple(std::string(kFolder) + "simple.fx");
         pooled = false;
@@ -84,6 +87,8 @@ bool CPEffect::Compile(CPFileReader& file, bool pooled, int reportLine) {
                                             &errors, file.GetPath().c_str());
     if (Failed(status) || effect == nullptr) {
         LogDXError(kSource, reportLine, Failed(status) ? status : E_FAIL);
+        LogMessage(GetLogStream(), 0, "Effect file %s does not compile: %s", ClipForLog(file.GetPath()).c_str(),
+                   errors.empty() ? "no reason given" : errors.c_str());
         return false;
     }
     effect_.reset(effect);

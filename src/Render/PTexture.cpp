@@ -8,6 +8,7 @@
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
 #include "core/PathResolver.h"
+#include "core/ReadFailure.h"
 #include "core/Settings.h"
 #include "platform/gfxx/TextureFromMemory.h"
 
@@ -97,13 +98,16 @@ bool CPTexture::Load(const std::string& name) {
     const UINT mipLevels = request.noMip ? 1 : kDefault;
     CPFileReader file(path);
     if (Failed(file.Load())) {
+        LogReadFailure("Texture " + name + " (also looked for as jpg and png)", kFolder + request.file);
         return false;
     }
-    if (request.cube) {
-        cubeFlag_ = true;
-        return CreateCube(file.GetData(), file.GetLength(), mipLevels);
+    cubeFlag_ = request.cube;
+    const bool made = request.cube ? CreateCube(file.GetData(), file.GetLength(), mipLevels)
+                                   : Create2D(file.GetData(), file.GetLength(), mipLevels);
+    if (!made) {
+        LogReadFailure("Texture " + name, path);
     }
-    return Create2D(file.GetData(), file.GetLength(), mipLevels);
+    return made;
 }
 
 bool CPTexture::CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels) {

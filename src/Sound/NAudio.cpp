@@ -3,6 +3,7 @@
 #include "Sound/PMusic.h"
 #include "Sound/SoundList.h"
 #include "core/PFileReader.h"
+#include "core/ReadFailure.h"
 #include "Sound/SoundReport.h"
 #include "core/Settings.h"
 #include "platform/audio/SoundBuffer.h"
@@ -125,9 +126,11 @@ plat::HRESULT CNAudio::TakeListener() {
 
 void CNAudio::LoadSoundFile() {
     CPFileReader reader("Data\\Sounds\\Sounds.dat");
-    if (plat::Succeeded(reader.Load())) {
-        LoadSoundList(reader.GetData(), static_cast<int32_t>(reader.GetLength()));
+    if (plat::Failed(reader.Load())) {
+        LogReadFailure("Sound list", reader.GetPath());
+        return;
     }
+    LoadSoundList(reader.GetData(), static_cast<int32_t>(reader.GetLength()));
 }
 
 void CNAudio::LoadSoundList(const void* data, int32_t size) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Sound/SoundReport.h"
+#include "core/ReadFailure.h"
 #include "core/Settings.h"
 #include "platform/Clock.h"
 
@@ -54,7 +55,9 @@ LONG CNSound::VolumeToHundredths(float level) {
 
 CNSound::CNSound(Device* device, const std::string& path, int32_t flags)
     : flags_(flags), typeName_("CNSound_" + path) {
-    wave_.Open(path.c_str(), CNWaveFile::kRead);
+    if (plat::Failed(wave_.Open(path.c_str(), CNWaveFile::kRead))) {
+        LogReadFailure("Sound", path);
+    }
     bufferSize_ = wave_.GetSize();
     const HRESULT status = device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
     if (ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {

@@ -3,6 +3,7 @@
 #include "Sound/NSound.h"
 #include "Sound/SoundReport.h"
 #include "core/PathResolver.h"
+#include "core/ReadFailure.h"
 #include "core/Settings.h"
 #include "script/PScriptManager.h"
 
@@ -74,6 +75,7 @@ plat::HRESULT CPMusic::Play(const std::string& name, bool loop) {
     }
     const plat::HRESULT status = Render(path);
     if (Reported(status, kLineRender)) {
+        LogReadFailure("Music", path);
         return plat::S_OK;
     }
     playing_ = true;

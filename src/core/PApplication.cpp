@@ -1,5 +1,6 @@
 #include "core/PApplication.h"
 
+#include <filesystem>
 #include <type_traits>
 
 #include "Input/NInput.h"
@@ -12,6 +13,7 @@
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
+#include "core/PLog.h"
 #include "core/PScriptHandles.h"
 #include "core/Settings.h"
 #include "game/AI_Task.h"
@@ -20,6 +22,7 @@
 #include "game/PWeaponsSystem.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/SPFontManager.h"
+#include "platform/FatalMessage.h"
 #include "platform/SdlMessageSource.h"
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
@@ -87,6 +90,13 @@ void CPApplication::RunApplication(HINSTANCE instance) {
     MountArchives();
     CreateServices();
     GetScriptManager()->LoadScriptList();
+    // Without the game's data there is nothing to run: say so and leave
+    // every file as it was.
+    if (!HasGameData()) {
+        DeleteServices();
+        exitStatus_ = 1;
+        return;
+    }
     GetConfig()->Load("config.cfg");
     GetGameData()->LoadStrings();
     HWND window = nullptr;
@@ -102,6 +112,57 @@ void CPApplication::RunApplication(HINSTANCE instance) {
         ShutdownStageB(tasks);
     }
     ShutdownStageC(tasks);
+    if (mainError_) {
+        ReportStoppedMainScript();
+        exitStatus_ = 1;
+    }
+}
+
+bool CPApplication::HasGameData() const {
+    if (GetScriptManager()->FindScript("main")) {
+        return true;
+    }
+    const std::filesystem::path folder = std::filesystem::current_path();
+    plat::win::ShowFatalMessage(
+        "Brackenfold cannot start",
+        "The game's data is missing: there is no script \"main\" (" + CPLuaScript::FilePath("main") +
+            ", listed in data/scripts/list.dat) in the folder " + folder.string() +
+            ".\nStart the game from the folder that holds its data folder.");
+    return false;
+}
+
+// The services of a start that stops before the window: nothing is written.
+void CPApplication::DeleteServices() {
+    delete GetScriptManager();
+    delete GetGameData();
+    delete CPAnimationRegistry::Instance();
+    delete GetSoundBank();
+    delete GetMeshLibrary();
+    delete GetMaterialManager();
+    delete GetKernel();
+    delete GetConfig();
+    CollectGarbage();
+}
+
+// A stopped main script leaves nothing to play: the game ends as a close
+// does, and then says why.
+void CPApplication::WatchMainScript(const CPRefPtr<CPLuaScript>& main) {
+    main->SetStopHandler([this](const CPLuaScript&, const CPLuaScript::Error& error) {
+        if (mainError_) {
+            return;
+        }
+        mainError_ = std::make_unique<CPLuaScript::Error>(error);
+        if (const CPKernel* kernel = GetKernel(); kernel != nullptr && kernel->GetMessageSource() != nullptr) {
+            kernel->GetMessageSource()->PostQuitMessage(1);
+        }
+    });
+}
+
+void CPApplication::ReportStoppedMainScript() const {
+    const std::string where =
+        mainError_->file + (mainError_->line > 0 ? ", line " + std::to_string(mainError_->line) : std::string());
+    plat::win::ShowFatalMessage("Brackenfold stopped",
+                                "The script \"main\" stopped on an error (" + where + "):\n" + mainError_->message);
 }
 
 // Each constructor publishes its instance pointer.
@@ -120,10 +181,23 @@ int32_t CPApplication::CreateMainWindow(HINSTANCE, HWND* windowOut, bool windowe
                                         const std::string& title) {
     window_ = Window::Create(title, width, height, windowed);
     if (!window_) {
+        LogMessage(GetLogStream(), 0, "Window: %dx%d cannot be made; trying the default size", width, height);
+        window_ = WindowOfTheDefaultSize(title, windowed);
+    }
+    if (!window_) {
         return static_cast<int32_t>(plat::E_FAIL);
     }
     *windowOut = window_.get();
     return 0;
+}
+
+// The size every screen can show, also kept in the settings, so the next
+// start asks for what worked.
+std::unique_ptr<Window> CPApplication::WindowOfTheDefaultSize(const std::string& title, bool windowed) {
+    const SettingValues defaults;
+    g_Settings.screenWidth = defaults.screenWidth;
+    g_Settings.screenHeight = defaults.screenHeight;
+    return Window::Create(title, defaults.screenWidth, defaults.screenHeight, windowed);
 }
 
 void CPApplication::ConnectKernel(HINSTANCE instance, HWND window) {
@@ -148,6 +222,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     tasks.render->ShowLoadingScreen(10);
     StartTask(tasks.timer, new CPGlobalTimer, CPGlobalTimer::kOrderKey);
     tasks.render->ShowLoadingScreen(20);
+    WatchMainScript(GetScriptManager()->FindScript("main"));
     StartTask(tasks.main, GetScriptManager()->FindScript("main"), kMainScriptOrder);
     tasks.render->ShowLoadingScreen(45);
     StartTask(tasks.particles, new CPParticlesManager, CPParticlesManager::kOrderKey);
@@ -189,6 +264,9 @@ void CPApplication::ShutdownStageB(Tasks& tasks) {
     tasks.input = nullptr;
     tasks.weapons = nullptr;
     tasks.particles = nullptr;
+    if (tasks.main) {
+        tasks.main->SetStopHandler(nullptr);
+    }
     tasks.main = nullptr;
     tasks.timer = nullptr;
 }

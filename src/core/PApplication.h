@@ -6,6 +6,7 @@
 
 #include "Render/PRender.h"
 #include "platform/MessageSource.h"
+#include "script/PLuaScript.h"
 #include "platform/Window.h"
 
 // 1 once the run has returned; the window procedure then ignores activation.
@@ -26,6 +27,9 @@ public:
     CPApplication& operator=(const CPApplication&) = delete;
 
     void RunApplication(plat::win::HINSTANCE instance);
+    // The process's exit status after the run: 0, or 1 when the game could
+    // not start or its main script stopped on an error.
+    int ExitStatus() const { return exitStatus_; }
 
     // A window whose drawing area is width x height, shown at once; 0, or
     // 0x80004005 with windowOut untouched when it cannot be made.
@@ -39,6 +43,11 @@ private:
     enum class Stage { A, B, C };
 
     void CreateServices();
+    bool HasGameData() const;
+    void DeleteServices();
+    void WatchMainScript(const CPRefPtr<CPLuaScript>& main);
+    void ReportStoppedMainScript() const;
+    static std::unique_ptr<plat::win::Window> WindowOfTheDefaultSize(const std::string& title, bool windowed);
     void ConnectKernel(plat::win::HINSTANCE instance, plat::win::HWND window);
     Stage StartTasks(Tasks& tasks, plat::win::HINSTANCE instance, plat::win::HWND window);
     void ShutdownStageA();
@@ -49,6 +58,9 @@ private:
     CPRender::Direct3DFactory makeDirect3D_;
     std::unique_ptr<plat::win::Window> window_;
     std::unique_ptr<plat::win::MessageSource> ownMessages_;
+    int exitStatus_ = 0;
+    // Why the main script stopped, once it has stopped on an error.
+    std::unique_ptr<CPLuaScript::Error> mainError_;
 };
 
 // The application, from its construction to its destruction; null otherwise.

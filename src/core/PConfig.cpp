@@ -17,36 +17,42 @@ namespace {
 
 CPConfig* g_Config = nullptr;
 
-bool IsScreenSide(const std::string& text) {
-    const std::optional<int32_t> value = TextToInt(text);
-    return value && *value > 0;
-}
-
-bool IsColourDepth(const std::string& text) {
-    const std::optional<int32_t> value = TextToInt(text);
-    return value && (*value == 16 || *value == 32);
-}
-
-bool IsVolume(const std::string& text) {
-    const std::optional<float> value = TextToFloat(text);
-    return value && *value >= 0.0f && *value <= 1.0f;
-}
-
-// Values no game can use, refused like text that is not a number.
-struct ValueLimit {
+// The values a setting can work with; a number outside them is refused
+// like text that is not a number, so the setting keeps its value (at
+// start-up its default) and that is what the file gets back.
+struct ValueRange {
     const char* key;
-    bool (*usable)(const std::string& text);
+    float lowest;
+    float highest;
 };
 
-constexpr ValueLimit kLimits[] = {
-    {"screenWidth", IsScreenSide}, {"screenHeight", IsScreenSide}, {"screenBPP", IsColourDepth},
-    {"soundVolume", IsVolume},     {"musicVolume", IsVolume},
+constexpr ValueRange kRanges[] = {
+    {"screenWidth", 1, 16384}, {"screenHeight", 1, 16384}, {"texlod", -1, 15},        {"channels", 1, 2},
+    {"frequency", 8000, 96000}, {"cam_speed", 0, 1},        {"distance", 1, 100000}, {"quadlevels", 0, 8},
+    {"aniso", 0, 1},            {"soundVolume", 0, 1},      {"musicVolume", 0, 1},
 };
 
-bool IsUsable(const std::string& key, const std::string& value) {
-    for (const ValueLimit& limit : kLimits) {
-        if (key == limit.key) {
-            return limit.usable(value);
+// Settings that take one of two values.
+struct ValueChoice {
+    const char* key;
+    int32_t first;
+    int32_t second;
+};
+
+constexpr ValueChoice kChoices[] = {{"screenBPP", 16, 32}, {"bitrate", 8, 16}};
+
+bool IsUsable(const std::string& key, const std::string& text) {
+    bool isNumber = false;
+    const float value = TextToFloat(text, &isNumber);
+    for (const ValueRange& range : kRanges) {
+        if (key == range.key) {
+            return isNumber && value >= range.lowest && value <= range.highest;
+        }
+    }
+    for (const ValueChoice& choice : kChoices) {
+        if (key == choice.key) {
+            const int32_t number = TextToInt(text, &isNumber);
+            return isNumber && (number == choice.first || number == choice.second);
         }
     }
     return true;

@@ -1,12 +1,29 @@
 #include "core/PLog.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <filesystem>
 #include <vector>
 
 #include "platform/PlatError.h"
 
-CPLog::CPLog() : filePath_(std::filesystem::absolute("log.txt").string()), file_(std::fopen("log.txt", "w")) {}
+namespace {
+
+std::string OldPathOf(const std::filesystem::path& path) {
+    return (path.parent_path() / (path.stem().string() + ".old" + path.extension().string())).string();
+}
+
+}  // namespace
+
+CPLog::CPLog() : CPLog("log.txt", kDefaultSizeLimit) {}
+
+CPLog::CPLog(const std::string& path, uint64_t sizeLimit)
+    : filePath_(std::filesystem::absolute(path).string()), oldFilePath_(OldPathOf(filePath_)), sizeLimit_(sizeLimit) {
+    // Past a file-size limit a write fails with EFBIG instead of ending the
+    // process; the failed write starts a new file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    file_ = std::fopen(filePath_.c_str(), "w");
+}
 
 CPLog::~CPLog() {
     if (file_ != nullptr) {
@@ -15,11 +32,7 @@ CPLog::~CPLog() {
 }
 
 void CPLog::Write(int level, const std::string& text) {
-    if (file_ != nullptr) {
-        std::fputs(text.c_str(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
-    }
+    WriteToFile(text);
     if (echo_) {
         std::fputs(text.c_str(), stderr);
         std::fputc('\n', stderr);
@@ -27,6 +40,36 @@ void CPLog::Write(int level, const std::string& text) {
     if (capture_) {
         capture_(level, text);
     }
+}
+
+void CPLog::WriteToFile(const std::string& text) {
+    const uint64_t size = text.size() + 1;
+    if (file_ != nullptr && written_ > 0 && written_ + size > sizeLimit_ && !StartNewFile()) {
+        return;
+    }
+    for (int attempt = 0; file_ != nullptr && attempt < 2; ++attempt) {
+        std::clearerr(file_);
+        std::fputs(text.c_str(), file_);
+        std::fputc('\n', file_);
+        if (std::fflush(file_) == 0 && std::ferror(file_) == 0) {
+            written_ += size;
+            return;
+        }
+        // Refused (a size limit, a full disk): a fresh file may still take it.
+        if (written_ == 0 || !StartNewFile()) {
+            return;
+        }
+    }
+}
+
+// The current file becomes the old one; false, and no file, when no new one
+// can be opened.
+bool CPLog::StartNewFile() {
+    std::fclose(file_);
+    std::rename(filePath_.c_str(), oldFilePath_.c_str());
+    file_ = std::fopen(filePath_.c_str(), "w");
+    written_ = 0;
+    return file_ != nullptr;
 }
 
 void CPLog::SetCapture(Sink sink) { capture_ = std::move(sink); }

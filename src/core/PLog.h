@@ -6,12 +6,19 @@
 #include <string>
 
 // The process-wide diagnostic log: "log.txt" in the working folder and
-// standard error, one line at a time.
+// standard error, one line at a time. The file stays bounded: past its size
+// limit it becomes "log.old.txt" (replacing the one before) and a new
+// "log.txt" begins. A write the system refuses never ends the program.
 class CPLog {
 public:
     using Sink = std::function<void(int level, const std::string& text)>;
 
+    static constexpr uint64_t kDefaultSizeLimit = 4u << 20;
+
     CPLog();
+    // A log of its own at path; the old file is path's stem + ".old" + its
+    // extension.
+    CPLog(const std::string& path, uint64_t sizeLimit);
     ~CPLog();
     CPLog(const CPLog&) = delete;
     CPLog& operator=(const CPLog&) = delete;
@@ -22,9 +29,16 @@ public:
     void SetCapture(Sink sink);
     void SetEchoToStderr(bool echo);
     const std::string& FilePath() const { return filePath_; }
+    const std::string& OldFilePath() const { return oldFilePath_; }
 
 private:
+    void WriteToFile(const std::string& text);
+    bool StartNewFile();
+
     std::string filePath_;
+    std::string oldFilePath_;
+    uint64_t sizeLimit_;
+    uint64_t written_ = 0;
     FILE* file_ = nullptr;
     bool echo_ = true;
     Sink capture_;

@@ -34,6 +34,11 @@ SdlMessageSource::SdlMessageSource(Window* window) : window_(window) {
 
 bool SdlMessageSource::PeekMessage(MSG& message) {
     DrainEvents();
+    // A window destroyed from outside closes the game as the player would.
+    if (window_ != nullptr && window_->IsDisplayLost() && !destroyPosted_) {
+        destroyPosted_ = true;
+        Post(WM_DESTROY, 0);
+    }
     if (queue_.empty() && quitPosted_) {
         quitPosted_ = false;
         Post(WM_QUIT, static_cast<WPARAM>(exitCode_));

@@ -39,6 +39,7 @@ private:
     Window* window_;
     bool minimized_ = false;
     bool quitPosted_ = false;
+    bool destroyPosted_ = false;
     int exitCode_ = 0;
     std::deque<MSG> queue_;
 };

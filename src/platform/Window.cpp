@@ -1,10 +1,39 @@
 #include "platform/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include "core/PLog.h"
 
 namespace plat::win {
+namespace {
+
+// Xlib's own report of a broken connection ends the process; this one
+// returns, and so Xlib goes on to the connection's exit handler.
+int ReportBrokenConnection(Display*) {
+    LogMessage(GetLogStream(), 0, "The connection to the display is lost; the game ends");
+    return 0;
+}
+
+// When this returns instead of ending the process, every later call on the
+// connection does nothing.
+void OnDisplayLost(Display*, void* lost) {
+    if (lost != nullptr) {
+        *static_cast<bool*>(lost) = true;
+    }
+}
+
+Display* X11DisplayOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    return info.info.x11.display;
+}
+
+}  // namespace
 
 // Shut down and brought up again, video can lose the display (an X server
 // then refuses the next window), so once up it stays up for the process.
@@ -28,6 +57,13 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && (width > desktop.w || height > desktop.h)) {
+        LogMessage(GetLogStream(), 0, "A window of %dx%d does not fit the %dx%d screen", width, height, desktop.w,
+                   desktop.h);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (!windowed) {
         flags |= SDL_WINDOW_FULLSCREEN;
@@ -38,10 +74,29 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
         LogMessage(GetLogStream(), 0, "Window creation failed: %s", SDL_GetError());
         return nullptr;
     }
-    return std::unique_ptr<Window>(new Window(window, windowed));
+    std::unique_ptr<Window> made(new Window(window, windowed));
+    made->WatchDisplay();
+    return made;
 }
 
-Window::~Window() { SDL_DestroyWindow(window_); }
+void Window::WatchDisplay() {
+    if (Display* display = X11DisplayOf(window_)) {
+        XSetIOErrorHandler(ReportBrokenConnection);
+        XSetIOErrorExitHandler(display, OnDisplayLost, &displayLost_);
+    }
+}
+
+// The connection outlives the window; a break after it has gone only logs.
+void Window::StopWatchingDisplay() {
+    if (Display* display = X11DisplayOf(window_)) {
+        XSetIOErrorExitHandler(display, OnDisplayLost, nullptr);
+    }
+}
+
+Window::~Window() {
+    StopWatchingDisplay();
+    SDL_DestroyWindow(window_);
+}
 
 int Window::ClientWidth() const {
     int width = 0;

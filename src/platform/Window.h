@@ -10,7 +10,8 @@ struct SDL_Window;
 namespace plat::win {
 
 // The program's one window: an SDL window whose client area is the
-// requested size, ready for an OpenGL context.
+// requested size, ready for an OpenGL context. A size larger than the
+// screen is refused.
 class Window {
 public:
     static std::unique_ptr<Window> Create(const std::string& title, int width, int height, bool windowed);
@@ -22,12 +23,19 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
     bool IsWindowed() const { return windowed_; }
+    // True once the connection to the display has broken (the window was
+    // destroyed from outside, the display server ended). Drawing and events
+    // then do nothing, and the game can still end as a close does.
+    bool IsDisplayLost() const { return displayLost_; }
 
 private:
     Window(SDL_Window* window, bool windowed) : window_(window), windowed_(windowed) {}
+    void WatchDisplay();
+    void StopWatchingDisplay();
 
     SDL_Window* window_;
     bool windowed_;
+    bool displayLost_ = false;
 };
 
 // Brings SDL's video up, once for the process; false when it cannot.

@@ -9,6 +9,7 @@
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
+#include "core/ReadFailure.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
 #include "scene/MeshFileReads.h"
@@ -152,6 +153,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::LoadModel(const std::string& name, int32_t
     }
     CPFileReader reader("Data\\Meshes\\" + name);
     if (reader.Load() != plat::S_OK) {
+        LogReadFailure("Model " + name, reader.GetPath());
         shadowTextures_.active = false;
         return name == kFallbackModel ? nullptr : LoadModel(kFallbackModel, layerOffset);
     }
@@ -200,6 +202,8 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, Mo
             LogMessage(GetLogStream(), 0, "Mesh file %s is damaged; model %s is left out", reader.GetPath().c_str(),
                        name.c_str());
         }
+    } else {
+        LogReadFailure("Model " + name + ", its mesh", reader.GetPath());
     }
     if (root) {
         AddLines(root, description);

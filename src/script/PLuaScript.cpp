@@ -6,6 +6,8 @@
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PScriptHandles.h"
+#include "core/ReadFailure.h"
+#include "core/TextUtils.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptRegistry.h"
 
@@ -49,6 +51,8 @@ void OpenLibraries(lua_State* state) {
 
 }  // namespace
 
+std::string CPLuaScript::FilePath(const std::string& name) { return "data/scripts/" + name + ".lua"; }
+
 CPLuaScript::CPLuaScript() { spare_.reserve(kSpareCommands); }
 
 CPLuaScript::~CPLuaScript() { CloseState(); }
@@ -56,10 +60,11 @@ CPLuaScript::~CPLuaScript() { CloseState(); }
 plat::HRESULT CPLuaScript::Load(const std::string& name) {
     // Named even when its file is missing, so the collector's report says which.
     SetName(name);
-    CPFileReader reader("Data\\Scripts\\" + name + ".lua");
+    const std::string path = FilePath(name);
+    CPFileReader reader(path);
     const plat::HRESULT status = reader.Load();
     if (plat::Failed(status)) {
-        LogMessage(GetLogStream(), 0, "Script %s: cannot read its file", name.c_str());
+        LogReadFailure("Script " + name, path);
         return status;
     }
     LoadSource(name, std::string(reinterpret_cast<const char*>(reader.GetData()), reader.GetLength()));
@@ -156,15 +161,51 @@ void CPLuaScript::HandleError() {
     dead_ = true;
     finished_ = 1;
     const int type = lua_type(thread_, -1);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-        LogMessage(GetLogStream(), 0, "Script %s stopped: %s", name_.c_str(), lua_tostring(thread_, -1));
+    const bool text = type == LUA_TSTRING || type == LUA_TNUMBER;
+    const std::string message =
+        text ? std::string(lua_tostring(thread_, -1)) : std::string("error object is a ") + lua_typename(thread_, type) + " value";
+    LogMessage(GetLogStream(), 0, "Script %s stopped: %s", name_.c_str(), message.c_str());
+    // Not a message: the script stays listed, finished, as it always has.
+    if (text) {
         Kill();
-    } else {
-        // Not a message: the script stays listed, finished, as it always has.
-        LogMessage(GetLogStream(), 0, "Script %s stopped: error object is a %s value", name_.c_str(),
-                   lua_typename(thread_, type));
     }
+    const Error error = DescribeError(message);
     lua_settop(thread_, 0);
+    if (stopHandler_) {
+        stopHandler_(*this, error);
+    }
+}
+
+// Lua puts the chunk and line in front of its messages, as
+// [string "name"]:line: text; an error raised without a position takes the
+// line the coroutine stopped on.
+CPLuaScript::Error CPLuaScript::DescribeError(const std::string& message) const {
+    Error error{FilePath(name_), 0, message};
+    const std::string prefix = "[string \"" + name_ + "\"]:";
+    if (message.rfind(prefix, 0) == 0) {
+        const size_t colon = message.find(':', prefix.size());
+        bool isNumber = false;
+        const int32_t line =
+            colon == std::string::npos ? 0 : TextToInt(message.substr(prefix.size(), colon - prefix.size()), &isNumber);
+        if (isNumber && line > 0) {
+            std::string rest = message.substr(colon + 1);
+            error.line = line;
+            error.message = TrimString(rest);
+            return error;
+        }
+    }
+    error.line = CurrentLine();
+    return error;
+}
+
+int CPLuaScript::CurrentLine() const {
+    lua_Debug frame;
+    for (int level = 0; lua_getstack(thread_, level, &frame) != 0; ++level) {
+        if (lua_getinfo(thread_, "l", &frame) != 0 && frame.currentline > 0) {
+            return frame.currentline;
+        }
+    }
+    return 0;
 }
 
 void CPLuaScript::ReleaseAll() {

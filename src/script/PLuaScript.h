@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,20 @@ class CPLuaScript : public CPTask {
 public:
     static constexpr int kAliveValue = 7;
 
+    // Where and why a script stopped on an error; line 0 when unknown.
+    struct Error {
+        std::string file;
+        int line = 0;
+        std::string message;
+    };
+    using StopHandler = std::function<void(const CPLuaScript& script, const Error& error)>;
+
     CPLuaScript();
     ~CPLuaScript() override;
 
-    // Reads "Data\Scripts\<name>.lua" and compiles it; fails only when the
+    // The script file of a name: "data/scripts/<name>.lua".
+    static std::string FilePath(const std::string& name);
+    // Reads the script's file and compiles it; fails only when the
     // file cannot be read. A compile error still loads: the first pass ends
     // the script.
     plat::HRESULT Load(const std::string& name);
@@ -52,6 +63,9 @@ public:
     const std::string& GetName() const { return name_; }
     bool IsFinished() const { return finished_ != 0; }
     lua_State* GetThread() const { return thread_; }
+    // Told when the script stops on an error (at run time or because its
+    // chunk does not compile).
+    void SetStopHandler(StopHandler handler) { stopHandler_ = std::move(handler); }
 
 private:
     // Emptied commands kept for reuse; a burst beyond this many is freed.
@@ -64,6 +78,8 @@ private:
     int ResumeThread();
     bool YieldedAlive() const;
     void HandleError();
+    Error DescribeError(const std::string& message) const;
+    int CurrentLine() const;
 
     int32_t kind_ = KindNone;
     std::string name_;
@@ -79,4 +95,5 @@ private:
     // Read commands, emptied, whose memory the next ones reuse.
     std::vector<CPScriptCommand> spare_;
     const CPScriptCommand* current_ = nullptr;
+    StopHandler stopHandler_;
 };

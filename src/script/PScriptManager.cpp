@@ -1,8 +1,12 @@
 #include "script/PScriptManager.h"
 
+#include <algorithm>
+
 #include "core/PFileReader.h"
+#include "core/PLog.h"
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
+#include "core/ReadFailure.h"
 #include "core/TextUtils.h"
 
 namespace {
@@ -10,6 +14,14 @@ namespace {
 CPScriptManager* g_ScriptManager = nullptr;
 
 constexpr size_t kTableBuckets = 100;
+constexpr const char* kListPath = "data/scripts/list.dat";
+
+// Text files hold no control characters but tabs and line ends.
+bool IsText(const uint8_t* data, uint32_t length) {
+    return std::none_of(data, data + length, [](uint8_t byte) {
+        return byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n';
+    });
+}
 
 // The kind field is compared exactly as written.
 int32_t KindOf(const std::string& field) {
@@ -43,8 +55,13 @@ CPScriptManager::~CPScriptManager() {
 }
 
 bool CPScriptManager::LoadScriptList() {
-    CPFileReader reader("Data\\Scripts\\list.dat");
+    CPFileReader reader(kListPath);
     if (plat::Failed(reader.Load())) {
+        LogReadFailure("Script list", kListPath);
+        return false;
+    }
+    if (!IsText(reader.GetData(), reader.GetLength())) {
+        LogMessage(GetLogStream(), 0, "Script list: cannot read %s: it is not text", kListPath);
         return false;
     }
     CPSectionReader lines(reader.GetData(), static_cast<int32_t>(reader.GetLength()));

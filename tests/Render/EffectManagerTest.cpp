@@ -38,6 +38,8 @@ TEST_F(EffectManagerTest, MissingFileIsCompiledFromSimpleUnderItsOwnName) {
     EXPECT_STREQ(effect->GetTypeName(), "CPEffect - missing.fx,shared");
     EXPECT_EQ(effect->GetTextureHandleCount(), 1u);  // simple.fx's tex0
     EXPECT_FALSE(log.Contains("DXError"));
+    EXPECT_TRUE(log.Contains("Effect missing.fx,shared (drawn with simple.fx): cannot read data\\effects\\missing.fx: "
+                             "not found in the game folder or its archives"));
     // Drawn plainly: never pooled, so it owns no shared parameters.
     EXPECT_EQ(Effects().GetSharedOwner(), nullptr);
 }
@@ -47,6 +49,7 @@ TEST_F(EffectManagerTest, BrokenFileIsAnsweredByErrorForTheRestOfThePass) {
     LogCapture log;
     CPRefPtr<CPEffect> first = Effects().GetEffect("broken.fx");
     EXPECT_TRUE(log.Contains("DXError if Render/PEffect on line 69"));
+    EXPECT_TRUE(log.Contains("Effect file data\\effects\\broken.fx does not compile: "));
     EXPECT_STREQ(first->GetTypeName(), "CPEffect - error.fx");
     ASSERT_NE(first->GetEffect(), nullptr);
     EXPECT_EQ(Effects().GetEffect("broken.fx"), first);

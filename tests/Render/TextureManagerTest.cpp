@@ -53,11 +53,16 @@ TEST_F(TextureManagerTest, MissingOrUndecodablePicturesResolveToTheLoadedErrorTe
     struct Case {
         const char* request;
         const char* report;  // empty: no report
+        const char* named;   // the line that names the file and why
     };
     const Case cases[] = {
-        {"missing.tga", ""},
-        {"broken.tga", "DXError if Render/PTexture on line 152"},
-        {"flat.tga,cube", "DXError if Render/PTexture on line 121"},
+        {"missing.tga", "",
+         "Texture missing.tga (also looked for as jpg and png): cannot read Data\\Textures\\missing.tga: not found in "
+         "the game folder or its archives"},
+        {"broken.tga", "DXError if Render/PTexture on line 152",
+         "Texture broken.tga: cannot read Data\\Textures\\broken.tga: damaged, or not of a kind this game reads"},
+        {"flat.tga,cube", "DXError if Render/PTexture on line 121",
+         "Texture flat.tga,cube: cannot read Data\\Textures\\flat.tga: damaged, or not of a kind this game reads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -70,6 +75,7 @@ TEST_F(TextureManagerTest, MissingOrUndecodablePicturesResolveToTheLoadedErrorTe
         if (*c.report != '\0') {
             EXPECT_TRUE(log.Contains(c.report));
         }
+        EXPECT_TRUE(log.Contains(c.named));
     }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/gfx/Recording.h"
 #include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
+#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
 
@@ -102,6 +103,14 @@ protected:
             return deviceBegins ? plat::gfx::CreateRecordingDirect3D(&recording_) : nullptr;
         });
         application.RunApplication(nullptr);
+    }
+
+    // The main window's drawing area, looked at in the first pass.
+    void LookAtWindowSize(int& width, int& height) {
+        messages_.Then([&width, &height] {
+            width = GetKernel()->GetMainWindow()->ClientWidth();
+            height = GetKernel()->GetMainWindow()->ClientHeight();
+        });
     }
 
     std::string Global(const std::string& script, const char* name) const {
@@ -265,10 +274,7 @@ TEST_F(ApplicationTest, StartUpShowsTheLoadingStepsOnTheDrawingAreaOfTheSettings
     WriteBytes("data/textures/load.tga", ReadBytes("data/textures/error.tga"));
     int width = 0;
     int height = 0;
-    messages_.Then([&] {
-        width = GetKernel()->GetMainWindow()->ClientWidth();
-        height = GetKernel()->GetMainWindow()->ClientHeight();
-    });
+    LookAtWindowSize(width, height);
     Run();
 
     EXPECT_EQ(width, 800);
@@ -276,6 +282,118 @@ TEST_F(ApplicationTest, StartUpShowsTheLoadingStepsOnTheDrawingAreaOfTheSettings
     EXPECT_NE(std::find(recording_.calls.begin(), recording_.calls.end(), "CreateDevice(800x600)"),
               recording_.calls.end());
     EXPECT_EQ(LoadingBarPercents(recording_), (std::vector<int>{10, 20, 45, 60, 85, 100}));
+}
+
+}  // namespace
+
+namespace {
+
+// A folder the game is started from, set up by one function, and the file
+// the player must be told is missing.
+struct MissingDataCase {
+    const char* name;
+    void (*prepare)();
+};
+
+void RemoveData() { std::filesystem::remove_all("data"); }
+
+void RemoveDataAndBindings() {
+    RemoveData();
+    std::filesystem::remove("Actions.cfg");
+}
+
+void ListWithoutMain() {
+    WriteBytes("data/scripts/list.dat", Bytes("menu t_interface interface\n"));
+    WriteBytes("data/scripts/menu.lua", Bytes("Update()\n"));
+}
+
+void MainFileMissing() { std::filesystem::remove("data/scripts/main.lua"); }
+
+void BinaryList() { WriteBytes("data/scripts/list.dat", {0x7f, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0x89, '\n', 0xfe}); }
+
+class ApplicationWithoutDataTest : public ApplicationTest, public ::testing::WithParamInterface<MissingDataCase> {};
+
+TEST_P(ApplicationWithoutDataTest, SaysWhatIsMissingEndsWithAFailureAndWritesNothing) {
+    GetParam().prepare();
+    const bool hadBindings = std::filesystem::exists("Actions.cfg");
+    LogCapture log;
+    CPApplication application(&messages_, [this]() -> plat::gfx::Direct3D* {
+        return plat::gfx::CreateRecordingDirect3D(&recording_);
+    });
+    application.RunApplication(nullptr);
+
+    EXPECT_EQ(application.ExitStatus(), 1);
+    EXPECT_TRUE(log.Contains("The game's data is missing: there is no script \"main\" (data/scripts/main.lua, listed "
+                             "in data/scripts/list.dat) in the folder " +
+                             folder_.Path().string()));
+    EXPECT_TRUE(recording_.calls.empty());
+    EXPECT_EQ(GetKernel(), nullptr);
+    EXPECT_EQ(GetScriptManager(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists("config.cfg"));
+    EXPECT_EQ(std::filesystem::exists("Actions.cfg"), hadBindings);
+    if (hadBindings) {
+        EXPECT_EQ(ReadBytes("Actions.cfg"), Bytes("menu;menu;Esc;false\r\n"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ApplicationWithoutDataTest,
+                         ::testing::Values(MissingDataCase{"NoDataAndNoBindings", RemoveDataAndBindings},
+                                           MissingDataCase{"BindingsButNoData", RemoveData},
+                                           MissingDataCase{"ListWithoutMain", ListWithoutMain},
+                                           MissingDataCase{"MainScriptFileMissing", MainFileMissing},
+                                           MissingDataCase{"BinaryScriptList", BinaryList}),
+                         [](const ::testing::TestParamInfo<MissingDataCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A setting no game can use, and the line the shutdown writes in its place.
+struct UnusableSettingCase {
+    const char* name;
+    const char* line;
+    const char* written;
+};
+
+class ApplicationSettingsTest : public ApplicationTest, public ::testing::WithParamInterface<UnusableSettingCase> {};
+
+TEST_P(ApplicationSettingsTest, AnUnusableSettingIsLoggedAndItsReplacementIsWrittenBack) {
+    WriteBytes("config.cfg", Bytes(std::string(GetParam().line) + "\r\n"));
+    LogCapture log;
+    Run();
+
+    const std::string key = std::string(GetParam().line).substr(0, std::string(GetParam().line).find(' '));
+    EXPECT_TRUE(log.Contains("Setting " + key + ": ")) << key;
+    const std::vector<uint8_t> saved = ReadBytes("config.cfg");
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find(std::string("\n") + GetParam().written + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(std::find(recording_.calls.begin(), recording_.calls.end(), "CreateDevice(640x480)"),
+              recording_.calls.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ApplicationSettingsTest,
+    ::testing::Values(UnusableSettingCase{"HugeWidth", "screenWidth = 100000", "screenWidth = 640"},
+                      UnusableSettingCase{"HugeHeight", "screenHeight = 100000", "screenHeight = 480"},
+                      UnusableSettingCase{"TextureDetailBeyondEveryMipLevel", "texlod = 40", "texlod = -1"},
+                      UnusableSettingCase{"FrequencyNoOneHears", "frequency = 5", "frequency = 22050"},
+                      UnusableSettingCase{"NineChannels", "channels = 9", "channels = 2"},
+                      UnusableSettingCase{"DifficultyBeyondHard", "cam_speed = 7", "cam_speed = 0"}),
+    [](const ::testing::TestParamInfo<UnusableSettingCase>& info) { return info.param.name; });
+
+TEST_F(ApplicationTest, AWindowLargerThanTheScreenIsMadeAtTheDefaultSizeAndThatSizeIsWrittenBack) {
+    WriteBytes("config.cfg", Bytes("screenWidth = 4000\r\nscreenHeight = 3000\r\n"));
+    int width = 0;
+    int height = 0;
+    LookAtWindowSize(width, height);
+    Run();
+
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    const std::vector<uint8_t> saved = ReadBytes("config.cfg");
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_NE(text.find("\nscreenWidth = 640\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\nscreenHeight = 480\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -128,6 +128,16 @@ TEST_F(ConfigTest, UnusableValuesAndUnknownKeysAreLoggedAndChangeNothing) {
         {"screenWidth = 1", ""},                 {"screenBPP = 24", "screenBPP"},
         {"screenBPP = 32", ""},                  {"screenBPP = 16", ""},
         {"volume = 1", "unknown setting \"volume\""},
+        {"screenWidth = 100000", "screenWidth"}, {"screenHeight = 100000", "screenHeight"},
+        {"texlod = 40", "texlod"},               {"texlod = -2", "texlod"},
+        {"texlod = 2", ""},                      {"channels = 0", "channels"},
+        {"channels = 6", "channels"},            {"channels = 1", ""},
+        {"frequency = 100", "frequency"},        {"frequency = 1000000", "frequency"},
+        {"frequency = 44100", ""},               {"cam_speed = 7", "cam_speed"},
+        {"cam_speed = -1", "cam_speed"},         {"cam_speed = 1", ""},
+        {"bitrate = 12", "bitrate"},             {"bitrate = 16", ""},
+        {"distance = 0", "distance"},            {"quadlevels = 40", "quadlevels"},
+        {"aniso = 2", "aniso"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

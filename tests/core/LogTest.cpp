@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,4 +39,57 @@ TEST(LogTest, UnknownStatusStillReports) {
     LogDXError("Render/PEffect", 3, 0x12345678u);
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_EQ(capture.Lines()[0], "DXError if Render/PEffect on line 3\nUnknown\nn/a\n");
+}
+
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(LogTest, PastItsSizeLimitTheFileBecomesTheOldOneAndANewOneBegins) {
+    ScratchFolder folder;
+    std::string all;
+    {
+        CPLog log("log.txt", 100);
+        log.SetEchoToStderr(false);
+        for (int i = 10; i < 40; ++i) {
+            log.Write(0, "line " + std::to_string(i));
+            all += "line " + std::to_string(i) + "\n";
+        }
+    }
+    const std::string current = FileText("log.txt");
+    const std::string old = FileText("log.old.txt");
+    EXPECT_LE(current.size(), 100u);
+    EXPECT_GT(old.size(), 90u);
+    EXPECT_LE(old.size(), 100u);
+    // The newest lines, in order, across the two files.
+    EXPECT_EQ(all.substr(all.size() - old.size() - current.size()), old + current);
+    EXPECT_FALSE(std::filesystem::exists("log.old.old.txt"));
+}
+
+// Writes far more than the system lets one file hold, then ends the
+// process: 0 when the last line still reached the log.
+[[noreturn]] void WriteLogUnderFileSizeLimit() {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    CPLog log("log.txt", CPLog::kDefaultSizeLimit);
+    log.SetEchoToStderr(false);
+    for (int i = 0; i < 1000; ++i) {
+        log.Write(0, "a line of the log that is forty bytes " + std::to_string(i % 10));
+    }
+    log.Write(0, "the last line");
+    const bool kept = FileText("log.txt").find("the last line\n") != std::string::npos;
+    std::_Exit(kept ? 0 : 3);
+}
+
+TEST(LogDeathTest, AFileSizeLimitOfTheSystemNeitherEndsTheProgramNorStopsTheLog) {
+    ScratchFolder folder;
+    EXPECT_EXIT(WriteLogUnderFileSizeLimit(), ::testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "script/PScriptManager.h"
@@ -94,6 +96,35 @@ TEST_F(ScriptManagerTest, MissingScriptFileStopsTheList) {
 TEST_F(ScriptManagerTest, MissingListRegistersNothing) {
     EXPECT_FALSE(manager->LoadScriptList());
     EXPECT_FALSE(manager->FindScript("main"));
+}
+
+// Each failed list says which file and why, and never echoes a binary
+// file's bytes into the log.
+TEST_F(ScriptManagerTest, AListThatCannotBeReadIsLoggedWithItsFileAndWhy) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> list;  // empty: no list file
+        const char* logged;
+    } cases[] = {
+        {"missing list", {}, "Script list: cannot read data/scripts/list.dat: not found in the game folder or its archives"},
+        {"binary list", {0x7f, 'E', 'L', 'F', 2, 1, 1, 0, 'Z', 'Q', '\n', 0xfe}, "Script list: cannot read data/scripts/list.dat: it is not text"},
+        {"missing script", Bytes("first\nabsent t_system\n"),
+         "Script absent: cannot read data/scripts/absent.lua: not found in the game folder or its archives"},
+    };
+    WriteScript("first");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("data/scripts/list.dat");
+        if (!c.list.empty()) {
+            WriteBytes("data/scripts/list.dat", c.list);
+        }
+        manager.reset();
+        manager = std::make_unique<CPScriptManager>();
+        log.Clear();
+        EXPECT_FALSE(manager->LoadScriptList());
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_FALSE(log.Contains("ZQ"));
+    }
 }
 
 TEST_F(ScriptManagerTest, LaterLineOfTheSameNameReplacesItByName) {

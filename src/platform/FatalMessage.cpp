@@ -1,0 +1,31 @@
+#include "platform/FatalMessage.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "core/PLog.h"
+
+namespace plat::win {
+namespace {
+
+bool HasScreen() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool screen = driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return screen;
+}
+
+}  // namespace
+
+void ShowFatalMessage(const std::string& title, const std::string& text) {
+    LogMessage(GetLogStream(), 0, "%s: %s", title.c_str(), text.c_str());
+    if (HasScreen() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) != 0) {
+        LogMessage(GetLogStream(), 0, "The message box cannot be shown: %s", SDL_GetError());
+    }
+}
+
+}  // namespace plat::win
