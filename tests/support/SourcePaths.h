@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// Where the checkout and its test fixtures lie. Only SourcePaths.cpp is built
+// with the paths, so no other test object depends on where the tree is.
+std::string SourceDir();
+std::string TestDataDir();
