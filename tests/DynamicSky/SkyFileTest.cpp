@@ -11,6 +11,7 @@
 #include "DynamicSky/PSkyWeather.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
+#include "support/SourcePaths.h"
 
 namespace skytest {
 namespace {
@@ -118,7 +119,7 @@ TEST(SkyFileTest, AFileCutShortKeepsWhatWasReadWholeAndSaysSo) {
 }
 
 TEST(SkyFileTest, TheGamesOwnSkyWeatherAndCloudsReadWhole) {
-    const std::string folder = std::string(BF_SOURCE_DIR) + "/data/clouds/";
+    const std::string folder = SourceDir() + "/data/clouds/";
     const auto bytes = [&](const char* name) { return ReadBytes(folder + name); };
     LogCapture log;
     const std::vector<uint8_t> skyText = bytes("skyscape1.txt");

@@ -5,6 +5,7 @@
 #include "DynamicSky/PDynamicSky.h"
 #include "Render/RendererFixture.h"
 #include "SkyText.h"
+#include "support/SourcePaths.h"
 
 namespace skytest {
 
@@ -16,7 +17,7 @@ protected:
         for (const char* file : {"effects/sky_dome.fx", "effects/sun_add.fx", "effects/sun_blend.fx",
                                  "effects/skyscape_light.fx", "effects/volume_cloud.fx", "textures/sky.tga",
                                  "textures/sun.tga", "textures/cloud.tga"}) {
-            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+            WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
         }
         Start(recording);
     }

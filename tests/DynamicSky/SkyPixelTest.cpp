@@ -4,6 +4,7 @@
 
 #include "Render/PixelReference.h"
 #include "SkyFixture.h"
+#include "support/SourcePaths.h"
 
 namespace skytest {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(SkyPixelTest, TheSunShowsWhereItsKeyframesOrbitAngleGives) {
         EXPECT_NE(pixels[4 * kScreen + 4] & 0xFFFFFF, 0u);
         EXPECT_EQ(pixels[60 * kScreen + 4] & 0xFFFFFF, 0u);
     }
-    rendertest::ExpectLikeReference(pixels, BF_TEST_DATA_DIR "/sky_sun.png", kScreen);
+    rendertest::ExpectLikeReference(pixels, TestDataDir() + "/sky_sun.png", kScreen);
 }
 
 }  // namespace

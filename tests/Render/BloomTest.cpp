@@ -12,6 +12,7 @@
 #include "Render/RenderDevice.h"
 #include "RenderFixture.h"
 #include "RendererFixture.h"
+#include "support/SourcePaths.h"
 
 namespace rendertest {
 namespace {
@@ -33,7 +34,7 @@ constexpr const char* kWhiteEffect =
 void CopyPostFiles(const char* skipped = "") {
     for (const char* file : kPostFiles) {
         if (std::string(file) != skipped) {
-            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+            WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
         }
     }
 }
@@ -174,7 +175,7 @@ TEST_F(BloomPixelTest, GlowBrightensTheSurroundingsOfABrightBox) {
     EXPECT_GT(Grey(glowing, edge, kScreen / 2), 30);
     // Far from the box only the faint grain remains.
     EXPECT_LT(Grey(glowing, 2, 2), 16);
-    ExpectLikeReference(glowing, BF_TEST_DATA_DIR "/bloom_glow.png", kScreen);
+    ExpectLikeReference(glowing, TestDataDir() + "/bloom_glow.png", kScreen);
 }
 
 TEST_F(BloomPixelTest, BlurSmearsOutwardsWithTheCarsSpeed) {
@@ -199,7 +200,7 @@ TEST_F(BloomPixelTest, BlurSmearsOutwardsWithTheCarsSpeed) {
     EXPECT_EQ(Grey(still, edge + 1, kScreen / 2), 0);
     EXPECT_GT(Grey(moving, edge + 1, kScreen / 2), 40);
     EXPECT_EQ(Grey(moving, kScreen / 2, kScreen / 2), 0);
-    ExpectLikeReference(moving, BF_TEST_DATA_DIR "/bloom_blur.png", kScreen);
+    ExpectLikeReference(moving, TestDataDir() + "/bloom_blur.png", kScreen);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Render/PMaterialManager.h"
 #include "RenderFixture.h"
 #include "support/ScratchFolder.h"
+#include "support/SourcePaths.h"
 
 namespace rendertest {
 
@@ -16,7 +17,7 @@ class MaterialsFixture : public RenderFixture {
 protected:
     void OpenMaterials(bool recording) {
         for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga"}) {
-            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+            WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
         }
         OpenDevice(recording);
         materials_ = std::make_unique<CPMaterialManager>();

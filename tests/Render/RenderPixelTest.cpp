@@ -6,6 +6,7 @@
 #include "RendererFixture.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "scene/PLight.h"
+#include "support/SourcePaths.h"
 
 namespace rendertest {
 namespace {
@@ -14,7 +15,7 @@ using namespace plat;
 using namespace plat::gfx;
 using plat::gfxx::D3DXVECTOR3;
 
-const std::string kReference = std::string(BF_SOURCE_DIR) + "/tests/data/render_two_layers.png";
+const std::string kReference = SourceDir() + "/tests/data/render_two_layers.png";
 
 CPRefPtr<CPBaseCamera> LookingAlongY(float x) {
     return boxes::LookAt(D3DXVECTOR3(x, -4.0f, 1.5f), D3DXVECTOR3(x, 0.0f, 0.0f));

@@ -16,6 +16,7 @@
 #include "platform/gfx/Recording.h"
 #include "PixelReference.h"
 #include "support/ScratchFolder.h"
+#include "support/SourcePaths.h"
 
 namespace rendertest {
 
@@ -27,7 +28,7 @@ protected:
 
     void Start(bool recording) {
         for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga"}) {
-            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+            WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
         }
         g_Settings.screenWidth = kScreen;
         g_Settings.screenHeight = kScreen;

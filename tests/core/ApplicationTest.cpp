@@ -28,6 +28,7 @@
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga"}) {
-            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+            WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
         }
         WriteList("main t_system\n");
         WriteScript("main", kCommandReader);
@@ -181,7 +182,7 @@ TEST_F(ApplicationTest, ClosingEndsEveryTaskAndWritesTheSettingsAndTheBindings) 
     std::vector<CPRefPtr<CPTask>> tasks;
     CPRefPtr<CPLuaScript> main;
     for (const char* file : {"particles.dat", "spots.dat", "particlesystems.dat", "flames.dat", "weapons.dat"}) {
-        WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+        WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
     }
     messages_.Then([&] {
         main = GetScriptManager()->FindScript("main");

@@ -92,7 +92,7 @@ TEST_F(ArchiveTest, LooseFilesBeatArchivesAndHigherNumbersBeatLower) {
 TEST_F(ArchiveTest, KeysAreLowerCasedAsciiOnly) {
     Pack("game1.dat", {{"Textures\\Sky.TGA", "sky"}, {"\xC4.txt", "upper"}});
     ASSERT_EQ(MountArchives(), S_OK);
-    EXPECT_TRUE(g_Archives.front().Find("data\\textures\\sky.tga"));
+    ASSERT_TRUE(g_Archives.front().Find("data\\textures\\sky.tga"));
     EXPECT_EQ(g_Archives.front().Find("data\\textures\\sky.tga")->name, "Data\\Textures\\Sky.TGA");
     EXPECT_EQ(Load("DATA\\TEXTURES\\SKY.TGA"), "sky");
     EXPECT_EQ(Load("data\\\xC4.txt"), "upper");

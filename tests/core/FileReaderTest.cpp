@@ -164,11 +164,14 @@ TEST_F(FileTest, ScrambledSaveTwiceWritesTheSameBytes) {
     EXPECT_EQ(std::vector<uint8_t>(reader.GetData(), reader.GetData() + reader.GetLength()), plain);
 }
 
-// Every name in the scratch folder, so a test sees what a save left behind.
+// Every name in the scratch folder, so a test sees what a save left behind;
+// but the process's log, which opens in the working folder on first use.
 std::vector<std::string> FolderNames() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(".")) {
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != "log.txt") {
+            names.push_back(entry.path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -7,6 +7,7 @@
 
 #include "support/GameRun.h"
 #include "support/ScratchFolder.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct StoppedMainCase {
 // The least of the game's data the game starts with.
 void WriteSmallGame() {
     for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga"}) {
-        WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+        WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
     }
     WriteBytes("Actions.cfg", Bytes("menu;menu;Esc;false\r\n"));
     WriteBytes("data/scripts/list.dat", Bytes("main t_system\n"));

@@ -6,24 +6,30 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/PLog.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
 TEST(LogTest, FormatsMessagesAndWritesLogFile) {
-    // The log opens on first use; a folder of its own keeps other test
-    // processes from truncating the same file.
+    // A log of its own, opened in a folder of its own: the process's log
+    // was opened by whichever test came first, in a folder that may be gone,
+    // and other test processes truncate the same file.
     ScratchFolder folder;
-    LogCapture capture;
-    LogMessage(GetLogStream(), 0, "value %d of %s", 42, "test");
-    ASSERT_EQ(capture.Lines().size(), 1u);
-    EXPECT_EQ(capture.Lines()[0], "value 42 of test");
+    CPLog log;
+    log.SetEchoToStderr(false);
+    std::vector<std::string> lines;
+    log.SetCapture([&lines](int, const std::string& text) { lines.push_back(text); });
+    LogMessage(&log, 0, "value %d of %s", 42, "test");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "value 42 of test");
 
-    std::ifstream file(GetLogStream()->FilePath());
+    std::ifstream file(log.FilePath());
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_NE(text.str().find("value 42 of test\n"), std::string::npos);
+    EXPECT_EQ(text.str(), "value 42 of test\n");
 }
 
 TEST(LogTest, DXErrorReportNamesTheStatus) {

@@ -17,6 +17,7 @@
 #include "platform/ScriptedMessageSource.h"
 #include "platform/gfx/Recording.h"
 #include "support/ScratchFolder.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void PrintTo(const ActivationCase& c, std::ostream* out) { *out << c.name; }
 class MainWindowProcActivationTest : public ::testing::TestWithParam<ActivationCase> {
 protected:
     void SetUp() override {
-        WriteBytes("data/effects/error.fx", ReadBytes(std::string(BF_SOURCE_DIR) + "/data/effects/error.fx"));
+        WriteBytes("data/effects/error.fx", ReadBytes(SourceDir() + "/data/effects/error.fx"));
         render_ = new CPRender([this] { return plat::gfx::CreateRecordingDirect3D(&recording_); });
         ASSERT_TRUE(render_->Begin());
         timer_ = new CPGlobalTimer;

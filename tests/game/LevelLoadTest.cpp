@@ -14,6 +14,7 @@
 #include "platform/gfx/Recording.h"
 #include "scene/BoundingBox.h"
 #include "scene/PRenderObject.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ class LevelStaticBuffers : public LevelPlayFixture, public ::testing::WithParamI
 protected:
     void SetUp() override {
         for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga"}) {
-            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+            WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
         }
         g_Settings.screenWidth = g_Settings.screenHeight = 64;
         render = new CPRender([this] { return plat::gfx::CreateRecordingDirect3D(&recording); });

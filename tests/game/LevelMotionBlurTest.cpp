@@ -12,6 +12,7 @@
 #include "game/CarFixture.h"
 #include "game/PLevel.h"
 #include "platform/gfx/Recording.h"
+#include "support/SourcePaths.h"
 
 namespace car_test {
 namespace {
@@ -24,7 +25,7 @@ protected:
         for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga", "effects/bloom.fx",
                                  "effects/bloom2.fx", "effects/blur.fx", "textures/blurmask_2.tga",
                                  "textures/noise.png"}) {
-            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+            WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
         }
         WriteBytes("data/effects/white.fx", Bytes("technique T { pass P { Lighting = false; } }"));
         g_Settings.screenWidth = kScreen;

@@ -8,6 +8,7 @@
 
 #include "Render/RendererFixture.h"
 #include "game/PSuper.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class SuperPixelTest : public rendertest::RendererFixture, public ::testing::Wit
 protected:
     void SetUp() override {
         Start(false);
-        WriteBytes("data/effects/super.fx", ReadBytes(std::string(BF_SOURCE_DIR) + "/data/effects/super.fx"));
+        WriteBytes("data/effects/super.fx", ReadBytes(SourceDir() + "/data/effects/super.fx"));
     }
 
     void TearDown() override {

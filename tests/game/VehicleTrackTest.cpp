@@ -32,6 +32,7 @@
 #include "script/PScriptManager.h"
 #include "support/LogCapture.h"
 #include "support/ScriptRun.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ protected:
         g_AppActive = 1;
         plat::input::SetInputBackend(keys_);
         WriteBytes("Actions.cfg", Bytes(""));
-        WriteBytes("data/levels/level13.lvl", ReadBytes(BF_TEST_DATA_DIR "/track/level13.lvl"));
+        WriteBytes("data/levels/level13.lvl", ReadBytes(TestDataDir() + "/track/level13.lvl"));
         WriteBytes("data/meshes/criminal.p3d", meshwriter::MeshWriter::P3dFile({CarNode()}));
         WriteBytes("data/meshes/criminal.rdf", Bytes("mesh = criminal.p3d\ndescription = criminal.xml\n"));
         WriteBytes("data/descriptions/criminal.xml", Bytes("<physics/>\n"));

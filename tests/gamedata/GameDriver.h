@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/PApplication.h"
+#include "core/PArchive.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/PInterface.h"
 #include "platform/SdlMessageSource.h"
@@ -29,10 +30,12 @@ public:
 
     void Then(Step step) { steps_.push_back(std::move(step)); }
 
-    // Runs the whole program: start-up, the steps, shutdown.
+    // Runs the whole program: start-up, the steps, shutdown. The program
+    // keeps its archives mounted until its process ends; the tests go on.
     void Run() {
         CPApplication application(this);
         application.RunApplication(nullptr);
+        UnmountArchives();
     }
 
     bool PeekMessage(plat::win::MSG& message) override {

@@ -5,11 +5,12 @@
 
 #include "core/PArchive.h"
 #include "support/ScratchFolder.h"
+#include "support/SourcePaths.h"
 
 namespace gamedata {
 
 // The game's own data folder, as the game finds it from its working folder.
-inline std::filesystem::path SourceData() { return std::filesystem::path(BF_SOURCE_DIR) / "data"; }
+inline std::filesystem::path SourceData() { return std::filesystem::path(SourceDir()) / "data"; }
 
 // A scratch game folder whose "data" shows the game's data read-only: each
 // entry of the data folder but the archives is linked, so only loose files
@@ -27,7 +28,7 @@ public:
                 std::filesystem::create_symlink(entry.path(), std::filesystem::path("data") / name);
             }
         }
-        WriteBytes("actions.cfg", ReadBytes(std::filesystem::path(BF_SOURCE_DIR) / "actions.cfg"));
+        WriteBytes("actions.cfg", ReadBytes(std::filesystem::path(SourceDir()) / "actions.cfg"));
     }
 
 private:
@@ -41,7 +42,7 @@ class GameArchiveFolder {
 public:
     GameArchiveFolder(int width, int height) {
         WriteBytes("data/game1.dat", ReadBytes(SourceData() / "game1.dat"));
-        WriteBytes("actions.cfg", ReadBytes(std::filesystem::path(BF_SOURCE_DIR) / "actions.cfg"));
+        WriteBytes("actions.cfg", ReadBytes(std::filesystem::path(SourceDir()) / "actions.cfg"));
         const std::string settings =
             "screenWidth = " + std::to_string(width) + "\r\nscreenHeight = " + std::to_string(height) + "\r\n";
         WriteBytes("config.cfg", Bytes(settings));

@@ -14,12 +14,13 @@
 #include "game/PGameData.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/PButton.h"
+#include "support/SourcePaths.h"
 
 namespace interfacetest {
 namespace {
 
-const std::string kReference = std::string(BF_SOURCE_DIR) + "/tests/data/interface_window_text.png";
-const std::string kFileReference = std::string(BF_SOURCE_DIR) + "/tests/data/interface_menu_file.png";
+const std::string kReference = SourceDir() + "/tests/data/interface_window_text.png";
+const std::string kFileReference = SourceDir() + "/tests/data/interface_menu_file.png";
 
 constexpr uint32_t kClear = 0x00000000;
 constexpr uint32_t kPanel = 0xFF203060;
@@ -84,7 +85,7 @@ class InterfacePixelTest : public rendertest::RendererFixture {
 protected:
     void SetUp() override {
         Start(false);
-        WriteBytes("data/effects/interface.fx", ReadBytes(std::string(BF_SOURCE_DIR) + "/data/effects/interface.fx"));
+        WriteBytes("data/effects/interface.fx", ReadBytes(SourceDir() + "/data/effects/interface.fx"));
         WriteTinyFont();
         WriteInterfaceTexture();
         fonts_.LoadFonts();

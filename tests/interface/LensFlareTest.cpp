@@ -10,6 +10,7 @@
 #include "interface/PLensFlare.h"
 #include "platform/Clock.h"
 #include "support/LogCapture.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class LensFlareTest : public rendertest::MaterialsFixture {
 protected:
     void SetUp() override {
         OpenMaterials(true);
-        WriteBytes("data/effects/lensflare.fx", ReadBytes(std::string(BF_SOURCE_DIR) + "/data/effects/lensflare.fx"));
+        WriteBytes("data/effects/lensflare.fx", ReadBytes(SourceDir() + "/data/effects/lensflare.fx"));
         g_Settings.screenWidth = 1024;
         g_Settings.screenHeight = 768;
         plat::win::SetClock(&clock_);

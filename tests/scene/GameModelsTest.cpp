@@ -8,13 +8,14 @@
 #include "meshwriter/GameModels.h"
 #include "scene/ModelFixture.h"
 #include "scene/RayQuery.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::gfxx::D3DXVECTOR3;
 
-const fs::path kGameMeshes = fs::path(BF_SOURCE_DIR) / "data" / "meshes";
+const fs::path kGameMeshes = fs::path(SourceDir()) / "data" / "meshes";
 
 TEST(GameModels, TheDataIsWhatTheToolWrites) {
     for (const meshwriter::ModelFile& file : meshwriter::GameModels()) {

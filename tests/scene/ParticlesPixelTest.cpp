@@ -7,6 +7,7 @@
 
 #include "Render/RendererFixture.h"
 #include "scene/PParticlesManager.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
         Start(false);
         for (const char* file : {"particles.dat", "spots.dat", "particlesystems.dat", "flames.dat",
                                  "effects/particle.fx", "textures/glow.tga"}) {
-            WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+            WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
         }
         manager_ = new CPParticlesManager;
         ASSERT_TRUE(manager_->Begin());

@@ -11,6 +11,7 @@
 #include "scene/PQuadList.h"
 #include "scene/PRenderObject.h"
 #include "scene/PSprite.h"
+#include "support/SourcePaths.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(ScenePixelTest, MeshSpriteAndParticlesLandWhereTheCameraPutsThem) {
 // description, shared into the renderer's buffers and drawn lit.
 TEST_F(ScenePixelTest, TheGameBlockModelDraws) {
     for (const char* file : {"meshes/cuboid_small1.rdf", "meshes/cuboid_small1.msh", "textures/block.tga"}) {
-        WriteBytes(std::string("data/") + file, ReadBytes(std::string(BF_SOURCE_DIR) + "/data/" + file));
+        WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
     }
     CPMeshLibrary library;
     const CPRefPtr<CPGameObject> block = library.LoadModel("cuboid_small1.rdf", 20);

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/SourcePaths.h"
+
 extern char** environ;
 
 // Starts the game of the build tree in the working folder, its output into
 // "game.out"; extraEnvironment entries ("NAME=value") replace the test's own.
 inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}) {
-    std::string game = BF_GAME_PROGRAM;
+    std::string game = BinaryDir() + "/brackenfold";
     char* argv[] = {game.data(), nullptr};
     std::vector<std::string> entries = extraEnvironment;
     for (char** entry = environ; *entry != nullptr; ++entry) {

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/SourcePaths.h"
+
 extern char** environ;
 
 // Runs a host tool of the build tree, wherever the tests run from, with its
 // standard output into a file; the exit status, or -1 when it did not exit.
 inline int RunTool(const std::string& name, std::vector<std::string> args, const std::string& outputFile = "tool.out") {
-    const std::string tool = (std::filesystem::path(BF_BINARY_DIR) / name).string();
+    const std::string tool = (std::filesystem::path(BinaryDir()) / name).string();
     args.insert(args.begin(), tool);
     std::vector<char*> argv;
     for (std::string& arg : args) {

@@ -7,6 +7,7 @@
 
 #include "EffectFixture.h"
 #include "support/LogCapture.h"
+#include "support/SourcePaths.h"
 
 namespace gfxtest {
 namespace {
@@ -279,7 +280,7 @@ TEST_F(EffectGlTest, BrokenFilesFailCleanlyNamingTheLine) {
 }
 
 std::string ReadDataEffect(const std::string& name) {
-    std::ifstream file(std::string(BF_SOURCE_DIR) + "/data/effects/" + name, std::ios::binary);
+    std::ifstream file(SourceDir() + "/data/effects/" + name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
