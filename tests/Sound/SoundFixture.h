@@ -20,11 +20,15 @@ protected:
     SoundFixture() { plat::audio::Device::Create(std::make_unique<plat::audio::RecordingMixer>(record), device); }
 
     void SetUp() override {
+        keptSpeedFactor = CNSound::GetSpeedFactor();
         CNSound::SetMasterVolume(0.0f);
         CNSound::SetSpeedFactor(1.0f);
     }
 
+    // The speed factor is the process's: a test that changes it must not
+    // leave later sounds playing at its pitch.
     void TearDown() override {
+        CNSound::SetSpeedFactor(keptSpeedFactor);
         CollectGarbage();
         ResetSettings();
     }
@@ -58,4 +62,5 @@ protected:
     LogCapture log;
     std::shared_ptr<plat::audio::AudioRecord> record = std::make_shared<plat::audio::AudioRecord>();
     std::shared_ptr<plat::audio::Device> device;
+    float keptSpeedFactor = 1.0f;
 };

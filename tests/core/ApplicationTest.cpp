@@ -20,7 +20,7 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
-#include "game/PWeaponsSystem.h"
+#include "game/weapons/PWeaponsSystem.h"
 #include "platform/ScriptedMessageSource.h"
 #include "platform/gfx/Recording.h"
 #include "scene/PParticlesManager.h"
@@ -296,6 +296,8 @@ struct MissingDataCase {
     void (*prepare)();
 };
 
+std::ostream& operator<<(std::ostream& out, const MissingDataCase& c) { return out << c.name; }
+
 void RemoveData() { std::filesystem::remove_all("data"); }
 
 void RemoveDataAndBindings() {
@@ -355,6 +357,8 @@ struct UnusableSettingCase {
     const char* line;
     const char* written;
 };
+
+std::ostream& operator<<(std::ostream& out, const UnusableSettingCase& c) { return out << c.name; }
 
 class ApplicationSettingsTest : public ApplicationTest, public ::testing::WithParamInterface<UnusableSettingCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "support/GameRun.h"
@@ -22,6 +23,8 @@ struct StoppedMainCase {
     const char* source;
     const char* message;
 };
+
+std::ostream& operator<<(std::ostream& out, const StoppedMainCase& c) { return out << c.name; }
 
 // The least of the game's data the game starts with.
 void WriteSmallGame() {

@@ -10,8 +10,8 @@
 #include "core/FrameValues.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
-#include "game/LevelFiles.h"
-#include "game/PLevel.h"
+#include "game/puzzle/LevelFiles.h"
+#include "game/puzzle/PLevel.h"
 #include "platform/ScriptedMessageSource.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "script/PScriptManager.h"
@@ -109,7 +109,7 @@ protected:
 
 TEST_P(LevelToolReport, CheckSaysHowTheLevelPlays) {
     WriteBytes("level.txt", Bytes(GetParam().level));
-    EXPECT_EQ(RunTool(scratch.Path(), "leveltool", {"check", "level.txt"}), 0);
+    EXPECT_EQ(RunTool("leveltool", {"check", "level.txt"}), 0);
     const std::vector<uint8_t> output = ReadBytes("tool.out");
     EXPECT_EQ(std::string(output.begin(), output.end()), GetParam().report);
 }
