@@ -12,7 +12,7 @@
 #include "../tests/gamedata/GameDriver.h"
 #include "FailingReporter.h"
 #include "GameBenchFolder.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "script/PScriptManager.h"
 
 namespace {

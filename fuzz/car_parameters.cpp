@@ -9,7 +9,7 @@
 #include <tinyxml.h>
 
 #include "TreeInput.h"
-#include "game/CarParameters.h"
+#include "game/vehicles/CarParameters.h"
 
 namespace {
 

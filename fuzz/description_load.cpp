@@ -19,8 +19,8 @@
 #include "ScratchFolder.h"
 #include "TreeInput.h"
 #include "core/PLog.h"
-#include "game/CarParameters.h"
-#include "game/VehicleCameraSet.h"
+#include "game/puzzle/VehicleCameraSet.h"
+#include "game/vehicles/CarParameters.h"
 #include "scene/PGameObject.h"
 
 namespace {

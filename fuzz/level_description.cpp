@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/PLog.h"
-#include "game/LevelDescription.h"
-#include "game/LevelFile.h"
+#include "game/puzzle/LevelDescription.h"
+#include "game/puzzle/LevelFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);

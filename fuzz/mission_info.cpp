@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/PLog.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);

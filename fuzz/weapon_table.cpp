@@ -9,8 +9,8 @@
 #include "core/FrameValues.h"
 #include "core/PLog.h"
 #include "core/PRefObject.h"
-#include "game/PWeaponsSystem.h"
-#include "game/WeaponTable.h"
+#include "game/weapons/PWeaponsSystem.h"
+#include "game/weapons/WeaponTable.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Render/PRender.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "interface/AlignToScreen.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/SPFontManager.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/FrameValues.h"
-#include "game/PCar.h"
+#include "game/vehicles/PCar.h"
 #include "platform/physics/BulletDynamics.h"
 #include "platform/physics/Simulator.h"
 #include "scene/PGameObject.h"

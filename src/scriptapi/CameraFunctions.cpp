@@ -4,7 +4,7 @@
 #include "Render/PRender.h"
 #include "core/PLog.h"
 #include "core/Settings.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 

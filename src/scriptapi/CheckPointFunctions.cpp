@@ -1,6 +1,6 @@
 // Script functions on the level's checkpoints: the one the race shows and
 // where it stands. Without a level each changes nothing.
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "script/PScriptManager.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"

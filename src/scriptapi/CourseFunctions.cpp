@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "game/PGameData.h"
-#include "game/PLevel.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PLevel.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 #include "scriptapi/TimeSplit.h"

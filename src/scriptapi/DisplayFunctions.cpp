@@ -11,8 +11,8 @@
 
 #include "core/NumberCast.h"
 #include "core/Settings.h"
-#include "game/PGameData.h"
-#include "game/PLevel.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PLevel.h"
 #include "interface/PInterface.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"

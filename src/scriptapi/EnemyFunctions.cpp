@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/GameDataRecords.h"
-#include "game/PGameData.h"
-#include "game/PLevel.h"
-#include "game/PPlayer.h"
+#include "game/progress/GameDataRecords.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/PPlayer.h"
 #include "platform/Random.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"

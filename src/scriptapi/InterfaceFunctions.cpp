@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/PScriptHandles.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/PInterface.h"
 #include "scriptapi/ScriptArgs.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "game/LevelLife.h"
-#include "game/PGameData.h"
-#include "game/PLevel.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/LevelLife.h"
+#include "game/puzzle/PLevel.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 #include "scriptapi/TimeSplit.h"

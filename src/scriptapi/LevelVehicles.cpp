@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/PLevel.h"
-#include "game/PPlayer.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/PPlayer.h"
 #include "scene/PPhysicData.h"
 
 CPPlayer* PlayerVehicle() {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/PScriptHandles.h"
-#include "game/PLightning.h"
+#include "game/weapons/PLightning.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 

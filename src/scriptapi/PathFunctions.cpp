@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "scene/PLine.h"
 #include "scene/PSpline.h"
 #include "scriptapi/ScriptArgs.h"

@@ -1,5 +1,5 @@
 // Script functions on the player's progress.
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/Settings.h"
-#include "game/PCar.h"
-#include "game/PGameData.h"
-#include "game/PLevel.h"
-#include "game/PPlayer.h"
-#include "game/VehicleNames.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/PCar.h"
+#include "game/vehicles/PPlayer.h"
+#include "game/vehicles/VehicleNames.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/PLog.h"
 #include "core/TextUtils.h"
-#include "game/PGameData.h"
-#include "game/PPlayer.h"
+#include "game/progress/PGameData.h"
+#include "game/vehicles/PPlayer.h"
 #include "script/PScriptManager.h"
 #include "scriptapi/SaveSlot.h"
 #include "scriptapi/ScriptArgs.h"

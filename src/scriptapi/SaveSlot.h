@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "platform/Clock.h"
 
 // The progress one save slot holds, as the slot files "save0.sav" to

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Render/PPerspectiveCamera.h"
-#include "game/PCamera.h"
-#include "game/PLevel.h"
-#include "game/PPlayer.h"
+#include "game/puzzle/PCamera.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/PPlayer.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/Vec3.h"
 #include "scene/AnimationRequest.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/PGameData.h"
-#include "game/VehicleNames.h"
+#include "game/progress/PGameData.h"
+#include "game/vehicles/VehicleNames.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 

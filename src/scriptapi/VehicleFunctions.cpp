@@ -6,12 +6,12 @@
 #include <cmath>
 #include <string>
 
-#include "game/PCamera.h"
-#include "game/PCar.h"
-#include "game/PGameData.h"
-#include "game/PLevel.h"
-#include "game/PPlayer.h"
-#include "game/VehicleNames.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PCamera.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/PCar.h"
+#include "game/vehicles/PPlayer.h"
+#include "game/vehicles/VehicleNames.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysicData.h"
 #include "scene/PhysicsConversions.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/PGameData.h"
-#include "game/PLevel.h"
-#include "game/PPlayer.h"
-#include "game/PWeaponsSystem.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/PPlayer.h"
+#include "game/weapons/PWeaponsSystem.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "script/PScriptManager.h"

@@ -9,8 +9,8 @@
 #include "core/PConfig.h"
 #include "core/PFileReader.h"
 #include "core/Settings.h"
-#include "game/LevelFile.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/LevelFile.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 

@@ -11,7 +11,7 @@
 
 #include "GameDriver.h"
 #include "GameFolder.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "scriptapi/SaveSlot.h"
 
 namespace gamedata {

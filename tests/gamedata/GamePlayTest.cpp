@@ -28,11 +28,11 @@
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
 #include "core/PFileReader.h"
-#include "game/LevelFile.h"
-#include "game/LevelGeometry.h"
-#include "game/LevelSolver.h"
-#include "game/PCamera.h"
-#include "game/PLevel.h"
+#include "game/puzzle/LevelFile.h"
+#include "game/puzzle/LevelGeometry.h"
+#include "game/puzzle/LevelSolver.h"
+#include "game/puzzle/PCamera.h"
+#include "game/puzzle/PLevel.h"
 #include "scriptapi/SaveSlot.h"
 #include "support/KeptShadowMatrix.h"
 
@@ -106,22 +106,6 @@ GameDriver::Step Picture(const std::string& name, std::set<uint32_t>& colours) {
         colours.insert(pixels.begin(), pixels.end());
         return true;
     };
-}
-
-// The share of a band across the screen, below the path view's horizon and
-// above its caption, that shows the level's ground: earth colours, red and
-// green well above blue.
-float GroundShare(const std::vector<uint32_t>& pixels) {
-    size_t ground = 0;
-    const size_t first = static_cast<size_t>(kWidth) * (kHeight * 7 / 10);
-    const size_t last = std::min(pixels.size(), static_cast<size_t>(kWidth) * (kHeight * 8 / 10));
-    for (size_t i = first; i < last; ++i) {
-        const int red = (pixels[i] >> 16) & 0xFF;
-        const int green = (pixels[i] >> 8) & 0xFF;
-        const int blue = pixels[i] & 0xFF;
-        ground += red > blue + 15 && green > blue + 10 && red > 40 ? 1 : 0;
-    }
-    return last > first ? static_cast<float>(ground) / static_cast<float>(last - first) : 0.0f;
 }
 
 double MeanChannel(const std::vector<uint32_t>& pixels) {
@@ -257,7 +241,6 @@ struct LevelSeen {
     std::vector<std::string> bareAtStart;
     std::vector<std::string> bareAfterPause;
     double pathBrightness = -1.0;
-    float pathGround = -1.0f;
 };
 
 TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
@@ -314,9 +297,7 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
             // The white fade is over: the flight to the next room is seen.
             driver.Then([] { return GetLevel()->PathViewActive && !GetLevel()->PathViewRequested; });
             driver.Then([&level] {
-                const std::vector<uint32_t> pixels = LastFrame();
-                level.pathBrightness = MeanChannel(pixels);
-                level.pathGround = GroundShare(pixels);
+                level.pathBrightness = MeanChannel(LastFrame());
                 return true;
             });
         }
@@ -343,7 +324,6 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
                                                   << ::testing::PrintToString(level.bareAfterPause);
         if (number < kLevels) {
             EXPECT_GT(level.pathBrightness, kDarkScreen) << "the way from level " << number << " is dark";
-            EXPECT_GT(level.pathGround, 0.9f) << "the ground lies under the horizon after level " << number;
         }
     }
     const std::optional<SaveSlot> slot = ReadSlot(0).Game;

@@ -22,7 +22,7 @@
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
 #include "core/Settings.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "interface/InterfaceFile.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/PButton.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "InterfaceFixture.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "interface/InterfaceFile.h"
 #include "support/LogCapture.h"
 

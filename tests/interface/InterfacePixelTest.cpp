@@ -11,7 +11,7 @@
 #include "InterfaceFixture.h"
 #include "Render/PixelReference.h"
 #include "Render/RendererFixture.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/PButton.h"
 #include "support/SourcePaths.h"

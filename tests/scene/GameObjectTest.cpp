@@ -7,7 +7,7 @@
 
 #include "core/PKernel.h"
 #include "core/PScriptHandles.h"
-#include "game/PEnemyController.h"
+#include "game/ai/PEnemyController.h"
 #include "platform/Random.h"
 #include "scene/PGameObject.h"
 #include "scene/SceneObjects.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "game/CarFixture.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/CarFixture.h"
 
 namespace car_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "scene/PGameObject.h"
 #include "script/PScriptManager.h"
 #include "support/ScriptRun.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/PScriptHandles.h"
-#include "game/PGameData.h"
-#include "game/PLevel.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PLevel.h"
 #include "interface/InterfaceFixture.h"
 
 namespace {

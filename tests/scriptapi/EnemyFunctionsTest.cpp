@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/PGameData.h"
-#include "game/PLevel.h"
-#include "game/PPlayer.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/PPlayer.h"
 #include "platform/Random.h"
 #include "support/LogCapture.h"
 #include "support/ScriptRun.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/PScriptHandles.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "interface/InterfaceFixture.h"
 #include "interface/InterfaceRegistry.h"
 

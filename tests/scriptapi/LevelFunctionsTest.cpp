@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "game/PGameData.h"
-#include "game/PLevel.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PLevel.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "scene/PSpline.h"
 #include "scene/SplineFile.h"
 #include "support/ScriptRun.h"

@@ -6,8 +6,8 @@
 
 #include "core/PathResolver.h"
 #include "core/Settings.h"
-#include "game/PGameData.h"
-#include "game/PLevel.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/PLevel.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
 

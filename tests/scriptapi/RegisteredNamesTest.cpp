@@ -10,11 +10,11 @@
 #include "core/FrameValues.h"
 #include "core/PScriptHandles.h"
 #include "core/Settings.h"
-#include "game/LevelLife.h"
+#include "game/puzzle/LevelLife.h"
 #include "scriptapi/ScriptRegistry.h"
 #include "support/LogCapture.h"
-#include "support/ScriptRun.h"
 #include "support/ScratchFolder.h"
+#include "support/ScriptRun.h"
 #include "support/TestObjects.h"
 
 namespace {

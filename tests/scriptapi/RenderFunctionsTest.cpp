@@ -8,8 +8,8 @@
 
 #include "Render/RendererFixture.h"
 #include "core/PScriptHandles.h"
-#include "game/PLevel.h"
-#include "game/SteppedEffect.h"
+#include "game/puzzle/PLevel.h"
+#include "game/weapons/SteppedEffect.h"
 #include "support/ScriptRun.h"
 
 namespace {

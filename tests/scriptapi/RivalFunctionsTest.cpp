@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/PScriptHandles.h"
-#include "game/CarFixture.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/CarFixture.h"
 
 namespace car_test {
 namespace {

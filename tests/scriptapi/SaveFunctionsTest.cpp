@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/PathResolver.h"
 #include "core/PScriptHandles.h"
-#include "game/PGameData.h"
-#include "game/PPlayer.h"
+#include "core/PathResolver.h"
+#include "game/progress/PGameData.h"
+#include "game/vehicles/PPlayer.h"
 #include "platform/Clock.h"
 #include "script/PScriptManager.h"
 #include "support/FileSizeLimit.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/PScriptHandles.h"
-#include "game/PCamera.h"
-#include "game/PLevel.h"
-#include "game/PPlayer.h"
+#include "game/puzzle/PCamera.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/PPlayer.h"
 #include "platform/physics/FakeDynamics.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysicData.h"

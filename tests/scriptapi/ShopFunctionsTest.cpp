@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "script/PScriptManager.h"
 #include "support/ScriptRun.h"
 

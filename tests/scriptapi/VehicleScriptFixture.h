@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/PScriptHandles.h"
-#include "game/CarFixture.h"
-#include "game/PLevel.h"
-#include "game/PWeaponsSystem.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/CarFixture.h"
+#include "game/weapons/PWeaponsSystem.h"
 #include "scene/SceneObjects.h"
 
 namespace vehicle_script_test {

@@ -11,11 +11,11 @@
 #include "core/AtomicFile.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
-#include "game/LevelCheck.h"
-#include "game/LevelDescription.h"
-#include "game/LevelFile.h"
-#include "game/LevelReview.h"
-#include "game/LevelSolver.h"
+#include "game/puzzle/LevelCheck.h"
+#include "game/puzzle/LevelDescription.h"
+#include "game/puzzle/LevelFile.h"
+#include "game/puzzle/LevelReview.h"
+#include "game/puzzle/LevelSolver.h"
 
 namespace {
 

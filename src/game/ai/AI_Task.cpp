@@ -1,4 +1,4 @@
-#include "game/AI_Task.h"
+#include "game/ai/AI_Task.h"
 
 #include "core/FrameValues.h"
 #include "core/PLog.h"

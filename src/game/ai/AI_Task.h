@@ -6,7 +6,7 @@
 
 #include "core/PRefPtr.h"
 #include "core/PTask.h"
-#include "game/AI_Vehicle.h"
+#include "game/ai/AI_Vehicle.h"
 
 class CPLine;
 class DriverWorld;

@@ -1,11 +1,11 @@
-#include "game/AI_Vehicle.h"
+#include "game/ai/AI_Vehicle.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/GeometryUtilities.h"
-#include "game/AI_Task.h"
-#include "game/PPlayer.h"
+#include "game/ai/AI_Task.h"
+#include "game/vehicles/PPlayer.h"
 #include "scene/PLine.h"
 #include "scene/RayQuery.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/PRefObject.h"
 #include "core/PRefPtr.h"
-#include "game/DriverWorld.h"
-#include "game/PPlayer.h"
+#include "game/ai/DriverWorld.h"
+#include "game/vehicles/PPlayer.h"
 #include "platform/gfxx/Math.h"
 
 class CPLine;

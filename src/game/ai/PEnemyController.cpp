@@ -1,4 +1,4 @@
-#include "game/PEnemyController.h"
+#include "game/ai/PEnemyController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include "Sound/NAudio.h"
 #include "core/GeometryUtilities.h"
-#include "game/PGameData.h"
-#include "game/PWeaponsSystem.h"
-#include "game/ShotWorld.h"
+#include "game/progress/PGameData.h"
+#include "game/weapons/PWeaponsSystem.h"
+#include "game/weapons/ShotWorld.h"
 #include "platform/Random.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/AnimationRequest.h"

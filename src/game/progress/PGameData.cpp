@@ -1,4 +1,4 @@
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/GameDataRecords.h"
-#include "game/PartCatalogue.h"
+#include "game/progress/GameDataRecords.h"
+#include "game/progress/PartCatalogue.h"
 #include "platform/gfxx/Math.h"
 
 // What the game keeps between levels and screens: the string table, the

@@ -1,4 +1,4 @@
-#include "game/PartCatalogue.h"
+#include "game/progress/PartCatalogue.h"
 
 void PartCatalogue::Add(const PartRecord& record) {
     const auto [found, added] = index_.try_emplace(record.Name, records_.size());

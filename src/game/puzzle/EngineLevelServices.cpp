@@ -1,4 +1,4 @@
-#include "game/EngineLevelServices.h"
+#include "game/puzzle/EngineLevelServices.h"
 
 #include "Input/NInput.h"
 #include "Sound/NAudio.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/LevelServices.h"
+#include "game/puzzle/LevelServices.h"
 
 // The level's services in the running game.
 class EngineLevelServices : public LevelServices {

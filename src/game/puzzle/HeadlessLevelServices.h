@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/LevelServices.h"
+#include "game/puzzle/LevelServices.h"
 
 // Services for a level that runs without the game around it, as the level
 // tool's checks and solver run it: no sound, no particles, no input; of the

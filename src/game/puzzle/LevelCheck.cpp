@@ -1,4 +1,4 @@
-#include "game/LevelCheck.h"
+#include "game/puzzle/LevelCheck.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "game/HeadlessLevelServices.h"
-#include "game/PLevel.h"
+#include "game/puzzle/HeadlessLevelServices.h"
+#include "game/puzzle/PLevel.h"
 
 using plat::gfxx::D3DXVECTOR3;
 

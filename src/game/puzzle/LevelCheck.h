@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelFile.h"
+#include "game/puzzle/LevelFile.h"
 
 // One finding about a level; errors make it unplayable or unwinnable,
 // warnings point at parts that will not work as they read.

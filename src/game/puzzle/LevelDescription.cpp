@@ -1,4 +1,4 @@
-#include "game/LevelDescription.h"
+#include "game/puzzle/LevelDescription.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/LevelFile.h"
+#include "game/puzzle/LevelFile.h"
 
 // A level as its author writes it: a map of tile letters as the player sees
 // the board (left to right is world -x, top to bottom world -y, two units a

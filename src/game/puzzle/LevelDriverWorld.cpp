@@ -1,6 +1,6 @@
-#include "game/LevelDriverWorld.h"
+#include "game/puzzle/LevelDriverWorld.h"
 
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 
 DriverWorld::Routes LevelDriverWorld::GetRoutes() const {
     return {level_.PathSpline, level_.LeftSpline, level_.RightSpline};

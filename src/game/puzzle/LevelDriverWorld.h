@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/DriverWorld.h"
+#include "game/ai/DriverWorld.h"
 
 class CPLevel;
 

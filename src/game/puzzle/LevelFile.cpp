@@ -1,4 +1,4 @@
-#include "game/LevelFile.h"
+#include "game/puzzle/LevelFile.h"
 
 #include <cmath>
 #include <cstring>

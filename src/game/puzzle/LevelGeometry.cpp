@@ -1,4 +1,4 @@
-#include "game/LevelGeometry.h"
+#include "game/puzzle/LevelGeometry.h"
 
 #include <cmath>
 

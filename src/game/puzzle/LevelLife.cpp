@@ -1,7 +1,7 @@
-#include "game/LevelLife.h"
+#include "game/puzzle/LevelLife.h"
 
 #include "Render/PRender.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "scene/PParticlesManager.h"
 
 CPLevel* CreateLevel(const std::string& name, bool singleMode, bool timeMode) {

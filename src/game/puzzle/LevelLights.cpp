@@ -1,4 +1,4 @@
-#include "game/LevelLights.h"
+#include "game/puzzle/LevelLights.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "game/LevelMove.h"
+#include "game/puzzle/LevelMove.h"
 
 const char* LevelMoveKey(LevelMove move) {
     switch (move) {

@@ -1,9 +1,9 @@
-#include "game/LevelReview.h"
+#include "game/puzzle/LevelReview.h"
 
 #include <random>
 #include <set>
 
-#include "game/SolverBoard.h"
+#include "game/puzzle/SolverBoard.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelFile.h"
-#include "game/LevelMove.h"
+#include "game/puzzle/LevelFile.h"
+#include "game/puzzle/LevelMove.h"
 
 // How a level plays beyond its shortest solution, as the level tool tells
 // its author.

@@ -1,6 +1,6 @@
-#include "game/LevelShotWorld.h"
+#include "game/puzzle/LevelShotWorld.h"
 
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "scene/CurrentCamera.h"
 
 bool LevelShotWorld::CrossPlayerRay(RayQuery& query) { return level_.CrossPlayerRay(query); }

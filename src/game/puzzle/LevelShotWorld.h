@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/ShotWorld.h"
+#include "game/weapons/ShotWorld.h"
 
 class CPLevel;
 

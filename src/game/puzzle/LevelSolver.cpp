@@ -1,9 +1,9 @@
-#include "game/LevelSolver.h"
+#include "game/puzzle/LevelSolver.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "game/SolverBoard.h"
+#include "game/puzzle/SolverBoard.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelFile.h"
-#include "game/LevelMove.h"
+#include "game/puzzle/LevelFile.h"
+#include "game/puzzle/LevelMove.h"
 
 struct LevelSolution {
     bool Solved = false;

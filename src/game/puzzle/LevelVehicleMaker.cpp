@@ -1,8 +1,8 @@
-#include "game/LevelVehicleMaker.h"
+#include "game/puzzle/LevelVehicleMaker.h"
 
-#include "game/AI_Task.h"
-#include "game/PPlayer.h"
-#include "game/VehicleNames.h"
+#include "game/ai/AI_Task.h"
+#include "game/vehicles/PPlayer.h"
+#include "game/vehicles/VehicleNames.h"
 #include "scene/PPhysics.h"
 
 CPRefPtr<CPGameObject> LevelVehicleMaker::MakeVehicle(const std::string& name, const CPRefPtr<CPGameObject>& body) {

@@ -1,4 +1,4 @@
-#include "game/PCamera.h"
+#include "game/puzzle/PCamera.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
 #include "core/TextUtils.h"
-#include "game/EngineLevelServices.h"
+#include "game/puzzle/EngineLevelServices.h"
 #include "platform/Random.h"
 
 using plat::gfxx::D3DXMATRIX;

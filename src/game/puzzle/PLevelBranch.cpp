@@ -1,4 +1,4 @@
-#include "game/PLevelBranch.h"
+#include "game/puzzle/PLevelBranch.h"
 
 #include <algorithm>
 

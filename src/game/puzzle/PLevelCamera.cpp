@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/Settings.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "platform/Random.h"
 
 using plat::gfxx::D3DXVECTOR3;

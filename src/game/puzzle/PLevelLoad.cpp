@@ -1,5 +1,5 @@
 // CPLevel: the level loader.
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // CPLevel: the play cycle, from Start through the passes of its updater to
 // Stop.
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,9 @@
 #include "core/FrameValues.h"
 #include "core/PKernel.h"
 #include "core/PLog.h"
-#include "game/AI_Task.h"
-#include "game/PGameData.h"
-#include "game/PWeaponsSystem.h"
+#include "game/ai/AI_Task.h"
+#include "game/progress/PGameData.h"
+#include "game/weapons/PWeaponsSystem.h"
 #include "scene/PObjUpdater.h"
 #include "scene/PParticlesManager.h"
 

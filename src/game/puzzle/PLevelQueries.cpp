@@ -7,7 +7,7 @@
 
 #include "core/NumberCast.h"
 #include "core/Settings.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 
 using plat::gfxx::D3DXVECTOR3;
 

@@ -13,7 +13,7 @@
 #include "core/FrameValues.h"
 #include "core/PLog.h"
 #include "core/Settings.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
 #include "scene/RayQuery.h"
 
 using plat::gfxx::D3DXMATRIX;

@@ -1,10 +1,10 @@
-#include "game/SolverBoard.h"
+#include "game/puzzle/SolverBoard.h"
 
 #include <algorithm>
 
 #include "core/FrameValues.h"
-#include "game/HeadlessLevelServices.h"
-#include "game/PLevel.h"
+#include "game/puzzle/HeadlessLevelServices.h"
+#include "game/puzzle/PLevel.h"
 
 using plat::gfxx::D3DXVECTOR3;
 

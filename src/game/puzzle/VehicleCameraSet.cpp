@@ -1,4 +1,4 @@
-#include "game/VehicleCameraSet.h"
+#include "game/puzzle/VehicleCameraSet.h"
 
 #include <tinyxml.h>
 

@@ -1,4 +1,4 @@
-#include "game/CarParameters.h"
+#include "game/vehicles/CarParameters.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "game/PCar.h"
+#include "game/vehicles/PCar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include "Sound/NAudio.h"
 #include "core/FrameValues.h"
 #include "core/Settings.h"
-#include "game/CarSounds.h"
-#include "game/PGameData.h"
-#include "game/ShotGeometry.h"
+#include "game/progress/PGameData.h"
+#include "game/vehicles/CarSounds.h"
+#include "game/weapons/ShotGeometry.h"
 #include "platform/Random.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/RigidBodyController.h"

@@ -5,8 +5,8 @@
 
 #include "Sound/NSound.h"
 #include "core/PRefPtr.h"
-#include "game/CarParameters.h"
-#include "game/PCarBase.h"
+#include "game/vehicles/CarParameters.h"
+#include "game/vehicles/PCarBase.h"
 #include "platform/gfxx/Math.h"
 #include "platform/physics/RigidBodyControllerCallback.h"
 #include "platform/physics/Transform.h"

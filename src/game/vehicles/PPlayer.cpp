@@ -1,13 +1,13 @@
-#include "game/PPlayer.h"
+#include "game/vehicles/PPlayer.h"
 
 #include <algorithm>
 
 #include "Render/PMaterialManager.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
-#include "game/CarSounds.h"
-#include "game/PCar.h"
-#include "game/VehicleWorld.h"
+#include "game/vehicles/CarSounds.h"
+#include "game/vehicles/PCar.h"
+#include "game/vehicles/VehicleWorld.h"
 #include "platform/Random.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PLine.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/PRefPtr.h"
-#include "game/PartCatalogue.h"
+#include "game/progress/PartCatalogue.h"
 #include "platform/gfxx/Math.h"
 #include "scene/PGameObject.h"
 

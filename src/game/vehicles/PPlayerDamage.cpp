@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "game/PGameData.h"
-#include "game/PPlayer.h"
+#include "game/progress/PGameData.h"
+#include "game/vehicles/PPlayer.h"
 #include "scene/PPhysicData.h"
 #include "scene/PPhysics.h"
 #include "script/PScriptManager.h"

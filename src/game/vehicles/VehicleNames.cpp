@@ -1,4 +1,4 @@
-#include "game/VehicleNames.h"
+#include "game/vehicles/VehicleNames.h"
 
 #include <array>
 #include <string_view>

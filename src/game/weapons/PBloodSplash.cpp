@@ -1,6 +1,6 @@
-#include "game/PBloodSplash.h"
+#include "game/weapons/PBloodSplash.h"
 
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 #include "platform/Random.h"
 #include "scene/ParticleSpawnRecord.h"
 

@@ -1,10 +1,10 @@
-#include "game/PBonus.h"
+#include "game/weapons/PBonus.h"
 
 #include "Sound/NSound.h"
 #include "core/FrameValues.h"
-#include "game/PGameData.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotWorld.h"
+#include "game/progress/PGameData.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotWorld.h"
 #include "script/PScriptManager.h"
 
 using plat::gfxx::D3DXVECTOR3;

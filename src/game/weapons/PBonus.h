@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 
 // A pickup standing where it was fired until the player's vehicle drives
 // over it or its lifetime runs out. Taken, it hides and grants its reward

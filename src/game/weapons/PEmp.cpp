@@ -1,12 +1,12 @@
-#include "game/PEmp.h"
+#include "game/weapons/PEmp.h"
 
 #include <algorithm>
 
 #include "Render/PRender.h"
 #include "core/FrameValues.h"
 #include "core/PTokenizer.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotWorld.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotWorld.h"
 
 using plat::gfxx::D3DXVECTOR3;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 #include "platform/gfx/GfxTypes.h"
 
 // An electromagnetic pulse: at launch it damages every object near it, the

@@ -1,4 +1,4 @@
-#include "game/PExplosion.h"
+#include "game/weapons/PExplosion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "Render/PRender.h"
 #include "core/FrameValues.h"
 #include "core/PTokenizer.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotWorld.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/ParticleSpawnRecord.h"
 #include "scene/PhysicsConversions.h"

@@ -1,4 +1,4 @@
-#include "game/PGaussShot.h"
+#include "game/weapons/PGaussShot.h"
 
 CPRefPtr<CPShot> CPGaussShot::Clone() {
     CPRefPtr<CPGaussShot> clone(new CPGaussShot(GetWeaponName()));

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/PRibbonShot.h"
+#include "game/weapons/PRibbonShot.h"
 
 // The gauss beam: the tail follows at a twentieth of the speed and the beam
 // pierces, damaging everything on its line; it pushes nothing.

@@ -1,7 +1,7 @@
-#include "game/PGib.h"
+#include "game/weapons/PGib.h"
 
 #include "core/PTokenizer.h"
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 #include "scene/PMeshLibrary.h"
 
 bool CPGib::Init(const std::vector<std::string>& params) {

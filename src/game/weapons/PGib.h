@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PGibBase.h"
+#include "game/weapons/PGibBase.h"
 
 // A model thrown as a rigid body, carrying a particle system of the named
 // definitions that goes on around it while it flies.

@@ -1,7 +1,7 @@
-#include "game/PGib1.h"
+#include "game/weapons/PGib1.h"
 
 #include "core/FrameValues.h"
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 #include "platform/Random.h"
 #include "scene/ParticleSpawnRecord.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PGibBase.h"
+#include "game/weapons/PGibBase.h"
 
 // A model thrown as a rigid body that drops a trail particle at a fixed
 // interval while it is not below the ground plane z = 0.

@@ -1,7 +1,7 @@
-#include "game/PGibBase.h"
+#include "game/weapons/PGibBase.h"
 
 #include "core/FrameValues.h"
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysics.h"
 #include "scene/PhysicsConversions.h"

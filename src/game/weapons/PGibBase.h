@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 
 // What the two thrown gib types share: a model that enters the world as a
 // rigid body of the physics service, thrown by the launch direction as an

@@ -1,9 +1,9 @@
-#include "game/PGibExplosion.h"
+#include "game/weapons/PGibExplosion.h"
 
 #include "core/FrameValues.h"
 #include "core/PTokenizer.h"
-#include "game/PWeaponsSystem.h"
-#include "game/ShotGeometry.h"
+#include "game/weapons/PWeaponsSystem.h"
+#include "game/weapons/ShotGeometry.h"
 #include "scene/ParticleSpawnRecord.h"
 
 using plat::gfxx::D3DX_PI;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PExplosion.h"
+#include "game/weapons/PExplosion.h"
 
 // An "s_explosion" that also throws a handful of gib models out from its
 // centre, tumbling and trailing "gib1" particles, for as long as its

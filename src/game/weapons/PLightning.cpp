@@ -1,11 +1,11 @@
-#include "game/PLightning.h"
+#include "game/weapons/PLightning.h"
 
 #include <array>
 
 #include "core/FrameValues.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotParts.h"
-#include "game/ShotWorld.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotParts.h"
+#include "game/weapons/ShotWorld.h"
 #include "scene/RayQuery.h"
 
 using plat::gfxx::D3DXVECTOR2;

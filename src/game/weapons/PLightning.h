@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
-#include "game/SteppedEffect.h"
+#include "game/weapons/PShot.h"
+#include "game/weapons/SteppedEffect.h"
 
 // A crack of lightning: a flat band facing the camera that grows from its
 // start along a direction, fires an impact weapon where it strikes an

@@ -1,9 +1,9 @@
-#include "game/PMine.h"
+#include "game/weapons/PMine.h"
 
 #include "core/FrameValues.h"
-#include "game/PGameData.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotWorld.h"
+#include "game/progress/PGameData.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysics.h"
 #include "scene/PhysicsConversions.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
-#include "game/PartCatalogue.h"
+#include "game/progress/PartCatalogue.h"
+#include "game/weapons/PShot.h"
 
 // A mine thrown as a physics body. It goes off, firing its explosion
 // weapon, when an enemy comes within the trigger radius of its catalogue

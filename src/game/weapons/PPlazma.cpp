@@ -1,10 +1,10 @@
-#include "game/PPlazma.h"
+#include "game/weapons/PPlazma.h"
 
 #include <cmath>
 
 #include "core/FrameValues.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotParts.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotParts.h"
 
 using plat::gfxx::D3DXMATRIX;
 using plat::gfxx::D3DXVECTOR3;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 #include "scene/PSprite.h"
 
 // A plasma charge: a cloud of flip-book sprites hanging from the object

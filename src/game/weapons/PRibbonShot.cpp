@@ -1,12 +1,12 @@
-#include "game/PRibbonShot.h"
+#include "game/weapons/PRibbonShot.h"
 
 #include <array>
 #include <cmath>
 
 #include "core/FrameValues.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotParts.h"
-#include "game/ShotWorld.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotParts.h"
+#include "game/weapons/ShotWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysicData.h"
 #include "scene/PhysicsConversions.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 #include "scene/RayQuery.h"
 
 // A streak drawn as one camera-facing quad from a tail to a head. The head

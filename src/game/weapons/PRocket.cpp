@@ -1,10 +1,10 @@
-#include "game/PRocket.h"
+#include "game/weapons/PRocket.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/FrameValues.h"
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 
 using plat::gfxx::D3DXVECTOR3;
 

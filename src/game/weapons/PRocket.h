@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/PRocketBase.h"
+#include "game/weapons/PRocketBase.h"
 
 // A shell on a ballistic arc from the ground plane: the third component of
 // the launch direction is its elevation in radians. It bursts where it hits

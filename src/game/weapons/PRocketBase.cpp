@@ -1,9 +1,9 @@
-#include "game/PRocketBase.h"
+#include "game/weapons/PRocketBase.h"
 
 #include <cstdio>
 
 #include "core/PScriptHandles.h"
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 #include "scene/ParticleSpawnRecord.h"
 #include "script/PScriptManager.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 #include "scene/RayQuery.h"
 
 // What the two rocket types share: the ten parameters, the trail of puffs,

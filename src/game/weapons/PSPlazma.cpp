@@ -1,10 +1,10 @@
-#include "game/PSPlazma.h"
+#include "game/weapons/PSPlazma.h"
 
 #include <array>
 
 #include "core/FrameValues.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotParts.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotParts.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PLight.h"
 #include "scene/PPhysicData.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 #include "platform/gfx/GfxTypes.h"
 #include "scene/RayQuery.h"
 

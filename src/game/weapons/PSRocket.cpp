@@ -1,12 +1,12 @@
-#include "game/PSRocket.h"
+#include "game/weapons/PSRocket.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/FrameValues.h"
 #include "core/GeometryUtilities.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotWorld.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PhysicsConversions.h"
 

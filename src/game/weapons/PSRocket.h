@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PRocketBase.h"
+#include "game/weapons/PRocketBase.h"
 
 // A homing rocket: flies straight, turns toward its target by at most 3.5
 // radians a second, and bursts where it hits something or after 100 units.

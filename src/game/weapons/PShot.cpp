@@ -1,14 +1,14 @@
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 
 #include "Sound/NAudio.h"
 #include "Sound/NSoundCache.h"
 #include "core/PTokenizer.h"
-#include "game/PWeaponsSystem.h"
-#include "game/ShotGeometry.h"
-#include "game/ShotWorld.h"
+#include "game/weapons/PWeaponsSystem.h"
+#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotWorld.h"
+#include "scene/PParticlesManager.h"
 #include "scene/PPhysicData.h"
 #include "scene/PPhysics.h"
-#include "scene/PParticlesManager.h"
 
 using plat::gfxx::D3DXVECTOR3;
 

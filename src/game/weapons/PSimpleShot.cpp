@@ -1,6 +1,6 @@
-#include "game/PSimpleShot.h"
+#include "game/weapons/PSimpleShot.h"
 
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 
 bool CPSimpleShot::Init(const std::vector<std::string>& params) {
     TakeModel(ShotParam(params, 0));

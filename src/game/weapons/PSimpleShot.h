@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 
 // A model placed by the shot and left where it is: it never finishes on
 // its own, so it is drawn every pass until the level stops.

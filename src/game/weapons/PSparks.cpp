@@ -1,8 +1,8 @@
-#include "game/PSparks.h"
+#include "game/weapons/PSparks.h"
 
 #include <cmath>
 
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 #include "platform/Random.h"
 #include "scene/ParticleSpawnRecord.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 
 // A burst of particles thrown in a cone around the launch direction; the
 // shot itself finishes at its first update, the particles live on.

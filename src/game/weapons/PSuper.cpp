@@ -1,4 +1,4 @@
-#include "game/PSuper.h"
+#include "game/weapons/PSuper.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "Sound/NAudio.h"
 #include "core/FrameValues.h"
 #include "core/Settings.h"
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 #include "script/PScriptManager.h"
 
 using plat::gfxx::D3DXVECTOR3;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 #include "scene/PRenderObject.h"
 
 // The super weapon's flash over the whole screen: at launch a named sound

@@ -1,4 +1,4 @@
-#include "game/PTrasser.h"
+#include "game/weapons/PTrasser.h"
 
 CPRefPtr<CPShot> CPTrasser::Clone() {
     CPRefPtr<CPTrasser> clone(new CPTrasser(GetWeaponName()));

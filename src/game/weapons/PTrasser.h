@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/PRibbonShot.h"
+#include "game/weapons/PRibbonShot.h"
 
 // A tracer: the tail follows at a fifth of the speed; a hit pushes the
 // object along the flight and stops the streak.

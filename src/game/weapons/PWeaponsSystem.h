@@ -8,7 +8,7 @@
 
 #include "core/PRefPtr.h"
 #include "core/PTask.h"
-#include "game/PShot.h"
+#include "game/weapons/PShot.h"
 #include "platform/gfxx/Math.h"
 
 class ModelLoader;

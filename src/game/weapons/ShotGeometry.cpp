@@ -1,4 +1,4 @@
-#include "game/ShotGeometry.h"
+#include "game/weapons/ShotGeometry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/ShotParts.h"
+#include "game/weapons/ShotParts.h"
 
 #include "Render/PMaterialManager.h"
 

@@ -1,4 +1,4 @@
-#include "game/WeaponTable.h"
+#include "game/weapons/WeaponTable.h"
 
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"

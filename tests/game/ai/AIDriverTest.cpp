@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/AI_Task.h"
-#include "game/AI_Vehicle.h"
-#include "game/CarFixture.h"
-#include "game/DriverWorld.h"
+#include "game/ai/AI_Task.h"
+#include "game/ai/AI_Vehicle.h"
+#include "game/ai/DriverWorld.h"
+#include "game/vehicles/CarFixture.h"
 #include "platform/physics/AnimatedBody.h"
 #include "scene/PLine.h"
 #include "scene/SplineFile.h"

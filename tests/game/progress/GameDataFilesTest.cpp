@@ -7,7 +7,7 @@
 
 #include "core/PFileReader.h"
 #include "core/Settings.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 

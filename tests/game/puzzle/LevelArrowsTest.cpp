@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Settings.h"
-#include "game/StagingFixture.h"
+#include "game/puzzle/StagingFixture.h"
 #include "scene/SceneObjects.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Render/PMaterial.h"
-#include "game/PLevelBranch.h"
+#include "game/puzzle/PLevelBranch.h"
 #include "scene/PPhysics.h"
 #include "scene/PRenderObject.h"
 #include "scene/RayQuery.h"

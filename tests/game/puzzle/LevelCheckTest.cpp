@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelCheck.h"
-#include "game/LevelDescription.h"
+#include "game/puzzle/LevelCheck.h"
+#include "game/puzzle/LevelDescription.h"
 
 namespace {
 

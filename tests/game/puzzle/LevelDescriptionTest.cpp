@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/PFileReader.h"
-#include "game/LevelDescription.h"
-#include "game/LevelFile.h"
+#include "game/puzzle/LevelDescription.h"
+#include "game/puzzle/LevelFile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/LittleEndian.h"
 #include "core/PFileReader.h"
-#include "game/LevelFile.h"
-#include "game/LevelFiles.h"
+#include "game/puzzle/LevelFile.h"
+#include "game/puzzle/LevelFiles.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelFile.h"
+#include "game/puzzle/LevelFile.h"
 
 namespace level_test {
 

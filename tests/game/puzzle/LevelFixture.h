@@ -9,8 +9,8 @@
 
 #include "core/FrameValues.h"
 #include "core/PRefObject.h"
-#include "game/LevelServices.h"
-#include "game/PLevel.h"
+#include "game/puzzle/LevelServices.h"
+#include "game/puzzle/PLevel.h"
 #include "platform/gfxx/Math.h"
 #include "scene/PGameObject.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DynamicSky/SkyFixture.h"
-#include "game/StagingFixture.h"
+#include "game/puzzle/StagingFixture.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/StagingFixture.h"
+#include "game/puzzle/StagingFixture.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "Render/BoxRenderable.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
-#include "game/CarFixture.h"
-#include "game/PLevel.h"
+#include "game/puzzle/PLevel.h"
+#include "game/vehicles/CarFixture.h"
 #include "platform/gfx/Recording.h"
 #include "support/SourcePaths.h"
 
@@ -44,7 +44,7 @@ protected:
 
     // The widths of the back-buffer copies of a frame with a box on the
     // layer that begins the post effect: the blur's copy is 64 wide, the
-    // glow's 512.
+    // glow's 256.
     std::vector<int32_t> CopiesOfAFrame() {
         CPRefPtr<CPGameObject> box(new CPGameObject(CPGameObject::KindMesh, "box"));
         box->SetRenderable(
@@ -69,14 +69,14 @@ TEST_F(LevelMotionBlurTest, TheBlurFollowsThePlayersCarWhileTheLevelLasts) {
     const CPRefPtr<CPPlayer> vehicle = MakeVehicle(kFullDescription);
     auto level = std::make_unique<CPLevel>();
     level->Player = vehicle;
-    EXPECT_EQ(CopiesOfAFrame(), std::vector<int32_t>{512}) << "a car at rest blurs nothing";
+    EXPECT_EQ(CopiesOfAFrame(), std::vector<int32_t>{256}) << "a car at rest blurs nothing";
 
     vehicle->ApplyImpulse(vehicle->GetPosition(), {25.0f, 0.0f, 0.0f});
     Steps(1);
-    EXPECT_EQ(CopiesOfAFrame(), (std::vector<int32_t>{64, 512})) << "a moving car blurs";
+    EXPECT_EQ(CopiesOfAFrame(), (std::vector<int32_t>{64, 256})) << "a moving car blurs";
 
     level.reset();
-    EXPECT_EQ(CopiesOfAFrame(), std::vector<int32_t>{512}) << "without a level nothing blurs";
+    EXPECT_EQ(CopiesOfAFrame(), std::vector<int32_t>{256}) << "without a level nothing blurs";
 }
 
 }  // namespace

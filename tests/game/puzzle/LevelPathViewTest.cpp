@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/PFileReader.h"
-#include "game/StagingFixture.h"
+#include "game/puzzle/StagingFixture.h"
 #include "scene/SplineFile.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"

@@ -9,11 +9,11 @@
 
 #include "core/FrameValues.h"
 #include "core/PRefObject.h"
-#include "game/LevelFile.h"
-#include "game/LevelFixture.h"
-#include "game/PLevel.h"
-#include "support/LogCapture.h"
+#include "game/puzzle/LevelFile.h"
+#include "game/puzzle/LevelFixture.h"
+#include "game/puzzle/PLevel.h"
 #include "support/KeptShadowMatrix.h"
+#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
 namespace level_test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Settings.h"
-#include "game/LevelFixture.h"
+#include "game/puzzle/LevelFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "game/LevelFixture.h"
+#include "game/puzzle/LevelFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelFixture.h"
+#include "game/puzzle/LevelFixture.h"
 #include "platform/Random.h"
 #include "support/LogCapture.h"
 

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "game/LevelDescription.h"
-#include "game/LevelSolver.h"
+#include "game/puzzle/LevelDescription.h"
+#include "game/puzzle/LevelSolver.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/PFileReader.h"
-#include "game/LevelFiles.h"
-#include "game/LevelFixture.h"
-#include "game/LevelPlayFixture.h"
-#include "game/PGameData.h"
+#include "game/progress/PGameData.h"
+#include "game/puzzle/LevelFiles.h"
+#include "game/puzzle/LevelFixture.h"
+#include "game/puzzle/LevelPlayFixture.h"
 #include "scene/PLine.h"
 #include "scene/SplineFile.h"
 #include "support/LogCapture.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/PKernel.h"
-#include "game/LevelFixture.h"
+#include "game/puzzle/LevelFixture.h"
 #include "scene/PPartAnimation.h"
 
 namespace {

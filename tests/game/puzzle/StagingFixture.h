@@ -5,7 +5,7 @@
 
 #include "Render/PRender.h"
 #include "core/PRefObject.h"
-#include "game/LevelFixture.h"
+#include "game/puzzle/LevelFixture.h"
 #include "scene/PGameObject.h"
 
 namespace level_test {

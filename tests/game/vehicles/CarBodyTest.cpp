@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/CarFixture.h"
+#include "game/vehicles/CarFixture.h"
 
 namespace car_test {
 namespace {

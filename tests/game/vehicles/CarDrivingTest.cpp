@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/CarFixture.h"
+#include "game/vehicles/CarFixture.h"
 #include "platform/physics/AnimatedBody.h"
 
 namespace car_test {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "game/CarFixture.h"
+#include "game/vehicles/CarFixture.h"
 
 namespace car_test {
 namespace {

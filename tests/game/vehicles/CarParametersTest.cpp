@@ -6,8 +6,8 @@
 
 #include <tinyxml.h>
 
-#include "game/CarParameters.h"
-#include "game/CarFixture.h"
+#include "game/vehicles/CarFixture.h"
+#include "game/vehicles/CarParameters.h"
 
 namespace {
 

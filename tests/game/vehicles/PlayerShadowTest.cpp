@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/PCar.h"
-#include "game/PPlayer.h"
+#include "game/vehicles/PCar.h"
+#include "game/vehicles/PPlayer.h"
 #include "platform/physics/FakeDynamics.h"
 #include "scene/ModelFixture.h"
 #include "scene/PPhysics.h"

@@ -6,8 +6,8 @@
 
 #include "core/PFileReader.h"
 #include "core/PFileWriter.h"
-#include "game/CarFixture.h"
-#include "game/VehicleWorld.h"
+#include "game/vehicles/CarFixture.h"
+#include "game/vehicles/VehicleWorld.h"
 #include "scene/PLine.h"
 #include "scene/SplineFile.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/PGameData.h"
-#include "game/PPlayer.h"
-#include "game/PSimpleShot.h"
-#include "game/WeaponsFixture.h"
+#include "game/progress/PGameData.h"
+#include "game/vehicles/PPlayer.h"
+#include "game/weapons/PSimpleShot.h"
+#include "game/weapons/WeaponsFixture.h"
 #include "scene/QuadParticle.h"
 #include "support/ScriptRun.h"
 

@@ -7,10 +7,10 @@
 
 #include "Sound/NSound.h"
 #include "WeaponsFixture.h"
-#include "game/PBonus.h"
-#include "game/PGameData.h"
-#include "game/PPlayer.h"
-#include "game/PSimpleShot.h"
+#include "game/progress/PGameData.h"
+#include "game/vehicles/PPlayer.h"
+#include "game/weapons/PBonus.h"
+#include "game/weapons/PSimpleShot.h"
 #include "support/ScriptRun.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "WeaponsFixture.h"
-#include "game/PExplosion.h"
-#include "game/PSimpleShot.h"
+#include "game/weapons/PExplosion.h"
+#include "game/weapons/PSimpleShot.h"
 #include "support/ScriptRun.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "WeaponsFixture.h"
-#include "game/PGib.h"
-#include "game/PGib1.h"
-#include "game/PGibExplosion.h"
+#include "game/weapons/PGib.h"
+#include "game/weapons/PGib1.h"
+#include "game/weapons/PGibExplosion.h"
 #include "platform/physics/Simulator.h"
 #include "support/ScriptRun.h"
 

@@ -6,8 +6,8 @@
 
 #include "WeaponsFixture.h"
 #include "core/PScriptHandles.h"
-#include "game/PLightning.h"
-#include "game/PSimpleShot.h"
+#include "game/weapons/PLightning.h"
+#include "game/weapons/PSimpleShot.h"
 #include "support/ScriptRun.h"
 
 namespace {

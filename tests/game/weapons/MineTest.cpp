@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "WeaponsFixture.h"
-#include "game/PEmp.h"
-#include "game/PExplosion.h"
-#include "game/PGameData.h"
-#include "game/PMine.h"
+#include "game/progress/PGameData.h"
+#include "game/weapons/PEmp.h"
+#include "game/weapons/PExplosion.h"
+#include "game/weapons/PMine.h"
 #include "scene/PAnimatedObject.h"
 #include "scene/PAnimation.h"
 #include "support/ScriptRun.h"

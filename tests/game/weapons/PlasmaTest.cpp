@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "WeaponsFixture.h"
-#include "game/PPlazma.h"
-#include "game/PSPlazma.h"
-#include "game/PSimpleShot.h"
+#include "game/weapons/PPlazma.h"
+#include "game/weapons/PSPlazma.h"
+#include "game/weapons/PSimpleShot.h"
 #include "support/ScriptRun.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "WeaponsFixture.h"
-#include "game/PGaussShot.h"
-#include "game/PSimpleShot.h"
-#include "game/PTrasser.h"
+#include "game/weapons/PGaussShot.h"
+#include "game/weapons/PSimpleShot.h"
+#include "game/weapons/PTrasser.h"
 #include "support/ScriptRun.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "WeaponsFixture.h"
 #include "core/PScriptHandles.h"
-#include "game/PExplosion.h"
-#include "game/PRocket.h"
-#include "game/PSRocket.h"
+#include "game/weapons/PExplosion.h"
+#include "game/weapons/PRocket.h"
+#include "game/weapons/PSRocket.h"
 #include "support/ScriptRun.h"
 
 namespace {

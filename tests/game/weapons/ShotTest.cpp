@@ -5,7 +5,7 @@
 #include <string>
 
 #include "WeaponsFixture.h"
-#include "game/PSimpleShot.h"
+#include "game/weapons/PSimpleShot.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "WeaponsFixture.h"
-#include "game/PSimpleShot.h"
+#include "game/weapons/PSimpleShot.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Render/RendererFixture.h"
-#include "game/PSuper.h"
+#include "game/weapons/PSuper.h"
 #include "support/SourcePaths.h"
 
 namespace {

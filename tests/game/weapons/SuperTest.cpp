@@ -9,7 +9,7 @@
 #include "Sound/NAudio.h"
 #include "WeaponsFixture.h"
 #include "core/Settings.h"
-#include "game/PSuper.h"
+#include "game/weapons/PSuper.h"
 #include "support/ScriptRun.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/WeaponTable.h"
+#include "game/weapons/WeaponTable.h"
 
 namespace {
 
