@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/PArchive.h"
+#include "support/KeptShadowMatrix.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
 
@@ -33,6 +34,7 @@ public:
 
 private:
     ScratchFolder folder_;
+    KeptShadowMatrix shadow_;
 };
 
 // A scratch game folder with the game's data only as the build packed it,
@@ -47,13 +49,15 @@ public:
             "screenWidth = " + std::to_string(width) + "\r\nscreenHeight = " + std::to_string(height) + "\r\n";
         WriteBytes("config.cfg", Bytes(settings));
     }
-    // The game mounts the folder's archives at start-up and keeps them.
+    // The game mounts the folder's archives at start-up and keeps them; its
+    // levels set the scene's shadow projection.
     ~GameArchiveFolder() { UnmountArchives(); }
     GameArchiveFolder(const GameArchiveFolder&) = delete;
     GameArchiveFolder& operator=(const GameArchiveFolder&) = delete;
 
 private:
     ScratchFolder folder_;
+    KeptShadowMatrix shadow_;
 };
 
 }  // namespace gamedata

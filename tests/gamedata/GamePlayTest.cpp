@@ -34,7 +34,6 @@
 #include "game/puzzle/PCamera.h"
 #include "game/puzzle/PLevel.h"
 #include "scriptapi/SaveSlot.h"
-#include "support/KeptShadowMatrix.h"
 
 namespace gamedata {
 namespace {
@@ -249,7 +248,6 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
         solutions.push_back(Solution(number));
         ASSERT_FALSE(solutions.back().empty()) << number;
     }
-    const KeptShadowMatrix shadow;
     GameArchiveFolder folder(kWidth, kHeight);
     GameDriver driver(kPassLimit);
     std::set<uint32_t> menuColours;
@@ -345,7 +343,6 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
 // keyboard, as it does when a pass takes longer than the tap.
 TEST(GamePlay, AnArrowKeyTappedBetweenTwoPassesRollsTheBlock) {
     const LevelMove first = Solution(1).front();
-    const KeptShadowMatrix shadow;
     GameArchiveFolder folder(kWidth, kHeight);
     GameDriver driver(kPassLimit);
     auto passesAfterTap = std::make_shared<int>(0);
