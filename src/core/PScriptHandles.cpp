@@ -66,9 +66,14 @@ int32_t CPScriptHandles::HandleOf(CPRefObject* object) {
 
 std::string CPScriptHandles::Format(CPRefObject* object) { return std::to_string(HandleOf(object)); }
 
-CPRefObject* CPScriptHandles::Find(int32_t handle) {
+CPRefObject* CPScriptHandles::FindInTable(int32_t handle) {
     const HandleEntry* const entry = EntryOf(handle);
-    return entry == nullptr ? nullptr : entry->object;
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    foundHandle_ = handle;
+    foundObject_ = entry->object;
+    return foundObject_;
 }
 
 void CPScriptHandles::TakeScriptReference(CPRefObject* object) {
@@ -109,6 +114,10 @@ void CPScriptHandles::Forget(int32_t handle) {
     if (handle == table.cachedHandle) {
         table.cachedHandle = 0;
         table.cachedEntry = nullptr;
+    }
+    if (handle == foundHandle_) {
+        foundHandle_ = 0;
+        foundObject_ = nullptr;
     }
     table.entries.erase(handle);
 }

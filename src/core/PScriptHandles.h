@@ -20,7 +20,9 @@ public:
     static std::string Format(CPRefObject* object);
 
     // The live object of that handle, or null for 0, unknown or stale values.
-    static CPRefObject* Find(int32_t handle);
+    static CPRefObject* Find(int32_t handle) {
+        return handle == foundHandle_ ? foundObject_ : FindInTable(handle);
+    }
     // As above, and null too when the object is not a T.
     template <typename T>
     static T* Find(int32_t handle) {
@@ -44,6 +46,11 @@ public:
 
 private:
     friend class CPRefObject;
+    static CPRefObject* FindInTable(int32_t handle);
+    // The object found last, kept where a lookup reads it without a call:
+    // scripts name their own handle again and again. 0 finds null.
+    static inline int32_t foundHandle_ = 0;
+    static inline CPRefObject* foundObject_ = nullptr;
     // Called by the object's destructor: the handle dies with its object.
     static void Forget(int32_t handle);
 };

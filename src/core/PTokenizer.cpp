@@ -6,18 +6,6 @@
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (last > first && IsBlankChar(text[last - 1])) {
-        --last;
-    }
-    while (first < last && IsBlankChar(text[first])) {
-        ++first;
-    }
-    return text.substr(first, last - first);
-}
-
 // Trims the token that starts at start, the last thing in out, where it
 // stands; a token of one space stays.
 void TrimToken(std::string& out, size_t start) {
@@ -25,7 +13,7 @@ void TrimToken(std::string& out, size_t start) {
     if (token == " ") {
         return;
     }
-    const std::string_view kept = Trimmed(token);
+    const std::string_view kept = TrimmedView(token);
     out.resize(start + static_cast<size_t>(kept.data() - token.data()) + kept.size());
     out.erase(start, static_cast<size_t>(kept.data() - token.data()));
 }
@@ -36,7 +24,7 @@ CPTokenizer::CPTokenizer(const std::string& text, const std::string& delimiter, 
     : text_(text), delimiter_(delimiter), cursor_(text_, delimiter_, quotes) {}
 
 CPTokenizer::Cursor::Cursor(std::string_view text, std::string_view delimiter, bool quotes)
-    : text_(Trimmed(text)), delimiter_(delimiter), quotes_(quotes) {}
+    : text_(TrimmedView(text)), delimiter_(delimiter), quotes_(quotes && text_.find('"') != std::string_view::npos) {}
 
 void CPTokenizer::Cursor::AppendRun(std::string& token, bool quoted) {
     size_t stop = position_;
@@ -49,38 +37,6 @@ void CPTokenizer::Cursor::AppendRun(std::string& token, bool quoted) {
     }
     token.append(text_, position_, stop - position_);
     position_ = stop;
-}
-
-bool CPTokenizer::Cursor::PlainToken(std::string_view& token) {
-    if (delimiter_.size() != 1) {
-        return false;
-    }
-    const char delimiter = delimiter_[0];
-    const bool quotes = quotes_;
-    size_t stop = position_;
-    for (; stop < text_.size() && text_[stop] != delimiter; ++stop) {
-        if (quotes && text_[stop] == '"') {
-            return false;
-        }
-    }
-    token = text_.substr(position_, stop - position_);
-    if (token.size() != 1 || token[0] != ' ') {
-        token = Trimmed(token);
-    }
-    position_ = stop < text_.size() ? stop + 1 : stop;
-    return true;
-}
-
-bool CPTokenizer::Cursor::NextView(std::string_view& token, std::string& scratch) {
-    if (position_ >= text_.size()) {
-        return false;
-    }
-    if (!PlainToken(token)) {
-        scratch.clear();
-        Append(scratch);
-        token = scratch;
-    }
-    return true;
 }
 
 bool CPTokenizer::Cursor::Append(std::string& out) {

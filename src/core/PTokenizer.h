@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextUtils.h"
+
 // Splits a text at a delimiter sequence. With quotes on, text between double
 // quotes is kept whole and two double quotes inside stand for one. The text
 // is trimmed first, and so is each token, except a token of one space.
@@ -42,13 +44,42 @@ private:
         bool Append(std::string& out);
         // The next token as a view into the text, or built in scratch when
         // it needs changes; false at the end.
-        bool NextView(std::string_view& token, std::string& scratch);
+        bool NextView(std::string_view& token, std::string& scratch) {
+            if (position_ >= text_.size()) {
+                return false;
+            }
+            if (!PlainToken(token)) {
+                scratch.clear();
+                Append(scratch);
+                token = scratch;
+            }
+            return true;
+        }
 
     private:
         // The common case, a token up to a one-character delimiter that the
         // text holds as it is: the view of it, trimmed. False, with nothing
         // read, for a longer delimiter or when a quote comes first.
-        bool PlainToken(std::string_view& token);
+        bool PlainToken(std::string_view& token) {
+            if (delimiter_.size() != 1) {
+                return false;
+            }
+            // Tokens are short: a plain loop beats a library search here.
+            const char delimiter = delimiter_[0];
+            size_t stop = position_;
+            while (stop < text_.size() && text_[stop] != delimiter) {
+                ++stop;
+            }
+            token = text_.substr(position_, stop - position_);
+            if (quotes_ && token.find('"') != std::string_view::npos) {
+                return false;
+            }
+            if (token != " ") {
+                token = TrimmedView(token);
+            }
+            position_ = stop < text_.size() ? stop + 1 : stop;
+            return true;
+        }
         // Appends the plain characters from the position up to the next
         // quote or delimiter start (or, inside quotes, the next quote).
         void AppendRun(std::string& token, bool quoted);
@@ -56,6 +87,7 @@ private:
         std::string_view text_;
         std::string_view delimiter_;
         size_t position_ = 0;
+        // Off as well for a text without quotes, which then splits plainly.
         bool quotes_;
     };
 

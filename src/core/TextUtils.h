@@ -2,10 +2,23 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Byte-string helpers shared by the text readers, the archive index and the
 // settings parser. Only ASCII is known here; other bytes pass unchanged.
 inline bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The text without its leading and trailing blanks.
+inline std::string_view TrimmedView(std::string_view text) {
+    size_t last = text.size();
+    while (last > 0 && IsBlankChar(text[last - 1])) {
+        --last;
+    }
+    size_t first = 0;
+    while (first < last && IsBlankChar(text[first])) {
+        ++first;
+    }
+    return text.substr(first, last - first);
+}
 std::string& TrimString(std::string& text);
 std::string& ToLowerText(std::string& text);
 // Character-set tests only: the order of the characters is not checked.

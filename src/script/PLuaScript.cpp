@@ -53,7 +53,7 @@ void OpenLibraries(lua_State* state) {
 
 std::string CPLuaScript::FilePath(const std::string& name) { return "data/scripts/" + name + ".lua"; }
 
-CPLuaScript::CPLuaScript() { spare_.reserve(kSpareCommands); }
+CPLuaScript::CPLuaScript() = default;
 
 CPLuaScript::~CPLuaScript() { CloseState(); }
 
@@ -216,40 +216,17 @@ void CPLuaScript::ReleaseAll() {
 }
 
 void CPLuaScript::QueueCommand(std::string_view command, std::string_view params) {
-    if (spare_.empty()) {
-        queue_.emplace_front();
-    } else {
-        queue_.push_front(std::move(spare_.back()));
-        spare_.pop_back();
-    }
-    try {
-        queue_.front().Assign(command, params);
-    } catch (...) {
-        // No half-written command reaches the script.
-        queue_.pop_front();
-        throw;
-    }
+    queue_.Push(command, params);
 }
 
 bool CPLuaScript::NextCommand() {
-    if (queue_.empty()) {
-        return false;
-    }
     if (current_ != nullptr) {
-        DropCurrentCommand();
+        queue_.DropOldest();
+        current_ = nullptr;
     }
-    if (queue_.empty()) {
+    if (queue_.Empty()) {
         return false;
     }
-    current_ = &queue_.back();
+    current_ = &queue_.Oldest();
     return true;
-}
-
-void CPLuaScript::DropCurrentCommand() {
-    if (spare_.size() < kSpareCommands) {
-        queue_.back().Clear();
-        spare_.push_back(std::move(queue_.back()));
-    }
-    queue_.pop_back();
-    current_ = nullptr;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 
 #include "core/PTask.h"
 #include "platform/PlatError.h"
+#include "script/PCommandQueue.h"
 #include "script/PScriptCommand.h"
 
 // One script of the game flow: a task with its own Lua state and one
@@ -51,10 +51,8 @@ public:
     // The last run at shutdown: queues "release_all" and resumes once.
     void ReleaseAll();
 
-    // Senders add at the front; the script reads from the back, so
-    // commands arrive first in, first out. The current command stays put
-    // (a deque never moves its elements on insertion at the ends). The
-    // texts go straight into an emptied command when one is spare.
+    // Commands arrive first in, first out; the current command stays put
+    // while others are queued.
     void QueueCommand(std::string_view command, std::string_view params);
     // Drops the current command and makes the oldest one left current.
     bool NextCommand();
@@ -68,11 +66,7 @@ public:
     void SetStopHandler(StopHandler handler) { stopHandler_ = std::move(handler); }
 
 private:
-    // Emptied commands kept for reuse; a burst beyond this many is freed.
-    static constexpr size_t kSpareCommands = 16;
-
     void SetName(const std::string& name);
-    void DropCurrentCommand();
     void CreateState();
     void CloseState();
     int ResumeThread();
@@ -91,9 +85,7 @@ private:
     // Lua 5.1 cannot tell a coroutine whose body ended from a fresh one, so
     // the script remembers that its coroutine can never run again.
     bool dead_ = false;
-    std::deque<CPScriptCommand> queue_;
-    // Read commands, emptied, whose memory the next ones reuse.
-    std::vector<CPScriptCommand> spare_;
+    CPCommandQueue queue_;
     const CPScriptCommand* current_ = nullptr;
     StopHandler stopHandler_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,14 @@ private:
     // Looked up by a sender's text without copying it.
     struct NameHash {
         using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+        // FNV-1a: script names are short, and a send looks one up each time.
+        size_t operator()(std::string_view name) const {
+            uint64_t hash = 14695981039346656037ull;
+            for (const char c : name) {
+                hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            }
+            return static_cast<size_t>(hash);
+        }
     };
     template <typename Value>
     using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;

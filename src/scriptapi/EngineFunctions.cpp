@@ -87,9 +87,12 @@ int GetCurrentParams(lua_State* state) {
     if (command == nullptr) {
         return 0;
     }
-    std::vector<std::string> params;
-    command->ForEachParam([&](std::string_view param) { params.emplace_back(param); });
-    return PushTexts(state, params);
+    const size_t count = command->ParamCount();
+    const size_t room = ReserveStack(state, count);
+    for (size_t index = 0; index < room; ++index) {
+        PushText(state, command->GetParam(index));
+    }
+    return static_cast<int>(room);
 }
 
 int PointerToString(lua_State* state) {
@@ -138,35 +141,35 @@ int ToInt(lua_State* state) {
 }  // namespace
 
 const ScriptFunction g_EngineFunctions[] = {
-    {"GetDeltaTime", GetDeltaTime},
-    {"AddRef", AddRef},
-    {"DumpObjects", DumpObjectsFunction},
-    {"Release", Release},
-    {"SendCommandByName", SendCommandByName},
-    {"SendCommandByObject", scriptfn::SendCommandByObject},
-    {"SendCommandByCategory", SendCommandByCategory},
-    {"SetNextCommand", SetNextCommand},
-    {"GetCurrentCommand", GetCurrentCommand},
-    {"GetCurrentParams", GetCurrentParams},
-    {"PointerToString", PointerToString},
-    {"StringToPointer", StringToPointer},
-    {"SetPTransformation", scriptfn::SetPTransformation},
-    {"CheckString", CheckString},
-    {"GetChildObject", scriptfn::GetChildObject},
-    {"SetVisible", scriptfn::SetVisible},
-    {"SetCollision", scriptfn::SetCollision},
-    {"SplitString", SplitString},
-    {"LoadRenderObject", scriptfn::LoadRenderObject},
-    {"DrawDynamicObject", scriptfn::DrawDynamicObject},
-    {"SetAnimation", scriptfn::SetAnimation},
-    {"GetParentObject", scriptfn::GetParentObject},
-    {"ActivateObject", scriptfn::ActivateObject},
-    {"DeactivateObject", scriptfn::DeactivateObject},
-    {"SetFade", scriptfn::SetFade},
-    {"LockButton", scriptfn::LockButton},
-    {"UnlockButton", scriptfn::UnlockButton},
-    {"KillAllTasks", KillAllTasks},
-    {"ToInt", ToInt},
-    {"PlayMusic", scriptfn::PlayMusic},
+    {"GetDeltaTime", Guarded<GetDeltaTime>},
+    {"AddRef", Guarded<AddRef>},
+    {"DumpObjects", Guarded<DumpObjectsFunction>},
+    {"Release", Guarded<Release>},
+    {"SendCommandByName", Guarded<SendCommandByName>},
+    {"SendCommandByObject", Guarded<scriptfn::SendCommandByObject>},
+    {"SendCommandByCategory", Guarded<SendCommandByCategory>},
+    {"SetNextCommand", Guarded<SetNextCommand>},
+    {"GetCurrentCommand", Guarded<GetCurrentCommand>},
+    {"GetCurrentParams", Guarded<GetCurrentParams>},
+    {"PointerToString", Guarded<PointerToString>},
+    {"StringToPointer", Guarded<StringToPointer>},
+    {"SetPTransformation", Guarded<scriptfn::SetPTransformation>},
+    {"CheckString", Guarded<CheckString>},
+    {"GetChildObject", Guarded<scriptfn::GetChildObject>},
+    {"SetVisible", Guarded<scriptfn::SetVisible>},
+    {"SetCollision", Guarded<scriptfn::SetCollision>},
+    {"SplitString", Guarded<SplitString>},
+    {"LoadRenderObject", Guarded<scriptfn::LoadRenderObject>},
+    {"DrawDynamicObject", Guarded<scriptfn::DrawDynamicObject>},
+    {"SetAnimation", Guarded<scriptfn::SetAnimation>},
+    {"GetParentObject", Guarded<scriptfn::GetParentObject>},
+    {"ActivateObject", Guarded<scriptfn::ActivateObject>},
+    {"DeactivateObject", Guarded<scriptfn::DeactivateObject>},
+    {"SetFade", Guarded<scriptfn::SetFade>},
+    {"LockButton", Guarded<scriptfn::LockButton>},
+    {"UnlockButton", Guarded<scriptfn::UnlockButton>},
+    {"KillAllTasks", Guarded<KillAllTasks>},
+    {"ToInt", Guarded<ToInt>},
+    {"PlayMusic", Guarded<scriptfn::PlayMusic>},
     {nullptr, nullptr},
 };

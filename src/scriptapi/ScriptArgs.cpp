@@ -36,32 +36,30 @@ std::optional<std::string> ReadStringArg(lua_State* state, int index) {
     return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
-int32_t ReadHandleIdArg(lua_State* state, int index) {
-    if (lua_type(state, index) != LUA_TLIGHTUSERDATA) {
-        return 0;
-    }
-    const intptr_t value = reinterpret_cast<intptr_t>(lua_touserdata(state, index));
-    return value > 0 && value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : 0;
-}
-
 void PushHandle(lua_State* state, int32_t handle) {
     lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<intptr_t>(handle)));
 }
 
 void PushText(lua_State* state, std::string_view text) { lua_pushlstring(state, text.data(), text.size()); }
 
-int PushTexts(lua_State* state, const std::vector<std::string>& texts) {
-    int count = 0;
-    for (const std::string& text : texts) {
-        if (lua_checkstack(state, 1) == 0) {
-            LogMessage(GetLogStream(), 0, "Only %d of %zu texts reach the script: its stack holds no more", count,
-                       texts.size());
-            break;
-        }
-        PushText(state, text);
-        ++count;
+size_t ReserveStack(lua_State* state, size_t count) {
+    if (count <= static_cast<size_t>(std::numeric_limits<int>::max()) && lua_checkstack(state, static_cast<int>(count)) != 0) {
+        return count;
     }
-    return count;
+    size_t room = 0;
+    while (room < count && lua_checkstack(state, static_cast<int>(room) + 1) != 0) {
+        ++room;
+    }
+    LogMessage(GetLogStream(), 0, "Only %zu of %zu texts reach the script: its stack holds no more", room, count);
+    return room;
+}
+
+int PushTexts(lua_State* state, const std::vector<std::string>& texts) {
+    const size_t room = ReserveStack(state, texts.size());
+    for (size_t index = 0; index < room; ++index) {
+        PushText(state, texts[index]);
+    }
+    return static_cast<int>(room);
 }
 
 int PushTextTable(lua_State* state, const std::vector<std::string>& texts) {

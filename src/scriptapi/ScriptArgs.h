@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,13 @@ std::optional<std::string_view> ReadTextArg(lua_State* state, int index);
 // As ReadTextArg, copied.
 std::optional<std::string> ReadStringArg(lua_State* state, int index);
 // The handle's value: a light userdata naming a positive 32-bit id, else 0.
-int32_t ReadHandleIdArg(lua_State* state, int index);
+inline int32_t ReadHandleIdArg(lua_State* state, int index) {
+    if (lua_type(state, index) != LUA_TLIGHTUSERDATA) {
+        return 0;
+    }
+    const intptr_t value = reinterpret_cast<intptr_t>(lua_touserdata(state, index));
+    return value > 0 && value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : 0;
+}
 
 // The live object of the handle if it is a T; full userdata, unknown,
 // stale and foreign handles all read as null.
@@ -44,6 +51,9 @@ T* ReadHandleArg(lua_State* state, int index) {
 
 void PushHandle(lua_State* state, int32_t handle);
 void PushText(lua_State* state, std::string_view text);
+// How many of count texts the stack has room for; when that is fewer, a log
+// line says so.
+size_t ReserveStack(lua_State* state, size_t count);
 // Pushes the texts the stack has room for, in order; a list longer than
 // that is cut with a log line rather than ending the script. Returns the
 // count pushed.

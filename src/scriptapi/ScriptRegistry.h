@@ -1,13 +1,28 @@
 #pragma once
 
+#include <new>
+
 #include <lua.hpp>
 
 // One registration entry: a global name and the function scripts reach
-// through it. Every table ends with an entry whose name is null.
+// through it, as Guarded<function>. Every table ends with an entry whose name is null.
 struct ScriptFunction {
     const char* name;
     lua_CFunction function;
 };
+
+// Lua built as C++ catches any exception, but a C++ allocation failure would
+// reach the script as an error without a message: it becomes Lua's own
+// out-of-memory message, a run-time error of the calling script. Each
+// entry's function is wrapped so, at no cost to the call.
+template <lua_CFunction Function>
+int Guarded(lua_State* state) {
+    try {
+        return Function(state);
+    } catch (const std::bad_alloc&) {
+    }
+    return luaL_error(state, "not enough memory");
+}
 
 // The three tables, registered in this order, so a name that a later table
 // repeats reaches the later table's function.

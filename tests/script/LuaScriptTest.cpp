@@ -166,6 +166,51 @@ TEST_F(LuaScriptTest, CommandsAreReadOldestFirst) {
     EXPECT_EQ(script->GetCurrentCommand(), nullptr);
 }
 
+TEST_F(LuaScriptTest, ParametersReachTheScriptSplitAsSent) {
+    const struct {
+        const char* params;
+        const char* seen;
+    } cases[] = {
+        {"first,second,third", "c(first|second|third);"},
+        {"  a , b ,", "c(a|b);"},
+        {"a, ,b", "c(a| |b);"},
+        {"x,\"y, z\" , w", "c(x|y, z|w);"},
+        {"\"say \"\"hi\"\"\",,", "c(say \"hi\"|);"},
+        {"   ", "c();"},
+    };
+    for (const auto& c : cases) {
+        CPRefPtr<CPLuaScript> script = StartTestScript("reader", kCommandReader);
+        script->QueueCommand("c", c.params);
+        script->Update();
+        EXPECT_EQ(ScriptGlobal(*script, "seen"), c.seen) << c.params;
+    }
+}
+
+TEST_F(LuaScriptTest, CommandsKeepTheirOrderWhenTheQueueGrowsPartWayRound) {
+    CPRefPtr<CPLuaScript> script = LoadTestScript("queue", "");
+    std::string sent;
+    std::string read;
+    int next = 0;
+    const auto send = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next) {
+            script->QueueCommand(std::to_string(next), "");
+            sent += std::to_string(next) + ";";
+        }
+    };
+    const auto take = [&](int count) {
+        for (int i = 0; i < count && script->NextCommand(); ++i) {
+            read += std::string(script->GetCurrentCommand()->GetCommand()) + ";";
+        }
+    };
+    send(3);
+    take(2);
+    send(40);
+    take(10);
+    send(5);
+    take(100);
+    EXPECT_EQ(read, sent);
+}
+
 TEST_F(LuaScriptTest, CurrentCommandStaysPutWhileOthersArrive) {
     CPRefPtr<CPLuaScript> script = LoadTestScript("queue", "");
     script->QueueCommand("first", "");
@@ -196,7 +241,7 @@ TEST_F(LuaScriptTest, ReleaseAllGivesALiveScriptItsLastRun) {
 int FailToAllocate(lua_State*) { throw std::bad_alloc(); }
 
 TEST_F(LuaScriptTest, AnAllocationFailureInAFunctionIsTheScriptsOutOfMemoryError) {
-    static const ScriptFunction kFailing[] = {{"Allocate", FailToAllocate}, {nullptr, nullptr}};
+    static const ScriptFunction kFailing[] = {{"Allocate", Guarded<FailToAllocate>}, {nullptr, nullptr}};
     CPRefPtr<CPLuaScript> script = StartTestScript("hungry", "Allocate() after = true");
     RegisterFunctionTable(script->GetThread(), kFailing);
     script->Update();
