@@ -4,12 +4,13 @@ void CPCommandQueue::Push(std::string_view command, std::string_view params) {
     if (count_ == slots_.size()) {
         Grow();
     }
-    slots_[(head_ + count_) % slots_.size()]->Assign(command, params);
+    const size_t free = head_ + count_;
+    slots_[free < slots_.size() ? free : free - slots_.size()]->Assign(command, params);
     ++count_;
 }
 
 void CPCommandQueue::DropOldest() {
-    head_ = (head_ + 1) % slots_.size();
+    head_ = head_ + 1 < slots_.size() ? head_ + 1 : 0;
     --count_;
     if (count_ == 0 && slots_.size() > kKeptSlots) {
         slots_.resize(kKeptSlots);

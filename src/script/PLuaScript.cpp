@@ -153,8 +153,8 @@ int CPLuaScript::ResumeThread() {
 }
 
 bool CPLuaScript::YieldedAlive() const {
-    return lua_gettop(thread_) > 0 && lua_isnumber(thread_, 1) &&
-           std::trunc(lua_tonumber(thread_, 1)) == kAliveValue;
+    // A value that is no number reads as 0.
+    return lua_gettop(thread_) > 0 && std::trunc(lua_tonumber(thread_, 1)) == kAliveValue;
 }
 
 void CPLuaScript::HandleError() {

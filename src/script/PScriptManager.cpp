@@ -49,6 +49,7 @@ CPScriptManager::~CPScriptManager() {
     for (auto& [name, script] : scripts_) {
         script->ReleaseAll();
     }
+    lastNamed_ = nullptr;
     scripts_.clear();
     categories_.clear();
     g_ScriptManager = nullptr;
@@ -109,10 +110,14 @@ CPRefPtr<CPLuaScript> CPScriptManager::FindScript(const std::string& name) const
 }
 
 void CPScriptManager::SendCommandByName(std::string_view name, std::string_view command, std::string_view params) {
-    const auto found = scripts_.find(name);
-    if (found != scripts_.end()) {
-        SendCommandByObject(found->second, command, params);
+    if (lastNamed_ == nullptr || lastNamed_->first != name) {
+        const auto found = scripts_.find(name);
+        if (found == scripts_.end()) {
+            return;
+        }
+        lastNamed_ = &*found;
     }
+    SendCommandByObject(lastNamed_->second, command, params);
 }
 
 void CPScriptManager::SendCommandByCategory(std::string_view category, std::string_view command,

@@ -56,6 +56,10 @@ private:
 
     NameMap<CPRefPtr<CPLuaScript>> scripts_;
     NameMap<std::vector<CPRefPtr<CPLuaScript>>> categories_;
+    // The entry a send by name found last: senders name one script many
+    // times in a row. Entries are never erased while the host lives, and a
+    // map's entries stay where they are.
+    const NameMap<CPRefPtr<CPLuaScript>>::value_type* lastNamed_ = nullptr;
 };
 
 CPScriptManager* GetScriptManager();
