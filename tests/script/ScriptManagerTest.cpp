@@ -159,6 +159,17 @@ TEST_F(ScriptManagerTest, CommandsByNameArriveInOrderSent) {
     EXPECT_EQ(ScriptGlobal(*script, "seen"), "one(a|b,c|d);two();three(x||y);");
 }
 
+TEST_F(ScriptManagerTest, ASendByNameReachesTheScriptThatNowHasTheName) {
+    const CPRefPtr<CPLuaScript> first = AddReader("reader");
+    manager->SendCommandByName("reader", "to_first", "");
+    const CPRefPtr<CPLuaScript> second = AddReader("reader");
+    manager->SendCommandByName("reader", "to_second", "");
+    first->Update();
+    second->Update();
+    EXPECT_EQ(ScriptGlobal(*first, "seen"), "to_first();");
+    EXPECT_EQ(ScriptGlobal(*second, "seen"), "to_second();");
+}
+
 TEST_F(ScriptManagerTest, CommandsForAStoppedScriptAreDropped) {
     const CPRefPtr<CPLuaScript> script = AddReader("reader", {"all"});
     script->End();
