@@ -3,7 +3,7 @@
 // resume and yield of an empty coroutine: the round trip should cost at most
 // eight times the bare resume. The texts are copied once, from the sender
 // into a reused command of the script's queue, and the parameters split as
-// they are copied. The same reader on stand-in functions that only push
+// they are pushed onto the script's stack. The same reader on stand-in functions that only push
 // fixed texts shows the interpreter's own share, which no host can go
 // below; the round trip less that reader is the host's share.
 #include <benchmark/benchmark.h>

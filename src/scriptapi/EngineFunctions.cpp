@@ -87,12 +87,21 @@ int GetCurrentParams(lua_State* state) {
     if (command == nullptr) {
         return 0;
     }
-    const size_t count = command->ParamCount();
-    const size_t room = ReserveStack(state, count);
-    for (size_t index = 0; index < room; ++index) {
-        PushText(state, command->GetParam(index));
+    // A C function has LUA_MINSTACK free places; only more need a check.
+    int pushed = 0;
+    size_t cut = 0;
+    command->ForEachParam([&](std::string_view param) {
+        if (cut == 0 && (pushed < LUA_MINSTACK || lua_checkstack(state, 1) != 0)) {
+            PushText(state, param);
+            ++pushed;
+        } else {
+            ++cut;
+        }
+    });
+    if (cut > 0) {
+        LogTextsCut(static_cast<size_t>(pushed), static_cast<size_t>(pushed) + cut);
     }
-    return static_cast<int>(room);
+    return pushed;
 }
 
 int PointerToString(lua_State* state) {

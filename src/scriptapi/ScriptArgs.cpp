@@ -50,8 +50,12 @@ size_t ReserveStack(lua_State* state, size_t count) {
     while (room < count && lua_checkstack(state, static_cast<int>(room) + 1) != 0) {
         ++room;
     }
-    LogMessage(GetLogStream(), 0, "Only %zu of %zu texts reach the script: its stack holds no more", room, count);
+    LogTextsCut(room, count);
     return room;
+}
+
+void LogTextsCut(size_t pushed, size_t count) {
+    LogMessage(GetLogStream(), 0, "Only %zu of %zu texts reach the script: its stack holds no more", pushed, count);
 }
 
 int PushTexts(lua_State* state, const std::vector<std::string>& texts) {

@@ -54,6 +54,8 @@ void PushText(lua_State* state, std::string_view text);
 // How many of count texts the stack has room for; when that is fewer, a log
 // line says so.
 size_t ReserveStack(lua_State* state, size_t count);
+// The log line for a list cut to what the stack holds.
+void LogTextsCut(size_t pushed, size_t count);
 // Pushes the texts the stack has room for, in order; a list longer than
 // that is cut with a log line rather than ending the script. Returns the
 // count pushed.
