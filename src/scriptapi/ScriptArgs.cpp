@@ -40,8 +40,6 @@ void PushHandle(lua_State* state, int32_t handle) {
     lua_pushlightuserdata(state, reinterpret_cast<void*>(static_cast<intptr_t>(handle)));
 }
 
-void PushText(lua_State* state, std::string_view text) { lua_pushlstring(state, text.data(), text.size()); }
-
 size_t ReserveStack(lua_State* state, size_t count) {
     if (count <= static_cast<size_t>(std::numeric_limits<int>::max()) && lua_checkstack(state, static_cast<int>(count)) != 0) {
         return count;

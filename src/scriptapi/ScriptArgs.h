@@ -50,7 +50,7 @@ T* ReadHandleArg(lua_State* state, int index) {
 }
 
 void PushHandle(lua_State* state, int32_t handle);
-void PushText(lua_State* state, std::string_view text);
+inline void PushText(lua_State* state, std::string_view text) { lua_pushlstring(state, text.data(), text.size()); }
 // How many of count texts the stack has room for; when that is fewer, a log
 // line says so.
 size_t ReserveStack(lua_State* state, size_t count);
