@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/PLog.h"
 #include "platform/gfxx/ImageDecoder.h"
@@ -50,15 +52,30 @@ D3DFORMAT TextureFormat(const DecodedImage& image, D3DFORMAT requested) {
     return image.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
 }
 
-Picture Resized(const std::vector<uint32_t>& pixels, UINT width, UINT height, UINT toWidth, UINT toHeight) {
+// The nearest texel of each; a picture already of that size is kept as it is.
+Picture Resized(std::vector<uint32_t> pixels, UINT width, UINT height, UINT toWidth, UINT toHeight) {
+    if (width == toWidth && height == toHeight) {
+        return Picture{toWidth, toHeight, std::move(pixels)};
+    }
     Picture picture{toWidth, toHeight, std::vector<uint32_t>(static_cast<size_t>(toWidth) * toHeight)};
     for (UINT y = 0; y < toHeight; ++y) {
+        const size_t row = static_cast<size_t>(y * height / toHeight) * width;
         for (UINT x = 0; x < toWidth; ++x) {
-            const size_t from = static_cast<size_t>(y * height / toHeight) * width + x * width / toWidth;
-            picture.pixels[static_cast<size_t>(y) * toWidth + x] = pixels[from];
+            picture.pixels[static_cast<size_t>(y) * toWidth + x] = pixels[row + x * width / toWidth];
         }
     }
     return picture;
+}
+
+// Each channel's rounded mean, two channels at a time in 16-bit lanes.
+uint32_t MeanOfFour(const uint32_t (&texels)[4]) {
+    uint32_t even = 0x00020002;
+    uint32_t odd = 0x00020002;
+    for (const uint32_t texel : texels) {
+        even += texel & 0x00FF00FF;
+        odd += (texel >> 8) & 0x00FF00FF;
+    }
+    return ((even >> 2) & 0x00FF00FF) | (((odd >> 2) & 0x00FF00FF) << 8);
 }
 
 // The next smaller level: each texel the mean of up to four.
@@ -75,15 +92,7 @@ Picture Halved(const Picture& picture) {
             const uint32_t texels[4] = {
                 picture.pixels[y0 * picture.width + x0], picture.pixels[y0 * picture.width + x1],
                 picture.pixels[y1 * picture.width + x0], picture.pixels[y1 * picture.width + x1]};
-            uint32_t mean = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 2;
-                for (const uint32_t texel : texels) {
-                    sum += (texel >> shift) & 0xFF;
-                }
-                mean |= (sum / 4) << shift;
-            }
-            half.pixels[static_cast<size_t>(y) * width + x] = mean;
+            half.pixels[static_cast<size_t>(y) * width + x] = MeanOfFour(texels);
         }
     }
     return half;
@@ -171,7 +180,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(gfx::Device* device, const void* dat
         return status;
     }
     gfx::Owned<gfx::Texture> owned(created);
-    Picture top = Resized(image.faces[0], image.width, image.height, toWidth, toHeight);
+    Picture top = Resized(std::move(image.faces[0]), image.width, image.height, toWidth, toHeight);
     ApplyColorKey(top.pixels, colorKey);
     FlatLevels flat{*created};
     status = FillLevels(flat, 0, std::move(top));
@@ -205,7 +214,7 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(gfx::Device* device, const void*
     }
     gfx::Owned<gfx::CubeTexture> owned(created);
     for (UINT face = 0; face < gfx::kCubeFaces && Succeeded(status); ++face) {
-        Picture top = Resized(image.faces[face], image.width, image.height, toEdge, toEdge);
+        Picture top = Resized(std::move(image.faces[face]), image.width, image.height, toEdge, toEdge);
         ApplyColorKey(top.pixels, colorKey);
         status = FillLevels(*created, static_cast<gfx::D3DCUBEMAP_FACES>(face), std::move(top));
     }

@@ -13,10 +13,11 @@ using picturefiles::Bytes;
 
 class TextureFromMemoryTest : public DeviceFixture {
 protected:
-    HRESULT Load(const Bytes& file, UINT mipLevels, D3DXIMAGE_INFO* info, Texture** texture) {
-        return D3DXCreateTextureFromFileInMemoryEx(device_.get(), file.data(), static_cast<UINT>(file.size()),
-                                                   D3DX_DEFAULT, D3DX_DEFAULT, mipLevels, 0, D3DFMT_UNKNOWN,
-                                                   D3DPOOL_MANAGED, D3DX_DEFAULT, 0x80004, 0, info, nullptr, texture);
+    HRESULT Load(const Bytes& file, UINT mipLevels, D3DXIMAGE_INFO* info, Texture** texture, UINT width = D3DX_DEFAULT,
+                 UINT height = D3DX_DEFAULT) {
+        return D3DXCreateTextureFromFileInMemoryEx(device_.get(), file.data(), static_cast<UINT>(file.size()), width,
+                                                   height, mipLevels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                   0x80004, 0, info, nullptr, texture);
     }
 
     // A level's texels, top row first.
@@ -55,6 +56,15 @@ TEST_F(RecordedTextureTest, FullChainIsBoxFilteredAndInfoDescribesTheFile) {
     // The mean of red, green, blue and half-transparent white: alpha (3 x 255 + 128) / 4 = 223; each colour (2 x 255) /
     // 4 = 128.
     EXPECT_EQ(Level(*texture, 1), (std::vector<uint32_t>{0xDF808080u}));
+}
+
+TEST_F(RecordedTextureTest, ASizeAskedForTakesTheNearestTexels) {
+    Texture* texture = nullptr;
+    ASSERT_EQ(Load(picturefiles::Tga(32, false, false), 1, nullptr, &texture, 4, 2), S_OK);
+    Owned<Texture> owned(texture);
+    const std::vector<uint32_t> file = picturefiles::Picture();
+    EXPECT_EQ(Level(*texture, 0), (std::vector<uint32_t>{file[0], file[0], file[1], file[1], file[2], file[2], file[3],
+                                                         file[3]}));
 }
 
 TEST_F(RecordedTextureTest, OneLevelAndOpaqueFormatFromTheFile) {
