@@ -147,6 +147,7 @@ void CPLevel::AddLevelPath(const CPRefPtr<CPSpline>& path) {
     const std::string& name = path->GetPathName();
     if (name == "c_path") {
         PathSpline = path;
+        RespawnSpline = path;
     } else if (name == "left") {
         LeftSpline = path;
     } else if (name == "right") {
@@ -154,6 +155,7 @@ void CPLevel::AddLevelPath(const CPRefPtr<CPSpline>& path) {
     } else if (StartsWith(name, "path")) {
         RaceSpline = path;
         PathSpline = path;
+        RespawnSpline = path;
     } else {
         AddExtraPath(path);
     }
@@ -216,6 +218,9 @@ void CPLevel::CreateOpponent(int32_t index, const std::string& baseName, const E
         vehicle->GetRenderable()->SetBatchFlag(false);
     }
     vehicleMaker_->CreateShadow(vehicle);
+    if (auto* const player = dynamic_cast<CPPlayer*>(vehicle.Get())) {
+        player->SetWorld(&vehicleWorld_);
+    }
     Opponents.push_back(vehicle);
     TakeCameraPresets(*vehicle);
     SetOpponentTargets(index);
@@ -308,6 +313,7 @@ void CPLevel::DriveVehicles() {
 
 void CPLevel::StopVehicles() {
     LeaveDriverWorld();
+    LeaveVehicleWorld();
     if (Opponents.empty()) {
         return;
     }
@@ -327,6 +333,15 @@ void CPLevel::LeaveDriverWorld() {
     AI_Task* const drivers = GetAITask();
     if (drivers != nullptr && drivers->GetWorld() == &driverWorld_) {
         drivers->SetWorld(nullptr);
+    }
+}
+
+// A vehicle a script still holds may outlive the level.
+void CPLevel::LeaveVehicleWorld() {
+    for (CPPlayer* const vehicle : vehicleWorld_.GetVehicles()) {
+        if (vehicle->GetWorld() == &vehicleWorld_) {
+            vehicle->SetWorld(nullptr);
+        }
     }
 }
 
