@@ -428,11 +428,12 @@ public:
     // After the terrain: a driven vehicle for each enemy record, named by
     // the level (or the player's name in single mode) and its number, in
     // the world, with its camera presets and AI targets, respawning in the
-    // level. The first is the player's own vehicle; the others are the
-    // targets its shots seek.
+    // level; and a ground at height 0 under them all. The first is the
+    // player's own vehicle; the others are the targets its shots seek.
     void CreateOpponents(const std::string& levelName);
-    // Start: the physics service steps the vehicles over a ground at height
-    // 0, and the computer drivers take the vehicles after the player's.
+    // Start: the physics service steps the vehicles, and the computer
+    // drivers take the vehicles after the player's. Starting again changes
+    // nothing.
     void StartVehicles();
     // Each pass: the player's vehicle takes the keys (Up throttle, Down
     // brake, Left and Right steering, Space the trigger), and every vehicle

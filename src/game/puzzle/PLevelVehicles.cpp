@@ -193,6 +193,7 @@ void CPLevel::CreateOpponents(const std::string& levelName) {
     if (!Opponents.empty()) {
         Player = Opponents.front();
         TargetObjects.assign(Opponents.begin() + 1, Opponents.end());
+        LayGround();
     }
 }
 
@@ -257,15 +258,19 @@ void CPLevel::StartVehicles() {
     CPPhysics* const physics = GetPhysics();
     CPKernel* const kernel = GetKernel();
     if (physics != nullptr && kernel != nullptr) {
-        LayGround();
         physics->SetOrderKey(kPhysicsOrderKey);
         kernel->AddTask(CPRefPtr<CPTask>(physics));
     }
     BindDrivers();
 }
 
+// Laid with the vehicles' bodies, once a level: a start may come again.
 void CPLevel::LayGround() const {
-    plat::physics::Simulator& simulator = GetPhysics()->GetSimulator();
+    CPPhysics* const physics = GetPhysics();
+    if (physics == nullptr) {
+        return;
+    }
+    plat::physics::Simulator& simulator = physics->GetSimulator();
     const int32_t columns = std::max(1, static_cast<int32_t>(std::ceil(LevelSizeX / kGroundTile)));
     const int32_t rows = std::max(1, static_cast<int32_t>(std::ceil(LevelSizeY / kGroundTile)));
     for (int32_t column = 0; column < columns; ++column) {

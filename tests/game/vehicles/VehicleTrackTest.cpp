@@ -20,6 +20,8 @@
 #include "meshwriter/ShapeBuilder.h"
 #include "platform/Random.h"
 #include "platform/ScriptedMessageSource.h"
+#include "platform/physics/BulletDynamics.h"
+#include "platform/physics/RecordingDynamics.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/BoundingBox.h"
@@ -172,7 +174,11 @@ protected:
     CPMeshLibrary meshes_;
     CPGameData gameData_;
     CPRefPtr<CNInput> input_{new CNInput};
-    CPRefPtr<CPPhysics> physics_{new CPPhysics};
+    // What the physics service made in Bullet, and freed.
+    kit_test::BodyLog bodies_;
+    CPRefPtr<CPPhysics> physics_{new CPPhysics([this] {
+        return std::make_unique<kit_test::RecordingDynamics>(&bodies_, std::make_unique<plat::physics::BulletDynamics>());
+    })};
     CPRefPtr<AI_Task> drivers_{new AI_Task};
     CPRefPtr<CPWeaponsSystem> weapons_{new CPWeaponsSystem};
     std::unique_ptr<CPLevel> level_;
@@ -335,6 +341,25 @@ TEST_F(VehicleTrackTest, AnOverturnedCarComesBackOnTheRouteUprightAndDrivesOn) {
     EXPECT_GT(ahead, 10.0f) << "drives on the way it faces";
     EXPECT_LT(std::fabs(moved.x * forward.y - moved.y * forward.x), 0.05f * ahead) << "straight on";
     EXPECT_GT(Up(car).z, 0.99f);
+}
+
+// StartLevel twice without a stop: one ground under the cars, the same
+// three car bodies, vehicles, drivers and tasks.
+TEST_F(VehicleTrackTest, ASecondStartLeavesOneGroundAndNothingElseTwice) {
+    Pass();
+    const int slabs = bodies_.Live(plat::physics::BodyKind::Animated);
+    ASSERT_GT(slabs, 0);
+    ASSERT_EQ(bodies_.Live(plat::physics::BodyKind::Rigid), 3);
+    const size_t tasks = kernel_.RunningCount();
+
+    level_->Start();
+    Pass();
+    EXPECT_EQ(bodies_.Live(plat::physics::BodyKind::Animated), slabs);
+    EXPECT_EQ(bodies_.Live(plat::physics::BodyKind::Rigid), 3);
+    EXPECT_EQ(level_->Opponents.size(), 3u);
+    EXPECT_EQ(kernel_.RunningCount(), tasks);
+    EXPECT_EQ(drivers_->GetDriver(1)->GetDrivenVehicle().Get(), &Vehicle(1));
+    EXPECT_EQ(drivers_->GetDriver(2)->GetDrivenVehicle().Get(), &Vehicle(2));
 }
 
 // The player's light gun: Space held for a pass while the script aims at
