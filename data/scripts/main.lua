@@ -262,13 +262,25 @@ local function HintText()
   return Text("hud_hint_menu") .. "     " .. restart .. ": " .. Text("hud_hint_restart")
 end
 
+local function ShowLevels()
+  CloseLevel()
+  state = "menu"
+  PlayMusic("menu.ogg")
+  Show("levels")
+end
+
+-- A level whose file cannot be read is not played: the level select says so.
 local function PlayLevel(n)
   CloseLevel()
   Show(nil)
   level = n
-  InitLevel("level" .. n, false, false)
-  StartLevel()
   levelOpen = true
+  if not InitLevel("level" .. n, false, false) then
+    ShowLevels()
+    SetText(screens.levels, "lv_info", Text("hud_level") .. " " .. n .. " " .. Text("level_unplayable"))
+    return
+  end
+  StartLevel()
   levelRunning = true
   state = "play"
   timers.fall = 0
@@ -333,13 +345,6 @@ local function ShowWin()
   end
   UpdateInterfaceBuffers(ui)
   Activate(ui)
-end
-
-local function ShowLevels()
-  CloseLevel()
-  state = "menu"
-  PlayMusic("menu.ogg")
-  Show("levels")
 end
 
 -- After the last level the path view lights the last room under the
