@@ -383,7 +383,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableSettingCase{"TextureDetailBeyondEveryMipLevel", "texlod = 40", "texlod = -1"},
                       UnusableSettingCase{"FrequencyNoOneHears", "frequency = 5", "frequency = 22050"},
                       UnusableSettingCase{"NineChannels", "channels = 9", "channels = 2"},
-                      UnusableSettingCase{"DifficultyBeyondHard", "cam_speed = 7", "cam_speed = 0"}),
+                      UnusableSettingCase{"DifficultyBeyondHard", "cam_speed = 7", "cam_speed = 0"},
+                      UnusableSettingCase{"StripFiveHigh", "screenHeight = 5", "screenHeight = 480"},
+                      UnusableSettingCase{"OnePixelWide", "screenWidth = 1", "screenWidth = 640"},
+                      UnusableSettingCase{"NegativeParticleSystems", "psystems = -1", "psystems = 25"},
+                      UnusableSettingCase{"MultisamplingNeitherOffNorOn", "contrast = -5", "contrast = 1"},
+                      UnusableSettingCase{"NegativeBrightness", "plane = -1", "plane = 0.5"},
+                      UnusableSettingCase{"MouseThatHoldsTheCursorStill", "mouse = -1", "mouse = 0"},
+                      UnusableSettingCase{"MouseThatRunsBackwards", "mouse = -5", "mouse = 0"}),
     [](const ::testing::TestParamInfo<UnusableSettingCase>& info) { return info.param.name; });
 
 TEST_F(ApplicationTest, AWindowLargerThanTheScreenIsMadeAtTheDefaultSizeAndThatSizeIsWrittenBack) {
