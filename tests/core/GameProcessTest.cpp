@@ -67,4 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "error object is a table value"}),
     [](const ::testing::TestParamInfo<StoppedMainCase>& info) { return info.param.name; });
 
+TEST(GameProcessTest, WithoutAWindowTheGameSaysWhyEndsWithAFailureAndWritesNothing) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes("while true do Update() end\n"));
+    WriteBytes("config.cfg", Bytes("screenWidth = 800\r\n"));
+
+    EXPECT_EQ(WaitForGame(StartGame({"SDL_VIDEODRIVER=no_such_driver"})), 1) << FileText("game.out");
+
+    EXPECT_NE(FileText("log.txt").find("No window can be opened: video cannot start: "), std::string::npos)
+        << FileText("log.txt");
+    EXPECT_EQ(FileText("config.cfg"), "screenWidth = 800\r\n");
+    EXPECT_EQ(FileText("Actions.cfg"), "menu;menu;Esc;false\r\n");
+}
+
 }  // namespace
