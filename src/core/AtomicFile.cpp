@@ -14,6 +14,7 @@
 #include "core/PLog.h"
 #include "core/PathResolver.h"
 #include "core/TextUtils.h"
+#include "core/WriteAll.h"
 
 namespace {
 
@@ -26,21 +27,6 @@ constexpr int kMaxLinkDepth = 40;
 
 // The folders the game writes files to, besides the game folder itself.
 constexpr const char* kWrittenFolders[] = {"Data", "Data\\Saves"};
-
-bool WriteAll(int file, const uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(file, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 bool SyncFolderOf(const std::string& hostPath) {
     const std::string folder = std::filesystem::path(hostPath).parent_path().string();
