@@ -17,6 +17,9 @@ using plat::gfxx::D3DXVECTOR4;
 namespace {
 
 constexpr float kDegree = 0.017453292f;
+// A pass far longer than the interval (the process stopped for days) emits
+// no more than this: a second's worth at the shortest interval.
+constexpr int32_t kMostEmissionsPerPass = 1000;
 
 // A point in the box of half extents around the origin.
 float InBox(float half) {
@@ -82,7 +85,11 @@ void CPParticleSystem::Update() {
     // An interval of 0 or less emits at most once a pass, and only when time
     // passed, so a bad interval never stalls the loop.
     const bool endlessInterval = !(interval_ > 0.0f);
-    while (accumulator_ > std::max(interval_, 0.0f)) {
+    for (int32_t emissions = 0; accumulator_ > std::max(interval_, 0.0f); ++emissions) {
+        if (emissions == kMostEmissionsPerPass) {
+            PassOverBacklog();
+            break;
+        }
         const float step = endlessInterval ? accumulator_ : interval_;
         accumulator_ -= step;
         elapsed_ += step;
@@ -101,6 +108,17 @@ void CPParticleSystem::Update() {
         owner_->FindScriptedAncestor()->ApplyBurnMaterial();
     }
     elapsed_ += accumulator_ - old;
+}
+
+// The emissions beyond the most a pass takes are passed over whole, so
+// the phase stays; their time still counts towards the lifetime.
+void CPParticleSystem::PassOverBacklog() {
+    const float kept = std::fmod(accumulator_, interval_);
+    elapsed_ += accumulator_ - kept;
+    accumulator_ = kept;
+    if (lifetime_ > 0.0f && elapsed_ > lifetime_) {
+        End();
+    }
 }
 
 CPRefPtr<CPParticleSystem> CPParticleSystem::CloneSystem() const {

@@ -112,6 +112,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TimingCase{"IntervalZeroWithoutTimeEmitsNothing", 0.0f, {0.0f}, 0, 0.0f}),
     [](const ::testing::TestParamInfo<TimingCase>& info) { return info.param.name; });
 
+// A pass far longer than the interval (the process stopped) emits a
+// second's worth at the shortest interval and passes over the rest whole;
+// the time still counts towards the lifetime.
+struct BacklogCase {
+    std::string name;
+    float interval;
+    float lifetime;
+    float frame;
+    bool ended;
+};
+
+void PrintTo(const BacklogCase& c, std::ostream* out) { *out << c.name; }
+
+class BacklogTest : public ParticleSystemTest, public ::testing::WithParamInterface<BacklogCase> {};
+
+TEST_P(BacklogTest, ALongPassEmitsNoMoreThanASecondsWorth) {
+    const BacklogCase& c = GetParam();
+    Begin(kSparks);
+    const CPRefPtr<CPParticleSystem> system = System({"sparks"});
+    system->SetEmissionInterval(c.interval);
+    system->SetLifetime(c.lifetime);
+    Pass(*system, c.frame);
+    EXPECT_EQ(Particles("spark").size(), 1000u);
+    EXPECT_LT(system->GetAccumulator(), c.interval);
+    EXPECT_NEAR(system->GetElapsed(), c.frame, c.frame * 1e-6f);
+    EXPECT_EQ(system->IsKilled(), c.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParticleSystem, BacklogTest,
+                         ::testing::Values(BacklogCase{"AFrameOfDays", 1.0f, -1.0f, 1e5f, false},
+                                           BacklogCase{"AFrameOfCenturies", 0.5f, -1.0f, 1e10f, false},
+                                           BacklogCase{"ALifetimeTheFrameSpans", 1.0f, 5000.0f, 1e5f, true}),
+                         [](const ::testing::TestParamInfo<BacklogCase>& info) { return info.param.name; });
+
 TEST_F(ParticleSystemTest, ALifetimeEndsTheSystemAfterTheEmissionThatPassesIt) {
     Begin(kSparks);
     const CPRefPtr<CPParticleSystem> system = System({"sparks"});
