@@ -17,9 +17,10 @@ using plat::gfxx::D3DXVECTOR4;
 namespace {
 
 constexpr float kDegree = 0.017453292f;
-// A pass far longer than the interval (the process stopped for days) emits
-// no more than this: a second's worth at the shortest interval.
-constexpr int32_t kMostEmissionsPerPass = 1000;
+// A pass far longer than the interval (the process stopped for days)
+// spawns no more than a second's worth of one emitter at the shortest
+// interval; a system of more emitters emits that much less often.
+constexpr size_t kMostSpawnsPerPass = 1000;
 
 // A point in the box of half extents around the origin.
 float InBox(float half) {
@@ -85,8 +86,9 @@ void CPParticleSystem::Update() {
     // An interval of 0 or less emits at most once a pass, and only when time
     // passed, so a bad interval never stalls the loop.
     const bool endlessInterval = !(interval_ > 0.0f);
-    for (int32_t emissions = 0; accumulator_ > std::max(interval_, 0.0f); ++emissions) {
-        if (emissions == kMostEmissionsPerPass) {
+    const size_t mostEmissions = std::max<size_t>(1, kMostSpawnsPerPass / std::max<size_t>(1, emitters_.size()));
+    for (size_t emissions = 0; accumulator_ > std::max(interval_, 0.0f); ++emissions) {
+        if (emissions == mostEmissions) {
             PassOverBacklog();
             break;
         }
