@@ -5,6 +5,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/CheckedNumber.h"
 #include "core/PFileFinder.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
@@ -551,6 +552,36 @@ CPRefPtr<CPGameObject> CPMeshLibrary::MakeParticleObject(const std::string& name
     return object;
 }
 
+namespace {
+
+// A step of no time passes at once; a positive one shorter than the
+// shortest interval could never be shown.
+NumberRange KeyTimeRange(float time) {
+    return time > 0.0f ? NumberRange{kShortestInterval, kLongestTime} : NumberRange{0.0, kLongestTime};
+}
+
+// Times the animation can play and matrices that keep the part in the
+// world; the first key that has neither is logged.
+bool KeysPlayable(const std::string& path, const std::string& part, const std::vector<D3DXMATRIX>& matrices,
+                  const std::vector<float>& times) {
+    constexpr const char* kOutcome = "the part's animation is left out";
+    for (size_t k = 0; k < times.size(); ++k) {
+        if (!CheckNumber(times[k], KeyTimeRange(times[k]), {path, part, "key time", kOutcome})) {
+            return false;
+        }
+        for (const auto& row : matrices[k].m) {
+            for (const float value : row) {
+                if (!CheckNumber(value, kAnyDistance, {path, part, "key matrix", kOutcome})) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CPMeshLibrary::LoadPartAnimation(const std::string& file, PartAnimationTable& table) {
     CPFileReader reader("Data\\Animations\\" + file);
     if (reader.Load() != plat::S_OK) {
@@ -568,7 +599,7 @@ void CPMeshLibrary::LoadPartAnimation(const std::string& file, PartAnimationTabl
             times[k] = reader.ReadFloat();
             ReadColumns(reader, matrices[k]);
         }
-        if (fits) {
+        if (fits && KeysPlayable(reader.GetPath(), name, matrices, times)) {
             ToLowerText(name);
             const CPRefPtr<CPPartAnimation> animation(new CPPartAnimation);
             animation->SetKeys(std::move(matrices), std::move(times));
