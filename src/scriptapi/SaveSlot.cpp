@@ -277,7 +277,8 @@ SlotReading ReadSlot(int32_t slot) {
 
 // The medals follow the slot, so they never stand beside another game's.
 bool StoreSlot(int32_t slot, const SaveSlot& contents) {
-    return WriteSlotFile(SlotPath(slot), contents.Bytes()) && WriteSlotFile(MedalsPath(slot), MedalsFileBytes(contents));
+    return WriteSlotFile(SlotPath(slot), contents.Bytes()) &&
+           WriteSlotFile(MedalsPath(slot), MedalsFileBytes(contents));
 }
 
 bool EmptySlot(int32_t slot) { return WriteSlotFile(SlotPath(slot), {}) && WriteSlotFile(MedalsPath(slot), {}); }

@@ -82,7 +82,8 @@ TEST(GameMenus, SavesAreToldApartAndTheLevelSelectStepsCardByCard) {
     driver.Run();
 
     ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
-    EXPECT_EQ(slots, (std::vector<std::string>{" | Ann^Level 2  2026-12-14 09:00", " | Ann^Level 5  2026-12-14 21:00"}));
+    EXPECT_EQ(slots,
+              (std::vector<std::string>{" | Ann^Level 2  2026-12-14 09:00", " | Ann^Level 5  2026-12-14 21:00"}));
     EXPECT_EQ(cards, (std::vector<std::string>{
                          "l_1 | Level 1: First steps   (par 8)",
                          "l_2 | Level 2: The long way round   (par 13)",

@@ -744,7 +744,8 @@ std::vector<std::string> Misfits(const CPInterface& ui) {
         const float firstY = 0.5f * (glyphs[0].y + glyphs[2].y);
         const CPWindow* box = nullptr;
         for (const CPWindow* window : shown) {
-            if (RectOf(*window).Holds(firstX, firstY) && (box == nullptr || RectOf(*window).Area() < RectOf(*box).Area())) {
+            const bool smaller = box == nullptr || RectOf(*window).Area() < RectOf(*box).Area();
+            if (smaller && RectOf(*window).Holds(firstX, firstY)) {
                 box = window;
             }
         }
