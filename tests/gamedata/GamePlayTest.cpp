@@ -781,8 +781,9 @@ GameDriver::Step LookForMisfits(std::vector<std::string>& misfits) {
 
 // The widest a player's own texts get: three slots of twelve W's, level
 // results of the most moves and the longest time shown, two locked levels
-// with two-digit numbers. Every screen of the way from the menu to a won
-// level keeps each text in its box, clear of the icons there.
+// with two-digit numbers. Every screen of the way from the menu through a
+// pause and a fall to a won level keeps each text in its box, clear of the
+// icons there.
 TEST(GamePlay, EveryTextFitsItsBoxOnTheWayThroughTheMenus) {
     const std::vector<LevelMove> moves = Solution(1);
     const std::string widest(SaveSlot::kNameLimit, 'W');
@@ -824,6 +825,11 @@ TEST(GamePlay, EveryTextFitsItsBoxOnTheWayThroughTheMenus) {
     driver.Then(GameDriver::WaitFor("pause"));
     driver.Then(LookForMisfits(misfits));
     Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    // Off the board from the start: the fall's message.
+    driver.Then([] { return GameDriver::Showing("hud") && Resting(1); });
+    driver.Then(Roll(LevelMove::Left));
+    driver.Then([] { return WindowShown("hud", "hud_fall"); });
+    driver.Then(LookForMisfits(misfits));
     for (const LevelMove move : moves) {
         driver.Then([] { return GameDriver::Showing("hud") && Resting(1); });
         driver.Then(Roll(move));
