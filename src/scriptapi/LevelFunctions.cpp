@@ -61,6 +61,11 @@ int GetTime2(lua_State* state) {
     return PushFromLevel(state, [](const CPLevel& level) { return level.PlayTime; });
 }
 
+// From the first pass the block could roll, without the opening.
+int GetPlayerTime(lua_State* state) {
+    return PushFromLevel(state, [](const CPLevel& level) { return level.PlayerTime; });
+}
+
 int GetTime(lua_State* state) {
     const CPLevel* const level = GetLevel();
     return level == nullptr ? 0 : PushTimeSplit(state, TimeSplit::Of(level->PlayTime));

@@ -84,7 +84,8 @@ TEST(GameMenus, SavesAreToldApartAndTheLevelSelectStepsCardByCard) {
     driver.Run();
 
     ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
-    EXPECT_EQ(slots, (std::vector<std::string>{" | Ann   Level 2   2026-12-14 09:00", " | Ann   Level 5   2026-12-14 21:00"}));
+    EXPECT_EQ(slots,
+              (std::vector<std::string>{" | Ann^Level 2  2026-12-14 09:00", " | Ann^Level 5  2026-12-14 21:00"}));
     EXPECT_EQ(cards, (std::vector<std::string>{
                          "l_1 | Level 1: First steps   (par 8)",
                          "l_2 | Level 2: The long way round   (par 13)",
@@ -137,8 +138,8 @@ TEST(GameMenus, ANewGameOverFullSlotsSaysWhichSaveItReplaces) {
     driver.Run();
 
     ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
-    EXPECT_EQ(note, (std::vector<std::string>{" | Every slot is full; this game replaces",
-                                              " | Ben   Level 1   2026-12-14 08:00"}));
+    EXPECT_EQ(note, (std::vector<std::string>{" | Every slot is full; this replaces",
+                                              " | Ben^Level 1  2026-12-14 08:00"}));
 }
 
 // A resolution chosen in the options says when it takes effect.

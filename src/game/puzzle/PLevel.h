@@ -197,6 +197,9 @@ public:
     bool Fallen = false;
     float LevelClock = 0.0f;
     float PlayTime = 0.0f;
+    // The player's own time in this attempt: from the first pass the block
+    // can roll until it falls or wins. The scripts show and record it.
+    float PlayerTime = 0.0f;
     int32_t Moves = 0;
     int32_t Goals = 0;
     int32_t GoalsReached = 0;
@@ -310,10 +313,12 @@ private:
     void FinishLoad();
     // The play cycle.
     void OpenBox();
+    void RunPlayerClock();
     void EaseBoxCamera();
     void PlaceBoxCamera();
     void ReadRollInput();
     void PlayPuzzle();
+    void TellTilesLeftOnFinish();
     void RunLid();
     void DrawBoard();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "Render/PRender.h"
 #include "Sound/NSound.h"
@@ -125,6 +126,7 @@ void CPLevel::Update() {
     if (PlayClockRunning) {
         PlayTime += DeltaTime;
     }
+    RunPlayerClock();
     Countdown -= DeltaTime;
     EaseBoxCamera();
     PlaceBoxCamera();
@@ -208,6 +210,17 @@ void CPLevel::OpenBox() {
     services_->SendCommand("game_interface", "again", "0");
 }
 
+// The player's clock starts over while the block drops in and runs from the
+// first pass the block can roll, so the opening's flight is not counted;
+// a fall or the win stops it.
+void CPLevel::RunPlayerClock() {
+    if (DroppingIn) {
+        PlayerTime = 0.0f;
+    } else if (Block && !Falling) {
+        PlayerTime += DeltaTime;
+    }
+}
+
 // Close enough to the board to play while the lid is open; back out after
 // a fall, and the puzzle rebuilt once the camera and every tile are back.
 void CPLevel::EaseBoxCamera() {
@@ -271,7 +284,11 @@ void CPLevel::PlayPuzzle() {
     if (!DroppingIn) {
         ReadRollInput();
     }
+    const int32_t movesBefore = Moves;
     MoveBlock();
+    if (Moves != movesBefore) {
+        TellTilesLeftOnFinish();
+    }
     UpdateArrowHover();
     if (ArrowsModel) {
         const D3DXVECTOR3 block = level_geometry::MatrixPosition(Block->GetWorldMatrix());
@@ -281,6 +298,15 @@ void CPLevel::PlayPuzzle() {
     }
     Draw(BlockModel);
     Draw(CubeModel);
+}
+
+// A roll onto the finish with tiles still standing wins nothing; the player
+// is told how many are left.
+void CPLevel::TellTilesLeftOnFinish() {
+    if (Falling || FinishCell == nullptr || CellAt(BlockPosition) != FinishCell || PlatesLeft <= 0) {
+        return;
+    }
+    services_->SendCommand("game_interface", "tiles_left", std::to_string(PlatesLeft));
 }
 
 // The opening ends when the lid is nearly up: a block still dropping in
