@@ -30,6 +30,7 @@
 #include "core/PKernel.h"
 #include "core/Settings.h"
 #include "platform/Window.h"
+#include "platform/gfx/DriverMemory.h"
 #include "platform/gfx/Recording.h"
 #include "scene/PLight.h"
 
@@ -127,7 +128,9 @@ private:
 };
 
 // The same boxes with nothing but OpenGL: a static buffer pair and a
-// texture per material, one program lighting the vertices by the sun.
+// texture per material, one program lighting the vertices by the sun. The
+// heap is set up for the driver as the engine's device sets it up, so the
+// floor is the same whether or not an engine scene ran before it.
 class PlainScene {
 public:
     PlainScene() {
@@ -135,6 +138,7 @@ public:
         if (window_ == nullptr) {
             return;
         }
+        plat::gfx::KeepDriverMemory();
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);

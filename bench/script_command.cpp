@@ -1,11 +1,11 @@
 // One command round trip to a script (send by name, resume, SetNextCommand,
-// GetCurrentCommand, GetCurrentParams with three parameters) beside a bare
-// resume and yield of an empty coroutine: the round trip should cost at most
-// eight times the bare resume. The texts are copied once, from the sender
-// into a reused command of the script's queue, and the parameters split as
-// they are pushed onto the script's stack. The same reader on stand-in functions that only push
-// fixed texts shows the interpreter's own share, which no host can go
-// below; the round trip less that reader is the host's share.
+// GetCurrentCommand, GetCurrentParams with three parameters), measured
+// against the same reader on stand-in functions that only push fixed
+// texts: that is the interpreter's own share, which no host can go below,
+// and the round trip less it is the host's share (the send, the queue, the
+// script's handle and the parameters split as they are pushed). A bare
+// resume and yield of an empty coroutine, and an empty pass through the
+// script task, show what one resume costs on its own.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>

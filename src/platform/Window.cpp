@@ -24,6 +24,12 @@ void OnDisplayLost(Display*, void* lost) {
     }
 }
 
+// Keeps every queued event but the window events of the window whose id is
+// given.
+int OtherThanWindow(void* id, SDL_Event* event) {
+    return event->type == SDL_WINDOWEVENT && event->window.windowID == *static_cast<Uint32*>(id) ? 0 : 1;
+}
+
 Display* X11DisplayOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -99,9 +105,14 @@ void Window::StopWatchingDisplay() {
     }
 }
 
+// Video and its event queue outlive the window: what the window said of
+// itself (its hiding as it goes, above all) would reach the next window's
+// message source as news of that window.
 Window::~Window() {
     StopWatchingDisplay();
+    Uint32 id = SDL_GetWindowID(window_);
     SDL_DestroyWindow(window_);
+    SDL_FilterEvents(OtherThanWindow, &id);
 }
 
 int Window::ClientWidth() const {

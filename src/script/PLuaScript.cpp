@@ -31,8 +31,9 @@ int YieldAlive(lua_State* state) {
     return lua_yield(state, 1);
 }
 
-// Lua 5.1's openers must run as Lua calls; package and debug stay closed,
-// so scripts cannot load native code or reach into the host.
+// Lua 5.1's openers must run as Lua calls. Scripts are the game's own
+// code and get io and os whole, so they can read and write any file and
+// run programs: they are no sandbox. Only package and debug stay closed.
 void OpenLibraries(lua_State* state) {
     static const luaL_Reg kLibraries[] = {
         {"", luaopen_base},

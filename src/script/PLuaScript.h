@@ -57,6 +57,15 @@ public:
     // Drops the current command and makes the oldest one left current.
     bool NextCommand();
     const CPScriptCommand* GetCurrentCommand() const { return current_; }
+    // The current command, kept whole until let go even when the script
+    // moves on meanwhile (see CPCommandRead); null when there is none.
+    const CPScriptCommand* HoldCurrentCommand() {
+        if (current_ != nullptr) {
+            queue_.Hold(*current_);
+        }
+        return current_;
+    }
+    void LetGoOfCommand(const CPScriptCommand& command) { queue_.LetGo(command); }
 
     const std::string& GetName() const { return name_; }
     bool IsFinished() const { return finished_ != 0; }

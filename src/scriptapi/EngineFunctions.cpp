@@ -11,6 +11,7 @@
 #include "core/PLog.h"
 #include "core/PScriptHandles.h"
 #include "core/PTokenizer.h"
+#include "script/PCommandRead.h"
 #include "script/PLuaScript.h"
 #include "script/PScriptManager.h"
 #include "scriptapi/ScriptArgs.h"
@@ -61,36 +62,33 @@ int SendCommandByName(lua_State* state) { return SendCommand(state, &CPScriptMan
 
 int SendCommandByCategory(lua_State* state) { return SendCommand(state, &CPScriptManager::SendCommandByCategory); }
 
+// The script whose own handle is argument 1.
+CPLuaScript* ScriptArg(lua_State* state) { return ReadHandleArg<CPLuaScript>(state, 1); }
+
 int SetNextCommand(lua_State* state) {
-    CPLuaScript* const script = ReadHandleArg<CPLuaScript>(state, 1);
+    CPLuaScript* const script = ScriptArg(state);
     lua_pushboolean(state, script != nullptr && script->NextCommand());
     return 1;
 }
 
-// The current command of the script whose own handle is argument 1.
-const CPScriptCommand* CurrentCommandArg(lua_State* state) {
-    const CPLuaScript* const script = ReadHandleArg<CPLuaScript>(state, 1);
-    return script == nullptr ? nullptr : script->GetCurrentCommand();
-}
-
 int GetCurrentCommand(lua_State* state) {
-    const CPScriptCommand* const command = CurrentCommandArg(state);
-    if (command == nullptr) {
+    const CPCommandRead read(ScriptArg(state));
+    if (read.Get() == nullptr) {
         return 0;
     }
-    PushText(state, command->GetCommand());
+    PushText(state, read.Get()->GetCommand());
     return 1;
 }
 
 int GetCurrentParams(lua_State* state) {
-    const CPScriptCommand* const command = CurrentCommandArg(state);
-    if (command == nullptr) {
+    const CPCommandRead read(ScriptArg(state));
+    if (read.Get() == nullptr) {
         return 0;
     }
     // A C function has LUA_MINSTACK free places; only more need a check.
     int pushed = 0;
     size_t cut = 0;
-    command->ForEachParam([&](std::string_view param) {
+    read.Get()->ForEachParam([&](std::string_view param) {
         if (cut == 0 && (pushed < LUA_MINSTACK || lua_checkstack(state, 1) != 0)) {
             PushText(state, param);
             ++pushed;

@@ -1,9 +1,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/Cursor.h"
+#include "platform/SdlMessageSource.h"
 #include "platform/Window.h"
 
 TEST(WindowTest, ClientAreaHasRequestedSize) {
@@ -56,4 +59,22 @@ TEST(WindowTest, AWindowLargerThanTheScreenIsRefusedAndVideoStaysUpForTheNext) {
     EXPECT_NE(why.find("does not fit"), std::string::npos) << why;
     EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     EXPECT_NE(plat::win::Window::Create("Brackenfold", 640, 480, true), nullptr);
+}
+
+// Video and its event queue outlive a window; the news of a window that is
+// gone (its hiding as it went) must not reach the next window's messages,
+// where it would minimise the game that window shows.
+TEST(WindowTest, AWindowThatIsGoneLeavesNoMessagesForTheNext) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    auto window = plat::win::Window::Create("Brackenfold", 320, 200, true);
+    ASSERT_NE(window, nullptr);
+    window.reset();
+    const auto next = plat::win::Window::Create("Brackenfold", 320, 200, true);
+    ASSERT_NE(next, nullptr);
+    plat::win::SdlMessageSource source(next.get());
+    std::vector<plat::win::UINT> messages;
+    for (plat::win::MSG message; source.PeekMessage(message);) {
+        messages.push_back(message.message);
+    }
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), plat::win::WM_SIZE), 0);
 }

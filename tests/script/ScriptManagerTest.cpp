@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <vector>
 #include <string>
 
@@ -213,5 +214,106 @@ TEST_F(ScriptManagerTest, EveryScriptGetsReleaseAllAtTheEnd) {
     EXPECT_EQ(ScriptGlobal(*idle, "seen"), "nil") << "a script never added runs nothing";
     EXPECT_EQ(first->GetRefCount(), 1) << "the host let its references go";
 }
+
+// A reader whose read of its armAt-th command (the command text or the
+// parameters, as armRead says) starts a garbage collection at its first
+// push, which runs the finaliser whenCollected in the middle of the read.
+const char* const kArmedReader = R"(
+local function pack(...) return {...} end
+local function arm()
+  collectgarbage()
+  local proxy = newproxy(true)
+  getmetatable(proxy).__gc = whenCollected
+  proxy = nil
+  collectgarbage("stop")
+  collectgarbage("restart")
+end
+collectgarbage("setstepmul", 0)
+seen = ""
+local count = 0
+while true do
+  while SetNextCommand(globalObject) do
+    count = count + 1
+    if count == armAt and armRead == "command" then arm() end
+    local command = GetCurrentCommand(globalObject)
+    if count == armAt and armRead == "params" then arm() end
+    local params = table.concat(pack(GetCurrentParams(globalObject)), "|")
+    seen = seen .. command .. "(" .. params .. ");"
+  end
+  Update()
+end
+)";
+
+struct FinaliserCase {
+    const char* name;
+    int skipped;  // commands sent before the one read when the finaliser runs
+    const char* armRead;
+    const char* finaliser;
+    int after;  // commands sent after it
+    std::string seen;  // what the script reads after the skipped commands
+};
+
+std::string Repeated(const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+void PrintTo(const FinaliserCase& c, std::ostream* out) { *out << c.name; }
+
+class FinaliserDuringReadTest : public ScriptManagerTest, public ::testing::WithParamInterface<FinaliserCase> {};
+
+TEST_P(FinaliserDuringReadTest, CommandBeingReadStaysWholeUntilTheReadEnds) {
+    const FinaliserCase& c = GetParam();
+    const CPRefPtr<CPLuaScript> script = StartTestScript(
+        "reader", std::string("armAt = ") + std::to_string(c.skipped + 1) + " armRead = '" + c.armRead +
+                      "' whenCollected = function() " + c.finaliser + " end\n" + kArmedReader);
+    manager->AddScript(script, {});
+    script->Update();
+    for (int i = 0; i < c.skipped; ++i) {
+        manager->SendCommandByName("reader", "skipped", "");
+    }
+    manager->SendCommandByName("reader", "the_command_being_read", "its_first_parameter,its_second_parameter");
+    for (int i = 0; i < c.after; ++i) {
+        manager->SendCommandByName("reader", "after", "");
+    }
+    script->Update();
+    EXPECT_FALSE(script->IsFinished()) << ScriptGlobal(*script, "seen");
+    EXPECT_EQ(ScriptGlobal(*script, "seen"), Repeated("skipped();", c.skipped) + c.seen);
+}
+
+// Texts longer than the command being read, so that its memory is given
+// back when a reused command takes them.
+constexpr const char* kMoveOnAndSend =
+    "SetNextCommand(globalObject) "
+    "SendCommandByName('reader', 'sent_by_the_finaliser', 'a_parameter_longer_than_both_texts_of_the_command_being_read')";
+constexpr const char* kSentByTheFinaliser =
+    "sent_by_the_finaliser(a_parameter_longer_than_both_texts_of_the_command_being_read);";
+
+// Texts that fit in the memory of the command being read, nearly filling it.
+constexpr const char* kMoveOnAndOverwrite =
+    "SetNextCommand(globalObject) "
+    "SendCommandByName('reader', 'overwritten_in_place', 'by_texts_nearly_as_long_as_those_read')";
+
+INSTANTIATE_TEST_SUITE_P(
+    Finalisers, FinaliserDuringReadTest,
+    ::testing::Values(
+        FinaliserCase{"MovesOnAndSendsWhileTheCommandIsPushed", 0, "command", kMoveOnAndSend, 0,
+                      std::string("the_command_being_read();") + kSentByTheFinaliser},
+        FinaliserCase{"MovesOnAndSendsWhileTheParametersArePushed", 0, "params", kMoveOnAndSend, 0,
+                      std::string("the_command_being_read(its_first_parameter|its_second_parameter);") +
+                          kSentByTheFinaliser},
+        FinaliserCase{"MovesOnAndSendsTextsThatFitWhileTheParametersArePushed", 0, "params", kMoveOnAndOverwrite, 0,
+                      "the_command_being_read(its_first_parameter|its_second_parameter);"
+                      "overwritten_in_place(by_texts_nearly_as_long_as_those_read);"},
+        FinaliserCase{"SendsManyWhileTheParametersArePushed", 0, "params",
+                      "for i = 1, 40 do SendCommandByName('reader', 'x', '') end", 0,
+                      "the_command_being_read(its_first_parameter|its_second_parameter);" + Repeated("x();", 40)},
+        FinaliserCase{"EmptiesALongQueueWhileTheParametersArePushed", 17, "params",
+                      "while SetNextCommand(globalObject) do end", 2,
+                      "the_command_being_read(its_first_parameter|its_second_parameter);"}),
+    [](const ::testing::TestParamInfo<FinaliserCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

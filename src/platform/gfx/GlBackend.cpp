@@ -1,7 +1,6 @@
 #include "platform/gfx/GlBackend.h"
 
 #include <SDL.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 #include "core/PLog.h"
 #include "platform/Window.h"
 #include "platform/gfx/BaseTexture.h"
+#include "platform/gfx/DriverMemory.h"
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/ProgramHook.h"
 #include "platform/gfx/Surface.h"
@@ -149,17 +149,6 @@ void AttributeOrConstant(GLuint slot, int offset, GLint size, GLenum type, GLboo
     glEnableVertexAttribArray(slot);
     glVertexAttribPointer(slot, size, type, normalized, static_cast<GLsizei>(stride),
                           reinterpret_cast<const void*>(static_cast<uintptr_t>(base + static_cast<UINT>(offset))));
-}
-
-// A software driver allocates and frees blocks of megabytes every frame.
-// With the C library's own thresholds, which only grow as it sees such
-// blocks, the first frames of a process map, unmap and trim them again and
-// again; fixed thresholds keep them in the heap from the first frame on.
-void KeepDriverMemory() {
-    constexpr int kMapThreshold = 32 << 20;
-    constexpr int kTrimThreshold = 64 << 20;
-    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
-    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
 }  // namespace

@@ -5,14 +5,80 @@
 namespace plat::gfxx {
 namespace {
 
+constexpr uint8_t kColourMapped = 1;
 constexpr uint8_t kTrueColor = 2;
 constexpr uint8_t kGrey = 3;
 constexpr uint8_t kRunLength = 8;
 
-uint32_t ReadPixel(const uint8_t* bytes, UINT depth) {
-    switch (depth) {
-        case 8:
-            return Argb(255, bytes[0], bytes[0], bytes[0]);
+struct TgaHeader {
+    uint8_t idLength = 0;
+    uint8_t mapType = 0;
+    uint8_t type = 0;
+    uint16_t mapFirst = 0;
+    uint16_t mapLength = 0;
+    UINT mapEntryBits = 0;
+    UINT width = 0;
+    UINT height = 0;
+    UINT depth = 0;
+    uint8_t descriptor = 0;
+
+    uint8_t Kind() const { return type & ~kRunLength; }
+    bool RunLength() const { return (type & kRunLength) != 0; }
+    // The top bit of a 16-bit colour is alpha only when the picture says
+    // it keeps attribute bits.
+    bool AttributeAlpha() const { return (descriptor & 0x0F) != 0; }
+    // The bits of a colour, stored in the pixels or in the palette.
+    UINT ColourBits() const { return Kind() == kColourMapped ? mapEntryBits : depth; }
+};
+
+// 15 bits are stored in two bytes.
+size_t BytesOf(UINT bits) { return (bits + 7) / 8; }
+
+bool IsColourBits(UINT bits) { return bits == 15 || bits == 16 || bits == 24 || bits == 32; }
+
+bool IsSupported(const TgaHeader& header) {
+    switch (header.Kind()) {
+        case kColourMapped:
+            return header.mapType == 1 && header.depth == 8 && IsColourBits(header.mapEntryBits);
+        case kTrueColor:
+            return header.mapType <= 1 && IsColourBits(header.depth);
+        case kGrey:
+            return header.mapType <= 1 && header.depth == 8;
+        default:
+            return false;
+    }
+}
+
+bool ReadHeader(ByteReader& reader, TgaHeader& header) {
+    header.idLength = reader.U8();
+    header.mapType = reader.U8();
+    header.type = reader.U8();
+    header.mapFirst = reader.U16();
+    header.mapLength = reader.U16();
+    header.mapEntryBits = reader.U8();
+    reader.U16();
+    reader.U16();
+    header.width = reader.U16();
+    header.height = reader.U16();
+    header.depth = reader.U8();
+    header.descriptor = reader.U8();
+    return !reader.Failed() && IsSupported(header) && SaneSize(header.width, header.height);
+}
+
+// Five bits widened to eight, the top bits repeated below.
+uint32_t Widen5(uint32_t value) {
+    const uint32_t five = value & 0x1Fu;
+    return (five << 3) | (five >> 2);
+}
+
+uint32_t ReadColour(const uint8_t* bytes, UINT bits, bool attributeAlpha) {
+    switch (bits) {
+        case 15:
+        case 16: {
+            const uint32_t value = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
+            const bool clear = bits == 16 && attributeAlpha && (value & 0x8000u) == 0;
+            return Argb(clear ? 0 : 255, Widen5(value >> 10), Widen5(value >> 5), Widen5(value));
+        }
         case 24:
             return Argb(255, bytes[2], bytes[1], bytes[0]);
         default:
@@ -20,9 +86,57 @@ uint32_t ReadPixel(const uint8_t* bytes, UINT depth) {
     }
 }
 
-// The pixels in file order; false when the data runs out.
-bool ReadPixels(ByteReader& reader, UINT depth, bool runLength, std::vector<uint32_t>& pixels) {
-    const size_t bytesPerPixel = depth / 8;
+// The palette's entries, read only when the file holds them all.
+bool ReadPalette(ByteReader& reader, const TgaHeader& header, std::vector<uint32_t>& palette) {
+    const size_t entryBytes = BytesOf(header.mapEntryBits);
+    if (reader.Remaining() < header.mapLength * entryBytes) {
+        return false;
+    }
+    palette.reserve(header.mapLength);
+    for (size_t i = 0; i < header.mapLength; ++i) {
+        palette.push_back(ReadColour(reader.Take(entryBytes), header.mapEntryBits, header.AttributeAlpha()));
+    }
+    return true;
+}
+
+// Turns the stored bytes of one pixel into its colour: a palette index, a
+// grey level or a colour.
+class PixelColours {
+public:
+    PixelColours(const TgaHeader& header, const std::vector<uint32_t>& palette)
+        : header_(header), palette_(palette) {}
+
+    size_t Bytes() const { return BytesOf(header_.depth); }
+
+    // False for an index outside the palette.
+    bool Read(const uint8_t* bytes, uint32_t& colour) const {
+        switch (header_.Kind()) {
+            case kColourMapped: {
+                const size_t index = bytes[0];
+                if (index < header_.mapFirst || index - header_.mapFirst >= palette_.size()) {
+                    return false;
+                }
+                colour = palette_[index - header_.mapFirst];
+                return true;
+            }
+            case kGrey:
+                colour = Argb(255, bytes[0], bytes[0], bytes[0]);
+                return true;
+            default:
+                colour = ReadColour(bytes, header_.depth, header_.AttributeAlpha());
+                return true;
+        }
+    }
+
+private:
+    const TgaHeader& header_;
+    const std::vector<uint32_t>& palette_;
+};
+
+enum class PixelsRead { kWhole, kCutShort, kBadIndex };
+
+// The pixels in file order.
+PixelsRead ReadPixels(ByteReader& reader, bool runLength, const PixelColours& colours, std::vector<uint32_t>& pixels) {
     size_t filled = 0;
     while (filled < pixels.size()) {
         size_t count = 1;
@@ -33,7 +147,7 @@ bool ReadPixels(ByteReader& reader, UINT depth, bool runLength, std::vector<uint
             repeat = (packet & 0x80u) != 0;
         }
         if (count > pixels.size() - filled) {
-            return false;
+            return PixelsRead::kCutShort;
         }
         // A repeat packet holds one pixel for the whole run.
         for (size_t i = 0; i < count; ++i) {
@@ -41,15 +155,17 @@ bool ReadPixels(ByteReader& reader, UINT depth, bool runLength, std::vector<uint
                 pixels[filled + i] = pixels[filled];
                 continue;
             }
-            const uint8_t* bytes = reader.Take(bytesPerPixel);
+            const uint8_t* bytes = reader.Take(colours.Bytes());
             if (bytes == nullptr) {
-                return false;
+                return PixelsRead::kCutShort;
             }
-            pixels[filled + i] = ReadPixel(bytes, depth);
+            if (!colours.Read(bytes, pixels[filled + i])) {
+                return PixelsRead::kBadIndex;
+            }
         }
         filled += count;
     }
-    return true;
+    return PixelsRead::kWhole;
 }
 
 // The fewest bytes that can hold the pixels: each one whole, or under run
@@ -58,45 +174,12 @@ size_t SmallestPixelData(size_t pixels, size_t bytesPerPixel, bool runLength) {
     return runLength ? (pixels + 127) / 128 * (1 + bytesPerPixel) : pixels * bytesPerPixel;
 }
 
-}  // namespace
-
-bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
-    ByteReader reader(data, size);
-    const uint8_t idLength = reader.U8();
-    const uint8_t mapType = reader.U8();
-    const uint8_t type = reader.U8();
-    reader.U16();
-    const uint16_t mapLength = reader.U16();
-    const uint8_t mapEntryBits = reader.U8();
-    reader.U16();
-    reader.U16();
-    const UINT width = reader.U16();
-    const UINT height = reader.U16();
-    const UINT depth = reader.U8();
-    const uint8_t descriptor = reader.U8();
-    const uint8_t kind = type & ~kRunLength;
-    const bool depthFits = kind == kGrey ? depth == 8 : (depth == 24 || depth == 32);
-    if (reader.Failed() || mapType > 1 || (kind != kTrueColor && kind != kGrey) || !depthFits ||
-        !SaneSize(width, height)) {
-        why = "not a true-colour or grey Targa picture of a usable size";
-        return false;
-    }
-    reader.Take(idLength + static_cast<size_t>(mapType) * mapLength * ((mapEntryBits + 7u) / 8u));
-    const bool runLength = (type & kRunLength) != 0;
-    const size_t count = static_cast<size_t>(width) * height;
-    // Checked before the pixels are reserved, so a header alone costs nothing.
-    if (reader.Failed() || reader.Remaining() < SmallestPixelData(count, depth / 8, runLength)) {
-        why = "Targa pixel data is cut short";
-        return false;
-    }
-    std::vector<uint32_t> pixels(count);
-    if (!ReadPixels(reader, depth, runLength, pixels)) {
-        why = "Targa pixel data is cut short or overruns the picture";
-        return false;
-    }
-    // Rows are stored bottom first unless the descriptor says top first.
-    const bool topFirst = (descriptor & 0x20) != 0;
-    const bool rightFirst = (descriptor & 0x10) != 0;
+// Rows are stored bottom first unless the descriptor says top first.
+std::vector<uint32_t> TopRowFirst(const TgaHeader& header, const std::vector<uint32_t>& pixels) {
+    const bool topFirst = (header.descriptor & 0x20) != 0;
+    const bool rightFirst = (header.descriptor & 0x10) != 0;
+    const UINT width = header.width;
+    const UINT height = header.height;
     std::vector<uint32_t> ordered(pixels.size());
     for (UINT y = 0; y < height; ++y) {
         const UINT sourceRow = topFirst ? y : height - 1 - y;
@@ -105,12 +188,72 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::strin
             ordered[static_cast<size_t>(y) * width + x] = pixels[static_cast<size_t>(sourceRow) * width + sourceColumn];
         }
     }
+    return ordered;
+}
+
+bool HasAlpha(const TgaHeader& header) {
+    const UINT bits = header.ColourBits();
+    return header.Kind() != kGrey && (bits == 32 || (bits == 16 && header.AttributeAlpha()));
+}
+
+D3DFORMAT FileFormat(const TgaHeader& header) {
+    if (header.Kind() == kGrey) {
+        return gfx::D3DFMT_L8;
+    }
+    switch (header.ColourBits()) {
+        case 15:
+        case 16:
+            return HasAlpha(header) ? gfx::D3DFMT_A1R5G5B5 : gfx::D3DFMT_X1R5G5B5;
+        case 24:
+            return gfx::D3DFMT_R8G8B8;
+        default:
+            return gfx::D3DFMT_A8R8G8B8;
+    }
+}
+
+}  // namespace
+
+bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    ByteReader reader(data, size);
+    TgaHeader header;
+    if (!ReadHeader(reader, header)) {
+        why = "not a true-colour, colour-mapped or grey Targa picture of a usable size";
+        return false;
+    }
+    reader.Take(header.idLength);
+    std::vector<uint32_t> palette;
+    if (header.Kind() == kColourMapped) {
+        if (reader.Failed() || !ReadPalette(reader, header, palette)) {
+            why = "Targa palette is cut short";
+            return false;
+        }
+    } else {
+        reader.Take(static_cast<size_t>(header.mapType) * header.mapLength * BytesOf(header.mapEntryBits));
+    }
+    const PixelColours colours(header, palette);
+    const size_t count = static_cast<size_t>(header.width) * header.height;
+    // Checked before the pixels are reserved, so a header alone costs nothing.
+    if (reader.Failed() || reader.Remaining() < SmallestPixelData(count, colours.Bytes(), header.RunLength())) {
+        why = "Targa pixel data is cut short";
+        return false;
+    }
+    std::vector<uint32_t> pixels(count);
+    switch (ReadPixels(reader, header.RunLength(), colours, pixels)) {
+        case PixelsRead::kCutShort:
+            why = "Targa pixel data is cut short or overruns the picture";
+            return false;
+        case PixelsRead::kBadIndex:
+            why = "Targa pixel names a colour outside its palette";
+            return false;
+        case PixelsRead::kWhole:
+            break;
+    }
     image.fileFormat = D3DXIFF_TGA;
-    image.format = depth == 32 ? gfx::D3DFMT_A8R8G8B8 : depth == 24 ? gfx::D3DFMT_R8G8B8 : gfx::D3DFMT_L8;
-    image.hasAlpha = depth == 32;
-    image.width = width;
-    image.height = height;
-    image.faces.assign(1, std::move(ordered));
+    image.format = FileFormat(header);
+    image.hasAlpha = HasAlpha(header);
+    image.width = header.width;
+    image.height = header.height;
+    image.faces.assign(1, TopRowFirst(header, pixels));
     return true;
 }
 

@@ -6,8 +6,9 @@
 
 namespace plat::gfxx {
 
-// Targa pictures: true colour (24 or 32 bit) or grey (8 bit), plain or
-// run-length encoded, either row order.
+// Targa pictures, plain or run-length encoded, either row order: true
+// colour of 15, 16, 24 or 32 bits, colour-mapped with 8-bit indices into a
+// palette of such colours, or 8-bit grey.
 bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
 
 }  // namespace plat::gfxx

@@ -6,6 +6,7 @@
 
 #include "platform/gfxx/ImageDecoder.h"
 #include "platform/gfxx/PictureFiles.h"
+#include "platform/gfxx/TargaFiles.h"
 #include "support/AllocationWatch.h"
 
 namespace {
@@ -41,6 +42,26 @@ Bytes Bits565() {
     return out;
 }
 
+// The picture as palette indices into its own colours, bottom row first.
+Bytes TgaColourMapped(bool runLength) {
+    using namespace targafiles;
+    std::vector<ByteList> palette;
+    for (const uint32_t pixel : picturefiles::Picture()) {
+        palette.push_back(Bgra(pixel));
+    }
+    const ByteList indices = {2, 3, 0, 1};
+    return FileOf({static_cast<uint8_t>(runLength ? 9 : 1), 8, 8, 0, 32, Joined(palette),
+                   runLength ? Joined({{0x03}, indices}) : indices});
+}
+
+// The opaque picture in 16-bit pixels whose attribute bit is alpha.
+Bytes Tga16() {
+    using namespace targafiles;
+    return FileOf({2, 16, 1, 0, 0, {},
+                   Joined({Packed(true, 0, 0, 31), Packed(true, 31, 31, 31), Packed(true, 31, 0, 0),
+                           Packed(true, 0, 31, 0)})});
+}
+
 // Every lossless sample decodes to the same 2 x 2 picture, or to the one
 // it names.
 std::vector<Sample> LosslessSamples() {
@@ -52,6 +73,9 @@ std::vector<Sample> LosslessSamples() {
         {"tga32 top first", Tga(32, false, true), D3DXIFF_TGA, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
         {"tga32 run-length", Tga(32, true, false), D3DXIFF_TGA, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
         {"tga24 run-length", Tga(24, true, true), D3DXIFF_TGA, plat::gfx::D3DFMT_R8G8B8, opaque},
+        {"tga colour-mapped", TgaColourMapped(false), D3DXIFF_TGA, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
+        {"tga colour-mapped run-length", TgaColourMapped(true), D3DXIFF_TGA, plat::gfx::D3DFMT_A8R8G8B8, withAlpha},
+        {"tga16", Tga16(), D3DXIFF_TGA, plat::gfx::D3DFMT_A1R5G5B5, opaque},
         {"bmp24", Bmp(24, false), D3DXIFF_BMP, plat::gfx::D3DFMT_R8G8B8, opaque},
         {"bmp32 top first", Bmp(32, true), D3DXIFF_BMP, plat::gfx::D3DFMT_X8R8G8B8, opaque},
         {"bmp8", Bmp(8, false), D3DXIFF_BMP, plat::gfx::D3DFMT_X8R8G8B8, opaque},
@@ -264,6 +288,7 @@ std::vector<ShortPicture> ShortPictures() {
     return {
         {"TgaHeaderAlone", Tga(32, false, false), 12, 14, 18},
         {"TgaRunLengthWithTwoByTwoPackets", Tga(24, true, false), 12, 14, Tga(24, true, false).size()},
+        {"TgaColourMappedWithItsPaletteAlone", TgaColourMapped(false), 12, 14, 18 + 4 * 4},
         {"BmpHeaderAlone", Bmp(24, false), 18, 22, 54},
         {"BmpEightBitsWithPaletteAndTwoRows", Bmp(8, false), 18, 22, Bmp(8, false).size()},
         {"BmpRunLengthWithoutEndMarker", BmpOf({40, 8, 1, {}, palette}, {2, 1, 0, 0}), 18, 22,
