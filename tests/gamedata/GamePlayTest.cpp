@@ -25,6 +25,7 @@
 
 #include "GameDriver.h"
 #include "GameFolder.h"
+#include "PlayScreen.h"
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
 #include "core/PFileReader.h"
@@ -38,8 +39,9 @@
 namespace gamedata {
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+// The default window.
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
 constexpr int kLevels = 12;
 constexpr uint64_t kPassLimit = 400000;
 // A channel that moves by more than this is a change a person sees.
@@ -47,6 +49,8 @@ constexpr int kVisibleChange = 24;
 // The mean of a picture's channels, out of 255, below which it is a dark
 // screen with a caption.
 constexpr double kDarkScreen = 40.0;
+// Seconds of play after which the puzzle camera has come close.
+constexpr float kSettledPlayTime = 6.0f;
 
 std::vector<LevelMove> Solution(int number) {
     const std::filesystem::path path = SourceData() / "levels" / ("level" + std::to_string(number) + ".lvl");
@@ -223,6 +227,16 @@ GameDriver::Step LookAtBoard(std::vector<std::string>& bare) {
     };
 }
 
+// A look at where the tiles' centres show: each that lies off the screen or
+// under a panel or the hint of the play screen as the game shows it is
+// named, with what covers it, in "covered".
+GameDriver::Step LookForCoveredTiles(std::vector<std::string>& covered) {
+    return [&covered] {
+        covered = HiddenTiles(*GetLevel(), CoveredRects(*GameDriver::FindInterface("hud")), kWidth, kHeight);
+        return true;
+    };
+}
+
 // A board with a ring, a door and a weak tile shows every kind the
 // README's picture should.
 bool ShowsRingsDoorsAndWeakTiles() {
@@ -239,6 +253,7 @@ bool ShowsRingsDoorsAndWeakTiles() {
 struct LevelSeen {
     std::vector<std::string> bareAtStart;
     std::vector<std::string> bareAfterPause;
+    std::vector<std::string> covered;
     double pathBrightness = -1.0;
 };
 
@@ -269,9 +284,14 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
         LevelSeen& level = seen[number - 1];
         driver.Then([number] { return Resting(number); });
         driver.Then(LookAtBoard(level.bareAtStart));
+        driver.Then(LookForCoveredTiles(level.covered));
         driver.Then([pictured, &levelColours] {
             if (*pictured || !ShowsRingsDoorsAndWeakTiles()) {
                 return true;
+            }
+            // The picture waits for the camera to settle on the board.
+            if (GetLevel()->PlayTime < kSettledPlayTime) {
+                return false;
             }
             *pictured = true;
             return Picture("screenshot_level", levelColours)();
@@ -320,6 +340,8 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
                                                << ::testing::PrintToString(level.bareAtStart);
         EXPECT_TRUE(level.bareAfterPause.empty()) << "level " << number << " resumes without drawing "
                                                   << ::testing::PrintToString(level.bareAfterPause);
+        EXPECT_TRUE(level.covered.empty()) << "level " << number << " hides "
+                                           << ::testing::PrintToString(level.covered);
         if (number < kLevels) {
             EXPECT_GT(level.pathBrightness, kDarkScreen) << "the way from level " << number << " is dark";
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/PRefPtr.h"
+#include "game/puzzle/BoardFraming.h"
 #include "game/progress/GameDataRecords.h"
 #include "game/puzzle/LevelCheckPoint.h"
 #include "game/puzzle/LevelDriverWorld.h"
@@ -311,6 +312,7 @@ private:
     void OpenBox();
     void EaseBoxCamera();
     void PlaceBoxCamera();
+    BoardFraming Framing() const;
     void ReadRollInput();
     void PlayPuzzle();
     void RunLid();
