@@ -95,8 +95,9 @@ inline std::vector<std::string> HiddenTiles(const CPLevel& level, const std::vec
             if (!cell.Model || cell.Durability <= 0 || level.IsAnimating(&cell)) {
                 continue;
             }
-            const std::string tile = cell.Model->GetName() + " at (" + std::to_string(static_cast<int>(cell.Position.x)) +
-                                     ", " + std::to_string(static_cast<int>(cell.Position.y)) + ")";
+            const std::string tile = cell.Model->GetName() + " at (" +
+                                     std::to_string(static_cast<int>(cell.Position.x)) + ", " +
+                                     std::to_string(static_cast<int>(cell.Position.y)) + ")";
             const std::optional<ScreenPoint> point = ScreenPointOf(
                 *level.BoxCamera->View, level_geometry::MatrixPosition(cell.Model->GetWorldMatrix()), width, height);
             if (!point) {

@@ -18,83 +18,105 @@ const D3DXVECTOR3 kLineOfSight(0.6f, -1.0f, 1.0f);
 // Any distance this many times the least one frames every board.
 constexpr int kWidenings = 8;
 constexpr int kHalvings = 20;
+// Nearer rows show larger, so the board's middle shows below the focus;
+// each round of aiming moves the board's reach closer to the band's middle.
+constexpr int kAimings = 3;
 
 }  // namespace
 
 const D3DXVECTOR3 BoardFraming::kUp(-0.33489797f, 0.55816329f, 0.75915848f);
 
-BoardFraming::BoardFraming(const D3DXVECTOR3& tileMin, const D3DXVECTOR3& tileMax, float fieldOfView, float width,
-                           float height)
+BoardFraming::BoardFraming(const D3DXVECTOR3& tileMin, const D3DXVECTOR3& tileMax, float pull, float fieldOfView,
+                           float width, float height)
     : low_(tileMin.x - kCellHalf, tileMin.y - kCellHalf, kTileUnderside),
       high_(tileMax.x + kCellHalf, tileMax.y + kCellHalf, kBlockTop),
+      pull_(pull),
       fieldOfView_(fieldOfView),
       aspect_(width / height),
       top_(1.0f - 2.0f * kTopKept / height),
       bottom_(-1.0f + 2.0f * kBottomKept / height),
       side_(1.0f - 2.0f * kSideKept / width) {}
 
-float BoardFraming::FitDistance(float least, float pull) const {
-    if (FitsFromEverywhere(least, pull)) {
+float BoardFraming::FitDistance(float least) const {
+    if (Fits(least)) {
         return least;
     }
     float near = least;
     float far = least;
-    for (int i = 0; i < kWidenings && !FitsFromEverywhere(far, pull); ++i) {
+    for (int i = 0; i < kWidenings && !Fits(far); ++i) {
         near = far;
         far *= 2.0f;
     }
     for (int i = 0; i < kHalvings; ++i) {
         const float middle = 0.5f * (near + far);
-        (FitsFromEverywhere(middle, pull) ? far : near) = middle;
+        (Fits(middle) ? far : near) = middle;
     }
     return far;
 }
 
 void BoardFraming::Place(const D3DXVECTOR3& focus, float distance, D3DXVECTOR3& eye, D3DXVECTOR3& target) const {
-    const float reach = distance * plat::gfxx::D3DXVec3Length(&kLineOfSight);
+    Aim(focus, distance, FocusHeight(distance), eye, target);
+}
+
+bool BoardFraming::Fits(float distance) const {
+    const Reach reach = BoardReach(distance, FocusHeight(distance));
+    return !reach.behind && reach.left >= -side_ && reach.right <= side_ && reach.low >= bottom_ &&
+           reach.high <= top_;
+}
+
+float BoardFraming::FocusHeight(float distance) const {
     const float middle = 0.5f * (top_ + bottom_);
-    target = focus - kUp * (middle * reach * std::tan(0.5f * fieldOfView_));
-    eye = target + kLineOfSight * distance;
+    float height = middle;
+    for (int i = 0; i < kAimings; ++i) {
+        const Reach reach = BoardReach(distance, height);
+        height += middle - 0.5f * (reach.low + reach.high);
+    }
+    return height;
 }
 
 // The focus follows the block by a share of its way from the board's
-// centre, so it stays within that share of the board's half size.
-bool BoardFraming::FitsFromEverywhere(float distance, float pull) const {
+// centre, so it stays within that share of the board's half size; the
+// board's reach is widest with the focus at a corner of that range.
+BoardFraming::Reach BoardFraming::BoardReach(float distance, float focusHeight) const {
     const D3DXVECTOR3 centre = (low_ + high_) * 0.5f;
-    const float reachX = pull * (high_.x - centre.x - kCellHalf);
-    const float reachY = pull * (high_.y - centre.y - kCellHalf);
-    for (const float x : {-reachX, reachX}) {
-        for (const float y : {-reachY, reachY}) {
-            if (!Fits(D3DXVECTOR3(centre.x + x, centre.y + y, 0.0f), distance)) {
-                return false;
+    const float pullX = pull_ * (high_.x - centre.x - kCellHalf);
+    const float pullY = pull_ * (high_.y - centre.y - kCellHalf);
+    Reach reach;
+    for (const float x : {-pullX, pullX}) {
+        for (const float y : {-pullY, pullY}) {
+            D3DXVECTOR3 eye;
+            D3DXVECTOR3 target;
+            Aim(D3DXVECTOR3(centre.x + x, centre.y + y, 0.0f), distance, focusHeight, eye, target);
+            const D3DXMATRIX camera = Camera(eye, target);
+            for (int corner = 0; corner < 8; ++corner) {
+                const D3DXVECTOR3 point((corner & 1) != 0 ? high_.x : low_.x, (corner & 2) != 0 ? high_.y : low_.y,
+                                        (corner & 4) != 0 ? high_.z : low_.z);
+                D3DXVECTOR3 device;
+                plat::gfxx::D3DXVec3TransformCoord(&device, &point, &camera);
+                reach.behind = reach.behind || device.z <= 0.0f;
+                reach.left = std::min(reach.left, device.x);
+                reach.right = std::max(reach.right, device.x);
+                reach.low = std::min(reach.low, device.y);
+                reach.high = std::max(reach.high, device.y);
             }
         }
     }
-    return true;
+    return reach;
 }
 
-bool BoardFraming::Fits(const D3DXVECTOR3& focus, float distance) const {
-    for (int corner = 0; corner < 8; ++corner) {
-        const D3DXVECTOR3 point((corner & 1) != 0 ? high_.x : low_.x, (corner & 2) != 0 ? high_.y : low_.y,
-                                (corner & 4) != 0 ? high_.z : low_.z);
-        const D3DXVECTOR3 device = Project(point, focus, distance);
-        if (device.z <= 0.0f || std::fabs(device.x) > side_ || device.y > top_ || device.y < bottom_) {
-            return false;
-        }
-    }
-    return true;
+// The focus lies on the line of sight's square through the target, so
+// moving the target along up moves the focus on the screen alone.
+void BoardFraming::Aim(const D3DXVECTOR3& focus, float distance, float focusHeight, D3DXVECTOR3& eye,
+                       D3DXVECTOR3& target) const {
+    const float sight = distance * plat::gfxx::D3DXVec3Length(&kLineOfSight);
+    target = focus - kUp * (focusHeight * sight * std::tan(0.5f * fieldOfView_));
+    eye = target + kLineOfSight * distance;
 }
 
-D3DXVECTOR3 BoardFraming::Project(const D3DXVECTOR3& point, const D3DXVECTOR3& focus, float distance) const {
-    D3DXVECTOR3 eye;
-    D3DXVECTOR3 target;
-    Place(focus, distance, eye, target);
+D3DXMATRIX BoardFraming::Camera(const D3DXVECTOR3& eye, const D3DXVECTOR3& target) const {
     D3DXMATRIX view;
     plat::gfxx::D3DXMatrixLookAtLH(&view, &eye, &target, &kUp);
     D3DXMATRIX projection;
     plat::gfxx::D3DXMatrixPerspectiveFovLH(&projection, fieldOfView_, aspect_, 1.0f, 1000.0f);
-    const D3DXMATRIX both = view * projection;
-    D3DXVECTOR3 device;
-    plat::gfxx::D3DXVec3TransformCoord(&device, &point, &both);
-    return device;
+    return view * projection;
 }

@@ -146,6 +146,9 @@ public:
     CPRefPtr<CPGameObject> ArrowsModel;
     CPRefPtr<CPGameObject> BlockModel;
     CPRefPtr<CPGameObject> CubeModel;
+    // The block's mesh as a shadow, flattened under whichever block is in
+    // play.
+    CPRefPtr<CPGameObject> BlockShadowModel;
     CPRefPtr<CPGameObject> PlateModel;
     CPRefPtr<CPGameObject> WeakModel;
     CPRefPtr<CPGameObject> StrongModel;
@@ -261,6 +264,9 @@ public:
     void PathViewFlight();
     void PlacePathCamera();
     bool DrawPathView() const;
+
+    // The block's shadow along the level light onto the tops of the tiles.
+    void DrawBlockShadow();
 
     // Picks the arrow under the cursor: the hover flags and which arrows
     // and highlighted arrows show.

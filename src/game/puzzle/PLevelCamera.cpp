@@ -46,7 +46,7 @@ float ForwardHeading(const CPPlayer& vehicle) {
 void CPLevel::EaseBoxCamera() {
     const float dt = DeltaTime;
     if (LidOpen) {
-        const float target = Framing().FitDistance(kPlayDistanceLeast, kFocusPull);
+        const float target = Framing().FitDistance(kPlayDistanceLeast);
         BoxCameraDistance += (target - BoxCameraDistance) * dt * kPlayDistanceRate;
         return;
     }
@@ -75,8 +75,8 @@ void CPLevel::PlaceBoxCamera() {
 BoardFraming CPLevel::Framing() const {
     const float fieldOfView = BoxCamera ? BoxCamera->View->GetFieldOfView()
                                         : plat::gfxx::D3DXToRadian(CPCamera::kDefaultFieldOfView);
-    return BoardFraming(D3DXVECTOR3(TileMinX, TileMinY, 0.0f), D3DXVECTOR3(TileMaxX, TileMaxY, 0.0f), fieldOfView,
-                        static_cast<float>(std::max(g_Settings.screenWidth, 1)),
+    return BoardFraming(D3DXVECTOR3(TileMinX, TileMinY, 0.0f), D3DXVECTOR3(TileMaxX, TileMaxY, 0.0f), kFocusPull,
+                        fieldOfView, static_cast<float>(std::max(g_Settings.screenWidth, 1)),
                         static_cast<float>(std::max(g_Settings.screenHeight, 1)));
 }
 

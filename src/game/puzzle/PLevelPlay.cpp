@@ -234,6 +234,7 @@ void CPLevel::PlayPuzzle() {
     }
     Draw(BlockModel);
     Draw(CubeModel);
+    DrawBlockShadow();
 }
 
 // The opening ends when the lid is nearly up: a block still dropping in
