@@ -40,13 +40,19 @@ bench: build
 # once into a library, each fuzz/NAME.cpp is linked against it and run for
 # FUZZ_TIME seconds from a corpus seeded with the game's own files of its
 # kind (scripts/fuzz-seeds.sh); a crash stops make with a non-zero status and
-# leaves the input in $(FUZZ_DIR). FUZZ_TARGETS picks some of them.
+# leaves the input in $(FUZZ_DIR). FUZZ_TARGETS picks some of them. The
+# targets that play what they loaded for some frames give each input at most
+# FUZZ_TIMEOUT seconds, so a hang fails the run as a crash does. (`make test`
+# runs every target's seeds once, without libFuzzer.)
 FUZZ_DIR ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_TARGETS ?= $(sort $(basename $(notdir $(wildcard fuzz/*.cpp))))
+FUZZ_TIMED_TARGETS := part_animation particle_files weapon_table
+FUZZ_TIMEOUT ?= 5
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
-# The whole engine goes into the fuzz library: its readers reach into most of it.
-FUZZ_PACKAGES := sdl2 gl egl lua5.1-c++ openal sndfile bullet libavformat libavcodec libswscale libavutil
+# The whole engine goes into the fuzz library: its readers reach into most of
+# it, and it links what the game links.
+FUZZ_PACKAGES := sdl2 x11 gl egl lua5.1-c++ openal sndfile bullet libavformat libavcodec libswscale libavutil
 FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags $(FUZZ_PACKAGES) 2>/dev/null)
 FUZZ_ENGINE := $(filter-out src/main.cpp,$(shell find src -name '*.cpp'))
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(sort $(FUZZ_ENGINE)))
@@ -78,8 +84,10 @@ fuzz-run: $(FUZZ_DIR)/libfuzzengine.a
 		clang++ $(FUZZ_CXXFLAGS) -DBF_SOURCE_DIR='"$(CURDIR)"' -fsanitize=fuzzer fuzz/$$name.cpp \
 			$(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) -o $(FUZZ_DIR)/$$name; \
 		bash scripts/fuzz-seeds.sh $$name $(FUZZ_DIR)/corpus-$$name; \
-		echo "== $$name: running $(FUZZ_TIME) s"; \
-		(cd $(FUZZ_DIR) && ./$$name -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+		limit=; \
+		case " $(FUZZ_TIMED_TARGETS) " in *" $$name "*) limit=-timeout=$(FUZZ_TIMEOUT) ;; esac; \
+		echo "== $$name: running $(FUZZ_TIME) s $$limit"; \
+		(cd $(FUZZ_DIR) && ALSOFT_DRIVERS=null ./$$name -max_total_time=$(FUZZ_TIME) $$limit -print_final_stats=1 \
 			-artifact_prefix=$(abspath $(FUZZ_DIR))/ corpus-$$name); \
 	done
 

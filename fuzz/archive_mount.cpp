@@ -19,8 +19,8 @@
 
 namespace {
 
-std::vector<uint8_t> Unscrambled(const std::vector<uint8_t>& archive, const CPArchiveEntry& entry) {
-    std::vector<uint8_t> bytes(archive.begin() + static_cast<std::ptrdiff_t>(entry.offset),
+ByteBuffer Unscrambled(const std::vector<uint8_t>& archive, const CPArchiveEntry& entry) {
+    ByteBuffer bytes(archive.begin() + static_cast<std::ptrdiff_t>(entry.offset),
                                archive.begin() + static_cast<std::ptrdiff_t>(entry.offset + entry.size));
     UnscrambleBuffer(bytes.data(), bytes.size());
     return bytes;
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [key, entry] : archive.GetEntries()) {
         std::string lower = entry.name;
         Check(entry.offset + entry.size <= size && ToLowerText(lower) == key && archive.Find(key) == &entry);
-        std::vector<uint8_t> read;
+        ByteBuffer read;
         Check(archive.ReadEntry(entry, read) == CPArchive::ReadResult::Ok && read == Unscrambled(bytes, entry));
         CPFileReader file(entry.name);
         Check(plat::Succeeded(file.Load()) &&

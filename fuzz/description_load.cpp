@@ -3,24 +3,22 @@
 // "Data\Descriptions\fuzz.xml" of a scratch game folder, a game object
 // loads it, and the game's walkers read it: the car parameter reader and
 // the vehicle camera presets. No crash, no hang; a failed load leaves the
-// document empty; the presets are finite numbers; and a plain tree (XML
-// names, printable values) reads back to what the walkers found in it.
+// document empty; the walkers read finite numbers and a wheel count a car
+// can hold; and a plain tree (XML names, printable values) reads back to
+// what the walkers found in it.
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include <tinyxml.h>
 
 #include "Check.h"
+#include "DescriptionWalk.h"
 #include "ScratchFolder.h"
 #include "TreeInput.h"
 #include "core/PLog.h"
-#include "game/puzzle/VehicleCameraSet.h"
-#include "game/vehicles/CarParameters.h"
 #include "scene/PGameObject.h"
 
 namespace {
@@ -53,29 +51,6 @@ bool IsPlain(const TiXmlNode& parent) {
     return true;
 }
 
-struct Walked {
-    CarParameters params;
-    CarReport report;
-    VehicleCameraSet camera;
-
-    explicit Walked(const TiXmlDocument& document) {
-        ReadCarParameters(document, params, report);
-        ReadCameraPresets(document, camera);
-    }
-
-    bool Finite() const {
-        return std::isfinite(camera.Distance) && std::isfinite(camera.Height) && std::isfinite(camera.Angle);
-    }
-
-    bool operator==(const Walked& other) const {
-        return std::memcmp(&camera, &other.camera, sizeof(camera)) == 0 && params.wheelCount == other.params.wheelCount &&
-               params.frontSpring == other.params.frontSpring && params.wheelRadius == other.params.wheelRadius &&
-               params.debug == other.params.debug && params.fixedAtMaximum == other.params.fixedAtMaximum &&
-               params.shadowName == other.params.shadowName && report.present == other.report.present &&
-               report.angle == other.report.angle;
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -94,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object->SetDescriptionFile("fuzz.xml");
         const bool loaded = object->LoadDescription();
         Check(loaded || object->GetDescription().FirstChild() == nullptr);
-        const Walked fromTree(tree);
-        const Walked fromFile(object->GetDescription());
-        Check(fromTree.Finite() && fromFile.Finite());
+        const descriptionwalk::Walked fromTree(tree);
+        const descriptionwalk::Walked fromFile(object->GetDescription());
+        Check(fromTree.Sound() && fromFile.Sound());
         Check(tree.FirstChild() == nullptr || !IsPlain(tree) || (loaded && fromFile == fromTree));
     }
     CollectGarbage();

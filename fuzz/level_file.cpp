@@ -1,10 +1,11 @@
 // Reading a level file from arbitrary bytes: no crash, no hang, the reader
 // never passes the data, and what was read describes and prints as a level
-// description that reads back.
+// description that reads back to the same level, names and all.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Check.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "game/puzzle/LevelDescription.h"
@@ -29,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ClassifyLevelRecord(object.Name);
         TileTextOfRecord(object.Name);
     }
-    LevelDescription described;
+    const LevelDescription described = DescribeLevelFile(level);
+    LevelDescription reread;
     std::string error;
-    if (!ParseLevelDescription(PrintLevelDescription(DescribeLevelFile(level)), described, error)) {
-        __builtin_trap();
-    }
+    Check(ParseLevelDescription(PrintLevelDescription(described), reread, error) &&
+          WriteLevelFile(BuildLevelFile(reread)) == WriteLevelFile(BuildLevelFile(described)));
     return 0;
 }

@@ -1,11 +1,69 @@
 // Reading the four particle files ("Data\particles.dat", "Data\spots.dat",
 // "Data\particlesystems.dat", "Data\flames.dat") from arbitrary bytes: no
-// crash, no hang, and nothing read is longer than the input.
+// crash, and nothing read is longer than the input. Then the same bytes
+// stand for all four files of the particle manager, and its flames and
+// emitter definitions emit for some frames of a pass and one frame of
+// years while the manager moves what they spawned: no crash, no hang.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "Check.h"
+#include "ScratchFolder.h"
+#include "core/FrameValues.h"
 #include "core/PLog.h"
+#include "core/PRefObject.h"
+#include "scene/PParticlesManager.h"
 #include "scene/ParticleFiles.h"
+
+namespace {
+
+// The systems run of one input; the readers are what is fuzzed, not their
+// number.
+constexpr size_t kMostSystems = 16;
+constexpr float kInterval = 0.05f;
+constexpr float kFrames[] = {0.02f, 0.5f, 1e9f, 0.02f};
+
+std::vector<std::string> ReadAll(const uint8_t* data, size_t size) {
+    const auto length = static_cast<int32_t>(size);
+    const auto fits = [size](size_t taken) { Check(taken <= size); };
+    ReadQuadDefinitions("fuzz", data, length, [&](const QuadDefinitionLine& line) {
+        fits(line.name.size() + line.texture.size() + line.effect.size());
+        fits(line.keys.size());
+    });
+    std::vector<std::string> emitters;
+    ReadEmitterDefinitions("fuzz", data, length, [&](const std::string& name, const ParticleEmitterDef& emitter) {
+        fits(name.size() + emitter.particleName.size());
+        emitters.push_back(name);
+    });
+    ReadFlameDefinitions("fuzz", data, length, [&](const FlameDefinitionLine& line) { fits(line.emitters.size()); });
+    return emitters;
+}
+
+void Emit(CPParticlesManager& manager, const std::vector<std::string>& emitters) {
+    std::vector<CPRefPtr<CPParticleSystem>> systems;
+    for (size_t type = 0; type < manager.GetFlameCount() && type < kMostSystems; ++type) {
+        systems.push_back(manager.CloneFlame(static_cast<int32_t>(type)));
+    }
+    for (size_t i = 0; i < emitters.size() && i < kMostSystems; ++i) {
+        systems.emplace_back(new CPParticleSystem(nullptr, {emitters[i]}));
+        systems.back()->SetEmissionInterval(kInterval);
+    }
+    for (const CPRefPtr<CPParticleSystem>& system : systems) {
+        system->Begin();
+    }
+    for (const float frame : kFrames) {
+        DeltaTime = frame;
+        for (const CPRefPtr<CPParticleSystem>& system : systems) {
+            if (!system->IsKilled()) {
+                system->Update();
+            }
+        }
+        manager.Update();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
@@ -13,19 +71,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto length = static_cast<int32_t>(size);
-    const auto check = [size](size_t taken) {
-        if (taken > size) {
-            __builtin_trap();
+    const std::vector<std::string> emitters = ReadAll(data, size);
+    const fuzzscratch::Inside scratch;
+    for (const char* file : {"data/particles.dat", "data/spots.dat", "data/particlesystems.dat", "data/flames.dat"}) {
+        fuzzscratch::Write(file, data, size);
+    }
+    {
+        const CPRefPtr<CPParticlesManager> manager(new CPParticlesManager);
+        if (manager->Begin()) {
+            Emit(*manager, emitters);
         }
-    };
-    ReadQuadDefinitions(data, length, [&](const QuadDefinitionLine& line) {
-        check(line.name.size() + line.texture.size() + line.effect.size());
-        check(line.keys.size());
-    });
-    ReadEmitterDefinitions(data, length, [&](const std::string& name, const ParticleEmitterDef& emitter) {
-        check(name.size() + emitter.particleName.size());
-    });
-    ReadFlameDefinitions(data, length, [&](const FlameDefinitionLine& line) { check(line.emitters.size()); });
+        manager->ClearAll();
+    }
+    DeltaTime = 0.0f;
+    CollectGarbage();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The video layer on arbitrary files: opening, reading every picture and
-// rewinding never crash, and every picture has the size the stream gives.
+// rewinding never crash, no stream is larger than a video may be, and every
+// picture has the size the stream gives.
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<plat::video::MediaStream> stream;
     if (plat::Failed(plat::video::MediaStream::Open("video.bin", true, stream))) {
         return 0;
+    }
+    using plat::video::MediaStream;
+    if (stream->GetWidth() > MediaStream::kMaxSide || stream->GetHeight() > MediaStream::kMaxSide) {
+        __builtin_trap();
     }
     const auto pixels = static_cast<size_t>(stream->GetWidth()) * static_cast<size_t>(stream->GetHeight());
     plat::video::Picture picture;

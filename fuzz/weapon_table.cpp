@@ -1,21 +1,26 @@
 // Reading the weapon table "Data\weapons.dat" from arbitrary bytes, then
-// making its weapons and firing each of them through a few passes of the
-// weapons task: no crash, no hang, and nothing read is longer than the
-// input.
+// making its weapons and firing each of them through some frames of the
+// weapons task and one frame of years, with the particle manager of the
+// game's own particle files taking what they spawn: no crash, no hang, and
+// nothing read is longer than the input.
 #include <cstdint>
 #include <set>
 #include <string>
 
+#include "Check.h"
+#include "ScratchFolder.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
 #include "core/PRefObject.h"
 #include "game/weapons/PWeaponsSystem.h"
 #include "game/weapons/WeaponTable.h"
+#include "scene/PParticlesManager.h"
 
 namespace {
 
-constexpr int kPasses = 8;
-constexpr float kPassTime = 0.05f;
+constexpr float kFrames[] = {0.05f, 0.05f, 0.05f, 0.05f, 1e9f, 0.05f, 0.05f, 0.05f};
+
+CPParticlesManager* g_Particles = nullptr;
 
 void CheckLines(const uint8_t* data, size_t size, std::set<std::string>& names) {
     ReadWeaponTable(data, static_cast<int32_t>(size), [size, &names](const WeaponLine& line) {
@@ -23,9 +28,8 @@ void CheckLines(const uint8_t* data, size_t size, std::set<std::string>& names) 
         for (const std::string& item : SplitShotParameters(line.parameters)) {
             items += item.size();
         }
-        if (line.name.size() + line.type.size() + line.parameters.size() > size || items > line.parameters.size()) {
-            __builtin_trap();
-        }
+        Check(line.name.size() + line.type.size() + line.parameters.size() <= size &&
+              items <= line.parameters.size());
         names.insert(line.name);
     });
 }
@@ -38,12 +42,14 @@ void FireEvery(const uint8_t* data, size_t size, const std::set<std::string>& na
     for (const std::string& name : names) {
         weapons->Fire(name, origin, ahead, -1.0f, nullptr);
     }
-    for (int pass = 0; pass < kPasses; ++pass) {
-        DeltaTime = kPassTime;
+    for (const float frame : kFrames) {
+        DeltaTime = frame;
         weapons->Update();
+        g_Particles->Update();
     }
     weapons->ClearShots();
     weapons = nullptr;
+    g_Particles->ClearAll();
     DeltaTime = 0.0f;
     CollectGarbage();
 }
@@ -52,6 +58,13 @@ void FireEvery(const uint8_t* data, size_t size, const std::set<std::string>& na
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
+    for (const char* file : {"data/particles.dat", "data/spots.dat", "data/particlesystems.dat", "data/flames.dat"}) {
+        fuzzscratch::CopyGameFile(file);
+    }
+    const fuzzscratch::Inside scratch;
+    g_Particles = new CPParticlesManager;  // lives for the whole run
+    g_Particles->AddRef();
+    Check(g_Particles->Begin());
     return 0;
 }
 

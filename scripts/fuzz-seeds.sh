@@ -1,40 +1,65 @@
 #!/usr/bin/env bash
 # Fills a fuzz target's corpus folder with the game's own files of its kind,
-# so the fuzzer starts from real inputs: "fuzz-seeds.sh TARGET FOLDER", run
-# from the repository root. Kinds the game ships no file of (descriptions,
-# save slots, shortcuts, videos...) take the hand-written seeds of
-# fuzz/seeds/TARGET.
+# so the fuzzer starts from real inputs. Kinds the game ships no file of
+# (descriptions, save slots, shortcuts, videos...) take the hand-written
+# seeds of fuzz/seeds/TARGET. Runs from any folder.
+#
+#   fuzz-seeds.sh TARGET FOLDER           adds the seeds to FOLDER, a corpus
+#                                         kept between fuzzer runs
+#   fuzz-seeds.sh TARGET FOLDER PROGRAM   makes FOLDER anew with the seeds
+#                                         alone, then runs PROGRAM on it from
+#                                         the folder it was started in (the
+#                                         tests run each target's seeds so)
 set -euo pipefail
 
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+  echo "usage: fuzz-seeds.sh TARGET FOLDER [PROGRAM]" >&2
+  exit 2
+fi
 target=$1
-corpus=$2
+corpus=$(realpath -m "$2")
+program=${3:+$(realpath "$3")}
+started_in=$PWD
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+if [ -n "$program" ]; then
+  rm -rf "$corpus"
+fi
 mkdir -p "$corpus"
 
+# The tests seed every target on every run: one cp for all the files, and
+# no subshell where bash can do without. Of files with the same name, the
+# last one given is the seed.
 copy() {
   local file
+  local -A byName=()
   for file in "$@"; do
-    [ -f "$file" ] && cp "$file" "$corpus/"
+    [ -f "$file" ] && byName[${file##*/}]=$file
   done
-  return 0
+  if [ ${#byName[@]} -gt 0 ]; then
+    cp "${byName[@]}" "$corpus/"
+  fi
 }
 
 # A 32-bit little-endian number.
 u32() {
-  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) \
-    $((($1 >> 24) & 255)))"
+  local escaped
+  printf -v escaped '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) \
+    $((($1 >> 24) & 255))
+  printf "$escaped"
 }
 
 # An archive of the given data files under a folder "data", its directory
 # left plain (the harness scrambles it): magic, directory size, directory,
 # then the files' bytes.
 archive() {
-  local directory offset=0 file name
+  local directory offset=0 file name size
   directory=$(mktemp)
   { u32 4; printf data; u32 4294967295; u32 0; u32 $#; } > "$directory"
   for file in "$@"; do
-    name=$(basename "$file")
-    { u32 ${#name}; printf %s "$name"; u32 $offset; u32 "$(stat -c %s "$file")"; u32 0; } >> "$directory"
-    offset=$((offset + $(stat -c %s "$file")))
+    name=${file##*/}
+    size=$(stat -c %s "$file")
+    { u32 ${#name}; printf %s "$name"; u32 $offset; u32 "$size"; u32 0; } >> "$directory"
+    offset=$((offset + size))
   done
   u32 $((0xAF1627C4))
   u32 "$(stat -c %s "$directory")"
@@ -43,18 +68,21 @@ archive() {
 }
 
 # A model description, a zero byte, then the mesh file its first line names
-# (the first one of an animated model).
+# (the first one of an animated model), as one seed; zero is a file holding
+# the zero byte.
 model() {
-  local description=$1 mesh
-  mesh=$(head -n 1 "$description" | sed -e 's/^[^=]*=[[:space:]]*//' -e 's/[[:space:]]*$//')
+  local description=$1 zero=$2 mesh= file=/dev/null name=${1##*/}
+  IFS= read -r mesh < "$description" || true
+  mesh=${mesh#*=}
+  mesh=${mesh#"${mesh%%[![:space:]]*}"}
+  mesh=${mesh%"${mesh##*[![:space:]]}"}
   case "$mesh" in
     anim\;*) mesh=${mesh#anim;} mesh=${mesh%%;*} mesh=${mesh#*,} ;;
   esac
-  cat "$description"
-  printf '\0'
   if [ -n "$mesh" ] && [ -f "data/meshes/$mesh" ]; then
-    cat "data/meshes/$mesh"
+    file=data/meshes/$mesh
   fi
+  cat "$description" "$zero" "$file" > "$corpus/${name%.rdf}.bin"
 }
 
 # Pictures larger than this slow every run of the decoder down more than
@@ -80,11 +108,15 @@ case "$target" in
   level_description) copy data/levels/*.txt ;;
   level_file) copy data/levels/*.lvl ;;
   mesh_model)
+    zero=$(mktemp)
+    printf '\0' > "$zero"
     for description in data/meshes/*.rdf fuzz/seeds/mesh_model/*.rdf; do
-      model "$description" > "$corpus/$(basename "$description" .rdf).bin"
+      model "$description" "$zero"
     done
+    rm -f "$zero"
     ;;
   model_description) copy data/meshes/*.rdf ;;
+  music_file) copy data/music/* ;;
   particle_files) copy data/particles.dat data/spots.dat data/particlesystems.dat data/flames.dat ;;
   player_profile) copy data/player.dat ;;
   script_list) copy data/scripts/list.dat ;;
@@ -95,4 +127,8 @@ case "$target" in
 esac
 if [ "$target" != mesh_model ] && [ -d "fuzz/seeds/$target" ]; then
   copy "fuzz/seeds/$target"/*
+fi
+if [ -n "$program" ]; then
+  cd "$started_in"
+  exec "$program" "$corpus"
 fi

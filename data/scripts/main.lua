@@ -46,9 +46,26 @@ local function LevelTitle(n)
   return Text("hud_level") .. " " .. n .. ": " .. Text("level_name_" .. n)
 end
 
+-- Every time the player sees: "m:ss.t" under an hour, "h:mm:ss" from an
+-- hour on, at most 99:59:59. The time is rounded as a whole before it is
+-- split, so 59.95 s is "1:00.0", never "0:60.0".
+local TIME_SHOWN_LIMIT = 99 * 3600 + 59 * 60 + 59
+
+local function Split(whole, unit)
+  local high = math.floor(whole / unit)
+  return high, whole - high * unit
+end
+
 local function FormatTime(seconds)
-  local minutes = math.floor(seconds / 60)
-  return string.format("%d:%04.1f", minutes, seconds - minutes * 60)
+  local tenths = math.floor(seconds * 10 + 0.5)
+  if tenths < 36000 then
+    local minutes, rest = Split(tenths, 600)
+    local secs, tenth = Split(rest, 10)
+    return string.format("%d:%02d.%d", minutes, secs, tenth)
+  end
+  local hours, rest = Split(math.min(math.floor(seconds + 0.5), TIME_SHOWN_LIMIT), 3600)
+  local minutes, secs = Split(rest, 60)
+  return string.format("%d:%02d:%02d", hours, minutes, secs)
 end
 
 -- 1 gold, 2 silver, 3 bronze, 4 none: gold at par, silver within a quarter
@@ -109,11 +126,11 @@ local function Show(name)
   end
 end
 
--- A slot shows its name, the level it has reached and when it was saved,
--- so two saves of one name tell apart.
+-- A slot shows its name over the level it has reached and when it was
+-- saved, so two saves of one name tell apart; "^" starts the second line.
 local function SlotText(name, passed, stamp)
   local reached = math.min(passed + 1, LAST_LEVEL)
-  return name .. "   " .. Text("hud_level") .. " " .. reached .. "   " .. stamp
+  return name .. "^" .. Text("hud_level") .. " " .. reached .. "  " .. stamp
 end
 
 Fill.slots = function(ui)
@@ -138,6 +155,9 @@ end
 
 local MEDAL_WINDOWS = { "gold", "silver", "bronze", "none" }
 
+-- A card shows the best medal won on its level, and under it the moves
+-- of the best result, whose time runs along the card's foot; a locked
+-- card shows its lock where the medal would be.
 Fill.levels = function(ui)
   local passed = GetNumRacesPassed()
   for i = 1, LAST_LEVEL do
@@ -145,16 +165,19 @@ Fill.levels = function(ui)
     local moves, seconds = GetLevelMovesAndTime(i)
     local open = i <= passed + 1
     SetText(ui, card .. "_n", tostring(i))
-    ShowMedal(ui, card .. "_", MedalFor(moves, Par(i)), MEDAL_WINDOWS)
-    SetWindowVisible(ui, card .. "_lock", not open)
     if open then
+      ShowMedal(ui, card .. "_", GetLevelMedal(i), MEDAL_WINDOWS)
       UnlockButton(ui, card)
     else
+      ShowMedal(ui, card .. "_", 0, MEDAL_WINDOWS)
       LockButton(ui, card)
     end
+    SetWindowVisible(ui, card .. "_lock", not open)
     if moves ~= nil and moves > 0 then
-      SetText(ui, card .. "_r", moves .. "  " .. FormatTime(seconds))
+      SetText(ui, card .. "_m", tostring(moves))
+      SetText(ui, card .. "_r", FormatTime(seconds))
     else
+      SetText(ui, card .. "_m", "")
       SetText(ui, card .. "_r", "")
     end
   end
@@ -192,14 +215,17 @@ Fill.options = function(ui)
   ShowSlider(ui, "o_mus", GetMusicVolume())
   local count, keys, values = GetActionNames()
   actions = {}
+  -- Each binding row: the action on the left, its key on the button.
   for i = 1, 2 do
     local row = "o_key_" .. i
     if i <= count then
       actions[i] = values[i]
       SetWindowVisible(ui, row, true)
-      SetText(ui, row .. "_t", Text("act_" .. values[i]) .. ":  " .. keys[i])
+      SetText(ui, row .. "_l", Text("act_" .. values[i]))
+      SetText(ui, row .. "_t", keys[i])
     else
       SetWindowVisible(ui, row, false)
+      SetText(ui, row .. "_l", "")
       SetText(ui, row .. "_t", "")
     end
   end
@@ -239,18 +265,31 @@ local function CloseLevel()
   Hide("pause")
 end
 
-local function ShowFallMessage(visible)
-  SetWindowVisible(screens.hud, "hud_fall", visible)
+-- The play screen's message box, with the text given; "" hides it.
+local function ShowHudMessage(text)
+  SetWindowVisible(screens.hud, "hud_fall", text ~= "")
   UpdateInterfaceBuffers(screens.hud)
+  SetHudText("hud_fall_t", text)
+end
+
+local function ShowFallMessage(visible)
   if visible then
-    SetHudText("hud_fall_t", Text("hud_fell"))
+    ShowHudMessage(Text("hud_fell"))
   else
-    SetHudText("hud_fall_t", "")
+    ShowHudMessage("")
   end
 end
 
+-- "3 tiles left", "1 tile left".
+local function TilesLeftText(count)
+  if count == 1 then
+    return count .. " " .. Text("hud_tile_left")
+  end
+  return count .. " " .. Text("hud_tiles_left")
+end
+
 -- The keys the play screen names: Escape always backs out; Restart is
--- whatever key the player bound to it.
+-- whatever key the player bound to it, and goes unnamed when it has none.
 local function HintText()
   local count, keys, values = GetActionNames()
   local restart = ""
@@ -259,16 +298,31 @@ local function HintText()
       restart = keys[i]
     end
   end
+  if restart == "" or restart == "undefined key" then
+    return Text("hud_hint_menu")
+  end
   return Text("hud_hint_menu") .. "     " .. restart .. ": " .. Text("hud_hint_restart")
 end
 
+local function ShowLevels()
+  CloseLevel()
+  state = "menu"
+  PlayMusic("menu.ogg")
+  Show("levels")
+end
+
+-- A level whose file cannot be read is not played: the level select says so.
 local function PlayLevel(n)
   CloseLevel()
   Show(nil)
   level = n
-  InitLevel("level" .. n, false, false)
-  StartLevel()
   levelOpen = true
+  if not InitLevel("level" .. n, false, false) then
+    ShowLevels()
+    SetText(screens.levels, "lv_info", Text("hud_level") .. " " .. n .. " " .. Text("level_unplayable"))
+    return
+  end
+  StartLevel()
   levelRunning = true
   state = "play"
   timers.fall = 0
@@ -285,7 +339,7 @@ local function UpdateHud()
   local moves = GetMoves() or 0
   local left, total = GetPlatesLeft()
   SetHudText("hud_moves", Text("hud_moves") .. " " .. moves .. "   " .. Text("hud_par") .. " " .. Par(level))
-  SetHudText("hud_time", FormatTime(GetTime2() or 0))
+  SetHudText("hud_time", FormatTime(GetPlayerTime() or 0))
   SetHudText("hud_plates", Text("hud_plates") .. " " .. (left or 0))
 end
 
@@ -298,7 +352,7 @@ end
 -- The win: the result joins the records and the slot, then the win screen.
 local function RecordWin()
   local moves = GetMoves()
-  local seconds = GetTime2()
+  local seconds = GetPlayerTime()
   local bestMoves = GetLevelMovesAndTime(level)
   local improved = SetLevelMovesAndTime(level, moves, seconds)
   result = { moves = moves, seconds = seconds, best = bestMoves == 0 or improved,
@@ -333,13 +387,6 @@ local function ShowWin()
   end
   UpdateInterfaceBuffers(ui)
   Activate(ui)
-end
-
-local function ShowLevels()
-  CloseLevel()
-  state = "menu"
-  PlayMusic("menu.ogg")
-  Show("levels")
 end
 
 -- After the last level the path view lights the last room under the
@@ -637,10 +684,12 @@ handlers.key = function(code)
   end
 end
 
+-- The bindings are written and read back at once, so the new key works
+-- from the next press.
 handlers.key_assign = function(keyName)
   if assigning > 0 then
     SetAction(actions[assigning], keyName)
-    SaveActions()
+    UpdateActions()
     assigning = 0
     Fill.options(screens.options)
   end
@@ -674,6 +723,16 @@ handlers.again = function(fell)
     timers.fall = FALL_MESSAGE_TIME
   else
     ShowFallMessage(false)
+  end
+end
+
+-- The block rests on the finish with tiles still standing: the box says
+-- how many, for as long as the fall message stays.
+handlers.tiles_left = function(count)
+  count = tonumber(count)
+  if state == "play" and count ~= nil then
+    ShowHudMessage(TilesLeftText(count))
+    timers.fall = FALL_MESSAGE_TIME
   end
 end
 

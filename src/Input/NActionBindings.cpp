@@ -1,5 +1,7 @@
 #include "Input/NActionBindings.h"
 
+#include <optional>
+
 #include "Input/KeyNameTable.h"
 #include "core/PLog.h"
 #include "core/PSectionReader.h"
@@ -11,9 +13,9 @@ namespace {
 constexpr int kFieldCount = 4;
 
 // A decimal number as the C library's atoi reads it (leading blanks, a
-// sign, digits up to the first other character, 0 without digits), kept to
-// its low 8 bits without overflowing on long digit runs.
-uint8_t ButtonCode(const std::string& text) {
+// sign, digits up to the first other character), kept to its low 8 bits
+// without overflowing on long digit runs; none without a digit.
+std::optional<uint8_t> ButtonCode(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (IsBlankChar(text[i]) || text[i] == '\v' || text[i] == '\f')) {
         ++i;
@@ -22,9 +24,13 @@ uint8_t ButtonCode(const std::string& text) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
         ++i;
     }
+    const size_t digits = i;
     uint8_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = static_cast<uint8_t>(value * 10 + (text[i] - '0'));
+    }
+    if (i == digits) {
+        return std::nullopt;
     }
     return negative ? static_cast<uint8_t>(-value) : value;
 }
@@ -84,7 +90,14 @@ void CNActionBindings::ReadLine(const std::string& line) {
     const std::string& value = fields[1];
     const std::string& key = fields[2];
     if (fields[3] == "true") {
-        actions_[name] = CNInputBinding{ButtonCode(key), key, value, true, true};
+        const std::optional<uint8_t> button = ButtonCode(key);
+        if (!button) {
+            LogMessage(GetLogStream(), 0,
+                       "Key bindings: action \"%s\" names no mouse button (\"%s\"); the line is left out",
+                       ClipForLog(name).c_str(), ClipForLog(key).c_str());
+            return;
+        }
+        actions_[name] = CNInputBinding{*button, key, value, true, true};
     } else {
         uint8_t code = 0;
         if (!KeyNameTable::FindCode(key, code)) {

@@ -21,7 +21,8 @@ public:
     CNActionBindings();
 
     // Rebuilds every binding from the file's text. A key line whose key is no
-    // key name is logged and left out, so it is not written back either.
+    // key name, or a mouse line whose button is no number, is logged and left
+    // out, so it is not written back either.
     void Read(const void* data, int32_t size);
     // The file's text: one "name;value;key;mouse\r\n" line per action name,
     // fields quoted where the reader needs it to get them back unchanged.

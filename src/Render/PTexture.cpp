@@ -97,8 +97,14 @@ bool CPTexture::Load(const std::string& name) {
     SetName(name);
     const UINT mipLevels = request.noMip ? 1 : kDefault;
     CPFileReader file(path);
+    const uint64_t limit = request.cube ? plat::gfxx::kMaxCubeFileSize : plat::gfxx::kMaxPictureFileSize;
+    file.LimitSize(limit);
     if (Failed(file.Load())) {
-        LogReadFailure("Texture " + name + " (also looked for as jpg and png)", kFolder + request.file);
+        if (file.IsTooLarge()) {
+            LogReadFailure("Texture " + name, path, TooLargeReason(limit));
+        } else {
+            LogReadFailure("Texture " + name + " (also looked for as jpg and png)", kFolder + request.file);
+        }
         return false;
     }
     cubeFlag_ = request.cube;

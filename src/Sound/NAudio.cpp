@@ -2,9 +2,10 @@
 
 #include "Sound/PMusic.h"
 #include "Sound/SoundList.h"
-#include "core/PFileReader.h"
-#include "core/ReadFailure.h"
 #include "Sound/SoundReport.h"
+#include "core/PFileReader.h"
+#include "core/PLog.h"
+#include "core/ReadFailure.h"
 #include "core/Settings.h"
 #include "platform/audio/SoundBuffer.h"
 
@@ -16,6 +17,7 @@ namespace {
 CNAudio* g_SoundBank = nullptr;
 
 constexpr const char* kSource = "Sound/NAudio";
+constexpr const char* kSoundListPath = "Data\\Sounds\\Sounds.dat";
 constexpr int kLineCreateDevice = 61;
 constexpr int kLineCooperativeLevel = 62;
 constexpr int kLineCreatePrimary = 75;
@@ -125,16 +127,27 @@ plat::HRESULT CNAudio::TakeListener() {
 }
 
 void CNAudio::LoadSoundFile() {
-    CPFileReader reader("Data\\Sounds\\Sounds.dat");
+    CPFileReader reader(kSoundListPath);
+    reader.LimitSize(kMaxSoundListSize);
     if (plat::Failed(reader.Load())) {
-        LogReadFailure("Sound list", reader.GetPath());
+        if (reader.IsTooLarge()) {
+            LogReadFailure("Sound list", reader.GetPath(), TooLargeReason(kMaxSoundListSize));
+        } else {
+            LogReadFailure("Sound list", reader.GetPath());
+        }
         return;
     }
-    LoadSoundList(reader.GetData(), static_cast<int32_t>(reader.GetLength()));
+    const SoundListDamage damage = LoadSoundList(reader.GetData(), static_cast<int32_t>(reader.GetLength()));
+    if (damage.notText) {
+        LogReadFailure("Sound list", reader.GetPath(), "it is damaged: not a text file");
+    } else if (damage.entriesLeftOut > 0) {
+        LogMessage(GetLogStream(), 0, "Sound list %s: entry %d names no wave file; %d entries left out",
+                   reader.GetPath().c_str(), damage.firstLeftOut, damage.entriesLeftOut);
+    }
 }
 
-void CNAudio::LoadSoundList(const void* data, int32_t size) {
-    ReadSoundList(data, size, [this](const std::string& name, const std::string& fileName, bool is3D) {
+SoundListDamage CNAudio::LoadSoundList(const void* data, int32_t size) {
+    return ReadSoundList(data, size, [this](const std::string& name, const std::string& fileName, bool is3D) {
         namedSounds_[name] = LoadSound(fileName, is3D, true);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "Sound/NSound.h"
 #include "Sound/NSoundCache.h"
+#include "Sound/SoundList.h"
 #include "core/PRefPtr.h"
 #include "platform/WinTypes.h"
 #include "platform/audio/Device.h"
@@ -20,6 +22,9 @@
 class CNAudio {
 public:
     using DeviceFactory = std::function<plat::HRESULT(std::shared_ptr<plat::audio::Device>&)>;
+
+    // No sound list is larger; one that is, is damaged and not read.
+    static constexpr uint64_t kMaxSoundListSize = 1 << 20;
 
     // The default sound output unless another is given (tests record).
     explicit CNAudio(DeviceFactory createDevice = nullptr);
@@ -42,8 +47,8 @@ public:
     // A sound from a wave file in "Data\Sounds", or empty.
     CPRefPtr<CNSound> LoadSound(const std::string& fileName, bool is3D, bool forceNew);
     // Loads the sounds of a sound list; a later line of a name replaces the
-    // earlier one.
-    void LoadSoundList(const void* data, int32_t size);
+    // earlier one. Tells what of the list was no sound.
+    SoundListDamage LoadSoundList(const void* data, int32_t size);
 
     void SetListenerPosition(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& velocity);
     void SetListenerOrientation(const plat::gfxx::D3DXVECTOR3& front, const plat::gfxx::D3DXVECTOR3& top);

@@ -56,7 +56,11 @@ LONG CNSound::VolumeToHundredths(float level) {
 CNSound::CNSound(Device* device, const std::string& path, int32_t flags)
     : flags_(flags), typeName_("CNSound_" + path) {
     if (plat::Failed(wave_.Open(path.c_str(), CNWaveFile::kRead))) {
-        LogReadFailure("Sound", path);
+        if (wave_.IsTooLarge()) {
+            LogReadFailure("Sound", path, TooLargeReason(CNWaveFile::kMaxFileSize));
+        } else {
+            LogReadFailure("Sound", path);
+        }
     }
     bufferSize_ = wave_.GetSize();
     const HRESULT status = device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
@@ -211,6 +215,8 @@ void CNSound::SetMasterVolume(float level) {
     g_MasterVolume = level;
     ApplyMasterVolumeToAll();
 }
+
+float CNSound::GetMasterVolume() { return g_MasterVolume; }
 
 void CNSound::SetSpeedFactor(float factor) {
     g_SpeedFactor = factor;

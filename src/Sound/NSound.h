@@ -40,6 +40,7 @@ public:
     void ApplyMasterVolume();
 
     static void SetMasterVolume(float level);
+    static float GetMasterVolume();
     // Takes effect at each sound's next Play; puts every live sound back at
     // the master volume now.
     static void SetSpeedFactor(float factor);

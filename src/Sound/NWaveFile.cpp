@@ -49,6 +49,7 @@ plat::HRESULT CNWaveFile::Open(const char* path, plat::audio::DWORD mode) {
     Close();
     format_.clear();
     size_ = 0;
+    tooLarge_ = false;
     if (mode != kRead) {
         return plat::E_FAIL;
     }
@@ -56,8 +57,10 @@ plat::HRESULT CNWaveFile::Open(const char* path, plat::audio::DWORD mode) {
     if (!ResolveGameReadPath(path, hostPath)) {
         return plat::E_FAIL;
     }
-    handle_ = MmioFile::Open(hostPath.c_str(), MMIO_READ | MMIO_ALLOCBUF, nullptr);
-    if (handle_ == nullptr) {
+    MMRESULT opened = MMSYSERR_NOERROR;
+    handle_ = MmioFile::Open(hostPath.c_str(), MMIO_READ | MMIO_ALLOCBUF, &opened, kMaxFileSize);
+    tooLarge_ = opened == MMIOERR_OUTOFMEMORY;
+    if (handle_ == nullptr && !tooLarge_) {
         handle_ = OpenResource(path);
     }
     if (handle_ == nullptr) {

@@ -14,6 +14,9 @@
 class CNWaveFile {
 public:
     static constexpr plat::audio::DWORD kRead = 1;
+    // A sound buffer holds at most DSBSIZE_MAX bytes of samples; a file
+    // larger than that and room for its headers is damaged, and not read.
+    static constexpr uint64_t kMaxFileSize = uint64_t{plat::audio::DSBSIZE_MAX} + (1 << 20);
 
     // Program resources a wave may come from when no file has its path: the
     // bytes of the resource of that name and type ("WAVE" or "WAV").
@@ -35,6 +38,8 @@ public:
     plat::HRESULT Close();
 
     plat::audio::DWORD GetSize() const { return size_; }
+    // True once Open refused a file larger than kMaxFileSize.
+    bool IsTooLarge() const { return tooLarge_; }
     // The 'fmt ' record with its extra bytes; null until a file is open.
     const plat::audio::WAVEFORMATEX* GetFormat() const;
 
@@ -46,4 +51,5 @@ private:
     plat::audio::MMCKINFO dataChunk_;
     plat::audio::MMCKINFO riffChunk_;
     plat::audio::DWORD size_ = 0;
+    bool tooLarge_ = false;
 };

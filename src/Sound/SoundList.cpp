@@ -1,12 +1,33 @@
 #include "Sound/SoundList.h"
 
+#include <algorithm>
+
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
 #include "core/TextUtils.h"
 
-void ReadSoundList(const void* data, int32_t size, const SoundListEntry& add) {
+namespace {
+
+// Text holds no control bytes but tabs and line ends.
+bool IsText(const void* data, int32_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::none_of(bytes, bytes + std::max(size, 0), [](uint8_t byte) {
+        return byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n';
+    });
+}
+
+}  // namespace
+
+SoundListDamage ReadSoundList(const void* data, int32_t size, const SoundListEntry& add) {
+    SoundListDamage damage;
+    if (!IsText(data, size)) {
+        damage.notText = true;
+        return damage;
+    }
     CPSectionReader lines(data, size);
+    int32_t entry = 0;
     for (std::string line; lines.ReadLine(line);) {
+        ++entry;
         CPTokenizer fields(line, ";", true);
         std::string name;
         std::string fileName;
@@ -14,6 +35,12 @@ void ReadSoundList(const void* data, int32_t size, const SoundListEntry& add) {
         fields.NextToken(name);
         fields.NextToken(fileName);
         fields.NextToken(kind);
+        if (fileName.empty()) {
+            damage.firstLeftOut = damage.entriesLeftOut == 0 ? entry : damage.firstLeftOut;
+            ++damage.entriesLeftOut;
+            continue;
+        }
         add(name, fileName, ToLowerText(kind) == "3d");
     }
+    return damage;
 }

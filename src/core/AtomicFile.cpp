@@ -1,48 +1,32 @@
 #include "core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 
 #include "core/PLog.h"
 #include "core/PathResolver.h"
 #include "core/TextUtils.h"
+#include "core/WriteAll.h"
 
 namespace {
 
-// mkstemp replaces the six X; the marker lets start-up know our leftovers.
-constexpr const char* kTemporaryMarker = ".tmp-";
-constexpr size_t kUniqueLength = 6;
+// "<name>.bf-writing-<pid>-<n>": only our writer makes such names, and the
+// process id tells start-up whether the writer still runs.
+constexpr const char* kTemporaryMarker = ".bf-writing-";
+// Leftovers of earlier processes with the same id that one save steps past.
+constexpr int kMaxTemporaryAttempts = 100;
+constexpr int kMaxLinkDepth = 40;
 
 // The folders the game writes files to, besides the game folder itself.
 constexpr const char* kWrittenFolders[] = {"Data", "Data\\Saves"};
-
-bool WriteAll(int file, const uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(file, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// A new file gets the usual mode, a replaced one keeps its own.
-mode_t ModeFor(const std::string& hostPath) {
-    struct stat info;
-    return ::stat(hostPath.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
-}
 
 bool SyncFolderOf(const std::string& hostPath) {
     const std::string folder = std::filesystem::path(hostPath).parent_path().string();
@@ -57,15 +41,75 @@ bool SyncFolderOf(const std::string& hostPath) {
 
 std::string Reason(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
 
-// Every byte into the open temporary file, with the target's mode, and onto
-// the disk.
-bool FillTemporary(int file, const std::string& hostPath, const uint8_t* bytes, size_t size, std::string& why) {
-    if (!WriteAll(file, bytes, size)) {
-        why = Reason("cannot write");
+// The file the path leads to through the symbolic links of its last
+// component; the path itself when it is no link (or nothing yet).
+bool FollowLinks(const std::string& hostPath, std::string& target, std::string& why) {
+    std::filesystem::path path = hostPath;
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+            target = path.string();
+            return true;
+        }
+        const std::filesystem::path link = std::filesystem::read_symlink(path, error);
+        if (error) {
+            why = "cannot read the link: " + error.message();
+            return false;
+        }
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    why = "too many links";
+    return false;
+}
+
+// Created with the mode the umask leaves a new file.
+int CreateTemporary(const std::string& target, std::string& temporaryPath) {
+    const std::string stem = target + kTemporaryMarker + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
+        temporaryPath = stem + std::to_string(attempt);
+        const int file = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file >= 0 || errno != EEXIST) {
+            return file;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The process whose writer made a temporary file of that name; 0 for a
+// name our writer does not make.
+pid_t WriterOf(const std::string& name) {
+    const size_t marker = name.rfind(kTemporaryMarker);
+    if (marker == std::string::npos || marker == 0) {
+        return 0;
+    }
+    const size_t digits = marker + std::strlen(kTemporaryMarker);
+    const size_t dash = name.find('-', digits);
+    const auto allDigits = [&name](size_t from, size_t to) {
+        return from < to && to - from <= 9 &&
+               std::all_of(name.begin() + from, name.begin() + to, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string::npos || !allDigits(digits, dash) || !allDigits(dash + 1, name.size())) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(name.substr(digits, dash - digits)));
+}
+
+// This process writes nothing while it looks, so a file of its own id is
+// an earlier process's.
+bool IsRunning(pid_t pid) { return pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+// Every byte into the open temporary file and onto the disk. It takes the
+// mode of the file it replaces before any byte, so no one reads them whom
+// that mode keeps out.
+bool FillTemporary(int file, const std::string& target, const uint8_t* bytes, size_t size, std::string& why) {
+    struct stat replaced;
+    if (::stat(target.c_str(), &replaced) == 0 && ::fchmod(file, replaced.st_mode & 07777) != 0) {
+        why = Reason("cannot set its mode");
         return false;
     }
-    if (::fchmod(file, ModeFor(hostPath)) != 0) {
-        why = Reason("cannot set its mode");
+    if (!WriteAll(file, bytes, size)) {
+        why = Reason("cannot write");
         return false;
     }
     if (::fsync(file) != 0) {
@@ -75,12 +119,17 @@ bool FillTemporary(int file, const std::string& hostPath, const uint8_t* bytes, 
     return true;
 }
 
+bool IsStray(const std::filesystem::directory_entry& entry) {
+    std::error_code error;
+    const pid_t writer = WriterOf(entry.path().filename().string());
+    return writer > 0 && entry.is_regular_file(error) && !IsRunning(writer);
+}
+
 int RemoveTemporaryFilesIn(const std::filesystem::path& folder) {
     int removed = 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error) && IsTemporaryFileName(entry.path().filename().string()) &&
-            std::filesystem::remove(entry.path(), error)) {
+        if (IsStray(entry) && std::filesystem::remove(entry.path(), error)) {
             ++removed;
         }
     }
@@ -90,18 +139,22 @@ int RemoveTemporaryFilesIn(const std::filesystem::path& folder) {
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& hostPath, const uint8_t* bytes, size_t size, std::string& why) {
-    std::string temporaryPath = hostPath + kTemporaryMarker + std::string(kUniqueLength, 'X');
-    const int file = ::mkstemp(temporaryPath.data());
+    std::string target;
+    if (!FollowLinks(hostPath, target, why)) {
+        return false;
+    }
+    std::string temporaryPath;
+    const int file = CreateTemporary(target, temporaryPath);
     if (file < 0) {
         why = Reason("cannot create a temporary file");
         return false;
     }
-    bool done = FillTemporary(file, hostPath, bytes, size, why);
+    bool done = FillTemporary(file, target, bytes, size, why);
     if (::close(file) != 0 && done) {
         why = Reason("cannot close");
         done = false;
     }
-    if (done && std::rename(temporaryPath.c_str(), hostPath.c_str()) != 0) {
+    if (done && std::rename(temporaryPath.c_str(), target.c_str()) != 0) {
         why = Reason("cannot replace");
         done = false;
     }
@@ -109,26 +162,9 @@ bool ReplaceFileAtomically(const std::string& hostPath, const uint8_t* bytes, si
         std::remove(temporaryPath.c_str());
         return false;
     }
-    if (!SyncFolderOf(hostPath)) {
+    if (!SyncFolderOf(target)) {
         LogMessage(GetLogStream(), 0, "File %s is replaced, but its folder cannot be synced: %s",
-                   ClipForLog(hostPath).c_str(), std::strerror(errno));
-    }
-    return true;
-}
-
-bool IsTemporaryFileName(const std::string& name) {
-    const size_t marker = std::strlen(kTemporaryMarker);
-    if (name.size() <= marker + kUniqueLength) {
-        return false;
-    }
-    const size_t unique = name.size() - kUniqueLength;
-    if (name.compare(unique - marker, marker, kTemporaryMarker) != 0) {
-        return false;
-    }
-    for (size_t i = unique; i < name.size(); ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) {
-            return false;
-        }
+                   ClipForLog(target).c_str(), std::strerror(errno));
     }
     return true;
 }

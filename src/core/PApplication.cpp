@@ -100,8 +100,15 @@ void CPApplication::RunApplication(HINSTANCE instance) {
     GetConfig()->Load("config.cfg");
     GetGameData()->LoadStrings();
     HWND window = nullptr;
-    CreateMainWindow(instance, &window, g_Settings.fullScreen == 0, g_Settings.screenWidth, g_Settings.screenHeight,
-                     "Brackenfold");
+    // Without a window there is nothing to play on: say so and leave every
+    // file as it was.
+    if (plat::Failed(CreateMainWindow(instance, &window, g_Settings.fullScreen == 0, g_Settings.screenWidth,
+                                      g_Settings.screenHeight, "Brackenfold"))) {
+        plat::win::ShowFatalMessage("Brackenfold cannot start", "No window can be opened: " + windowError_ + ".");
+        DeleteServices();
+        exitStatus_ = 1;
+        return;
+    }
     Tasks tasks;
     const Stage stage = StartTasks(tasks, instance, window);
     if (stage == Stage::A) {
@@ -179,10 +186,10 @@ void CPApplication::CreateServices() {
 
 int32_t CPApplication::CreateMainWindow(HINSTANCE, HWND* windowOut, bool windowed, int32_t width, int32_t height,
                                         const std::string& title) {
-    window_ = Window::Create(title, width, height, windowed);
+    window_ = Window::Create(title, width, height, windowed, &windowError_);
     if (!window_) {
         LogMessage(GetLogStream(), 0, "Window: %dx%d cannot be made; trying the default size", width, height);
-        window_ = WindowOfTheDefaultSize(title, windowed);
+        window_ = WindowOfTheDefaultSize(title, windowed, windowError_);
     }
     if (!window_) {
         return static_cast<int32_t>(plat::E_FAIL);
@@ -193,11 +200,12 @@ int32_t CPApplication::CreateMainWindow(HINSTANCE, HWND* windowOut, bool windowe
 
 // The size every screen can show, also kept in the settings, so the next
 // start asks for what worked.
-std::unique_ptr<Window> CPApplication::WindowOfTheDefaultSize(const std::string& title, bool windowed) {
+std::unique_ptr<Window> CPApplication::WindowOfTheDefaultSize(const std::string& title, bool windowed,
+                                                              std::string& why) {
     const SettingValues defaults;
     g_Settings.screenWidth = defaults.screenWidth;
     g_Settings.screenHeight = defaults.screenHeight;
-    return Window::Create(title, defaults.screenWidth, defaults.screenHeight, windowed);
+    return Window::Create(title, defaults.screenWidth, defaults.screenHeight, windowed, &why);
 }
 
 void CPApplication::ConnectKernel(HINSTANCE instance, HWND window) {

@@ -28,7 +28,7 @@ public:
 
     void RunApplication(plat::win::HINSTANCE instance);
     // The process's exit status after the run: 0, or 1 when the game could
-    // not start or its main script stopped on an error.
+    // not start (no data, no window) or its main script stopped on an error.
     int ExitStatus() const { return exitStatus_; }
 
     // A window whose drawing area is width x height, shown at once; 0, or
@@ -47,7 +47,8 @@ private:
     void DeleteServices();
     void WatchMainScript(const CPRefPtr<CPLuaScript>& main);
     void ReportStoppedMainScript() const;
-    static std::unique_ptr<plat::win::Window> WindowOfTheDefaultSize(const std::string& title, bool windowed);
+    static std::unique_ptr<plat::win::Window> WindowOfTheDefaultSize(const std::string& title, bool windowed,
+                                                                      std::string& why);
     void ConnectKernel(plat::win::HINSTANCE instance, plat::win::HWND window);
     Stage StartTasks(Tasks& tasks, plat::win::HINSTANCE instance, plat::win::HWND window);
     void ShutdownStageA();
@@ -57,6 +58,8 @@ private:
     plat::win::MessageSource* messages_;
     CPRender::Direct3DFactory makeDirect3D_;
     std::unique_ptr<plat::win::Window> window_;
+    // Why the last window asked for could not be made.
+    std::string windowError_;
     std::unique_ptr<plat::win::MessageSource> ownMessages_;
     int exitStatus_ = 0;
     // Why the main script stopped, once it has stopped on an error.

@@ -24,12 +24,20 @@ struct ValueRange {
     const char* key;
     float lowest;
     float highest;
+    // The lowest value itself is not usable either.
+    bool lowestExcluded = false;
+
+    bool Holds(float value) const { return (lowestExcluded ? value > lowest : value >= lowest) && value <= highest; }
 };
 
+// The menus are laid out for 640 x 480 at the least. The cursor moves by
+// (1 + mouse) times the mouse's motion: at -1 and below it stands still or
+// runs backwards. "plane" is the brightness, 0 taking the ground away.
 constexpr ValueRange kRanges[] = {
-    {"screenWidth", 1, 16384}, {"screenHeight", 1, 16384}, {"texlod", -1, 15},        {"channels", 1, 2},
-    {"frequency", 8000, 96000}, {"cam_speed", 0, 1},        {"distance", 1, 100000}, {"quadlevels", 0, 8},
-    {"aniso", 0, 1},            {"soundVolume", 0, 1},      {"musicVolume", 0, 1},
+    {"screenWidth", 640, 16384},  {"screenHeight", 480, 16384}, {"texlod", -1, 15},       {"channels", 1, 2},
+    {"frequency", 8000, 96000},   {"cam_speed", 0, 1},          {"distance", 1, 100000}, {"quadlevels", 0, 8},
+    {"aniso", 0, 1},              {"soundVolume", 0, 1},        {"musicVolume", 0, 1},   {"plane", 0, 1},
+    {"mouse", -1, 9, true},       {"psystems", 0, 1000},
 };
 
 // Settings that take one of two values.
@@ -39,14 +47,15 @@ struct ValueChoice {
     int32_t second;
 };
 
-constexpr ValueChoice kChoices[] = {{"screenBPP", 16, 32}, {"bitrate", 8, 16}};
+// "contrast" switches multisampling off or on.
+constexpr ValueChoice kChoices[] = {{"screenBPP", 16, 32}, {"bitrate", 8, 16}, {"contrast", 0, 1}};
 
 bool IsUsable(const std::string& key, const std::string& text) {
     bool isNumber = false;
     const float value = TextToFloat(text, &isNumber);
     for (const ValueRange& range : kRanges) {
         if (key == range.key) {
-            return isNumber && value >= range.lowest && value <= range.highest;
+            return isNumber && range.Holds(value);
         }
     }
     for (const ValueChoice& choice : kChoices) {

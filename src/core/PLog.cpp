@@ -1,10 +1,14 @@
 #include "core/PLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdarg>
 #include <filesystem>
 #include <vector>
 
+#include "core/WriteAll.h"
 #include "platform/PlatError.h"
 
 namespace {
@@ -22,12 +26,12 @@ CPLog::CPLog(const std::string& path, uint64_t sizeLimit)
     // Past a file-size limit a write fails with EFBIG instead of ending the
     // process; the failed write starts a new file.
     std::signal(SIGXFSZ, SIG_IGN);
-    file_ = std::fopen(filePath_.c_str(), "w");
+    OpenFile();
 }
 
 CPLog::~CPLog() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    if (file_ >= 0) {
+        ::close(file_);
     }
 }
 
@@ -43,16 +47,13 @@ void CPLog::Write(int level, const std::string& text) {
 }
 
 void CPLog::WriteToFile(const std::string& text) {
-    const uint64_t size = text.size() + 1;
-    if (file_ != nullptr && written_ > 0 && written_ + size > sizeLimit_ && !StartNewFile()) {
+    const std::string line = text + '\n';
+    if (file_ >= 0 && written_ > 0 && written_ + line.size() > sizeLimit_ && !StartNewFile()) {
         return;
     }
-    for (int attempt = 0; file_ != nullptr && attempt < 2; ++attempt) {
-        std::clearerr(file_);
-        std::fputs(text.c_str(), file_);
-        std::fputc('\n', file_);
-        if (std::fflush(file_) == 0 && std::ferror(file_) == 0) {
-            written_ += size;
+    for (int attempt = 0; file_ >= 0 && attempt < 2; ++attempt) {
+        if (AppendWhole(line)) {
+            written_ += line.size();
             return;
         }
         // Refused (a size limit, a full disk): a fresh file may still take it.
@@ -62,14 +63,30 @@ void CPLog::WriteToFile(const std::string& text) {
     }
 }
 
+// A line the system takes only in part is cut off again, so the file ends
+// with the last whole line.
+bool CPLog::AppendWhole(const std::string& line) {
+    if (WriteAll(file_, line.data(), line.size())) {
+        return true;
+    }
+    if (::ftruncate(file_, static_cast<off_t>(written_)) == 0) {
+        ::lseek(file_, static_cast<off_t>(written_), SEEK_SET);
+    }
+    return false;
+}
+
+bool CPLog::OpenFile() {
+    file_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    written_ = 0;
+    return file_ >= 0;
+}
+
 // The current file becomes the old one; false, and no file, when no new one
 // can be opened.
 bool CPLog::StartNewFile() {
-    std::fclose(file_);
+    ::close(file_);
     std::rename(filePath_.c_str(), oldFilePath_.c_str());
-    file_ = std::fopen(filePath_.c_str(), "w");
-    written_ = 0;
-    return file_ != nullptr;
+    return OpenFile();
 }
 
 void CPLog::SetCapture(Sink sink) { capture_ = std::move(sink); }

@@ -8,7 +8,8 @@
 // The process-wide diagnostic log: "log.txt" in the working folder and
 // standard error, one line at a time. The file stays bounded: past its size
 // limit it becomes "log.old.txt" (replacing the one before) and a new
-// "log.txt" begins. A write the system refuses never ends the program.
+// "log.txt" begins. A write the system refuses never ends the program, and
+// every file holds whole lines only.
 class CPLog {
 public:
     using Sink = std::function<void(int level, const std::string& text)>;
@@ -33,13 +34,15 @@ public:
 
 private:
     void WriteToFile(const std::string& text);
+    bool AppendWhole(const std::string& line);
+    bool OpenFile();
     bool StartNewFile();
 
     std::string filePath_;
     std::string oldFilePath_;
     uint64_t sizeLimit_;
     uint64_t written_ = 0;
-    FILE* file_ = nullptr;
+    int file_ = -1;
     bool echo_ = true;
     Sink capture_;
 };

@@ -22,6 +22,14 @@ std::string ReadFailureReason(const std::string& path) {
 }
 
 void LogReadFailure(const std::string& what, const std::string& path) {
+    LogReadFailure(what, path, ReadFailureReason(path));
+}
+
+void LogReadFailure(const std::string& what, const std::string& path, const std::string& why) {
     LogMessage(GetLogStream(), 0, "%s: cannot read %s: %s", ClipForLog(what).c_str(), ClipForLog(path).c_str(),
-               ReadFailureReason(path).c_str());
+               why.c_str());
+}
+
+std::string TooLargeReason(uint64_t limit) {
+    return "it is damaged: larger than a file of its kind can be (" + std::to_string(limit) + " bytes)";
 }

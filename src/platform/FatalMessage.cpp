@@ -5,18 +5,17 @@
 #include <cstring>
 
 #include "core/PLog.h"
+#include "platform/Window.h"
 
 namespace plat::win {
 namespace {
 
 bool HasScreen() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!StartVideo()) {
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool screen = driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return screen;
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
 }  // namespace

@@ -33,23 +33,30 @@ Display* X11DisplayOf(SDL_Window* window) {
     return info.info.x11.display;
 }
 
+// Logs the reason and hands it to the caller; false.
+bool Refuse(std::string* why, const std::string& reason) {
+    LogMessage(GetLogStream(), 0, "Window: %s", reason.c_str());
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
 }  // namespace
 
-// Shut down and brought up again, video can lose the display (an X server
-// then refuses the next window), so once up it stays up for the process.
-bool StartVideo() {
+bool StartVideo(std::string* why) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        LogMessage(GetLogStream(), 0, "SDL video init failed: %s", SDL_GetError());
-        return false;
+        return Refuse(why, std::string("video cannot start: ") + SDL_GetError());
     }
     return true;
 }
 
-std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool windowed) {
-    if (!StartVideo()) {
+std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool windowed,
+                                       std::string* why) {
+    if (!StartVideo(why)) {
         return nullptr;
     }
     // Pixels the graphics device can draw the back buffer into directly;
@@ -59,9 +66,8 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && (width > desktop.w || height > desktop.h)) {
-        LogMessage(GetLogStream(), 0, "A window of %dx%d does not fit the %dx%d screen", width, height, desktop.w,
-                   desktop.h);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Refuse(why, "a window of " + std::to_string(width) + "x" + std::to_string(height) + " does not fit the " +
+                        std::to_string(desktop.w) + "x" + std::to_string(desktop.h) + " screen");
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
@@ -71,7 +77,7 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (window == nullptr) {
-        LogMessage(GetLogStream(), 0, "Window creation failed: %s", SDL_GetError());
+        Refuse(why, std::string("the window cannot be made: ") + SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<Window> made(new Window(window, windowed));

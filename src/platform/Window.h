@@ -14,7 +14,9 @@ namespace plat::win {
 // screen is refused.
 class Window {
 public:
-    static std::unique_ptr<Window> Create(const std::string& title, int width, int height, bool windowed);
+    // Null when no window can be made, with the reason in why (when given).
+    static std::unique_ptr<Window> Create(const std::string& title, int width, int height, bool windowed,
+                                          std::string* why = nullptr);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -38,8 +40,10 @@ private:
     bool displayLost_ = false;
 };
 
-// Brings SDL's video up, once for the process; false when it cannot.
-bool StartVideo();
+// Brings SDL's video up, once for the process, and leaves it up: shut down
+// and brought up again, video can lose the display (an X server then
+// refuses the next window). False, with the reason in why, when it cannot.
+bool StartVideo(std::string* why = nullptr);
 
 // Default processing of a window message: 0. The window system moves,
 // sizes and focuses the window itself, and the window lives until its owner

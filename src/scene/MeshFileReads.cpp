@@ -1,5 +1,7 @@
 #include "scene/MeshFileReads.h"
 
+#include <algorithm>
+
 #include "core/PFileReader.h"
 #include "core/TextUtils.h"
 
@@ -9,22 +11,36 @@ uint32_t BytesLeft(const CPFileReader& reader) {
     return reader.IsAtEnd() ? 0 : reader.GetLength() - reader.GetCursor();
 }
 
-}  // namespace
-
-bool ReadRecordCount(CPFileReader& reader, uint32_t recordSize, int32_t& count) {
+// A count as the file holds it; false when none is left to read.
+bool ReadStoredCount(CPFileReader& reader, int32_t& count) {
     if (BytesLeft(reader) < sizeof(int32_t)) {
         return false;
     }
     count = reader.ReadInt();
-    if (count < 0) {
-        count = 0;
-    }
+    return true;
+}
+
+bool RecordsFit(const CPFileReader& reader, uint32_t recordSize, int32_t count) {
     return static_cast<uint64_t>(count) * recordSize <= BytesLeft(reader);
+}
+
+}  // namespace
+
+bool ReadRecordCount(CPFileReader& reader, uint32_t recordSize, int32_t& count) {
+    if (!ReadStoredCount(reader, count)) {
+        return false;
+    }
+    count = std::max(count, 0);
+    return RecordsFit(reader, recordSize, count);
+}
+
+bool ReadMeshCount(CPFileReader& reader, uint32_t recordSize, int32_t& count) {
+    return ReadStoredCount(reader, count) && count >= 0 && RecordsFit(reader, recordSize, count);
 }
 
 bool ReadVertices(CPFileReader& reader, uint32_t diffuse, std::vector<CPVertex>& vertices) {
     int32_t count = 0;
-    if (!ReadRecordCount(reader, sizeof(CPVertex), count)) {
+    if (!ReadMeshCount(reader, sizeof(CPVertex), count)) {
         return false;
     }
     vertices.resize(static_cast<size_t>(count));
@@ -39,7 +55,7 @@ bool ReadVertices(CPFileReader& reader, uint32_t diffuse, std::vector<CPVertex>&
 
 bool ReadIndices(CPFileReader& reader, std::vector<uint16_t>& indices) {
     int32_t count = 0;
-    if (!ReadRecordCount(reader, sizeof(uint16_t), count)) {
+    if (!ReadMeshCount(reader, sizeof(uint16_t), count)) {
         return false;
     }
     indices.resize(static_cast<size_t>(count));

@@ -17,6 +17,9 @@ class CPFileReader;
 // A count of records of recordSize bytes each; a negative count reads as 0.
 // False when that many records cannot fit in what is left.
 bool ReadRecordCount(CPFileReader& reader, uint32_t recordSize, int32_t& count);
+// A count of a mesh file: as ReadRecordCount, but a negative count is
+// damage and false too.
+bool ReadMeshCount(CPFileReader& reader, uint32_t recordSize, int32_t& count);
 // A vertex count and the vertices, each diffuse colour replaced by diffuse.
 bool ReadVertices(CPFileReader& reader, uint32_t diffuse, std::vector<CPVertex>& vertices);
 // An index count and the 16-bit indices.

@@ -5,6 +5,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/CheckedNumber.h"
 #include "core/PFileFinder.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
@@ -83,7 +84,7 @@ CPBoundingVolume ShapeVolume(const MeshCollisionRecord& shape) {
 // part volume for every box.
 bool ReadShapes(CPFileReader& reader, CPGameObject& object) {
     int32_t count = 0;
-    if (!ReadRecordCount(reader, MeshCollisionRecord::kFileSize, count)) {
+    if (!ReadMeshCount(reader, MeshCollisionRecord::kFileSize, count)) {
         return false;
     }
     CPPhysicData* const physics = object.GetPhysicData().Get();
@@ -116,14 +117,16 @@ bool ExistsOnDisk(const std::string& path) {
 }
 
 // Locators are read so the file is used whole; nothing takes their places.
-void SkipLocators(CPFileReader& reader) {
+// False when they do not read whole.
+bool SkipLocators(CPFileReader& reader) {
     int32_t count = 0;
-    bool fits = ReadRecordCount(reader, kLocatorSize, count);
+    bool fits = ReadMeshCount(reader, kLocatorSize, count);
     std::string name;
     D3DXMATRIX place;
     for (int32_t i = 0; fits && i < count; ++i) {
         fits = ReadSizedString(reader, name) && ReadColumns(reader, place);
     }
+    return fits;
 }
 
 void Attach(const CPRefPtr<CPGameObject>& parent, const CPRefPtr<CPGameObject>& object) {
@@ -218,7 +221,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, Mo
 CPRefPtr<CPGameObject> CPMeshLibrary::ReadMeshRoots(CPFileReader& reader, const std::string& name, bool p3d,
                                                     ModelDescription& description, int32_t layerOffset) {
     int32_t rootCount = 0;
-    if (!SkipBytes(reader, 4) || !ReadRecordCount(reader, p3d ? kP3dNodeSize : kPlainNodeSize, rootCount)) {
+    if (!SkipBytes(reader, 4) || !ReadMeshCount(reader, p3d ? kP3dNodeSize : kPlainNodeSize, rootCount)) {
         return nullptr;
     }
     const auto readNode = [&]() {
@@ -238,11 +241,8 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadMeshRoots(CPFileReader& reader, const 
             }
         }
     }
-    if (!root) {
+    if (!root || (!reader.IsAtEnd() && !SkipLocators(reader))) {
         return nullptr;
-    }
-    if (!reader.IsAtEnd()) {
-        SkipLocators(reader);
     }
     root->UpdateTransform();
     return root;
@@ -306,7 +306,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNode(CPFileReader& reader, ModelDescri
     std::vector<uint16_t> indices;
     int32_t boxes = 0;
     bool fits = ReadVertices(reader, vertexColour_, vertices) && ReadIndices(reader, indices) &&
-                ReadRecordCount(reader, kBoxRecordSize, boxes);
+                ReadMeshCount(reader, kBoxRecordSize, boxes);
     mesh->SetGeometry(std::move(vertices), std::move(indices));
     for (int32_t i = 0; fits && i < boxes; ++i) {
         D3DXVECTOR3 centre;
@@ -356,7 +356,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::FinishNode(const CPRefPtr<CPGameObject>& o
                                                  const std::function<CPRefPtr<CPGameObject>()>& readChild,
                                                  ModelDescription& description, int32_t layerOffset) {
     int32_t children = 0;
-    fits = fits && ReadRecordCount(reader, childSize, children);
+    fits = fits && ReadMeshCount(reader, childSize, children);
     for (int32_t i = 0; fits && i < children; ++i) {
         const CPRefPtr<CPGameObject> child = readChild();
         fits = static_cast<bool>(child);
@@ -416,9 +416,9 @@ bool CPMeshLibrary::AddNodeAnimation(const CPRefPtr<CPGameObject>& node, CPFileR
     auto* const animated = dynamic_cast<CPAnimatedObject*>(node->GetRenderable().Get());
     int32_t shapes = 0;
     int32_t children = 0;
-    bool fits = animation && ReadRecordCount(reader, MeshCollisionRecord::kFileSize, shapes) &&
+    bool fits = animation && ReadMeshCount(reader, MeshCollisionRecord::kFileSize, shapes) &&
                 SkipBytes(reader, static_cast<uint32_t>(shapes) * MeshCollisionRecord::kFileSize) &&
-                ReadRecordCount(reader, kAnimatedNodeSize, children);
+                ReadMeshCount(reader, kAnimatedNodeSize, children);
     if (animation && animated != nullptr) {
         animated->AddAnimation(animationName, animation);
     }
@@ -552,6 +552,36 @@ CPRefPtr<CPGameObject> CPMeshLibrary::MakeParticleObject(const std::string& name
     return object;
 }
 
+namespace {
+
+// A step of no time passes at once; a positive one shorter than the
+// shortest interval could never be shown.
+NumberRange KeyTimeRange(float time) {
+    return time > 0.0f ? NumberRange{kShortestInterval, kLongestTime} : NumberRange{0.0, kLongestTime};
+}
+
+// Times the animation can play and matrices that keep the part in the
+// world; the first key that has neither is logged.
+bool KeysPlayable(const std::string& path, const std::string& part, const std::vector<D3DXMATRIX>& matrices,
+                  const std::vector<float>& times) {
+    constexpr const char* kOutcome = "the part's animation is left out";
+    for (size_t k = 0; k < times.size(); ++k) {
+        if (!CheckNumber(times[k], KeyTimeRange(times[k]), {path, part, "key time", kOutcome})) {
+            return false;
+        }
+        for (const auto& row : matrices[k].m) {
+            for (const float value : row) {
+                if (!CheckNumber(value, kAnyDistance, {path, part, "key matrix", kOutcome})) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CPMeshLibrary::LoadPartAnimation(const std::string& file, PartAnimationTable& table) {
     CPFileReader reader("Data\\Animations\\" + file);
     if (reader.Load() != plat::S_OK) {
@@ -569,7 +599,7 @@ void CPMeshLibrary::LoadPartAnimation(const std::string& file, PartAnimationTabl
             times[k] = reader.ReadFloat();
             ReadColumns(reader, matrices[k]);
         }
-        if (fits) {
+        if (fits && KeysPlayable(reader.GetPath(), name, matrices, times)) {
             ToLowerText(name);
             const CPRefPtr<CPPartAnimation> animation(new CPPartAnimation);
             animation->SetKeys(std::move(matrices), std::move(times));

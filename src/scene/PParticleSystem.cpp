@@ -17,6 +17,10 @@ using plat::gfxx::D3DXVECTOR4;
 namespace {
 
 constexpr float kDegree = 0.017453292f;
+// A pass far longer than the interval (the process stopped for days)
+// spawns no more than a second's worth of one emitter at the shortest
+// interval; a system of more emitters emits that much less often.
+constexpr size_t kMostSpawnsPerPass = 1000;
 
 // A point in the box of half extents around the origin.
 float InBox(float half) {
@@ -82,7 +86,12 @@ void CPParticleSystem::Update() {
     // An interval of 0 or less emits at most once a pass, and only when time
     // passed, so a bad interval never stalls the loop.
     const bool endlessInterval = !(interval_ > 0.0f);
-    while (accumulator_ > std::max(interval_, 0.0f)) {
+    const size_t mostEmissions = std::max<size_t>(1, kMostSpawnsPerPass / std::max<size_t>(1, emitters_.size()));
+    for (size_t emissions = 0; accumulator_ > std::max(interval_, 0.0f); ++emissions) {
+        if (emissions == mostEmissions) {
+            PassOverBacklog();
+            break;
+        }
         const float step = endlessInterval ? accumulator_ : interval_;
         accumulator_ -= step;
         elapsed_ += step;
@@ -101,6 +110,17 @@ void CPParticleSystem::Update() {
         owner_->FindScriptedAncestor()->ApplyBurnMaterial();
     }
     elapsed_ += accumulator_ - old;
+}
+
+// The emissions beyond the most a pass takes are passed over whole, so
+// the phase stays; their time still counts towards the lifetime.
+void CPParticleSystem::PassOverBacklog() {
+    const float kept = std::fmod(accumulator_, interval_);
+    elapsed_ += accumulator_ - kept;
+    accumulator_ = kept;
+    if (lifetime_ > 0.0f && elapsed_ > lifetime_) {
+        End();
+    }
 }
 
 CPRefPtr<CPParticleSystem> CPParticleSystem::CloneSystem() const {

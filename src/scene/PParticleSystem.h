@@ -17,6 +17,7 @@ class CPGameObject;
 class CPParticleSystem : public CPTask {
 public:
     static constexpr float kDefaultInterval = 0.5f;
+    static constexpr float kEndless = -1.0f;
 
     // Looks the names up in the particle manager's emitter definitions;
     // names it lacks are skipped. The owner is not held.
@@ -53,6 +54,7 @@ public:
     const std::vector<std::string>& GetNames() const { return names_; }
 
 private:
+    void PassOverBacklog();
     void Emit() const;
     // The request of one emitter; only the first is placed at the owner.
     ParticleSpawnRecord Request(const ParticleEmitterDef& emitter, const plat::gfxx::D3DXMATRIX& world,
@@ -62,7 +64,7 @@ private:
     std::vector<std::string> names_;
     float accumulator_ = 0.0f;
     float interval_ = kDefaultInterval;
-    float lifetime_ = -1.0f;
+    float lifetime_ = kEndless;
     float elapsed_ = 0.0f;
     float damage_ = 0.0f;
     plat::gfxx::D3DXVECTOR3 direction_;

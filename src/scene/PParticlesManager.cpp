@@ -2,6 +2,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/CheckedNumber.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "platform/Random.h"
@@ -17,6 +18,8 @@ constexpr const char* kSpotsFile = "Data\\spots.dat";
 constexpr const char* kSystemsFile = "Data\\particlesystems.dat";
 constexpr const char* kFlamesFile = "Data\\flames.dat";
 constexpr float kDegree = 0.017453292f;
+// Where the intervals of CreateSystem come from.
+constexpr const char* kModelSystems = "a model's \"psystem\" record";
 
 // Loads a particle file whole; logs and answers false when it cannot.
 bool LoadFile(CPFileReader& file) {
@@ -91,7 +94,7 @@ bool CPParticlesManager::LoadQuadDefinitions(const char* path, int32_t baseLayer
     if (!LoadFile(file)) {
         return false;
     }
-    ReadQuadDefinitions(file.GetData(), Size(file),
+    ReadQuadDefinitions(path, file.GetData(), Size(file),
                         [&](const QuadDefinitionLine& line) { AddDefinition(line, baseLayer, spots); });
     return true;
 }
@@ -116,9 +119,8 @@ bool CPParticlesManager::LoadEmitterDefinitions() {
     if (!LoadFile(file)) {
         return false;
     }
-    ReadEmitterDefinitions(file.GetData(), Size(file), [&](const std::string& name, const ParticleEmitterDef& emitter) {
-        emitters_[name] = emitter;
-    });
+    ReadEmitterDefinitions(kSystemsFile, file.GetData(), Size(file),
+                           [&](const std::string& name, const ParticleEmitterDef& emitter) { emitters_[name] = emitter; });
     return true;
 }
 
@@ -127,7 +129,7 @@ bool CPParticlesManager::LoadFlames() {
     if (!LoadFile(file)) {
         return false;
     }
-    ReadFlameDefinitions(file.GetData(), Size(file), [&](const FlameDefinitionLine& line) {
+    ReadFlameDefinitions(kFlamesFile, file.GetData(), Size(file), [&](const FlameDefinitionLine& line) {
         const CPRefPtr<CPParticleSystem> flame(new CPParticleSystem(nullptr, line.emitters));
         flame->SetEmissionInterval(line.interval);
         flame->SetLifetime(line.lifetime);
@@ -188,7 +190,11 @@ CPRefPtr<CPTask> CPParticlesManager::CreateSystem(CPGameObject* owner, const std
     // Names that resolve to nothing still make a system: it spawns nothing
     // but its emissions reach the owner's script as every system's do.
     const CPRefPtr<CPParticleSystem> system(new CPParticleSystem(owner, definitions));
-    system->SetEmissionInterval(interval);
+    const std::string_view entry = owner != nullptr ? std::string_view(owner->GetName()) : std::string_view();
+    if (CheckNumber(interval, IntervalRange(interval),
+                    {kModelSystems, entry, "emission interval", "the system keeps its default"})) {
+        system->SetEmissionInterval(interval);
+    }
     return system;
 }
 

@@ -1,26 +1,39 @@
 #include "scene/ParticleFiles.h"
 
+#include <optional>
+#include <string_view>
+
+#include "core/CheckedItems.h"
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
 #include "core/TextUtils.h"
 
-using plat::gfxx::D3DXVECTOR3;
-
 namespace {
 
-// The tokens of a line; those it lacks read as empty.
+// Frames of one atlas at most, as of a shot's flip-book.
+constexpr int32_t kMostAtlasFrames = 65536;
+// Any count of 0 or less makes no atlas.
+constexpr NumberRange kAtlasCount{kLeastWhole, kMostAtlasFrames};
+
+// The tokens of a line and their checked reader; the entry is the line's
+// first token.
 class LineFields {
 public:
-    LineFields(const std::string& line, const char* delimiter) : tokens_(CPTokenizer::Split(line, delimiter, true)) {}
+    LineFields(const char* file, const std::string& line, const char* delimiter)
+        : tokens_(CPTokenizer::Split(line, delimiter, true)), items_(file, Entry(), tokens_) {}
+    LineFields(const char* file, std::string_view entry, const std::string& line, const char* delimiter)
+        : tokens_(CPTokenizer::Split(line, delimiter, true)), items_(file, entry, tokens_) {}
 
-    const std::string& Text(size_t index) const { return index < tokens_.size() ? tokens_[index] : empty_; }
-    int32_t Int(size_t index) const { return TextToInt(Text(index)); }
-    float Float(size_t index) const { return TextToFloat(Text(index)); }
-    D3DXVECTOR3 Vector(size_t first) const { return {Float(first), Float(first + 1), Float(first + 2)}; }
+    LineFields(const LineFields&) = delete;
+    LineFields& operator=(const LineFields&) = delete;
+
+    CheckedItems& Items() { return items_; }
 
 private:
+    std::string_view Entry() const { return tokens_.empty() ? std::string_view() : tokens_[0]; }
+
     std::vector<std::string> tokens_;
-    std::string empty_;
+    CheckedItems items_;
 };
 
 void ForEachLine(const void* data, int32_t size, const std::function<void(const std::string&)>& take) {
@@ -30,59 +43,88 @@ void ForEachLine(const void* data, int32_t size, const std::function<void(const 
     }
 }
 
-// "a:r:g:b:size" groups separated by ",".
-std::vector<QuadKey> ParseKeys(const std::string& text) {
+// "a:r:g:b:size" groups separated by ","; none when a number is refused.
+std::optional<std::vector<QuadKey>> ParseKeys(const char* file, std::string_view entry, const std::string& text) {
     std::vector<QuadKey> keys;
     for (const std::string& group : CPTokenizer::Split(text, ",", true)) {
-        const LineFields values(group, ":");
-        keys.push_back(QuadKey{values.Float(0), values.Float(1), values.Float(2), values.Float(3), values.Float(4)});
+        LineFields fields(file, entry, group, ":");
+        CheckedItems& values = fields.Items();
+        keys.push_back(QuadKey{values.Number(0, "key alpha", kAnyAmount), values.Number(1, "key red", kAnyAmount),
+                               values.Number(2, "key green", kAnyAmount), values.Number(3, "key blue", kAnyAmount),
+                               values.Number(4, "key size", kAnyDistance)});
+        if (!values.Usable()) {
+            return std::nullopt;
+        }
     }
     return keys;
 }
 
+// With columns there are at most so many rows; without, any.
+NumberRange RowRange(int32_t columns) {
+    return columns > 0 ? NumberRange{kLeastWhole, static_cast<double>(kMostAtlasFrames / columns)} : kAtlasCount;
+}
+
 }  // namespace
 
-void ReadQuadDefinitions(const void* data, int32_t size, const QuadDefinitionSink& add) {
-    ForEachLine(data, size, [&](const std::string& line) {
-        const LineFields fields(line, " ");
+void ReadQuadDefinitions(const char* file, const void* data, int32_t size, const QuadDefinitionSink& add) {
+    ForEachLine(data, size, [&](const std::string& text) {
+        LineFields fields(file, text, " ");
+        CheckedItems& line = fields.Items();
         QuadDefinitionLine definition;
-        definition.name = fields.Text(0);
-        definition.texture = fields.Text(1);
-        definition.effect = fields.Text(2);
-        definition.atlasColumns = fields.Int(3);
-        definition.atlasRows = fields.Int(4);
-        definition.layerOffset = fields.Int(7);
-        definition.keys = ParseKeys(fields.Text(8));
-        add(definition);
+        definition.name = line.Text(0);
+        definition.texture = line.Text(1);
+        definition.effect = line.Text(2);
+        definition.atlasColumns = line.Whole(3, "atlas columns", kAtlasCount);
+        definition.atlasRows = line.Whole(4, "atlas rows", RowRange(definition.atlasColumns));
+        definition.layerOffset = line.Whole(7, "layer offset", kAnyLayer);
+        if (!line.Usable()) {
+            return;
+        }
+        std::optional<std::vector<QuadKey>> keys = ParseKeys(file, definition.name, line.Text(8));
+        if (keys) {
+            definition.keys = std::move(*keys);
+            add(definition);
+        }
     });
 }
 
-void ReadEmitterDefinitions(const void* data, int32_t size, const EmitterDefinitionSink& add) {
-    ForEachLine(data, size, [&](const std::string& line) {
-        const LineFields fields(line, " ");
+void ReadEmitterDefinitions(const char* file, const void* data, int32_t size, const EmitterDefinitionSink& add) {
+    ForEachLine(data, size, [&](const std::string& text) {
+        LineFields fields(file, text, " ");
+        CheckedItems& line = fields.Items();
         ParticleEmitterDef emitter;
-        emitter.particleName = fields.Text(1);
-        emitter.life = fields.Float(2);
-        emitter.size = fields.Float(3);
-        emitter.growth = fields.Float(4);
-        emitter.fade = fields.Int(5) != 0;
-        emitter.speed = fields.Float(6);
-        emitter.spread = fields.Int(7);
-        emitter.direction = fields.Vector(8);
-        emitter.acceleration = fields.Vector(11);
-        emitter.box = fields.Vector(14);
-        add(fields.Text(0), emitter);
+        emitter.particleName = line.Text(1);
+        emitter.life = line.Number(2, "life", kAnyTime);
+        emitter.size = line.Number(3, "size", kAnyDistance);
+        emitter.growth = line.Number(4, "growth", kAnyDistance);
+        emitter.fade = line.Whole(5, "fade flag", kAnyWhole) != 0;
+        emitter.speed = line.Number(6, "speed", kAnyDistance);
+        emitter.spread = line.Whole(7, "spread", kAnyWhole);
+        emitter.direction = line.Vector(8, "direction", kAnyAmount);
+        emitter.acceleration = line.Vector(11, "acceleration", kAnyDistance);
+        emitter.box = line.Vector(14, "box", kAnyDistance);
+        if (line.Usable()) {
+            add(line.Text(0), emitter);
+        }
     });
 }
 
-void ReadFlameDefinitions(const void* data, int32_t size, const FlameDefinitionSink& add) {
-    ForEachLine(data, size, [&](const std::string& line) {
-        const LineFields fields(line, ";");
+// A field refused keeps the value a system has of its own.
+void ReadFlameDefinitions(const char* file, const void* data, int32_t size, const FlameDefinitionSink& add) {
+    int32_t type = 0;
+    ForEachLine(data, size, [&](const std::string& text) {
+        const std::string entry = "flame " + std::to_string(type++);
+        LineFields fields(file, entry, text, ";");
+        const CheckedItems& line = fields.Items();
+        const auto read = [&](size_t index, const char* field, const NumberRange& range, float& value) {
+            const NumberSource source{file, entry, field, "the flame keeps its default"};
+            value = ReadCheckedFloat(line.Text(index), range, source).value_or(value);
+        };
         FlameDefinitionLine flame;
-        flame.emitters = CPTokenizer::Split(fields.Text(0), ",", true);
-        flame.interval = fields.Float(1);
-        flame.lifetime = fields.Float(2);
-        flame.damage = fields.Float(3);
+        flame.emitters = CPTokenizer::Split(line.Text(0), ",", true);
+        read(1, "emission interval", IntervalRange(TextToFloat(line.Text(1))), flame.interval);
+        read(2, "lifetime", kAnyTime, flame.lifetime);
+        read(3, "damage", kAnyAmount, flame.damage);
         add(flame);
     });
 }

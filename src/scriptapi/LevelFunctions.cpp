@@ -33,10 +33,11 @@ void SetFlagOfLevel(lua_State* state, bool CPLevel::*flag) {
 
 namespace scriptfn {
 
+// Answers whether the level loaded, so a script can say at once that it
+// cannot be played.
 int InitLevel(lua_State* state) {
     const std::string name(ReadCheckedTextArg(state, 1));
-    CreateLevel(name, ReadFlagArg(state, 2), ReadFlagArg(state, 3));
-    return 0;
+    return PushFlag(state, CreateLevel(name, ReadFlagArg(state, 2), ReadFlagArg(state, 3))->IsLoaded());
 }
 
 int StartLevel(lua_State*) {
@@ -58,6 +59,11 @@ int GetLevelTime(lua_State* state) {
 
 int GetTime2(lua_State* state) {
     return PushFromLevel(state, [](const CPLevel& level) { return level.PlayTime; });
+}
+
+// From the first pass the block could roll, without the opening.
+int GetPlayerTime(lua_State* state) {
+    return PushFromLevel(state, [](const CPLevel& level) { return level.PlayerTime; });
 }
 
 int GetTime(lua_State* state) {

@@ -19,14 +19,16 @@ namespace {
 constexpr int32_t kNoSlot = -1;
 constexpr int32_t kNewPlayerSlot = 0;
 
-// A new profile starts over: no slot, the first mission, one point and no
-// best results. Levels passed and medals stay.
+// A new profile starts over: no slot, the first mission, one point, no
+// best results and no medals, which are kept with each slot. Levels passed
+// stay.
 void SetProfile(CPGameData& data, const std::string& name) {
     if (name != data.ProfileName) {
         data.CurrentSlot = kNoSlot;
         data.CurrentMission = 1;
         data.Points = 1;
         data.LevelRecords.fill(LevelRecord{});
+        data.Medals.fill(CPGameData::kNoMedal);
     }
     data.ProfileName = name;
 }
@@ -40,8 +42,10 @@ void WriteSaveSlot(const CPGameData& data, int32_t slot) {
     contents.RacesPassed = data.RacesPassed;
     contents.Mission = data.CurrentMission;
     contents.Records = data.LevelRecords;
+    contents.Medals = data.Medals;
     if (!StoreSlot(slot, contents)) {
-        LogMessage(GetLogStream(), 0, "Save slot %d was not written; the old one stays", slot);
+        LogMessage(GetLogStream(), 0, "Save slot %d was not written whole; what was not written stays as it was",
+                   slot);
     }
 }
 
@@ -105,7 +109,9 @@ int SaveGame(lua_State*) {
 }
 
 // The stored mission becomes the points and goes to "main"; the current
-// mission stays. A slot that cannot be read changes nothing.
+// mission stays. The slot's medals replace the game data's; a slot saved
+// before medals were kept brings none. A slot that cannot be read changes
+// nothing.
 int LoadGame(lua_State* state) {
     CPGameData* const data = GetGameData();
     const std::optional<int32_t> slot = SlotArg(state, "LoadGame");
@@ -131,6 +137,11 @@ int LoadGame(lua_State* state) {
         scripts->SendCommandByName("main", "mission", std::to_string(contents.Mission));
     }
     data->LevelRecords = contents.Records;
+    if (contents.Medals) {
+        data->Medals = *contents.Medals;
+    } else {
+        data->Medals.fill(CPGameData::kNoMedal);
+    }
     return 0;
 }
 

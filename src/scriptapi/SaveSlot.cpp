@@ -8,6 +8,7 @@
 #include "core/LittleEndian.h"
 #include "core/PFileReader.h"
 #include "core/PFileWriter.h"
+#include "core/PLog.h"
 #include "core/PathResolver.h"
 
 namespace {
@@ -15,6 +16,8 @@ namespace {
 constexpr const char* kSavesFolder = "DATA\\Saves\\";
 constexpr std::string_view kNamePrefix = "save";
 constexpr std::string_view kNameSuffix = ".sav";
+constexpr std::string_view kMedalsSuffix = ".med";
+constexpr size_t kMedalBytes = 4 * CPGameData::kMedalCount;
 
 // Reads the slot's fields in order; every read checks the bytes left.
 class SlotBytes {
@@ -106,10 +109,39 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
            std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return LowerAscii(a) == b; });
 }
 
-bool WriteSlotFile(int32_t slot, const std::vector<uint8_t>& bytes) {
-    CPFileWriter writer(SlotPath(slot));
+bool WriteSlotFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    CPFileWriter writer(path);
     writer.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     return writer.Save() == plat::S_OK;
+}
+
+std::vector<uint8_t> MedalsFileBytes(const SaveSlot& contents) {
+    return contents.Medals ? SaveSlot::MedalBytes(*contents.Medals) : std::vector<uint8_t>();
+}
+
+// None for a game saved before medals were kept (no file, or an empty
+// one); none, with a log line, for a damaged file.
+std::optional<SaveSlot::MedalTable> ReadMedalsFile(int32_t slot) {
+    const std::string path = MedalsPath(slot);
+    CPFileReader reader(path);
+    reader.LimitSize(SaveSlot::kMaxFileSize);
+    std::string why;
+    std::optional<SaveSlot::MedalTable> medals;
+    if (reader.Load() == plat::S_OK) {
+        if (reader.GetLength() == 0) {
+            return std::nullopt;
+        }
+        medals = SaveSlot::ReadMedals(reader.GetData(), reader.GetLength(), why);
+    } else if (reader.IsTooLarge()) {
+        why = "it is larger than a medals file can be";
+    } else if (GamePathExists(path)) {
+        why = "it cannot be read";
+    }
+    if (!why.empty()) {
+        LogMessage(GetLogStream(), 0, "%s is damaged (%s); the slot is read without its medals", path.c_str(),
+                   why.c_str());
+    }
+    return medals;
 }
 
 }  // namespace
@@ -176,6 +208,33 @@ std::vector<uint8_t> SaveSlot::Bytes() const {
     return bytes;
 }
 
+std::optional<SaveSlot::MedalTable> SaveSlot::ReadMedals(const uint8_t* data, size_t size, std::string& why) {
+    if (size != kMedalBytes) {
+        why = "it holds " + std::to_string(size) + " bytes, not " + std::to_string(kMedalBytes);
+        return std::nullopt;
+    }
+    SlotBytes bytes(data, size);
+    MedalTable medals{};
+    for (size_t level = 0; level < medals.size(); ++level) {
+        bytes.ReadInt32(medals[level]);
+        if (medals[level] > CPGameData::kNoMedal) {
+            why = "the medal of level " + std::to_string(level + 1) + ", " + std::to_string(medals[level]) +
+                  ", is out of range";
+            return std::nullopt;
+        }
+    }
+    return medals;
+}
+
+std::vector<uint8_t> SaveSlot::MedalBytes(const MedalTable& medals) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kMedalBytes);
+    for (const int32_t medal : medals) {
+        PutUint32(bytes, static_cast<uint32_t>(medal));
+    }
+    return bytes;
+}
+
 std::optional<int32_t> SlotOfFileName(std::string_view name) {
     const size_t digit = kNamePrefix.size();
     if (name.size() != digit + 1 + kNameSuffix.size() || !EqualsIgnoringCase(name.substr(0, digit), kNamePrefix) ||
@@ -188,6 +247,10 @@ std::optional<int32_t> SlotOfFileName(std::string_view name) {
 
 std::string SlotPath(int32_t slot) {
     return kSavesFolder + std::string(kNamePrefix) + std::to_string(slot) + std::string(kNameSuffix);
+}
+
+std::string MedalsPath(int32_t slot) {
+    return kSavesFolder + std::string(kNamePrefix) + std::to_string(slot) + std::string(kMedalsSuffix);
 }
 
 SlotReading ReadSlot(int32_t slot) {
@@ -206,12 +269,19 @@ SlotReading ReadSlot(int32_t slot) {
     if (reader.GetLength() > 0) {
         reading.Game = SaveSlot::Read(reader.GetData(), reader.GetLength(), reading.Damage);
     }
+    if (reading.Game) {
+        reading.Game->Medals = ReadMedalsFile(slot);
+    }
     return reading;
 }
 
-bool StoreSlot(int32_t slot, const SaveSlot& contents) { return WriteSlotFile(slot, contents.Bytes()); }
+// The medals follow the slot, so they never stand beside another game's.
+bool StoreSlot(int32_t slot, const SaveSlot& contents) {
+    return WriteSlotFile(SlotPath(slot), contents.Bytes()) &&
+           WriteSlotFile(MedalsPath(slot), MedalsFileBytes(contents));
+}
 
-bool EmptySlot(int32_t slot) { return WriteSlotFile(slot, {}); }
+bool EmptySlot(int32_t slot) { return WriteSlotFile(SlotPath(slot), {}) && WriteSlotFile(MedalsPath(slot), {}); }
 
 bool IsEarlierStamp(const plat::win::SYSTEMTIME& a, const plat::win::SYSTEMTIME& b) {
     return std::tie(a.wYear, a.wMonth, a.wDay, a.wHour, a.wMinute, a.wSecond) <

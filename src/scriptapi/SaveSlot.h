@@ -14,7 +14,9 @@
 // The progress one save slot holds, as the slot files "save0.sav" to
 // "save2.sav" of the saves folder keep it: little-endian, each name a 32-bit
 // length and its bytes, the local time of writing, levels passed, the
-// current mission and the best result of every level.
+// current mission and the best result of every level. The medals won have
+// no place in that layout; they are kept beside it, in "save0.med" to
+// "save2.med": one little-endian 32-bit medal per level of the medal table.
 struct SaveSlot {
     static constexpr int32_t kSlotCount = 3;
     // The file's size without the two names.
@@ -30,12 +32,20 @@ struct SaveSlot {
     int32_t RacesPassed = 0;
     int32_t Mission = 0;
     std::array<LevelRecord, CPGameData::kLevelRecordCount> Records{};
+    using MedalTable = std::array<int32_t, CPGameData::kMedalCount>;
+    // None for a slot saved before medals were kept, or whose medals file
+    // is damaged.
+    std::optional<MedalTable> Medals;
 
     // None, with the reason in why, when the bytes are no slot: they end
     // before the fields they must hold or go on after them, or a value lies
     // outside what the game can store. Longer names are cut.
     static std::optional<SaveSlot> Read(const uint8_t* data, size_t size, std::string& why);
     std::vector<uint8_t> Bytes() const;
+    // The same for a medals file: exactly one medal per level, each a medal
+    // or kNoMedal.
+    static std::optional<MedalTable> ReadMedals(const uint8_t* data, size_t size, std::string& why);
+    static std::vector<uint8_t> MedalBytes(const MedalTable& medals);
 
 private:
     // Why a value cannot be the game's; empty when every one can.
@@ -46,6 +56,7 @@ private:
 // "save2.sav" in any case; none for every other name.
 std::optional<int32_t> SlotOfFileName(std::string_view name);
 std::string SlotPath(int32_t slot);
+std::string MedalsPath(int32_t slot);
 
 // What a slot's file holds: no game (the file is missing or empty), a game,
 // or damage, which keeps the slot from being read or written over.
@@ -57,9 +68,12 @@ struct SlotReading {
     bool IsFree() const { return !Game && Damage.empty(); }
 };
 
+// A game's medals come from its medals file; a damaged one is logged and
+// read as none, and the game is read all the same.
 SlotReading ReadSlot(int32_t slot);
-// The file is replaced whole or not at all; false, with a log line, when it
-// could not be. An empty slot is an empty file.
+// Each file is replaced whole or not at all; false, with a log line, when
+// one could not be. An empty slot is an empty file, and so are a slot's
+// medals when it has none.
 bool StoreSlot(int32_t slot, const SaveSlot& contents);
 bool EmptySlot(int32_t slot);
 

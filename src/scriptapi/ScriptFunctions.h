@@ -49,6 +49,7 @@ int DeleteLevel(lua_State* state);
 // The level's clocks, counters, flags and limits.
 int GetLevelTime(lua_State* state);
 int GetTime2(lua_State* state);
+int GetPlayerTime(lua_State* state);
 int GetTime(lua_State* state);
 int GetCheckpointTime(lua_State* state);
 int GetMoves(lua_State* state);

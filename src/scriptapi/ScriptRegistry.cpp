@@ -314,8 +314,10 @@ const ScriptFunction g_ExtraFunctions[] = {
     {"SetCurrentWeapon", Guarded<SetCurrentWeapon>},
     {"SetPrevWeapon", Guarded<SetPrevWeapon>},
     {"SetNextWeapon", Guarded<SetNextWeapon>},
-    // The game's own addition: the options screen's screen size.
+    // The game's own additions: the options screen's screen size, and the
+    // player's own time on the level.
     {"SetResolution", Guarded<SetResolution>},
+    {"GetPlayerTime", Guarded<GetPlayerTime>},
     {nullptr, nullptr},
 };
 

@@ -1,6 +1,7 @@
 // Script functions on the frame timer and the frame values, and the two
 // drawing aids that act on the current frame.
 #include "Render/PRender.h"
+#include "core/CheckedNumber.h"
 #include "core/FrameValues.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
@@ -11,6 +12,9 @@
 namespace {
 
 constexpr uint32_t kLineColour = 0xFFFF0000u;
+// Game time may stand still or run up to a hundred times faster than real
+// time; past that a single frame would cover minutes of play.
+constexpr NumberRange kTimeScales{0.0, 100.0};
 
 }  // namespace
 
@@ -45,7 +49,10 @@ int GetFullTime(lua_State* state) { return PushNumber(state, GlobalTime); }
 int IsWeather(lua_State* state) { return PushFlag(state, g_Settings.weather != 0); }
 
 int SetTemp(lua_State* state) {
-    TimeScale = ReadFloatArg(state, 1);
+    const float scale = ReadFloatArg(state, 1);
+    if (CheckNumber(scale, kTimeScales, {"SetTemp", {}, "time scale", "the call is ignored"})) {
+        TimeScale = scale;
+    }
     return 0;
 }
 

@@ -58,7 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"MouseButtonLow8Bits", "a;Shoot;300;true", 44, "300", "Shoot", true},
                       LineCase{"MouseButtonNegative", "a;Shoot;-1;true", 255, "-1", "Shoot", true},
                       LineCase{"MouseButtonDigitsThenText", "a;Shoot;12x;true", 12, "12x", "Shoot", true},
-                      LineCase{"MouseButtonNoDigits", "a;Shoot;x;true", 0, "x", "Shoot", true},
                       LineCase{"MouseButtonHugeNumber", "a;Shoot;99999999999999999999;true", 0xFF,
                                "99999999999999999999", "Shoot", true},
                       LineCase{"MouseFlagOtherCaseIsAKey", "a;Fire;Q;True", 0x10, "Q", "Fire", false},
@@ -69,10 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"ExtraFieldsIgnored", "a;Fire;Q;false;more;fields", 0x10, "Q", "Fire", false}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.label); });
 
-// A key line of a damaged file whose key field names no key.
+// A line of a damaged file whose key field names no key, or no mouse
+// button: what it names none of.
 struct DamagedLineCase {
     const char* label;
     const char* line;
+    const char* what = "key";
 };
 
 void PrintTo(const DamagedLineCase& c, std::ostream* out) { *out << c.label; }
@@ -85,7 +86,7 @@ TEST_P(DamagedLineTest, IsLoggedAndLeftOutOfTheBindingsAndTheWrittenFile) {
     EXPECT_EQ(bindings.FindAction("a"), nullptr);
     EXPECT_FALSE(bindings.GetKeySlot(0).active);
     EXPECT_EQ(bindings.Write(), "go;Go;Q;false\r\n");
-    EXPECT_TRUE(log.Contains("action \"a\" names no key")) << GetParam().line;
+    EXPECT_TRUE(log.Contains(std::string("action \"a\" names no ") + GetParam().what)) << GetParam().line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DamagedLineCase{"UnknownKeyName", "a;Fire;Nope;false"}, DamagedLineCase{"NoKeyField", "a;Fire"},
                       DamagedLineCase{"BracketedLine", "[a]"},
                       DamagedLineCase{"UnquotedSemicolonAsKey", "a;Fire;;;false"},
-                      DamagedLineCase{"KeyNameInOtherCase", "a;Fire;space;false"}),
+                      DamagedLineCase{"KeyNameInOtherCase", "a;Fire;space;false"},
+                      DamagedLineCase{"MouseButtonNoDigits", "a;Shoot;x;true", "mouse button"},
+                      DamagedLineCase{"MouseButtonEmpty", "a;Shoot;;true", "mouse button"},
+                      DamagedLineCase{"MouseButtonSignOnly", "a;Shoot;-;true", "mouse button"}),
     [](const ::testing::TestParamInfo<DamagedLineCase>& info) { return std::string(info.param.label); });
 
 TEST(ActionBindingsTest, CommentsAndBlankLinesAreSkipped) {

@@ -543,6 +543,13 @@ TEST_F(InputTest, RebindingTakesEffectOnceTheFileIsWrittenAndRead) {
     EXPECT_EQ(input->GetBindings().FindAction("semi")->keyName, "undefined key");
 }
 
+TEST_F(InputTest, AMouseBindingWithoutAButtonNumberIsLoggedAndNotWrittenBack) {
+    Start("jump;Jump;Space;false\r\nfire;Fire;left;true\r\n");
+    EXPECT_TRUE(log.Contains("action \"fire\" names no mouse button (\"left\")"));
+    input->SaveActionsOnExit();
+    EXPECT_EQ(ReadBytes("Actions.cfg"), Bytes("jump;Jump;Space;false\r\n"));
+}
+
 TEST_F(InputTest, UnreadableFileLeavesTheBindings) {
     Start();
     EXPECT_LT(input->LoadActions("missing.cfg"), 0);

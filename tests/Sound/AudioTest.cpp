@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
@@ -249,5 +252,44 @@ TEST_F(AudioTest, ShutdownLetsTheSoundsGoBeforeTheDevice) {
     bank.reset();
     EXPECT_EQ(GetSoundCache(), nullptr);
 }
+
+// A sound list that is not one says so in a single line naming the list,
+// never a line for each of its would-be wave files; what it does hold of
+// sounds still loads.
+const char kNotText[] = "\x89\x00\x13;\x7f\n\x01\x02\n\xff;\x00;3d\n\x04\n\x05\n";
+
+struct DamagedList {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> loaded;
+    const char* says;
+};
+
+void PrintTo(const DamagedList& c, std::ostream* out) { *out << c.name; }
+
+class DamagedSoundListTest : public AudioTest, public ::testing::WithParamInterface<DamagedList> {};
+
+TEST_P(DamagedSoundListTest, IsNamedOnceAndItsSoundsStillLoad) {
+    InitWith(GetParam().bytes);
+    std::vector<std::string> loaded;
+    for (const auto& [name, sound] : bank->GetNamedSounds()) {
+        if (sound) {
+            loaded.push_back(name);
+        }
+    }
+    std::sort(loaded.begin(), loaded.end());
+    EXPECT_EQ(loaded, GetParam().loaded);
+    ASSERT_EQ(log.Lines().size(), 1u) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("sounds.dat"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find(GetParam().says), std::string::npos) << log.Lines()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DamagedSoundListTest,
+    ::testing::Values(
+        DamagedList{"NotText", std::string(kNotText, sizeof(kNotText) - 1), {}, "not a text file"},
+        DamagedList{"LinesWithoutAWaveFile", "one;mono.wav\r\nsome words\r\ntwo;\r\nthree;mono.wav;3d\r\n",
+                    {"one", "three"}, "entry 2 names no wave file; 2 entries left out"}),
+    [](const ::testing::TestParamInfo<DamagedList>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,11 +2,16 @@
 // message queue on a recording device.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -224,21 +229,116 @@ TEST_F(ApplicationTest, BindingsThatCannotBeReadAreKeptAndTheGamePlaysWithItsOwn
     EXPECT_FALSE(fs::exists("Actions.cfg"));
 }
 
-TEST_F(ApplicationTest, StartUpRemovesTheTemporaryFilesOfAnInterruptedSave) {
-    for (const char* file : {"config.cfg.tmp-a1B2c3", "data/scores.dat.tmp-XyZ789", "data/saves/save0.sav.tmp-000000"}) {
+// The id of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// What our writer names its temporary file for the file, in that process.
+std::string TemporaryOf(const std::string& file, pid_t writer) {
+    return file + ".bf-writing-" + std::to_string(writer) + "-0";
+}
+
+TEST_F(ApplicationTest, StartUpRemovesOnlyTheTemporaryFilesOfWritersThatNoLongerRun) {
+    const pid_t ended = EndedProcess();
+    const std::vector<std::string> strays = {TemporaryOf("config.cfg", ended), TemporaryOf("data/scores.dat", ended),
+                                             TemporaryOf("data/saves/save0.sav", ended),
+                                             TemporaryOf("actions.cfg", ::getpid())};
+    // Another game's save in progress, and the player's own files.
+    const std::vector<std::string> kept = {TemporaryOf("data/saves/save3.sav", ::getppid()),
+                                           "notes.tmp",
+                                           "notes.tmp-abc123",
+                                           "data/saves/save1.sav.tmp-ab",
+                                           "data/saves/save2.sav",
+                                           "config.cfg.bf-writing-x-0"};
+    for (const std::string& file : strays) {
         WriteBytes(file, Bytes("half"));
     }
-    for (const char* file : {"notes.tmp", "data/saves/save1.sav.tmp-ab", "data/saves/save2.sav"}) {
+    for (const std::string& file : kept) {
         WriteBytes(file, Bytes("theirs"));
     }
     messages_.Then([&] { messages_.Push(WM_CLOSE); });
     Run();
-    for (const char* file : {"config.cfg.tmp-a1B2c3", "data/scores.dat.tmp-XyZ789", "data/saves/save0.sav.tmp-000000"}) {
+    for (const std::string& file : strays) {
         EXPECT_FALSE(fs::exists(file)) << file;
     }
-    for (const char* file : {"notes.tmp", "data/saves/save1.sav.tmp-ab", "data/saves/save2.sav"}) {
+    for (const std::string& file : kept) {
         EXPECT_EQ(ReadBytes(file), Bytes("theirs")) << file;
     }
+}
+
+// A file of the game that the player keeps elsewhere, behind links.
+struct LinkedFileCase {
+    const char* name;
+    const char* file;
+    const char* before;  // the linked file's text
+    const char* after;   // a line it holds once the shutdown has written it
+    int links;
+};
+
+std::ostream& operator<<(std::ostream& out, const LinkedFileCase& c) { return out << c.name; }
+
+class ApplicationLinkTest : public ApplicationTest, public ::testing::WithParamInterface<LinkedFileCase> {};
+
+TEST_P(ApplicationLinkTest, TheShutdownWritesThroughTheLinksAndKeepsThem) {
+    const LinkedFileCase& c = GetParam();
+    const fs::path target = fs::path("elsewhere") / c.file;
+    WriteBytes(target, Bytes(c.before));
+    // Each hop in links/ leads to the one before, the first to the target.
+    fs::create_directories("links");
+    fs::path hopLeadsTo = fs::path("..") / target;
+    for (int hop = 1; hop < c.links; ++hop) {
+        const std::string name = "hop" + std::to_string(hop);
+        fs::create_symlink(hopLeadsTo, fs::path("links") / name);
+        hopLeadsTo = name;
+    }
+    fs::remove(c.file);
+    fs::create_symlink(c.links == 1 ? target : fs::path("links") / hopLeadsTo, c.file);
+    messages_.Then([&] { messages_.Push(WM_CLOSE); });
+    Run();
+
+    EXPECT_TRUE(fs::is_symlink(c.file));
+    const std::vector<uint8_t> written = ReadBytes(target);
+    EXPECT_NE(std::string(written.begin(), written.end()).find(c.after), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator("elsewhere"), {}), 1) << "no temporary file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ApplicationLinkTest,
+    ::testing::Values(LinkedFileCase{"Settings", "config.cfg", "screenWidth = 800\r\n", "\nscreenWidth = 800\r\n", 1},
+                      LinkedFileCase{"Bindings", "Actions.cfg", "// mine\r\nmenu;menu;Esc;false\r\n",
+                                     "menu;menu;Esc;false\r\n", 1},
+                      LinkedFileCase{"SettingsThroughThreeLinks", "config.cfg", "screenWidth = 800\r\n",
+                                     "\nscreenWidth = 800\r\n", 3}),
+    [](const ::testing::TestParamInfo<LinkedFileCase>& info) { return info.param.name; });
+
+// Sets the umask until destroyed.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+mode_t ModeOf(const char* file) { return static_cast<mode_t>(fs::status(file).permissions()); }
+
+TEST_F(ApplicationTest, ANewFileTakesTheModeTheUmaskLeavesAndAReplacedOneKeepsItsOwn) {
+    fs::permissions("Actions.cfg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const Umask umask(077);
+    messages_.Then([&] { messages_.Push(WM_CLOSE); });
+    Run();
+
+    EXPECT_EQ(ModeOf("config.cfg"), 0600u);
+    EXPECT_EQ(ModeOf("Actions.cfg"), 0640u);
 }
 
 TEST_F(ApplicationTest, RendererThatCannotBeginGoesStraightToTheLastStage) {
@@ -383,7 +483,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableSettingCase{"TextureDetailBeyondEveryMipLevel", "texlod = 40", "texlod = -1"},
                       UnusableSettingCase{"FrequencyNoOneHears", "frequency = 5", "frequency = 22050"},
                       UnusableSettingCase{"NineChannels", "channels = 9", "channels = 2"},
-                      UnusableSettingCase{"DifficultyBeyondHard", "cam_speed = 7", "cam_speed = 0"}),
+                      UnusableSettingCase{"DifficultyBeyondHard", "cam_speed = 7", "cam_speed = 0"},
+                      UnusableSettingCase{"StripFiveHigh", "screenHeight = 5", "screenHeight = 480"},
+                      UnusableSettingCase{"OnePixelWide", "screenWidth = 1", "screenWidth = 640"},
+                      UnusableSettingCase{"NegativeParticleSystems", "psystems = -1", "psystems = 25"},
+                      UnusableSettingCase{"MultisamplingNeitherOffNorOn", "contrast = -5", "contrast = 1"},
+                      UnusableSettingCase{"NegativeBrightness", "plane = -1", "plane = 0.5"},
+                      UnusableSettingCase{"MouseThatHoldsTheCursorStill", "mouse = -1", "mouse = 0"},
+                      UnusableSettingCase{"MouseThatRunsBackwards", "mouse = -5", "mouse = 0"}),
     [](const ::testing::TestParamInfo<UnusableSettingCase>& info) { return info.param.name; });
 
 TEST_F(ApplicationTest, AWindowLargerThanTheScreenIsMadeAtTheDefaultSizeAndThatSizeIsWrittenBack) {

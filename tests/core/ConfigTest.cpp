@@ -104,12 +104,12 @@ TEST_F(ConfigTest, SettingsLines) {
 }
 
 TEST_F(ConfigTest, FloatsAndNegativeIntsRoundTripAsText) {
-    ReadText("soundVolume = 0.75\ntexlod = -1\nfriction = 22.25\nmouse = 1234567\n");
+    ReadText("soundVolume = 0.75\ntexlod = -1\nfriction = 22.25\nrestitution = 1234567\n");
     EXPECT_FLOAT_EQ(g_Settings.soundVolume, 0.75f);
     EXPECT_EQ(g_Settings.texlod, -1);
     const std::string text = config.ToText();
     for (const char* line : {"soundVolume = 0.75\r\n", "texlod = -1\r\n", "friction = 22.25\r\n",
-                             "mouse = 1.23457e+06\r\n", "plane = 0.5\r\n", "restitution = 0\r\n"}) {
+                             "restitution = 1.23457e+06\r\n", "plane = 0.5\r\n", "mouse = 0\r\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
 }
@@ -125,7 +125,7 @@ TEST_F(ConfigTest, UnusableValuesAndUnknownKeysAreLoggedAndChangeNothing) {
         {"musicVolume = 40", "musicVolume"},     {"musicVolume = 1", ""},
         {"soundVolume = 0", ""},                 {"screenWidth = 0", "screenWidth"},
         {"screenHeight = -480", "screenHeight"}, {"-screenHeight", "screenHeight"},
-        {"screenWidth = 1", ""},                 {"screenBPP = 24", "screenBPP"},
+        {"screenWidth = 1", "screenWidth"},      {"screenBPP = 24", "screenBPP"},
         {"screenBPP = 32", ""},                  {"screenBPP = 16", ""},
         {"volume = 1", "unknown setting \"volume\""},
         {"screenWidth = 100000", "screenWidth"}, {"screenHeight = 100000", "screenHeight"},
@@ -138,6 +138,15 @@ TEST_F(ConfigTest, UnusableValuesAndUnknownKeysAreLoggedAndChangeNothing) {
         {"bitrate = 12", "bitrate"},             {"bitrate = 16", ""},
         {"distance = 0", "distance"},            {"quadlevels = 40", "quadlevels"},
         {"aniso = 2", "aniso"},
+        {"screenWidth = 639", "screenWidth"},    {"screenWidth = 640", ""},
+        {"screenHeight = 5", "screenHeight"},    {"screenHeight = 479", "screenHeight"},
+        {"screenHeight = 480", ""},              {"psystems = -1", "psystems"},
+        {"psystems = 0", ""},                    {"contrast = -5", "contrast"},
+        {"contrast = 2", "contrast"},            {"contrast = 0", ""},
+        {"plane = -1", "plane"},                 {"plane = 1.5", "plane"},
+        {"plane = 0", ""},                       {"mouse = -1", "mouse"},
+        {"mouse = -5", "mouse"},                 {"mouse = -0.5", ""},
+        {"mouse = 1", ""},                       {"mouse = 100", "mouse"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

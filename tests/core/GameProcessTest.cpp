@@ -2,10 +2,17 @@
 // process, in a folder of its own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "core/PFileWriter.h"
 #include "support/GameRun.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
@@ -66,5 +73,60 @@ INSTANTIATE_TEST_SUITE_P(
                         "The script \"main\" stopped on an error (data/scripts/main.lua, line 3):\n"
                         "error object is a table value"}),
     [](const ::testing::TestParamInfo<StoppedMainCase>& info) { return info.param.name; });
+
+TEST(GameProcessTest, WithoutAWindowTheGameSaysWhyEndsWithAFailureAndWritesNothing) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes("while true do Update() end\n"));
+    WriteBytes("config.cfg", Bytes("screenWidth = 800\r\n"));
+
+    EXPECT_EQ(WaitForGame(StartGame({"SDL_VIDEODRIVER=no_such_driver"})), 1) << FileText("game.out");
+
+    EXPECT_NE(FileText("log.txt").find("No window can be opened: video cannot start: "), std::string::npos)
+        << FileText("log.txt");
+    EXPECT_EQ(FileText("config.cfg"), "screenWidth = 800\r\n");
+    EXPECT_EQ(FileText("Actions.cfg"), "menu;menu;Esc;false\r\n");
+}
+
+// A second game in the same folder: saves one file over and over until the
+// pipe's other end closes; 0 when every save went through.
+pid_t StartSavingGame(const int stop[2]) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(stop[1]);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        const std::vector<uint8_t> bytes(64 * 1024, 's');
+        bool saved = true;
+        char ignored = 0;
+        while (::read(stop[0], &ignored, 1) < 0 && errno == EAGAIN) {
+            CPFileWriter writer("Data\\Saves\\save0.sav");
+            writer.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+            saved = writer.Save() == plat::S_OK && saved;
+        }
+        ::_exit(saved ? 0 : 1);
+    }
+    return pid;
+}
+
+TEST(GameProcessTest, AGameStartingWhileAnotherSavesLeavesThatSaveAlone) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
+    WriteBytes("data/saves/save0.sav", Bytes("first"));
+    // The games started meanwhile must not hold the pipe open.
+    int stop[2];
+    ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+    const pid_t saving = StartSavingGame(stop);
+    ::close(stop[0]);
+    for (int start = 0; start < 3; ++start) {
+        EXPECT_EQ(RunGame(), 0) << FileText("game.out");
+    }
+    ::close(stop[1]);
+    int status = 0;
+    ::waitpid(saving, &status, 0);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the other game failed";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data/saves"), {}), 1) << "no temporary file stays";
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/PLog.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
@@ -77,6 +78,27 @@ TEST(LogTest, PastItsSizeLimitTheFileBecomesTheOldOneAndANewOneBegins) {
     // The newest lines, in order, across the two files.
     EXPECT_EQ(all.substr(all.size() - old.size() - current.size()), old + current);
     EXPECT_FALSE(std::filesystem::exists("log.old.old.txt"));
+}
+
+// A line the system cuts short at its size limit is taken back from the
+// old file, not left there in half, and goes whole into the new one.
+TEST(LogTest, ALineCutByAFileSizeLimitIsTakenBackAndWrittenWholeToTheNewFile) {
+    ScratchFolder folder;
+    std::string all;
+    {
+        CPLog log("log.txt", CPLog::kDefaultSizeLimit);
+        log.SetEchoToStderr(false);
+        const FileSizeLimit limit(100);
+        for (int i = 10; i < 40; ++i) {
+            log.Write(0, "line " + std::to_string(i));
+            all += "line " + std::to_string(i) + "\n";
+        }
+    }
+    const std::string current = FileText("log.txt");
+    const std::string old = FileText("log.old.txt");
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(old.back(), '\n');
+    EXPECT_EQ(all.substr(all.size() - old.size() - current.size()), old + current);
 }
 
 // Writes far more than the system lets one file hold, then ends the

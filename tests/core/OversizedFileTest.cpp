@@ -6,11 +6,16 @@
 #include <string>
 
 #include "Input/NInput.h"
+#include "Render/PTexture.h"
+#include "Sound/NAudio.h"
+#include "Sound/NSound.h"
 #include "core/PConfig.h"
 #include "core/PFileReader.h"
 #include "core/Settings.h"
 #include "game/progress/PGameData.h"
 #include "game/puzzle/LevelFile.h"
+#include "platform/gfxx/TextureFromMemory.h"
+#include "support/AllocationWatch.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
@@ -44,7 +49,9 @@ TEST_P(OversizedFileTest, IsRefusedAsDamagedBeforeItIsRead) {
     const OversizedCase& c = GetParam();
     WriteBytes(c.file, Bytes(c.start));
     std::filesystem::resize_file(c.file, c.limit + 1);
+    const AllocationWatch watch;
     EXPECT_FALSE(c.read());
+    EXPECT_LT(watch.Largest(), size_t{1} << 20) << c.file;
     EXPECT_TRUE(log.Contains("is damaged")) << c.file;
     EXPECT_TRUE(log.Contains("larger than")) << c.file;
 }
@@ -74,6 +81,24 @@ INSTANTIATE_TEST_SUITE_P(
                           CPFileReader reader(LevelFilePath("level1"));
                           LevelFileData data;
                           return ReadLevelFile(reader, data) || reader.GetLength() > 0;
+                      }},
+        OversizedCase{"Texture", "data/textures/big.tga", "", plat::gfxx::kMaxPictureFileSize,
+                      [] {
+                          const CPRefPtr<CPTexture> texture(new CPTexture);
+                          return texture->Load("big.tga");
+                      }},
+        OversizedCase{"Wave", "data/sounds/big.wav", "", CNWaveFile::kMaxFileSize,
+                      [] {
+                          const CPRefPtr<CNSound> sound(new CNSound(nullptr, "Data\\Sounds\\big.wav", 0));
+                          return sound->IsLoaded();
+                      }},
+        OversizedCase{"SoundList", "data/sounds/sounds.dat", "tick;tick.wav\r\n", CNAudio::kMaxSoundListSize,
+                      [] {
+                          const float volume = CNSound::GetMasterVolume();
+                          CNAudio bank;
+                          bank.Init(nullptr);
+                          CNSound::SetMasterVolume(volume);
+                          return bank.GetNamedSounds().count("tick") > 0;
                       }}),
     [](const ::testing::TestParamInfo<OversizedCase>& info) { return std::string(info.param.label); });
 

@@ -1,11 +1,12 @@
 // The menus as a player meets them in the real program: the level select
 // under the arrow keys, the saved games told apart, a new game over full
-// slots, a new resolution, and the play screen's hint after the Restart key
-// was bound to another key.
+// slots, a new resolution, the play screen's hint after the Restart key
+// was bound to another key, and a level whose file is damaged.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "GameFolder.h"
 #include "game/puzzle/PLevel.h"
 #include "scriptapi/SaveSlot.h"
+#include "support/LogCapture.h"
 
 namespace gamedata {
 namespace {
@@ -82,7 +84,8 @@ TEST(GameMenus, SavesAreToldApartAndTheLevelSelectStepsCardByCard) {
     driver.Run();
 
     ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
-    EXPECT_EQ(slots, (std::vector<std::string>{" | Ann   Level 2   2026-12-14 09:00", " | Ann   Level 5   2026-12-14 21:00"}));
+    EXPECT_EQ(slots,
+              (std::vector<std::string>{" | Ann^Level 2  2026-12-14 09:00", " | Ann^Level 5  2026-12-14 21:00"}));
     EXPECT_EQ(cards, (std::vector<std::string>{
                          "l_1 | Level 1: First steps   (par 8)",
                          "l_2 | Level 2: The long way round   (par 13)",
@@ -135,8 +138,8 @@ TEST(GameMenus, ANewGameOverFullSlotsSaysWhichSaveItReplaces) {
     driver.Run();
 
     ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
-    EXPECT_EQ(note, (std::vector<std::string>{" | Every slot is full; this game replaces",
-                                              " | Ben   Level 1   2026-12-14 08:00"}));
+    EXPECT_EQ(note, (std::vector<std::string>{" | Every slot is full; this replaces",
+                                              " | Ben^Level 1  2026-12-14 08:00"}));
 }
 
 // A resolution chosen in the options says when it takes effect.
@@ -156,6 +159,41 @@ TEST(GameMenus, ANewResolutionSaysItComesWithTheNextStart) {
 
     ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
     EXPECT_EQ(shown, (std::vector<std::string>{" | ", "o_res | 1024 x 768", "o_res | from the next start"}));
+}
+
+// A level whose file is damaged is not shown as an empty board: the player
+// is back in the level select, told that the level cannot be played, and
+// the log names the file once.
+TEST(GameMenus, ALevelThatCannotBePlayedSendsThePlayerBackToTheLevelSelect) {
+    GameArchiveFolder folder(800, 600);
+    WriteBytes("data/levels/level1.lvl", Bytes("\x01\x02 not a level \x03"));
+    LogCapture log;
+    GameDriver driver(kPassLimit);
+    std::string said;
+    bool playing = true;
+
+    driver.Then(GameDriver::WaitFor("menu"));
+    TapKeys(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then(GameDriver::WaitFor("levels"));
+    for (int pass = 0; pass < 3; ++pass) {
+        driver.Then([] { return true; });
+    }
+    driver.Then([&] {
+        said = ScreenText("levels", "lv_info");
+        playing = GameDriver::Showing("hud") || GetLevel() != nullptr;
+        return true;
+    });
+    driver.Run();
+
+    ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(said, "Level 1 is damaged and cannot be played");
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& line) { return line.find("level1.lvl") != std::string::npos; }),
+              1);
+    EXPECT_FALSE(log.Contains("light of unknown type"));
 }
 
 }  // namespace

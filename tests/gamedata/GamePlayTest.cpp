@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,11 +32,14 @@
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
 #include "core/PFileReader.h"
+#include "game/puzzle/LevelDescription.h"
 #include "game/puzzle/LevelFile.h"
 #include "game/puzzle/LevelGeometry.h"
 #include "game/puzzle/LevelSolver.h"
 #include "game/puzzle/PCamera.h"
 #include "game/puzzle/PLevel.h"
+#include "interface/PWindow.h"
+#include "scene/PRenderObject.h"
 #include "scriptapi/SaveSlot.h"
 #include "support/LogCapture.h"
 
@@ -476,6 +481,472 @@ TEST(GamePlay, AStartAndAPlayedLevelFindEveryFileTheGameAsksFor) {
         }
     }
     EXPECT_TRUE(unread.empty()) << ::testing::PrintToString(unread);
+}
+
+// What a player meets besides the play-through, on the default window. A
+// slot written by an earlier game, or a level of the test's own, is laid
+// into the scratch folder first; loose files there beat the packed data.
+constexpr int kSmallWidth = 640;
+constexpr int kSmallHeight = 480;
+// Passes enough for a key press to have been answered.
+constexpr int kPassesToAnswer = 60;
+
+// A slot as a game before this one wrote it: no medals file beside it.
+void PutSlot(int slot, const std::string& name, int32_t passed, const std::vector<LevelRecord>& records) {
+    SaveSlot contents;
+    contents.ProfileName = name;
+    contents.PlayerName = name;
+    contents.Stamp.wYear = 2026;
+    contents.Stamp.wMonth = 12;
+    contents.Stamp.wDay = 1;
+    contents.RacesPassed = passed;
+    contents.Mission = passed + 1;
+    std::copy(records.begin(), records.end(), contents.Records.begin());
+    WriteBytes("data/saves/save" + std::to_string(slot) + ".sav", contents.Bytes());
+}
+
+// The game's level 1 in the test's own words.
+void PutLevelOne(const std::string& description) {
+    LevelDescription parsed;
+    std::string error;
+    ASSERT_TRUE(ParseLevelDescription(description, parsed, error)) << error;
+    WriteBytes("data/levels/level1.lvl", WriteLevelFile(BuildLevelFile(parsed)));
+}
+
+std::string TextOf(const std::string& screen, const std::string& name) {
+    const CPInterface* ui = GameDriver::FindInterface(screen);
+    if (ui == nullptr || ui->GetTexts().count(name) == 0) {
+        return "<no text " + screen + "." + name + ">";
+    }
+    return ui->GetTexts().at(name).text;
+}
+
+bool WindowShown(const std::string& screen, const std::string& name) {
+    const CPInterface* ui = GameDriver::FindInterface(screen);
+    return ui != nullptr && ui->GetWindows().count(name) != 0 && ui->GetWindows().at(name)->IsVisible();
+}
+
+// The medal a card or the win screen shows: "gold", "silver", "bronze",
+// "none", or "" when it shows none of them.
+std::string MedalShown(const std::string& screen, const std::string& prefix) {
+    for (const char* medal : {"gold", "silver", "bronze", "none"}) {
+        if (WindowShown(screen, prefix + medal)) {
+            return medal;
+        }
+    }
+    return "";
+}
+
+GameDriver::Step Do(std::function<void()> action) {
+    return [action] {
+        action();
+        return true;
+    };
+}
+
+// Waits for the test, at most the given passes; held says whether it held.
+GameDriver::Step WaitAtMost(int passes, std::function<bool()> test, bool& held) {
+    auto left = std::make_shared<int>(passes);
+    return [left, test, &held] {
+        held = test();
+        return held || --*left <= 0;
+    };
+}
+
+void Taps(GameDriver& driver, std::initializer_list<SDL_Scancode> keys) {
+    for (const SDL_Scancode key : keys) {
+        driver.Then(GameDriver::Tap(key));
+    }
+}
+
+// From the main menu to the level list of a slot, 1 to 3.
+void ContinueWithSlot(GameDriver& driver, int slot) {
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("slots"));
+    for (int i = 0; i < slot; ++i) {
+        driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
+    }
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then(GameDriver::WaitFor("levels"));
+}
+
+// From the main menu into level 1 of a new game under the default name.
+void StartNewGame(GameDriver& driver) {
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then([] { return Resting(1); });
+}
+
+// Quit from the main menu, its last button; the program then ends.
+void QuitFromTheMenu(GameDriver& driver) {
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_UP, SDL_SCANCODE_RETURN});
+    driver.Then([] { return false; });
+}
+
+// Restart bound to T in Options with the keyboard, as a player does it:
+// T restarts at once and R, its old key, no longer does.
+TEST(GamePlay, ARestartKeyReboundInTheOptionsWorksAtOnce) {
+    const LevelMove first = Solution(1).front();
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    std::string shownKey;
+    std::string hint;
+    float clockBefore = 0.0f;
+    bool restartedByR = false;
+    bool restartedByT = false;
+    const auto restarted = [&clockBefore] { return GetLevel() != nullptr && GetLevel()->LevelClock < clockBefore; };
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("options"));
+    Taps(driver, {SDL_SCANCODE_UP, SDL_SCANCODE_UP, SDL_SCANCODE_RETURN, SDL_SCANCODE_T});
+    driver.Then([] { return TextOf("options", "o_key_2_t") == "T"; });
+    driver.Then(Do([&shownKey] { shownKey = TextOf("options", "o_key_2_l") + " " + TextOf("options", "o_key_2_t"); }));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+    StartNewGame(driver);
+    driver.Then(Roll(first));
+    driver.Then([] { return Resting(1); });
+    driver.Then(Do([&] {
+        hint = TextOf("hud", "hud_hint");
+        clockBefore = GetLevel()->LevelClock;
+    }));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_R));
+    driver.Then(WaitAtMost(kPassesToAnswer, restarted, restartedByR));
+    driver.Then(Do([&clockBefore] { clockBefore = GetLevel()->LevelClock; }));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_T));
+    driver.Then(WaitAtMost(kPassesToAnswer, restarted, restartedByT));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(shownKey, "Restart T");
+    EXPECT_EQ(hint, "Esc: menu     T: restart");
+    EXPECT_FALSE(restartedByR) << "R still restarts";
+    EXPECT_TRUE(restartedByT) << "T does not restart";
+    const std::vector<uint8_t> bindings = ReadBytes("actions.cfg");
+    EXPECT_NE(std::string(bindings.begin(), bindings.end()).find("restart;restart;T;false"), std::string::npos);
+}
+
+// A step that rolls once like Roll and, on the pass the roll is seen to
+// have ended, before the scripts hear of it, runs the action.
+GameDriver::Step RollThen(LevelMove move, std::function<void()> action) {
+    const GameDriver::Step roll = Roll(move);
+    auto begun = std::make_shared<bool>(false);
+    auto movesBefore = std::make_shared<int32_t>(-1);
+    return [roll, action, begun, movesBefore] {
+        if (*movesBefore < 0) {
+            *movesBefore = GetLevel()->Moves;
+        }
+        if (!*begun) {
+            *begun = roll();
+            return false;
+        }
+        if (GetLevel()->Moves == *movesBefore) {
+            return false;
+        }
+        action();
+        return true;
+    };
+}
+
+struct LevelListSeen {
+    std::string medal;
+    std::string moves;
+    std::string time;
+};
+
+GameDriver::Step LookAtCardOne(LevelListSeen& seen) {
+    return Do([&seen] {
+        seen = {MedalShown("levels", "l_1_"), TextOf("levels", "l_1_m"), TextOf("levels", "l_1_r")};
+    });
+}
+
+// A slot from an earlier game, before the levels were reworked, holds a
+// silver result for level 1 (10 moves, par 8) in 59.95 s. Won now in par
+// moves but slower, level 1 gives gold while its record stays, as records
+// are kept only when both moves and time are no worse; the list shows the
+// gold, after a quit and a load too, and every time rounds as a whole.
+TEST(GamePlay, TheLevelListShowsTheBestMedalWonAcrossASaveAndALoad) {
+    const std::vector<LevelMove> moves = Solution(1);
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutSlot(0, "Tester", 1, {LevelRecord{59.95f, 10}});
+    LevelListSeen loaded;
+    LevelListSeen afterWin;
+    LevelListSeen reloaded;
+    std::string winMedal;
+    std::string winTime;
+    std::string winBest;
+    {
+        GameDriver driver(kPassLimit);
+        ContinueWithSlot(driver, 1);
+        driver.Then(LookAtCardOne(loaded));
+        Taps(driver, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
+        for (size_t i = 0; i < moves.size(); ++i) {
+            driver.Then([] { return Resting(1); });
+            // The last roll ends as if the player had taken two minutes.
+            driver.Then(i + 1 < moves.size() ? Roll(moves[i])
+                                             : RollThen(moves[i], [] { GetLevel()->PlayerTime = 119.96f; }));
+        }
+        driver.Then(GameDriver::WaitFor("win"));
+        driver.Then(Do([&] {
+            winMedal = MedalShown("win", "w_");
+            winTime = TextOf("win", "w_time");
+            winBest = TextOf("win", "w_best");
+        }));
+        driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+        driver.Then(GameDriver::WaitFor("levels"));
+        driver.Then(LookAtCardOne(afterWin));
+        driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+        QuitFromTheMenu(driver);
+        driver.Run();
+        EXPECT_EQ(driver.StepsLeft(), 1u);
+    }
+    {
+        GameDriver driver(kPassLimit);
+        ContinueWithSlot(driver, 1);
+        driver.Then(LookAtCardOne(reloaded));
+        driver.Run();
+        EXPECT_TRUE(driver.Finished());
+    }
+
+    EXPECT_EQ(loaded.medal, "silver");
+    EXPECT_EQ(loaded.time, "1:00.0");
+    EXPECT_EQ(winMedal, "gold");
+    EXPECT_EQ(winTime, "Time:  2:00.0");
+    EXPECT_EQ(winBest, "") << "a slower result is no record";
+    for (const LevelListSeen* seen : {&afterWin, &reloaded}) {
+        EXPECT_EQ(seen->medal, "gold");
+        EXPECT_EQ(seen->moves, "10");
+        EXPECT_EQ(seen->time, "1:00.0");
+    }
+    const std::optional<SaveSlot> slot = ReadSlot(0).Game;
+    ASSERT_TRUE(slot.has_value());
+    EXPECT_EQ(slot->Records[0].BestMoves, 10);
+    EXPECT_EQ(slot->Records[0].BestTime, 59.95f);
+}
+
+struct TilesLeftCase {
+    const char* name;
+    const char* row;
+    const char* message;
+};
+
+void PrintTo(const TilesLeftCase& c, std::ostream* out) { *out << c.name; }
+
+class GamePlayTilesLeft : public ::testing::TestWithParam<TilesLeftCase> {};
+
+// The block rolls from the start onto the finish next to it, with tiles
+// still standing beyond.
+TEST_P(GamePlayTilesLeft, RestingOnTheFinishTooSoonSaysHowManyTilesAreLeft) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutLevelOne(std::string("map\n") + GetParam().row + "\nend\nstart 1 1\n");
+    GameDriver driver(kPassLimit);
+    bool told = false;
+    std::string message;
+    StartNewGame(driver);
+    driver.Then(Roll(LevelMove::Right));
+    driver.Then(WaitAtMost(kPassesToAnswer, [] { return WindowShown("hud", "hud_fall"); }, told));
+    driver.Then(Do([&message] { message = TextOf("hud", "hud_fall_t"); }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_TRUE(told);
+    EXPECT_EQ(message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finish, GamePlayTilesLeft,
+                         ::testing::Values(TilesLeftCase{"one_tile", "PFP", "1 tile left"},
+                                           TilesLeftCase{"three_tiles", "PFPPP", "3 tiles left"}),
+                         [](const ::testing::TestParamInfo<TilesLeftCase>& info) { return info.param.name; });
+
+// The player rolls as soon as the block can roll and wins three rolls on:
+// the time recorded is the level's time from that first chance on, none
+// of the opening before it.
+TEST(GamePlay, TheTimeRecordedRunsFromTheFirstChanceToRoll) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutLevelOne("map\nPFP\nend\nstart 1 1\n");
+    GameDriver driver(kPassLimit);
+    float firstChance = 0.0f;
+    float won = 0.0f;
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then([&firstChance] {
+        const CPLevel* level = GetLevel();
+        if (level == nullptr || level->LevelNumber != 1 || level->DroppingIn) {
+            return false;
+        }
+        firstChance = level->LevelClock;
+        return true;
+    });
+    driver.Then(RollThen(LevelMove::Right, [] {}));
+    driver.Then(RollThen(LevelMove::Right, [] {}));
+    driver.Then(RollThen(LevelMove::Left, [&won] { won = GetLevel()->LevelClock; }));
+    driver.Then(GameDriver::WaitFor("win"));
+    driver.Run();
+
+    ASSERT_TRUE(driver.Finished());
+    EXPECT_GT(firstChance, 1.0f) << "the opening comes first";
+    const std::optional<SaveSlot> slot = ReadSlot(0).Game;
+    ASSERT_TRUE(slot.has_value());
+    EXPECT_EQ(slot->Records[0].BestMoves, 3);
+    EXPECT_NEAR(slot->Records[0].BestTime, won - firstChance, 1e-3);
+}
+
+struct ScreenRect {
+    float left = std::numeric_limits<float>::max();
+    float top = std::numeric_limits<float>::max();
+    float right = std::numeric_limits<float>::lowest();
+    float bottom = std::numeric_limits<float>::lowest();
+
+    bool Holds(float x, float y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    bool Holds(const ScreenRect& r) const { return Holds(r.left, r.top) && Holds(r.right, r.bottom); }
+    bool Overlaps(const ScreenRect& r) const {
+        return left < r.right && r.left < right && top < r.bottom && r.top < bottom;
+    }
+    float Area() const { return (right - left) * (bottom - top); }
+};
+
+ScreenRect RectOf(const CPWindow& window) {
+    const CPVertex& corner = window.GetVertices()[2];
+    return {window.GetX(), window.GetY(), window.GetX() + corner.x, window.GetY() + corner.y};
+}
+
+// Where a text's glyphs are drawn.
+ScreenRect RectOf(const std::vector<CPVertex>& glyphs) {
+    ScreenRect rect;
+    for (const CPVertex& vertex : glyphs) {
+        rect.left = std::min(rect.left, vertex.x);
+        rect.top = std::min(rect.top, vertex.y);
+        rect.right = std::max(rect.right, vertex.x);
+        rect.bottom = std::max(rect.bottom, vertex.y);
+    }
+    return rect;
+}
+
+// What a person would see wrong with the texts of a shown screen: a text
+// that runs across out of its box (the smallest shown window under the
+// middle of its first letter) or off the screen, or that a shown window
+// inside its box covers, as a lock or a medal would.
+std::vector<std::string> Misfits(const CPInterface& ui) {
+    std::vector<const CPWindow*> shown;
+    for (const CPRefPtr<CPWindow>& window : ui.GetElements()) {
+        if (window->IsVisible()) {
+            shown.push_back(window.Get());
+        }
+    }
+    const ScreenRect screen{0.0f, 0.0f, static_cast<float>(kSmallWidth), static_cast<float>(kSmallHeight)};
+    std::vector<std::string> misfits;
+    for (const auto& [name, text] : ui.GetTexts()) {
+        const std::vector<CPVertex>& glyphs =
+            static_cast<const CPRenderObject&>(*text.object->GetRenderable()).GetLocalVertices();
+        if (glyphs.size() < 4 || !text.object->IsVisible()) {
+            continue;
+        }
+        const ScreenRect drawn = RectOf(glyphs);
+        const float firstX = glyphs[0].x + 1.0f;
+        const float firstY = 0.5f * (glyphs[0].y + glyphs[2].y);
+        const CPWindow* box = nullptr;
+        for (const CPWindow* window : shown) {
+            const bool smaller = box == nullptr || RectOf(*window).Area() < RectOf(*box).Area();
+            if (smaller && RectOf(*window).Holds(firstX, firstY)) {
+                box = window;
+            }
+        }
+        const ScreenRect bounds = box != nullptr ? RectOf(*box) : screen;
+        const std::string label = ui.GetName() + "." + name + " \"" + text.text + "\"";
+        if (drawn.left < bounds.left || drawn.right > bounds.right) {
+            misfits.push_back(label + " runs out of " + (box != nullptr ? box->GetName() : "the screen"));
+        }
+        if (!screen.Holds(drawn)) {
+            misfits.push_back(label + " leaves the screen");
+        }
+        for (const CPWindow* window : shown) {
+            if (window != box && box != nullptr && RectOf(*box).Holds(RectOf(*window)) &&
+                RectOf(*window).Overlaps(drawn)) {
+                misfits.push_back(label + " is covered by " + window->GetName());
+            }
+        }
+    }
+    return misfits;
+}
+
+// Every screen shown now.
+GameDriver::Step LookForMisfits(std::vector<std::string>& misfits) {
+    return Do([&misfits] {
+        for (CPInterface* ui : GetInterfaceRegistry().GetInterfaces()) {
+            if (ui->IsActive()) {
+                const std::vector<std::string> found = Misfits(*ui);
+                misfits.insert(misfits.end(), found.begin(), found.end());
+            }
+        }
+    });
+}
+
+// The widest a player's own texts get: three slots of twelve W's, level
+// results of the most moves and the longest time shown, two locked levels
+// with two-digit numbers. Every screen of the way from the menu through a
+// pause and a fall to a won level keeps each text in its box, clear of the
+// icons there.
+TEST(GamePlay, EveryTextFitsItsBoxOnTheWayThroughTheMenus) {
+    const std::vector<LevelMove> moves = Solution(1);
+    const std::string widest(SaveSlot::kNameLimit, 'W');
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    const std::vector<LevelRecord> results(10, LevelRecord{359999.0f, 22});
+    PutSlot(0, widest, 9, results);
+    PutSlot(1, widest, 11, results);
+    PutSlot(2, widest, 11, results);
+    GameDriver driver(kPassLimit);
+    std::vector<std::string> misfits;
+    driver.Then(GameDriver::WaitFor("menu"));
+    driver.Then(LookForMisfits(misfits));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("slots"));
+    driver.Then(LookForMisfits(misfits));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("levels"));
+    driver.Then(LookForMisfits(misfits));
+    // Level 2, whose name is the longest, then level 11, locked.
+    Taps(driver, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT});
+    driver.Then(LookForMisfits(misfits));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT});
+    driver.Then(LookForMisfits(misfits));
+    Taps(driver, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then([] {
+        GameDriver::Type("WWWWWWWWWWWW");
+        return true;
+    });
+    driver.Then(LookForMisfits(misfits));
+    Taps(driver, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("options"));
+    driver.Then(LookForMisfits(misfits));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+    ContinueWithSlot(driver, 1);
+    Taps(driver, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
+    driver.Then([] { return Resting(1); });
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+    driver.Then(GameDriver::WaitFor("pause"));
+    driver.Then(LookForMisfits(misfits));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    // Off the board from the start: the fall's message.
+    driver.Then([] { return GameDriver::Showing("hud") && Resting(1); });
+    driver.Then(Roll(LevelMove::Left));
+    driver.Then([] { return WindowShown("hud", "hud_fall"); });
+    driver.Then(LookForMisfits(misfits));
+    for (const LevelMove move : moves) {
+        driver.Then([] { return GameDriver::Showing("hud") && Resting(1); });
+        driver.Then(Roll(move));
+    }
+    driver.Then(GameDriver::WaitFor("win"));
+    driver.Then(LookForMisfits(misfits));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -131,6 +132,40 @@ TEST_P(GameInterfaceFiles, FitsTheSmallestScreen) {
         EXPECT_LE(text.x + TextWidth(text.font, data_.Strings[line.key]), 640.0f) << line.name;
         EXPECT_LE(text.y + font->GetHeight(), 480.0f) << line.name;
     }
+}
+
+// Each text keeps its place on the box under its first letter, the
+// smallest window there, at both ends of the sizes the options offer: what
+// fits its box at 640 x 480 fits it at 1600 x 1200 too.
+TEST_P(GameInterfaceFiles, KeepEachTextInPlaceOnItsBoxAtEverySize) {
+    const auto places = [this](int width, int height) {
+        g_Settings.screenWidth = width;
+        g_Settings.screenHeight = height;
+        CPRefPtr<CPInterface> ui(new CPInterface);
+        ui->Load(GetParam(), 0);
+        std::map<std::string, std::string> placed;
+        for (const auto& [name, text] : ui->GetTexts()) {
+            const float x = text.x + 1.0f;
+            const float y = text.y + 0.5f * fonts_.FindFont(text.font)->GetHeight();
+            const CPWindow* box = nullptr;
+            float boxArea = 0.0f;
+            for (const CPRefPtr<CPWindow>& window : ui->GetElements()) {
+                const CPVertex& corner = window->GetVertices()[2];
+                const bool under = x >= window->GetX() && x <= window->GetX() + corner.x && y >= window->GetY() &&
+                                   y <= window->GetY() + corner.y;
+                if (under && (box == nullptr || corner.x * corner.y < boxArea)) {
+                    box = window.Get();
+                    boxArea = corner.x * corner.y;
+                }
+            }
+            if (box != nullptr) {
+                placed[name] = box->GetName() + " " + std::to_string(text.x - box->GetX()) + "," +
+                               std::to_string(text.y - box->GetY());
+            }
+        }
+        return placed;
+    };
+    EXPECT_EQ(places(640, 480), places(1600, 1200));
 }
 
 // The screens drawn on OpenGL at 800 x 600 over the menus' backdrop, with

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/Cursor.h"
 #include "platform/Window.h"
 
@@ -44,4 +46,14 @@ TEST(WindowTest, VideoOutlivesEachWindowSoTheNextOneOpens) {
         window.reset();
         EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << round;
     }
+}
+
+// Taking video down after a refused window would lose the display on some
+// servers, and with it the window of the default size asked for next.
+TEST(WindowTest, AWindowLargerThanTheScreenIsRefusedAndVideoStaysUpForTheNext) {
+    std::string why;
+    EXPECT_EQ(plat::win::Window::Create("Brackenfold", 100000, 100000, true, &why), nullptr);
+    EXPECT_NE(why.find("does not fit"), std::string::npos) << why;
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_NE(plat::win::Window::Create("Brackenfold", 640, 480, true), nullptr);
 }

@@ -10,6 +10,8 @@
 #include "scene/ModelFixture.h"
 #include "scene/PAnimatedObject.h"
 #include "scene/PLight.h"
+#include "scene/PParticlesManager.h"
+#include "ParticleData.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -158,6 +160,26 @@ TEST_F(MeshLibraryTest, RecordsAttachUnderTheirParentsOrAreDropped) {
     EXPECT_FALSE(robot->FindChild("deep")) << "a particle holder goes under the root or a direct child";
     EXPECT_EQ(robot->GetLineKeyPoints().size(), 1u);
     EXPECT_EQ(robot->GetLineColor(), 0xFF00FF00u);
+}
+
+// An interval the system cannot carry out keeps the system's own.
+TEST_F(MeshLibraryTest, AParticleHoldersIntervalFarBelowAFrameKeepsTheDefault) {
+    scene_test::ParticleFiles().Write();
+    const CPRefPtr<CPParticlesManager> particles(new CPParticlesManager);
+    ASSERT_TRUE(particles->Begin());
+    WritePlainModel("stack.rdf", {PlainTriangle("stack")},
+                    "psystem = smoke, stack, 0, 0, 1, 1e-9, sparks\npsystem = steam, stack, 0, 0, 1, 0.25, sparks\n");
+    LogCapture log;
+    const CPRefPtr<CPGameObject> stack = library.LoadModel("stack.rdf", 0);
+    ASSERT_TRUE(stack);
+    const auto interval = [&](const char* holder) {
+        const CPRefPtr<CPTask>& system = stack->GetDirectChild(holder)->GetParticleSystem();
+        return dynamic_cast<CPParticleSystem&>(*system).GetEmissionInterval();
+    };
+    EXPECT_EQ(interval("smoke"), CPParticleSystem::kDefaultInterval);
+    EXPECT_EQ(interval("steam"), 0.25f);
+    EXPECT_TRUE(log.Contains("\"psystem\" record, entry \"smoke\", field \"emission interval\""))
+        << (log.Lines().empty() ? "no log line" : log.Lines().front());
 }
 
 TEST_F(MeshLibraryTest, SnowFallsOnlyInWeather) {

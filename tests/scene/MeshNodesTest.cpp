@@ -154,6 +154,9 @@ TEST_F(MeshNodesTest, AFurtherFileWithAStrangeChildKeepsWhatFits) {
 struct DamageCase {
     const char* name;
     std::vector<uint8_t> (*bytes)();
+    // The mesh file the model names, and how.
+    const char* file = "bad.msh";
+    const char* spec = "bad.msh";
 };
 
 void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
@@ -195,14 +198,57 @@ std::vector<uint8_t> HugeChildCount() {
 
 std::vector<uint8_t> NoRoots() { return {1, 0, 0}; }
 
+// A file with one count, at bytes from its end (from its start when
+// negative), made -1.
+std::vector<uint8_t> WithMinusOne(std::vector<uint8_t> bytes, std::ptrdiff_t fromEnd) {
+    const auto at = static_cast<size_t>(fromEnd < 0 ? -fromEnd : static_cast<std::ptrdiff_t>(bytes.size()) - fromEnd);
+    for (size_t i = 0; i < 4; ++i) {
+        bytes[at + i] = 0xFF;
+    }
+    return bytes;
+}
+
+// A node without vertices, indices, boxes or children ends in those four
+// counts.
+std::vector<uint8_t> BarePlain() { return MeshWriter::PlainFile({PlainNode{"a", {}, {}, {}}}); }
+std::vector<uint8_t> NegativeRootCount() { return WithMinusOne(MeshWriter::PlainFile({}), -4); }
+std::vector<uint8_t> NegativeVertexCount() { return WithMinusOne(BarePlain(), 16); }
+std::vector<uint8_t> NegativeIndexCount() { return WithMinusOne(BarePlain(), 12); }
+std::vector<uint8_t> NegativeBoxCount() { return WithMinusOne(BarePlain(), 8); }
+std::vector<uint8_t> NegativeChildCount() { return WithMinusOne(BarePlain(), 4); }
+
+std::vector<uint8_t> NegativeLocatorCount() {
+    MeshWriter writer;
+    writer.Int(-1);
+    std::vector<uint8_t> bytes = MeshWriter::PlainFile({PlainTriangle("a")});
+    bytes.insert(bytes.end(), writer.Bytes().begin(), writer.Bytes().end());
+    return bytes;
+}
+
+// p3d and animated nodes end in their shape and child counts.
+std::vector<uint8_t> NegativeP3dShapeCount() {
+    P3dNode node;
+    node.name = "a";
+    return WithMinusOne(MeshWriter::P3dFile({node}), 8);
+}
+
+std::vector<uint8_t> AnimatedLeaf() {
+    AnimatedNode node;
+    node.name = "a";
+    node.animation = Frames(1);
+    return MeshWriter::AnimatedFile(node);
+}
+std::vector<uint8_t> NegativeAnimatedShapeCount() { return WithMinusOne(AnimatedLeaf(), 8); }
+std::vector<uint8_t> NegativeAnimatedChildCount() { return WithMinusOne(AnimatedLeaf(), 4); }
+
 class DamagedMeshTest : public MeshNodesTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedMeshTest, FailsWithALogLine) {
-    WriteMesh("bad.msh", GetParam().bytes());
-    WriteModel("bad.rdf", "mesh = bad.msh\n");
+    WriteMesh(GetParam().file, GetParam().bytes());
+    WriteModel("bad.rdf", std::string("mesh = ") + GetParam().spec + "\n");
     LogCapture log;
     EXPECT_FALSE(library.LoadModel("bad.rdf", 0));
-    EXPECT_TRUE(log.Contains("bad.msh"));
+    EXPECT_TRUE(log.Contains(GetParam().file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Mesh, DamagedMeshTest,
@@ -210,7 +256,19 @@ INSTANTIATE_TEST_SUITE_P(Mesh, DamagedMeshTest,
                                            DamageCase{"HugeVertexCount", HugeVertexCount},
                                            DamageCase{"HugeChildCount", HugeChildCount},
                                            DamageCase{"NestedTooDeep", Deep},
-                                           DamageCase{"ShorterThanAHeader", NoRoots}),
+                                           DamageCase{"ShorterThanAHeader", NoRoots},
+                                           DamageCase{"NegativeRootCount", NegativeRootCount},
+                                           DamageCase{"NegativeVertexCount", NegativeVertexCount},
+                                           DamageCase{"NegativeIndexCount", NegativeIndexCount},
+                                           DamageCase{"NegativeBoxCount", NegativeBoxCount},
+                                           DamageCase{"NegativeChildCount", NegativeChildCount},
+                                           DamageCase{"NegativeLocatorCount", NegativeLocatorCount},
+                                           DamageCase{"NegativeP3dShapeCount", NegativeP3dShapeCount, "bad.p3d",
+                                                      "bad.p3d"},
+                                           DamageCase{"NegativeAnimatedShapeCount", NegativeAnimatedShapeCount,
+                                                      "bad.bin", "anim;walk,bad.bin"},
+                                           DamageCase{"NegativeAnimatedChildCount", NegativeAnimatedChildCount,
+                                                      "bad.bin", "anim;walk,bad.bin"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Render/PTextureBlock.h"
 #include "scene/ModelFixture.h"
 #include "script/PScriptManager.h"
+#include "support/LogCapture.h"
 #include "support/ScriptRun.h"
 
 namespace {
@@ -142,5 +144,51 @@ TEST_F(NodeKeysTest, PartAnimationsReachTheirPartsAndIdleRunsInTheWorld) {
     EXPECT_TRUE(kernel_.IsRunning(lid->GetIdleAnimation().Get()));
     model->Remove();
 }
+
+// Keys the animation cannot play leave the part without it, with a log
+// line naming the file, the part and the field; other parts keep theirs.
+struct KeyCase {
+    std::string name;
+    float time;
+    float matrixEntry;
+    std::string field;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class UnplayableKeyTest : public NodeKeysTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(UnplayableKeyTest, LeavesThePartsAnimationOut) {
+    const KeyCase& c = GetParam();
+    PartKey key;
+    key.matrix = plat::gfxx::IdentityMatrix();
+    key.time = 1.0f;
+    PartKey odd = key;
+    odd.time = c.time;
+    odd.matrix._42 = c.matrixEntry;
+    WriteBytes("data/animations/box.anm",
+               MeshWriter::PartAnimationFile({PartTrack{"Lid", {key, odd, key}}, PartTrack{"base", {key, key, key}}}));
+    meshwriter::PlainNode box = PlainTriangle("box");
+    box.children.push_back(PlainTriangle("lid"));
+    box.children.push_back(PlainTriangle("base"));
+    WriteMesh("box.msh", MeshWriter::PlainFile({box}));
+    WriteModel("box.rdf", "mesh = box.msh\n[box]\nanimation = idle,box.anm\n");
+    LogCapture log;
+    const CPRefPtr<CPGameObject> model = library.LoadModel("box.rdf", 0);
+    ASSERT_TRUE(model);
+    EXPECT_FALSE(model->FindChild("lid")->GetIdleAnimation());
+    EXPECT_TRUE(model->FindChild("base")->GetIdleAnimation());
+    EXPECT_TRUE(log.Contains("box.anm, entry \"Lid\", field \"" + c.field + "\""))
+        << (log.Lines().empty() ? "no log line" : log.Lines().front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PartAnimation, UnplayableKeyTest,
+    ::testing::Values(KeyCase{"TimeFarBelowAFrame", 1e-10f, 0.0f, "key time"},
+                      KeyCase{"NegativeTime", -1.0f, 0.0f, "key time"},
+                      KeyCase{"InfiniteTime", std::numeric_limits<float>::infinity(), 0.0f, "key time"},
+                      KeyCase{"MatrixNotANumber", 1.0f, std::numeric_limits<float>::quiet_NaN(), "key matrix"},
+                      KeyCase{"MatrixFarOutOfTheWorld", 1.0f, 1e30f, "key matrix"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 }  // namespace

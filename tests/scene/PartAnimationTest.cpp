@@ -82,7 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PartCase{"ALoopEndsOncePerRunALongPassSpans", true, {1, 1, 1, 1}, 6.25f, 1, 0, 0.25f, 3, false},
                       PartCase{"LoopOfZeroTimesDoesNotHang", true, {0, 0, 0, 0}, 1.0f, 3, 0, 0.0f, 3, false},
                       PartCase{"OneShotOfTwoKeysEndsAtOnce", false, {1, 1}, 0.5f, 1, 0, 0.0f, 1, true},
-                      PartCase{"LoopOfTwoKeysHolds", true, {1, 1}, 0.5f, 4, 0, 0.0f, 0, false}),
+                      PartCase{"LoopOfTwoKeysHolds", true, {1, 1}, 0.5f, 4, 0, 0.0f, 0, false},
+                      // Past 256 steps a pass drops the time left: 128 runs
+                      // of two steps, then the first step ends the pass.
+                      PartCase{"ALoopStopsStepsInAFrameOfYears", true, {1, 1, 1, 1}, 1e8f, 1, 0, 1.0f, 128, false},
+                      PartCase{"ALoopOfKeysFarBelowAFrameStops", true, {1e-10f, 1e-10f, 1e-10f, 1e-10f}, 0.02f, 1,
+                               0, 1e-10f, 128, false},
+                      PartCase{"AOneShotEndsInAFrameOfYears", false, {1, 1, 1, 1}, 1e8f, 1, 2, 1e8f, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PartAnimation, TheKeyPlacesItsTargetBeforeItsOwnPosition) {

@@ -13,7 +13,7 @@ using plat::gfxx::D3DXVECTOR3;
 
 std::vector<QuadDefinitionLine> QuadLines(const std::string& text) {
     std::vector<QuadDefinitionLine> lines;
-    ReadQuadDefinitions(text.data(), static_cast<int32_t>(text.size()),
+    ReadQuadDefinitions("particles.dat", text.data(), static_cast<int32_t>(text.size()),
                         [&](const QuadDefinitionLine& line) { lines.push_back(line); });
     return lines;
 }
@@ -77,7 +77,7 @@ TEST(ParticleFiles, QuadLinesKeepNamesAndFilesInFileOrder) {
 TEST(ParticleFiles, EmitterLinesGiveEveryField) {
     const std::string text = "sparks spark 1.5 0.2 0.5 1 3.0 90 0 1 0 0 0 -9.8 0.1 0.2 0.3\nshort star 2\n";
     std::vector<std::pair<std::string, ParticleEmitterDef>> lines;
-    ReadEmitterDefinitions(text.data(), static_cast<int32_t>(text.size()),
+    ReadEmitterDefinitions("particlesystems.dat", text.data(), static_cast<int32_t>(text.size()),
                            [&](const std::string& name, const ParticleEmitterDef& e) { lines.emplace_back(name, e); });
     ASSERT_EQ(lines.size(), 2u);
     const auto& [name, e] = lines[0];
@@ -100,7 +100,7 @@ TEST(ParticleFiles, EmitterLinesGiveEveryField) {
 TEST(ParticleFiles, FlameLinesSplitTheirSystems) {
     const std::string text = "sparks,smoke;0.1;5;2.5\nfire\n";
     std::vector<FlameDefinitionLine> lines;
-    ReadFlameDefinitions(text.data(), static_cast<int32_t>(text.size()),
+    ReadFlameDefinitions("flames.dat", text.data(), static_cast<int32_t>(text.size()),
                          [&](const FlameDefinitionLine& line) { lines.push_back(line); });
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].emitters, (std::vector<std::string>{"sparks", "smoke"}));

@@ -112,6 +112,46 @@ INSTANTIATE_TEST_SUITE_P(
                       TimingCase{"IntervalZeroWithoutTimeEmitsNothing", 0.0f, {0.0f}, 0, 0.0f}),
     [](const ::testing::TestParamInfo<TimingCase>& info) { return info.param.name; });
 
+// A pass far longer than the interval (the process stopped) spawns a
+// second's worth of one emitter at the shortest interval and passes over
+// the rest whole; the time still counts towards the lifetime.
+struct BacklogCase {
+    std::string name;
+    std::vector<std::string> emitters;
+    float interval;
+    float lifetime;
+    float frame;
+    size_t emissions;
+    bool ended;
+};
+
+void PrintTo(const BacklogCase& c, std::ostream* out) { *out << c.name; }
+
+class BacklogTest : public ParticleSystemTest, public ::testing::WithParamInterface<BacklogCase> {};
+
+TEST_P(BacklogTest, ALongPassEmitsNoMoreThanASecondsWorth) {
+    const BacklogCase& c = GetParam();
+    Begin("sparks spark 100 0.5 0 0 2 0 0 0 1 0 0 0 1 2 3\nsmoke smoke 100 0.5 0 0 2 0 0 0 1 0 0 0 0 0 0\n"
+          "star star 100 0.5 0 0 2 0 0 0 1 0 0 0 0 0 0\n");
+    const CPRefPtr<CPParticleSystem> system = System(c.emitters);
+    system->SetEmissionInterval(c.interval);
+    system->SetLifetime(c.lifetime);
+    Pass(*system, c.frame);
+    EXPECT_EQ(Particles("spark").size(), c.emissions);
+    EXPECT_LT(system->GetAccumulator(), c.interval);
+    EXPECT_NEAR(system->GetElapsed(), c.frame, c.frame * 1e-6f);
+    EXPECT_EQ(system->IsKilled(), c.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParticleSystem, BacklogTest,
+                         ::testing::Values(BacklogCase{"AFrameOfDays", {"sparks"}, 1.0f, -1.0f, 1e5f, 1000, false},
+                                           BacklogCase{"AFrameOfCenturies", {"sparks"}, 0.5f, -1.0f, 1e10f, 1000, false},
+                                           BacklogCase{"ALifetimeTheFrameSpans", {"sparks"}, 1.0f, 5000.0f, 1e5f, 1000,
+                                                       true},
+                                           BacklogCase{"AChainOfThreeAThirdAsOften", {"sparks", "smoke", "star"}, 1.0f,
+                                                       -1.0f, 1e5f, 333, false}),
+                         [](const ::testing::TestParamInfo<BacklogCase>& info) { return info.param.name; });
+
 TEST_F(ParticleSystemTest, ALifetimeEndsTheSystemAfterTheEmissionThatPassesIt) {
     Begin(kSparks);
     const CPRefPtr<CPParticleSystem> system = System({"sparks"});

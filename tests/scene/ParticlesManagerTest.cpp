@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "scene/PParticlesManager.h"
 #include "scene/PQuadListEx.h"
 #include "platform/Random.h"
+#include "support/LogCapture.h"
 #include "support/TestObjects.h"
 
 namespace {
@@ -282,5 +284,78 @@ TEST_F(ParticlesManagerTest, FlamesCloneOnlyForTheirTypes) {
     EXPECT_EQ(manager_->CloneFlame(2), nullptr);
     EXPECT_EQ(manager_->CloneFlame(-1), nullptr);
 }
+
+// Numbers of the particle files beyond what the particles can carry out:
+// a definition or an emitter holding one is left out, a flame keeps the
+// value a system has of its own in its place; each with a log line naming
+// the file, the entry and the field.
+struct NumberCase {
+    std::string name;
+    scene_test::ParticleFiles files;
+    std::string logged;
+    std::function<void(CPParticlesManager&)> expect;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.name; }
+
+class ParticleNumberTest : public ParticlesManagerTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(ParticleNumberTest, TheEntryIsLeftOutOrKeepsItsDefault) {
+    const NumberCase& c = GetParam();
+    LogCapture log;
+    ASSERT_TRUE(Begin(c.files));
+    EXPECT_TRUE(log.Contains(c.logged)) << (log.Lines().empty() ? "no log line" : log.Lines().front());
+    c.expect(*manager_);
+}
+
+void NoDefinition(CPParticlesManager& manager) { EXPECT_FALSE(manager.FindDefinition("odd")); }
+void NoEmitter(CPParticlesManager& manager) { EXPECT_EQ(manager.FindEmitter("odd"), nullptr); }
+
+// The flame keeps its place, so the one after it is still flame 1.
+void DefaultFlame(CPParticlesManager& manager) {
+    ASSERT_EQ(manager.GetFlameCount(), 2u);
+    const CPRefPtr<CPParticleSystem> flame = manager.CloneFlame(0);
+    EXPECT_EQ(flame->GetEmissionInterval(), CPParticleSystem::kDefaultInterval);
+    EXPECT_EQ(flame->GetLifetime(), CPParticleSystem::kEndless);
+    EXPECT_EQ(flame->GetDamage(), 0.0f);
+    EXPECT_EQ(manager.CloneFlame(1)->GetEmissionInterval(), 0.25f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ParticleNumberTest,
+    ::testing::Values(
+        NumberCase{"AtlasBeyondItsFrames",
+                   {.particles = "odd error.tga simple.fx 46341 46341 1 0 0"},
+                   "particles.dat, entry \"odd\", field \"atlas rows\"",
+                   NoDefinition},
+        NumberCase{"SpotLayerBeyondTheLayers",
+                   {.spots = "odd error.tga simple.fx 1 1 1 0 2147483647"},
+                   "spots.dat, entry \"odd\", field \"layer offset\"",
+                   NoDefinition},
+        NumberCase{"ColourKeyInfinite",
+                   {.particles = "odd error.tga simple.fx 1 1 1 0 0 1:1:1:1:1,1e300:1:1:1:1"},
+                   "particles.dat, entry \"odd\", field \"key alpha\"",
+                   NoDefinition},
+        NumberCase{"EmitterSpeedInfinite",
+                   {.systems = "odd spark 1 0.5 0 0 1e300 0 0 0 1 0 0 0 0 0 0"},
+                   "particlesystems.dat, entry \"odd\", field \"speed\"",
+                   NoEmitter},
+        NumberCase{"EmitterBoxInfinite",
+                   {.systems = "odd spark 1 0.5 0 0 2 0 0 0 1 0 0 0 1 -1e300 1"},
+                   "particlesystems.dat, entry \"odd\", field \"box\"",
+                   NoEmitter},
+        NumberCase{"FlameIntervalFarBelowAFrame",
+                   {.flames = "sparks;1e-9;-1;0\nsparks;0.25;0;0"},
+                   "flames.dat, entry \"flame 0\", field \"emission interval\"",
+                   DefaultFlame},
+        NumberCase{"FlameLifetimeInfinite",
+                   {.flames = "sparks;0.5;1e300;0\nsparks;0.25;0;0"},
+                   "flames.dat, entry \"flame 0\", field \"lifetime\"",
+                   DefaultFlame},
+        NumberCase{"FlameDamageInfinite",
+                   {.flames = "sparks;0.5;-1;1e300\nsparks;0.25;0;0"},
+                   "flames.dat, entry \"flame 0\", field \"damage\"",
+                   DefaultFlame}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
 
 }  // namespace

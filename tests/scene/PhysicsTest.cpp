@@ -13,6 +13,7 @@
 #include "platform/physics/AnimatedBody.h"
 #include "platform/physics/BulletDynamics.h"
 #include "platform/physics/FakeDynamics.h"
+#include "platform/physics/RecordingDynamics.h"
 #include "platform/physics/Simulator.h"
 #include "scene/PGameObject.h"
 #include "scene/PPhysicData.h"
@@ -25,46 +26,11 @@ using plat::gfxx::D3DXVECTOR2;
 using plat::gfxx::D3DXVECTOR3;
 namespace kit = plat::physics;
 
-// Bullet, with every freed body noted.
-class RecordingDynamics final : public kit::Dynamics {
-public:
-    explicit RecordingDynamics(std::vector<const kit::Body*>* freed, std::unique_ptr<kit::Dynamics> inner)
-        : freed_(freed), inner_(std::move(inner)) {}
-
-    void SetGravity(const kit::Vec3& gravity) override { inner_->SetGravity(gravity); }
-    void BodyCreated(kit::Body& body) override { inner_->BodyCreated(body); }
-    void BodyFreed(kit::Body& body) override {
-        freed_->push_back(&body);
-        inner_->BodyFreed(body);
-    }
-    void ShapeChanged(kit::Body& body) override { inner_->ShapeChanged(body); }
-    void PoseChanged(kit::Body& body) override { inner_->PoseChanged(body); }
-    void MaterialChanged(kit::Body& body) override { inner_->MaterialChanged(body); }
-    void ActiveChanged(kit::Body& body) override { inner_->ActiveChanged(body); }
-    void MotionChanged(kit::RigidBody& body) override { inner_->MotionChanged(body); }
-    void MassChanged(kit::RigidBody& body) override { inner_->MassChanged(body); }
-    void DampingChanged(kit::RigidBody& body) override { inner_->DampingChanged(body); }
-    void ControllerAdded(kit::RigidBody& body) override { inner_->ControllerAdded(body); }
-    void SensorRemoved(kit::Sensor& sensor) override { inner_->SensorRemoved(sensor); }
-    void ImpulseApplied(kit::RigidBody& body, const kit::Vec3& impulse, const kit::Vec3& point) override {
-        inner_->ImpulseApplied(body, impulse, point);
-    }
-    void Sense(const kit::RigidBody& body, kit::Sensor& sensor) override { inner_->Sense(body, sensor); }
-    void ApplyForces(kit::RigidBody& body, const kit::Vec3& force, const kit::Vec3& torque) override {
-        inner_->ApplyForces(body, force, torque);
-    }
-    void Step(float step, kit::StepHooks& hooks) override { inner_->Step(step, hooks); }
-
-private:
-    std::vector<const kit::Body*>* freed_;
-    std::unique_ptr<kit::Dynamics> inner_;
-};
-
 class PhysicsTest : public ::testing::Test {
 protected:
     PhysicsTest()
         : physics(new CPPhysics([this] {
-              return std::make_unique<RecordingDynamics>(&freed, std::make_unique<kit::BulletDynamics>());
+              return std::make_unique<kit_test::RecordingDynamics>(&bodies, std::make_unique<kit::BulletDynamics>());
           })) {}
     ~PhysicsTest() override {
         DeltaTime = 0.0f;
@@ -99,9 +65,9 @@ protected:
         return steps;
     }
 
-    bool WasFreed(const kit::Body* body) const { return std::count(freed.begin(), freed.end(), body) != 0; }
+    bool WasFreed(const kit::Body* body) const { return bodies.WasFreed(body); }
 
-    std::vector<const kit::Body*> freed;
+    kit_test::BodyLog bodies;
     CPRefPtr<CPPhysics> physics;
     std::vector<CPRefPtr<CPGameObject>> objects;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,36 @@ TEST_F(TimerFunctionsTest, SetTempScalesTheFollowingFrames) {
     EXPECT_FLOAT_EQ(DeltaTime, 0.01f);
     EXPECT_EQ(ProbeResult("result = GetTemp() .. ',' .. GetFullTime()"), "0.5,0.019999999552965");
 }
+
+// A factor the frame timer cannot carry out is logged and the call
+// ignored: the frames keep the scale set before.
+struct TimeScaleCase {
+    std::string name;
+    std::string factor;
+    std::string logged;
+};
+
+void PrintTo(const TimeScaleCase& c, std::ostream* out) { *out << c.name; }
+
+class TimeScaleTest : public TimerFunctionsTest, public ::testing::WithParamInterface<TimeScaleCase> {};
+
+TEST_P(TimeScaleTest, AFactorOutOfRangeIsIgnored) {
+    const TimeScaleCase& c = GetParam();
+    RunProbe("SetTemp(2)");
+    LogCapture log;
+    RunProbe("SetTemp(" + c.factor + ")");
+    EXPECT_TRUE(log.Contains("SetTemp, field \"time scale\": " + c.logged)) << c.factor;
+    EXPECT_EQ(ProbeResult("result = GetTemp()"), "2");
+    Pass(20);
+    EXPECT_FLOAT_EQ(DeltaTime, 0.04f);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetTemp, TimeScaleTest,
+                         ::testing::Values(TimeScaleCase{"ATrillion", "1e12", "1e+12"},
+                                           TimeScaleCase{"Negative", "-1", "-1"},
+                                           TimeScaleCase{"NotANumber", "0/0", "nan"},
+                                           TimeScaleCase{"Infinite", "1/0", "inf"}),
+                         [](const ::testing::TestParamInfo<TimeScaleCase>& info) { return info.param.name; });
 
 TEST_F(TimerFunctionsTest, ClearersZeroThisPassOnly) {
     for (const char* clearer : {"ClearTimer()", "ClearGlobalTimer()"}) {

@@ -49,6 +49,12 @@ TEST_F(LevelFunctionsTest, CountersAndClocksAreRead) {
               "2.5,1.25,7,10x10");
 }
 
+TEST_F(LevelFunctionsTest, ThePlayersOwnTimeIsReadBesideThePlayTime) {
+    level->PlayTime = 1.25f;
+    level->PlayerTime = 1.5f;
+    EXPECT_EQ(ProbeResult("result = GetPlayerTime() .. ',' .. GetTime2()"), "1.5,1.25");
+}
+
 TEST_F(LevelFunctionsTest, GoalsAndMedalsAreSetTogether) {
     EXPECT_EQ(ProbeResult("SetGoals(5) SetMedalTimes(30, 45, '60') "
                          "result = table.concat({GetGoals()}, ',') .. '|' .. GetMedalTime(0) .. ',' .. "

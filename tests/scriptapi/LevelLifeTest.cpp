@@ -91,6 +91,14 @@ TEST_F(LevelLifeTest, InitLevelReplacesALevelStillRunning) {
     EXPECT_TRUE(GetLevel()->TimeMode);
 }
 
+// A script learns at once whether its level can be played.
+TEST_F(LevelLifeTest, InitLevelTellsWhetherTheLevelLoaded) {
+    level_test::WriteLevel("level5", {1, 2, 3});
+    EXPECT_EQ(ProbeResult("result = tostring(InitLevel('level3'))"), "true");
+    EXPECT_EQ(ProbeResult("result = tostring(InitLevel('level5'))"), "false");
+    EXPECT_EQ(ProbeResult("result = tostring(InitLevel('level9'))"), "false");
+}
+
 // The level stays, unloaded, so starting it sends the game back.
 TEST_F(LevelLifeTest, ALevelThatDoesNotLoadDoesNotStart) {
     RunProbe("InitLevel('level9') StartLevel()");

@@ -51,7 +51,7 @@ const std::map<std::string, std::string> kAnswers = {
     {"PlayVideo1", "EE0E"},          {"GetDifficulty", "1111"},       {"IsInTable", "1111"},
     {"GetScoreLine", "2222"},        {"GetSaves", "5555"},            {"GetPlayerName", "0111"},
     {"CreateInterface", "0010"},     {"GetWindowPosition", "2222"},   {"GetTextPosition", "2222"},
-    {"SetCursor", "EE0E"},           {"InitLevel", "EE0E"},
+    {"SetCursor", "EE0E"},           {"InitLevel", "EE1E"},
     {"LoadRenderObject", "EE0E"},    {"StartLighting", "0010"},
     {"ChangeGameCamera", "1111"},    {"UpdateTrasser", "1111"},
     {"CrossPlayerRay", "4444"},      {"GetObjectSpeed", "1111"},      {"IsRigid", "1111"},

@@ -103,6 +103,13 @@ protected:
         WriteBytes(ResolveWritePath("DATA\\Saves\\save" + std::to_string(slot) + ".sav"), bytes);
     }
     static std::vector<uint8_t> Slot(int slot) { return ReadBytes(SlotPath(slot)); }
+    static std::string MedalsPath(int slot) {
+        return ResolveReadPath("DATA\\Saves\\save" + std::to_string(slot) + ".med");
+    }
+    static void PutMedals(int slot, const std::vector<uint8_t>& bytes) {
+        WriteBytes(ResolveWritePath("DATA\\Saves\\save" + std::to_string(slot) + ".med"), bytes);
+    }
+    static std::vector<uint8_t> Medals(int slot) { return ReadBytes(MedalsPath(slot)); }
     // Each slot's profile as GetSaves lists them, after the count.
     static std::string Saves() {
         return ProbeResult("local n, names = GetSaves() result = n .. ':' .. table.concat(names, ',')");
@@ -169,7 +176,7 @@ TEST_F(SaveFunctionsTest, ANewProfileStartsOverAndSavesToTheFirstEmptySlot) {
     EXPECT_EQ(data_.Points, 1);
     EXPECT_EQ(data_.LevelRecords[3].BestMoves, 0);
     EXPECT_EQ(data_.RacesPassed, 6) << "kept";
-    EXPECT_EQ(data_.Medals[0], 1) << "kept";
+    EXPECT_EQ(data_.Medals[0], CPGameData::kNoMedal) << "medals go with the profile";
     EXPECT_EQ(Saves(), "3:Alice,Bea,");
 }
 
@@ -223,7 +230,7 @@ TEST_F(SaveFunctionsTest, LoadingAnotherProfileStartsItOverThenTakesTheSlot) {
     EXPECT_EQ(data_.LevelRecords[0].BestMoves, 10);
     EXPECT_FLOAT_EQ(data_.LevelRecords[0].BestTime, 20.5f);
     EXPECT_EQ(data_.LevelRecords[4].BestMoves, 0);
-    EXPECT_EQ(data_.Medals[2], 2) << "medals are not in the slot";
+    EXPECT_EQ(data_.Medals[2], CPGameData::kNoMedal) << "a slot saved before medals were kept brings none";
     EXPECT_EQ(MainHeard(), "mission(3);");
 }
 
@@ -314,6 +321,86 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSlotCase{"NegativeTime", GoodSlot(1, 1, 3, -2.0f), "its best result of level 1"}),
     [](const ::testing::TestParamInfo<BadSlotCase>& info) { return std::string(info.param.name); });
 
+// One little-endian number per level of the medal table; level 1 first.
+std::vector<uint8_t> MedalFile(std::initializer_list<int32_t> firstLevels) {
+    SlotFile file;
+    size_t level = 0;
+    for (const int32_t medal : firstLevels) {
+        file.Int(static_cast<uint32_t>(medal));
+        ++level;
+    }
+    for (; level < CPGameData::kMedalCount; ++level) {
+        file.Int(CPGameData::kNoMedal);
+    }
+    return file.Bytes();
+}
+
+TEST_F(SaveFunctionsTest, TheMedalsAreSavedBesideTheSlotAndComeBackWithIt) {
+    data_.ProfileName = "Alice";
+    data_.Medals[0] = 1;
+    data_.Medals[4] = 3;
+    ProbeResult("SaveGame()");
+    EXPECT_EQ(Medals(0), MedalFile({1, 4, 4, 4, 3}));
+    EXPECT_EQ(ProbeResult("SetProfileName('Bea') result = GetLevelMedal(1)"), "4") << "a new player has none";
+    EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = GetLevelMedal(1) .. ',' .. GetLevelMedal(5)"), "1,3");
+}
+
+TEST_F(SaveFunctionsTest, ASlotSavedBeforeMedalsWereKeptLoadsWithoutMedals) {
+    PutSlot(0, SlotFile::Of("Alice", "Al", Stamp(2010, 1, 1, 0), 2, 3, 10, 20.5f));
+    data_.ProfileName = "Alice";
+    data_.Medals[0] = 1;
+    EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = GetLevelMedal(1) .. ',' .. GetLevelMovesAndTime(1)"),
+              "4,10");
+    EXPECT_EQ(data_.CurrentSlot, 0);
+}
+
+TEST_F(SaveFunctionsTest, DeletingASlotEmptiesItsMedalsToo) {
+    data_.ProfileName = "Alice";
+    data_.Medals[0] = 2;
+    ProbeResult("SaveGame() DeleteSave('save0.sav')");
+    EXPECT_TRUE(Slot(0).empty());
+    EXPECT_TRUE(Medals(0).empty());
+    ProbeResult("SetProfileName('Bea') SaveGame()");
+    EXPECT_EQ(Medals(0), MedalFile({})) << "the new game's own, none";
+}
+
+// A medals file that is no medals file the game could have written.
+struct BadMedalsCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* why;
+};
+
+void PrintTo(const BadMedalsCase& c, std::ostream* out) { *out << c.name; }
+
+class BadMedalsTest : public SaveFunctionsTest, public ::testing::WithParamInterface<BadMedalsCase> {};
+
+TEST_P(BadMedalsTest, AreReportedAndTheSlotLoadsWithout) {
+    PutSlot(0, SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3, 10, 20.5f));
+    PutMedals(0, GetParam().bytes);
+    data_.Medals[0] = 1;
+    ProbeResult("LoadGame('save0.sav')");
+    EXPECT_EQ(data_.ProfileName, "Bea");
+    EXPECT_EQ(data_.LevelRecords[0].BestMoves, 10);
+    EXPECT_EQ(data_.Medals[0], CPGameData::kNoMedal);
+    EXPECT_TRUE(log_.Contains(std::string("DATA\\Saves\\save0.med is damaged (") + GetParam().why));
+}
+
+std::vector<uint8_t> WithMedalOf(int level, int32_t medal) {
+    std::vector<uint8_t> bytes = MedalFile({});
+    bytes[4 * (level - 1)] = static_cast<uint8_t>(medal);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadMedalsTest,
+    ::testing::Values(BadMedalsCase{"OneMedal", {1, 0, 0, 0}, "it holds 4 bytes, not 64"},
+                      BadMedalsCase{"OneByteTooMany", WithByteMore(MedalFile({})), "it holds 65 bytes, not 64"},
+                      BadMedalsCase{"MedalAboveNone", WithMedalOf(3, 7), "the medal of level 3, 7, is out of range"},
+                      BadMedalsCase{"LargerThanAFileCanBe", std::vector<uint8_t>((1 << 20) + 1, 'x'),
+                                    "it is larger than a medals file can be"}),
+    [](const ::testing::TestParamInfo<BadMedalsCase>& info) { return std::string(info.param.name); });
+
 TEST_F(SaveFunctionsTest, WithEverySlotDamagedNothingIsWritten) {
     for (int slot = 0; slot < 3; ++slot) {
         PutSlot(slot, {1, 2, 3});
@@ -353,8 +440,8 @@ TEST_P(HostileNameTest, TouchesNoFileAndLoadsNothing) {
     const auto filesBefore = std::distance(std::filesystem::recursive_directory_iterator("."), {});
     data_.ProfileName = "Alice";
     ProbeResult(std::string("local name = ") + GetParam().lua + " DeleteSave(name) LoadGame(name) SaveGame()");
-    EXPECT_EQ(Slot(0), slot0) << "only the chosen slot 1 was written";
-    EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator("."), {}), filesBefore + 1);
+    EXPECT_EQ(Slot(0), slot0) << "only the chosen slot 1 was written, with its medals";
+    EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator("."), {}), filesBefore + 2);
     EXPECT_FALSE(std::filesystem::exists("../x"));
     EXPECT_FALSE(std::filesystem::exists("/tmp/brackenfold_slot_probe"));
     EXPECT_EQ(data_.ProfileName, "Alice");

@@ -10,6 +10,8 @@
 #include "core/FrameValues.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
+#include "game/puzzle/LevelDescription.h"
+#include "game/puzzle/LevelFile.h"
 #include "game/puzzle/LevelFiles.h"
 #include "game/puzzle/PLevel.h"
 #include "platform/ScriptedMessageSource.h"
@@ -143,6 +145,60 @@ INSTANTIATE_TEST_SUITE_P(
                    "level.txt: a careful random player wins 10000 of 10000 tries (100.00%)\n"
                    "level.txt: the solution waits for the doors to settle before roll 6 (Right)\n"}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+
+// Any name a level file can hold, as a path's name and after "enemy" as a
+// vehicle's: the tool prints the level as a description that it writes back
+// to the very same file. Names of the game's kind print bare.
+struct NameCase {
+    const char* name;
+    std::string record;
+    const char* printed;
+};
+
+std::ostream& operator<<(std::ostream& out, const NameCase& c) { return out << c.name; }
+
+class LevelToolNames : public ::testing::TestWithParam<NameCase> {
+protected:
+    ScratchFolder scratch;
+};
+
+TEST_P(LevelToolNames, APrintedLevelWritesBackToTheSameFile) {
+    LevelDescription track;
+    std::string error;
+    ASSERT_TRUE(ParseLevelDescription("map\nPF\nend\nstart 1 1\nobject 20 20 enemy1\n"
+                                      "path c_path 0 0 40 0\npath left 0 0 40 0\npath right 0 0 40 0\n",
+                                      track, error))
+        << error;
+    LevelFileData level = BuildLevelFile(track);
+    level.Objects.back().Name = "enemy" + GetParam().record;
+    level.Paths.push_back(level.Paths.front());
+    level.Paths.back().name = GetParam().record;
+    const std::vector<uint8_t> bytes = WriteLevelFile(level);
+    WriteBytes("level.lvl", bytes);
+
+    ASSERT_EQ(RunTool("leveltool", {"print", "level.lvl"}), 0);
+    const std::vector<uint8_t> printed = ReadBytes("tool.out");
+    const std::string text(printed.begin(), printed.end());
+    EXPECT_NE(text.find(std::string("\npath ") + GetParam().printed + " 0 0 40 0\n"), std::string::npos) << text;
+    WriteBytes("printed.txt", printed);
+    ASSERT_EQ(RunTool("leveltool", {"write", "printed.txt", "again.lvl"}), 0) << text;
+    EXPECT_EQ(ReadBytes("again.lvl"), bytes) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LevelToolNames,
+    ::testing::Values(NameCase{"OfTheGamesKind", "lane_1", "lane_1"},
+                      NameCase{"WithABlank", "c path", "\"c path\""},
+                      NameCase{"WithATab", "c\tpath", "\"c\\tpath\""},
+                      NameCase{"WithALineBreak", "c\r\npath", "\"c\\r\\npath\""},
+                      NameCase{"WithAControlByte", std::string("c\x01") + "path", "\"c\\x01path\""},
+                      NameCase{"WithBlanksAround", " c ", "\" c \""},
+                      NameCase{"StartingWithAQuote", "\"c", "\"\\\"c\""},
+                      NameCase{"WithAQuoteAndABackslashInside", "c\"\\p", "c\"\\p"},
+                      NameCase{"WithABlankAndABackslash", "c \\", "\"c \\\\\""},
+                      NameCase{"WithBytesAbove127", "caf\xe9", "\"caf\\xe9\""},
+                      NameCase{"Empty", "", "\"\""}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LevelToolTest, WithoutAKnownCommandItPrintsItsUsage) { EXPECT_EQ(Run({"draw", "level.txt"}), 2); }
 

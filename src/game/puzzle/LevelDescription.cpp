@@ -4,8 +4,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "core/TextUtils.h"
@@ -20,6 +23,12 @@ constexpr char kNoTile = '.';
 constexpr const char* kSpareLetters =
     "ABCDEGHIJKLMNOQRTUVXYZabcfghijklmopqrstuvwxyz0123456789"
     "!$%&*+-/:;<=>?@^_~";
+
+// A quoted name's escapes: the letter after the backslash, and the
+// character it stands for at the same place; "\x" and two hex digits stand
+// for any byte.
+constexpr std::string_view kEscapeLetters = "\"\\tnr";
+constexpr std::string_view kEscapedCharacters = "\"\\\t\n\r";
 
 bool IsEmptyLetter(char letter) { return letter == kNoTile || letter == ' '; }
 
@@ -57,6 +66,66 @@ bool ReadWord(std::string& rest, Number& value) {
     const auto [stop, status] = std::from_chars(word.data(), end, value);
     return status == std::errc() && stop == end && std::isfinite(static_cast<double>(value));
 }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// The character a quoted name's escape at text[at] (after the backslash)
+// stands for, and how many characters the escape takes; 0 for none known.
+size_t Unescape(const std::string& text, size_t at, char& c) {
+    if (at >= text.size()) {
+        return 0;
+    }
+    if (const size_t known = kEscapeLetters.find(text[at]); known != std::string_view::npos) {
+        c = kEscapedCharacters[known];
+        return 1;
+    }
+    if (text[at] != 'x' || at + 2 >= text.size() || HexDigit(text[at + 1]) < 0 || HexDigit(text[at + 2]) < 0) {
+        return 0;
+    }
+    c = static_cast<char>(HexDigit(text[at + 1]) * 16 + HexDigit(text[at + 2]));
+    return 3;
+}
+
+// A name in double quotes at the start of rest, as the printer writes the
+// names a bare word cannot hold; the rest after it stays in rest. False for
+// an unclosed quote, an unknown escape, or no blank after the quote.
+bool ReadQuotedName(std::string& rest, std::string& name) {
+    name.clear();
+    for (size_t at = 1; at < rest.size(); ++at) {
+        if (rest[at] == '"') {
+            std::string tail = rest.substr(at + 1);
+            if (!tail.empty() && !IsBlankChar(tail[0])) {
+                return false;
+            }
+            rest = TrimString(tail);
+            return true;
+        }
+        char c = rest[at];
+        if (c == '\\') {
+            const size_t taken = Unescape(rest, at + 1, c);
+            if (taken == 0) {
+                return false;
+            }
+            at += taken;
+        }
+        name += c;
+    }
+    return false;
+}
+
+constexpr const char* kQuotedNameRule =
+    "a name in quotes needs its closing quote and a blank after it, and knows only the escapes "
+    "\\\" \\\\ \\t \\n \\r and \\x with two hex digits";
+
+bool IsQuoted(const std::string& text) { return !text.empty() && text[0] == '"'; }
 
 // Reads a description line by line; the first problem stops it.
 class DescriptionParser {
@@ -173,20 +242,30 @@ private:
         return true;
     }
 
+    // A name without quotes is the rest of the line, blanks and all.
     bool ObjectLine(std::string rest) {
         LevelDescription::Object object;
         if (!ReadWord(rest, object.X) || !ReadWord(rest, object.Y)) {
             return Problem("object takes world x and y, then the record's name");
         }
-        object.Name = rest;
+        if (!IsQuoted(rest)) {
+            object.Name = rest;
+        } else if (!ReadQuotedName(rest, object.Name) || !rest.empty()) {
+            return Problem(kQuotedNameRule);
+        }
         d_.Objects.push_back(object);
         return true;
     }
 
-    bool PathLine(const std::string& text) {
-        auto [name, rest] = SplitWord(text);
+    // Only a name in quotes may be empty.
+    bool PathLine(std::string rest) {
         LevelDescription::Path path;
-        path.Name = name;
+        const bool quoted = IsQuoted(rest);
+        if (!quoted) {
+            std::tie(path.Name, rest) = SplitWord(rest);
+        } else if (!ReadQuotedName(rest, path.Name)) {
+            return Problem(kQuotedNameRule);
+        }
         while (!rest.empty()) {
             std::pair<float, float> point;
             if (!ReadWord(rest, point.first) || !ReadWord(rest, point.second)) {
@@ -194,7 +273,7 @@ private:
             }
             path.Points.push_back(point);
         }
-        if (name.empty() || path.Points.size() < 2) {
+        if ((path.Name.empty() && !quoted) || path.Points.size() < 2) {
             return Problem("a path has a name and at least two corners");
         }
         d_.Paths.push_back(path);
@@ -323,10 +402,33 @@ std::string Number(float value) {
     return std::string(text, result.ptr);
 }
 
-// A name as a description line can hold it: line breaks become spaces.
-std::string OnOneLine(std::string name) {
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return name;
+// Printable ASCII without blanks, not starting with a quote: a name that
+// reads back from a bare word.
+bool IsBareName(const std::string& name) {
+    return !name.empty() && !IsQuoted(name) &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+// A name as one word of a description line: bare when it can be, else in
+// quotes with escapes for the quote, the backslash and every byte that is
+// not printable ASCII, so that whatever a level file holds reads back.
+std::string NameWord(const std::string& name) {
+    if (IsBareName(name)) {
+        return name;
+    }
+    std::string word = "\"";
+    for (const char c : name) {
+        if (const size_t escaped = kEscapedCharacters.find(c); escaped != std::string_view::npos) {
+            word += std::string("\\") + kEscapeLetters[escaped];
+        } else if (c >= ' ' && c < 0x7F) {
+            word += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof(hex), "\\x%02x", static_cast<unsigned char>(c));
+            word += hex;
+        }
+    }
+    return word + "\"";
 }
 
 struct MapTile {
@@ -347,8 +449,8 @@ std::vector<MapTile> MapTiles(const LevelFileData& data, std::vector<bool>& plac
         const std::string text = TileTextOfRecord(record.Name);
         const float x = WorldX(record);
         const float y = WorldY(record);
-        if (ClassifyLevelRecord(record.Name) != LevelRecordKind::Tile || text.empty() ||
-            text.find_first_of(" \t\r\n") != std::string::npos || !OnEvenCell(x, y) || !taken.insert({x, y}).second) {
+        if (ClassifyLevelRecord(record.Name) != LevelRecordKind::Tile || !IsBareName(text) || !OnEvenCell(x, y) ||
+            !taken.insert({x, y}).second) {
             continue;
         }
         tiles.push_back({i, x, y, text});
@@ -414,10 +516,10 @@ std::string PrintLevelDescription(const LevelDescription& d) {
         text += "start " + std::to_string(d.StartLine) + " " + std::to_string(d.StartColumn) + "\n";
     }
     for (const LevelDescription::Object& object : d.Objects) {
-        text += "object " + Number(object.X) + " " + Number(object.Y) + " " + object.Name + "\n";
+        text += "object " + Number(object.X) + " " + Number(object.Y) + " " + NameWord(object.Name) + "\n";
     }
     for (const LevelDescription::Path& path : d.Paths) {
-        text += "path " + path.Name;
+        text += "path " + NameWord(path.Name);
         for (const auto& [x, y] : path.Points) {
             text += " " + Number(x) + " " + Number(y);
         }
@@ -485,18 +587,18 @@ LevelDescription DescribeLevelFile(const LevelFileData& data) {
     }
     PlaceStart(data, d, placed);
     for (const SplineRecord& record : data.Paths) {
-        LevelDescription::Path path{OnOneLine(record.name), {}};
+        LevelDescription::Path path{record.name, {}};
         for (const SplineSegment& segment : record.segments) {
             path.Points.emplace_back(segment.p0.x, segment.p0.y);
         }
-        if (!path.Name.empty() && path.Points.size() >= 2) {
+        if (path.Points.size() >= 2) {
             d.Paths.push_back(path);
         }
     }
     for (size_t i = 0; i < data.Objects.size(); ++i) {
         const LevelObjectRecord& record = data.Objects[i];
         if (!placed[i]) {
-            d.Objects.push_back({OnOneLine(record.Name), WorldX(record), WorldY(record)});
+            d.Objects.push_back({record.Name, WorldX(record), WorldY(record)});
         }
     }
     return d;

@@ -18,6 +18,7 @@
 #include "game/puzzle/LevelServices.h"
 #include "game/puzzle/LevelShotWorld.h"
 #include "game/puzzle/LevelVehicleMaker.h"
+#include "game/puzzle/LevelVehicleWorld.h"
 #include "game/puzzle/OwnedTask.h"
 #include "game/puzzle/PCamera.h"
 #include "game/puzzle/PLevelBranch.h"
@@ -200,6 +201,9 @@ public:
     bool Fallen = false;
     float LevelClock = 0.0f;
     float PlayTime = 0.0f;
+    // The player's own time in this attempt: from the first pass the block
+    // can roll until it falls or wins. The scripts show and record it.
+    float PlayerTime = 0.0f;
     int32_t Moves = 0;
     int32_t Goals = 0;
     int32_t GoalsReached = 0;
@@ -316,11 +320,13 @@ private:
     void FinishLoad();
     // The play cycle.
     void OpenBox();
+    void RunPlayerClock();
     void EaseBoxCamera();
     void PlaceBoxCamera();
     BoardFraming Framing() const;
     void ReadRollInput();
     void PlayPuzzle();
+    void TellTilesLeftOnFinish();
     void RunLid();
     void DrawBoard();
 
@@ -430,21 +436,25 @@ public:
     // A path of the level file, filed by its name: "c_path", "left",
     // "right", "path..." (race path and path view), or "<name>,<value>,<id>"
     // as an extra path. A later path of a name replaces the earlier one.
+    // "c_path" and "path..." are also the respawn route.
     void AddLevelPath(const CPRefPtr<CPSpline>& path);
     // After the terrain: a driven vehicle for each enemy record, named by
     // the level (or the player's name in single mode) and its number, in
-    // the world, with its camera presets and AI targets. The first is the
+    // the world, with its camera presets and AI targets, respawning in the
+    // level; and a ground at height 0 under them all. The first is the
     // player's own vehicle; the others are the targets its shots seek.
     void CreateOpponents(const std::string& levelName);
-    // Start: the physics service steps the vehicles over a ground at height
-    // 0, and the computer drivers take the vehicles after the player's.
+    // Start: the physics service steps the vehicles, and the computer
+    // drivers take the vehicles after the player's. Starting again changes
+    // nothing.
     void StartVehicles();
     // Each pass: the player's vehicle takes the keys (Up throttle, Down
     // brake, Left and Right steering, Space the trigger), and every vehicle
     // hands its input to its car.
     void DriveVehicles();
     // Stop, or the level going: the vehicles leave the world, the drivers
-    // and the level, and the physics service drops every body.
+    // and the level (no vehicle respawns in it any more), and the physics
+    // service drops every body.
     void StopVehicles();
     // The query grid from LevelSizeX and LevelSizeY, its cells empty.
     void SizeCollisionCells();
@@ -471,12 +481,17 @@ public:
     // The player faces more than about a quarter turn from the track.
     bool IsPlayerMovingBackwards() const;
     CPRefPtr<CPSpline> GetSpline() const { return PathSpline; }
+    CPRefPtr<CPSpline> GetRespawnSpline() const { return RespawnSpline; }
 
     SourcePointMap Sources;
     std::vector<LevelCheckPoint> CheckPoints;
     CPRefPtr<CPSpline> LeftSpline;
     CPRefPtr<CPSpline> RightSpline;
     CPRefPtr<CPSpline> RaceSpline;
+    // Where a wrecked or overturned vehicle is put back: the race path the
+    // level file gives, which the computer drivers follow. None without one,
+    // since the path of the path view lies elsewhere.
+    CPRefPtr<CPSpline> RespawnSpline;
     int32_t ExtraSplineCount = 0;
     std::array<float, kMaxExtraSplines> ExtraSplineValues{};
     std::array<int32_t, kMaxExtraSplines> ExtraSplineIds{};
@@ -553,6 +568,7 @@ private:
     void LayGround() const;
     void BindDrivers();
     void LeaveDriverWorld();
+    void LeaveVehicleWorld();
     void TakeCameraPresets(const CPGameObject& vehicle);
     void SetOpponentTargets(int32_t index);
     void AddExtraPath(const CPRefPtr<CPSpline>& path);
@@ -567,6 +583,8 @@ private:
     std::unique_ptr<LevelVehicleMaker> vehicleMaker_ = std::make_unique<LevelVehicleMaker>();
     // What the computer drivers ask while the level plays.
     LevelDriverWorld driverWorld_{*this};
+    // What the level's vehicles ask when they respawn.
+    LevelVehicleWorld vehicleWorld_{*this};
     // One line a level for the enemies the AI cannot drive.
     bool missingTargetsLogged_ = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "Render/PRender.h"
 #include "Sound/NSound.h"
@@ -113,6 +114,7 @@ void CPLevel::Update() {
     if (PlayClockRunning) {
         PlayTime += DeltaTime;
     }
+    RunPlayerClock();
     Countdown -= DeltaTime;
     EaseBoxCamera();
     PlaceBoxCamera();
@@ -196,6 +198,17 @@ void CPLevel::OpenBox() {
     services_->SendCommand("game_interface", "again", "0");
 }
 
+// The player's clock starts over while the block drops in and runs from the
+// first pass the block can roll, so the opening's flight is not counted;
+// a fall or the win stops it.
+void CPLevel::RunPlayerClock() {
+    if (DroppingIn) {
+        PlayerTime = 0.0f;
+    } else if (Block && !Falling) {
+        PlayerTime += DeltaTime;
+    }
+}
+
 // A click counts when the button comes up; the first key or click in
 // table order rolls.
 void CPLevel::ReadRollInput() {
@@ -224,7 +237,11 @@ void CPLevel::PlayPuzzle() {
     if (!DroppingIn) {
         ReadRollInput();
     }
+    const int32_t movesBefore = Moves;
     MoveBlock();
+    if (Moves != movesBefore) {
+        TellTilesLeftOnFinish();
+    }
     UpdateArrowHover();
     if (ArrowsModel) {
         const D3DXVECTOR3 block = level_geometry::MatrixPosition(Block->GetWorldMatrix());
@@ -235,6 +252,15 @@ void CPLevel::PlayPuzzle() {
     Draw(BlockModel);
     Draw(CubeModel);
     DrawBlockShadow();
+}
+
+// A roll onto the finish with tiles still standing wins nothing; the player
+// is told how many are left.
+void CPLevel::TellTilesLeftOnFinish() {
+    if (Falling || FinishCell == nullptr || CellAt(BlockPosition) != FinishCell || PlatesLeft <= 0) {
+        return;
+    }
+    services_->SendCommand("game_interface", "tiles_left", std::to_string(PlatesLeft));
 }
 
 // The opening ends when the lid is nearly up: a block still dropping in

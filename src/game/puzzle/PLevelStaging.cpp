@@ -187,8 +187,10 @@ void CPLevel::TakeSunLight() {
     Light.Specular = sun.Specular;
 }
 
+// A level whose file did not load never set its light: it has none to give.
 void CPLevel::SubmitLight() const {
-    if (CPRender* const render = GetRender()) {
+    CPRender* const render = GetRender();
+    if (render != nullptr && Light.Type != 0) {
         render->AddFrameLight(Light);
     }
 }

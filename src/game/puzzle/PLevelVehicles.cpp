@@ -147,6 +147,7 @@ void CPLevel::AddLevelPath(const CPRefPtr<CPSpline>& path) {
     const std::string& name = path->GetPathName();
     if (name == "c_path") {
         PathSpline = path;
+        RespawnSpline = path;
     } else if (name == "left") {
         LeftSpline = path;
     } else if (name == "right") {
@@ -154,6 +155,7 @@ void CPLevel::AddLevelPath(const CPRefPtr<CPSpline>& path) {
     } else if (StartsWith(name, "path")) {
         RaceSpline = path;
         PathSpline = path;
+        RespawnSpline = path;
     } else {
         AddExtraPath(path);
     }
@@ -191,6 +193,7 @@ void CPLevel::CreateOpponents(const std::string& levelName) {
     if (!Opponents.empty()) {
         Player = Opponents.front();
         TargetObjects.assign(Opponents.begin() + 1, Opponents.end());
+        LayGround();
     }
 }
 
@@ -216,6 +219,9 @@ void CPLevel::CreateOpponent(int32_t index, const std::string& baseName, const E
         vehicle->GetRenderable()->SetBatchFlag(false);
     }
     vehicleMaker_->CreateShadow(vehicle);
+    if (auto* const player = dynamic_cast<CPPlayer*>(vehicle.Get())) {
+        player->SetWorld(&vehicleWorld_);
+    }
     Opponents.push_back(vehicle);
     TakeCameraPresets(*vehicle);
     SetOpponentTargets(index);
@@ -252,15 +258,19 @@ void CPLevel::StartVehicles() {
     CPPhysics* const physics = GetPhysics();
     CPKernel* const kernel = GetKernel();
     if (physics != nullptr && kernel != nullptr) {
-        LayGround();
         physics->SetOrderKey(kPhysicsOrderKey);
         kernel->AddTask(CPRefPtr<CPTask>(physics));
     }
     BindDrivers();
 }
 
+// Laid with the vehicles' bodies, once a level: a start may come again.
 void CPLevel::LayGround() const {
-    plat::physics::Simulator& simulator = GetPhysics()->GetSimulator();
+    CPPhysics* const physics = GetPhysics();
+    if (physics == nullptr) {
+        return;
+    }
+    plat::physics::Simulator& simulator = physics->GetSimulator();
     const int32_t columns = std::max(1, static_cast<int32_t>(std::ceil(LevelSizeX / kGroundTile)));
     const int32_t rows = std::max(1, static_cast<int32_t>(std::ceil(LevelSizeY / kGroundTile)));
     for (int32_t column = 0; column < columns; ++column) {
@@ -308,6 +318,7 @@ void CPLevel::DriveVehicles() {
 
 void CPLevel::StopVehicles() {
     LeaveDriverWorld();
+    LeaveVehicleWorld();
     if (Opponents.empty()) {
         return;
     }
@@ -327,6 +338,15 @@ void CPLevel::LeaveDriverWorld() {
     AI_Task* const drivers = GetAITask();
     if (drivers != nullptr && drivers->GetWorld() == &driverWorld_) {
         drivers->SetWorld(nullptr);
+    }
+}
+
+// A vehicle a script still holds may outlive the level.
+void CPLevel::LeaveVehicleWorld() {
+    for (CPPlayer* const vehicle : vehicleWorld_.GetVehicles()) {
+        if (vehicle->GetWorld() == &vehicleWorld_) {
+            vehicle->SetWorld(nullptr);
+        }
     }
 }
 

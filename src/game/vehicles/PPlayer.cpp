@@ -185,7 +185,7 @@ void CPPlayer::Spawn(bool) {
         return;
     }
     respawnCooldown_ = kRespawnCooldown;
-    const std::vector<CPRefPtr<CPPlayer>>& vehicles = world_->GetVehicles();
+    const std::vector<CPPlayer*> vehicles = world_->GetVehicles();
     const D3DXVECTOR3 from =
         world_->GetLevelNumber() % 4 == 3 && !vehicles.empty() ? vehicles.front()->GetPosition() : GetPosition();
     CPLine* segment = nullptr;
@@ -235,8 +235,8 @@ D3DXVECTOR3 CPPlayer::RespawnPoint(const CPLine& segment) const {
 }
 
 bool CPPlayer::IsClearAt(const D3DXVECTOR3& point) const {
-    for (const CPRefPtr<CPPlayer>& other : world_->GetVehicles()) {
-        if (other.Get() != this && !IsClearOf(*other, point)) {
+    for (const CPPlayer* const other : world_->GetVehicles()) {
+        if (other != this && !IsClearOf(*other, point)) {
             return false;
         }
     }

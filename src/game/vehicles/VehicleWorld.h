@@ -15,7 +15,8 @@ class VehicleWorld {
 public:
     virtual ~VehicleWorld() = default;
 
-    virtual const std::vector<CPRefPtr<CPPlayer>>& GetVehicles() const = 0;
+    // In the level's order; not counted.
+    virtual std::vector<CPPlayer*> GetVehicles() const = 0;
     // Null while the level has none.
     virtual CPPlayer* GetPlayerVehicle() const = 0;
     // Empty while the level has none.

@@ -1,6 +1,7 @@
 #include "game/weapons/PBloodSplash.h"
 
 #include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "platform/Random.h"
 #include "scene/ParticleSpawnRecord.h"
 
@@ -15,18 +16,19 @@ constexpr float kLongestTrail = 5.0f;
 // A trail steps by draws up to the largest size: below this it would take
 // millions of spots to end, or never end once the steps fall below the
 // trail clock's precision.
-constexpr float kSmallestStep = 0.01f;
+constexpr double kSmallestStep = 0.01;
 
 }  // namespace
 
 bool CPBloodSplash::Init(const std::vector<std::string>& params) {
-    spot_ = ShotParam(params, 0);
-    secondName_ = ShotParam(params, 1);
-    rays_ = ShotInt(params, 2);
-    smallest_ = ShotFloat(params, 3);
-    largest_ = ShotFloat(params, 4);
-    spread_ = ShotFloat(params, 5);
-    return rays_ <= 0 || largest_ >= kSmallestStep;
+    ShotItems items(GetWeaponName(), params);
+    spot_ = items.Text(0);
+    secondName_ = items.Text(1);
+    rays_ = items.Whole(2, "ray count", ShotItems::kParticleCount);
+    smallest_ = items.Number(3, "smallest size", kAnyDistance);
+    largest_ = items.Number(4, "largest size", rays_ > 0 ? NumberRange{kSmallestStep, kFarthest} : kAnyDistance);
+    spread_ = items.Number(5, "spread", kAnyAmount);
+    return items.Usable();
 }
 
 CPRefPtr<CPShot> CPBloodSplash::Clone() {
@@ -46,12 +48,15 @@ void CPBloodSplash::Launch(const D3DXVECTOR3& position, const D3DXVECTOR3& direc
     CPShot::Launch(position, direction, damageOverride, std::move(owner));
     D3DXVECTOR3 n;
     plat::gfxx::D3DXVec3Normalize(&n, &direction);
-    for (int32_t i = 0; i < rays_; ++i) {
-        ThrowRay(n);
+    // However the trails come out, a launch spawns no more spots than any
+    // other burst.
+    int32_t spots = 0;
+    for (int32_t i = 0; i < rays_ && spots < ShotItems::kMostParticles; ++i) {
+        ThrowRay(n, spots);
     }
 }
 
-void CPBloodSplash::ThrowRay(const D3DXVECTOR3& direction) const {
+void CPBloodSplash::ThrowRay(const D3DXVECTOR3& direction, int32_t& spots) const {
     ParticleSpawnRecord record;
     record.name = spot_;
     record.position = launchPosition_;
@@ -60,16 +65,17 @@ void CPBloodSplash::ThrowRay(const D3DXVECTOR3& direction) const {
     record.life = kShortestLife + UnitRand() * kLifeRange;
     const float baseSize = smallest_ + UnitRand() * (largest_ - smallest_);
     const float turn = UnitRand() * spread_ - spread_ / 2.0f;
-    SpawnTrail(record, TurnedAboutZ(direction, plat::gfxx::D3DXToRadian(turn)), baseSize);
+    SpawnTrail(record, TurnedAboutZ(direction, plat::gfxx::D3DXToRadian(turn)), baseSize, spots);
 }
 
 // Spots along the ray, shrinking towards its end.
-void CPBloodSplash::SpawnTrail(ParticleSpawnRecord& record, const D3DXVECTOR3& direction, float baseSize) const {
+void CPBloodSplash::SpawnTrail(ParticleSpawnRecord& record, const D3DXVECTOR3& direction, float baseSize,
+                               int32_t& spots) const {
     const float trail = UnitRand() * kLongestTrail;
     if (!(trail > 0.0f)) {
         return;
     }
-    for (float t = 0.0f; t < trail;) {
+    for (float t = 0.0f; t < trail && spots < ShotItems::kMostParticles; ++spots) {
         const float step = UnitRand() * largest_;
         record.position = record.position + direction * step;
         record.velocity.x = static_cast<float>(plat::Rand() % 4);

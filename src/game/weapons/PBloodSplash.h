@@ -18,16 +18,20 @@ public:
     CPRefPtr<CPShot> Clone() override;
     bool Update() override { return false; }
     // Spot name, a second name, ray count, smallest and largest size,
-    // spread in degrees; no launch sound. False for rays with a largest size
-    // too small to carry a trail to its end.
+    // spread in degrees; no launch sound. False for a number out of its
+    // range, rays with a largest size too small to carry a trail to its end
+    // among them.
     bool Init(const std::vector<std::string>& params) override;
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
                 float damageOverride, CPRefPtr<CPGameObject> owner) override;
     virtual const char* GetShotKind() const { return "simple"; }
 
 private:
-    void ThrowRay(const plat::gfxx::D3DXVECTOR3& direction) const;
-    void SpawnTrail(ParticleSpawnRecord& record, const plat::gfxx::D3DXVECTOR3& direction, float baseSize) const;
+    // Both count the spots of the launch and stop at the most a launch
+    // spawns.
+    void ThrowRay(const plat::gfxx::D3DXVECTOR3& direction, int32_t& spots) const;
+    void SpawnTrail(ParticleSpawnRecord& record, const plat::gfxx::D3DXVECTOR3& direction, float baseSize,
+                    int32_t& spots) const;
 
     std::string spot_;
     std::string secondName_;

@@ -3,7 +3,7 @@
 #include "Sound/NSound.h"
 #include "core/FrameValues.h"
 #include "game/progress/PGameData.h"
-#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "game/weapons/ShotWorld.h"
 #include "script/PScriptManager.h"
 
@@ -39,13 +39,14 @@ CPBonus::BonusKind KindOf(const std::string& word) {
 }  // namespace
 
 bool CPBonus::Init(const std::vector<std::string>& params) {
-    TakeModel(ShotParam(params, 0) + ".rdf");
-    appearWeapon_ = ShotParam(params, 1);
-    expireWeapon_ = ShotParam(params, 2);
-    pickupWeapon_ = ShotParam(params, 3);
-    lifetime_ = ShotFloat(params, 4);
-    kind_ = KindOf(ShotParam(params, 5));
-    return CPShot::Init(params);
+    ShotItems items(GetWeaponName(), params);
+    TakeModel(items.Text(0) + ".rdf");
+    appearWeapon_ = items.Text(1);
+    expireWeapon_ = items.Text(2);
+    pickupWeapon_ = items.Text(3);
+    lifetime_ = items.Number(4, "lifetime", kAnyTime);
+    kind_ = KindOf(items.Text(5));
+    return items.Usable() && CPShot::Init(params);
 }
 
 CPRefPtr<CPShot> CPBonus::Clone() {

@@ -4,8 +4,7 @@
 
 #include "Render/PRender.h"
 #include "core/FrameValues.h"
-#include "core/PTokenizer.h"
-#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "game/weapons/ShotWorld.h"
 
 using plat::gfxx::D3DXVECTOR3;
@@ -21,20 +20,20 @@ constexpr float kLinearAttenuation = 0.5f;
 CPEmp::CPEmp(const std::string& weaponName) : CPShot(weaponName) { SetStatic(0); }
 
 bool CPEmp::Init(const std::vector<std::string>& params) {
-    TakeModel(ShotParam(params, 0) + ".rdf");
+    ShotItems items(GetWeaponName(), params);
+    TakeModel(items.Text(0) + ".rdf");
     // The model's copy brought its static flag back; the pulse animates.
     SetStatic(0);
-    damageFactor_ = ShotFloat(params, 1);
-    radius_ = ShotFloat(params, 3);
-    duration_ = ShotFloat(params, 4);
-    ReadLight(ShotParam(params, 2));
-    return CPShot::Init(params);
+    damageFactor_ = items.Number(1, "damage factor", kAnyAmount);
+    radius_ = items.Number(3, "radius", kAnyDistance);
+    duration_ = items.Number(4, "duration", kAnyTime);
+    ReadLight(items.Triple(2, "light colour", kAnyAmount));
+    return items.Usable() && CPShot::Init(params);
 }
 
-void CPEmp::ReadLight(const std::string& colour) {
-    const std::vector<std::string> items = CPTokenizer::Split(colour, ",", true);
-    const plat::gfx::D3DCOLORVALUE shine{kColourScale * ShotFloat(items, 0), kColourScale * ShotFloat(items, 1),
-                                         kColourScale * ShotFloat(items, 2), 1.0f};
+void CPEmp::ReadLight(const D3DXVECTOR3& colour) {
+    const plat::gfx::D3DCOLORVALUE shine{kColourScale * colour.x, kColourScale * colour.y, kColourScale * colour.z,
+                                         1.0f};
     light_ = {};
     light_.Type = plat::gfx::D3DLIGHT_POINT;
     light_.Diffuse = shine;

@@ -34,7 +34,7 @@ public:
     const plat::gfx::D3DLIGHT9& GetLight() const { return light_; }
 
 private:
-    void ReadLight(const std::string& colour);
+    void ReadLight(const plat::gfxx::D3DXVECTOR3& colour);
     void DamageNear(const plat::gfxx::D3DXVECTOR3& centre) const;
 
     float damageFactor_ = 0.0f;

@@ -8,6 +8,7 @@
 #include "core/FrameValues.h"
 #include "core/PTokenizer.h"
 #include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "game/weapons/ShotWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/ParticleSpawnRecord.h"
@@ -28,8 +29,11 @@ constexpr float kLightRangeScale = 3.0f;
 constexpr float kFadeRate = 2.5f;
 constexpr float kThirdBurstLife = 30.0f;
 // Beyond these a table line is taken for a broken one.
-constexpr int64_t kMostFrames = 65536;
-constexpr int32_t kMostSprites = 1024;
+constexpr int32_t kMostFrames = 65536;
+constexpr double kMostSprites = 1024.0;
+// The light's attenuation divides by the size, and a smaller blast reaches
+// nothing.
+constexpr double kSmallestSize = 0.01;
 // Below this an object counts as standing at the centre of the blast.
 constexpr float kTinyDistance = 1e-6f;
 
@@ -58,34 +62,35 @@ ParticleSpawnRecord Burst(const std::string& name) {
 }  // namespace
 
 bool CPExplosion::Init(const std::vector<std::string>& params) {
-    const int32_t columns = ShotInt(params, 6);
-    const int32_t rows = ShotInt(params, 7);
-    spriteCount_ = ShotInt(params, 10);
-    if (columns < 1 || rows < 1 || static_cast<int64_t>(columns) * rows > kMostFrames || spriteCount_ < 0 ||
-        spriteCount_ > kMostSprites) {
+    ShotItems items(GetWeaponName(), params);
+    debrisSpeed_ = items.Number(3, "debris speed", kAnyDistance);
+    pushFactor_ = items.Number(4, "push factor", kAnyAmount);
+    damageFactor_ = items.Number(5, "damage factor", kAnyAmount);
+    const int32_t columns = items.Whole(6, "flip-book columns", {1, kMostFrames});
+    const int32_t rows = items.Whole(7, "flip-book rows", {1, static_cast<double>(kMostFrames / std::max(columns, 1))});
+    frameRate_ = items.Number(8, "frame rate", kAnyAmount);
+    size_ = items.Number(9, "size", {kSmallestSize, kFarthest});
+    spriteCount_ = items.Whole(10, "sprite count", {0, kMostSprites});
+    const float sizeStep = items.Number(11, "size step", kAnyDistance);
+    const float depthStep = items.Number(12, "depth step", kAnyDistance);
+    const D3DXVECTOR3 colour = items.Triple(13, "light colour", kAnyAmount);
+    firstBurstCount_ = items.Whole(15, "first burst count", ShotItems::kParticleCount);
+    secondBurstCount_ = items.Whole(17, "second burst count", ShotItems::kParticleCount);
+    if (!items.Usable()) {
         return false;
     }
-    debris_ = CPTokenizer::Split(ShotParam(params, 1), ",", true);
-    spareName_ = ShotParam(params, 2);
-    debrisSpeed_ = ShotFloat(params, 3);
-    pushFactor_ = ShotFloat(params, 4);
-    damageFactor_ = ShotFloat(params, 5);
+    debris_ = CPTokenizer::Split(items.Text(1), ",", true);
+    spareName_ = items.Text(2);
     frameCount_ = columns * rows;
-    frameRate_ = ShotFloat(params, 8);
-    size_ = ShotFloat(params, 9);
-    const float sizeStep = ShotFloat(params, 11);
-    const float depthStep = ShotFloat(params, 12);
-    ReadLight(ShotParam(params, 13));
+    ReadLight(colour);
     currentFrame_ = 0;
-    firstBurst_ = ShotParam(params, 14);
-    firstBurstCount_ = ShotInt(params, 15);
-    secondBurst_ = ShotParam(params, 16);
-    secondBurstCount_ = ShotInt(params, 17);
-    thirdBurst_ = ShotParam(params, 18);
+    firstBurst_ = items.Text(14);
+    secondBurst_ = items.Text(16);
+    thirdBurst_ = items.Text(18);
     frames_ = FlipBookFrames(columns, rows);
     SetKind(KindGroup);
 
-    const CPRefPtr<CPMaterial> material = Material(kSpriteLayer, "light_nofog.fx", ShotParam(params, 0));
+    const CPRefPtr<CPMaterial> material = Material(kSpriteLayer, "light_nofog.fx", items.Text(0));
     for (int32_t i = 0; i < spriteCount_; ++i) {
         const CPRefPtr<CPSprite> sprite(new CPSprite(size_ - static_cast<float>(i) * sizeStep));
         AddSpriteObject(sprite, material, static_cast<float>(i) * depthStep);
@@ -100,9 +105,8 @@ bool CPExplosion::Init(const std::vector<std::string>& params) {
     return CPShot::Init(params);
 }
 
-void CPExplosion::ReadLight(const std::string& colour) {
-    const std::vector<std::string> items = CPTokenizer::Split(colour, ",", true);
-    colour_ = {ShotFloat(items, 0), ShotFloat(items, 1), ShotFloat(items, 2), 1.0f};
+void CPExplosion::ReadLight(const D3DXVECTOR3& colour) {
+    colour_ = {colour.x, colour.y, colour.z, 1.0f};
     light_ = {};
     light_.Type = plat::gfx::D3DLIGHT_POINT;
     light_.Diffuse = colour_;
@@ -314,10 +318,14 @@ bool CPExplosion::Update() {
     }
     UpdateTransform();
     elapsed_ += DeltaTime;
-    // Kept within the flip-book, so a broken clock or rate cannot index
-    // past it.
+    // Kept within the flip-book, so a long run or a negative rate cannot
+    // index past it, nor cast a number beyond 32 bits.
     const float frame = elapsed_ * frameRate_;
-    currentFrame_ = frame >= static_cast<float>(frameCount_) ? frameCount_ : std::max(0, static_cast<int32_t>(frame));
+    if (frame >= static_cast<float>(frameCount_)) {
+        currentFrame_ = frameCount_;
+    } else {
+        currentFrame_ = frame > 0.0f ? static_cast<int32_t>(frame) : 0;
+    }
     return true;
 }
 

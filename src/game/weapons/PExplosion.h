@@ -23,8 +23,9 @@ public:
     CPRefPtr<CPShot> Clone() override;
     // One flip-book frame; false once the flip-book has run through.
     bool Update() override;
-    // The twenty items of the table; false for a flip-book without columns
-    // or rows, or a negative sprite count.
+    // The twenty items of the table; false for a number out of its range: a
+    // flip-book without columns or rows, a negative sprite count, a size too
+    // small to reach anything among them.
     bool Init(const std::vector<std::string>& params) override;
     std::vector<std::string> GetFollowUps() const override { return debris_; }
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
@@ -45,7 +46,7 @@ public:
     const plat::gfxx::D3DXVECTOR4& GetFrameRect(int32_t frame) const { return frames_[frame]; }
 
 private:
-    void ReadLight(const std::string& colour);
+    void ReadLight(const plat::gfxx::D3DXVECTOR3& colour);
     CPRefPtr<CPGameObject> AddSpriteObject(const CPRefPtr<CPSprite>& sprite, const CPRefPtr<CPMaterial>& material,
                                            float depth);
     CPGameObject* GlowObject() const;

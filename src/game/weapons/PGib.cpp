@@ -1,14 +1,18 @@
 #include "game/weapons/PGib.h"
 
 #include "core/PTokenizer.h"
-#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "scene/PMeshLibrary.h"
 
 bool CPGib::Init(const std::vector<std::string>& params) {
-    TakeModel(ShotParam(params, 0));
-    emissionInterval_ = ShotFloat(params, 1);
-    particleSystems_ = CPTokenizer::Split(ShotParam(params, 2), ",", true);
-    lifetime_ = ShotFloat(params, 3);
+    ShotItems items(GetWeaponName(), params);
+    TakeModel(items.Text(0));
+    emissionInterval_ = items.Interval(1, "emission interval");
+    particleSystems_ = CPTokenizer::Split(items.Text(2), ",", true);
+    lifetime_ = items.Number(3, "lifetime", kAnyTime);
+    if (!items.Usable()) {
+        return false;
+    }
     AddChild(CPMeshLibrary::CreateParticleObject(particleSystems_, emissionInterval_));
     return true;
 }

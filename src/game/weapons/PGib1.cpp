@@ -2,6 +2,7 @@
 
 #include "core/FrameValues.h"
 #include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "platform/Random.h"
 #include "scene/ParticleSpawnRecord.h"
 
@@ -14,15 +15,16 @@ constexpr float kTrailSpread = 0.2f;
 }  // namespace
 
 bool CPGib1::Init(const std::vector<std::string>& params) {
-    TakeModel(ShotParam(params, 0));
-    spareNumber_ = ShotFloat(params, 1);
-    trailParticle_ = ShotParam(params, 2);
-    trailSize_ = ShotFloat(params, 3);
-    trailLife_ = ShotFloat(params, 4);
-    trailInterval_ = ShotFloat(params, 5);
-    trailVariety_ = ShotInt(params, 6);
-    lifetime_ = ShotFloat(params, 7);
-    return trailVariety_ >= 1;
+    ShotItems items(GetWeaponName(), params);
+    TakeModel(items.Text(0));
+    spareNumber_ = items.Number(1, "spare number", kAnyAmount);
+    trailParticle_ = items.Text(2);
+    trailSize_ = items.Number(3, "trail size", kAnyDistance);
+    trailLife_ = items.Number(4, "trail lifetime", kAnyTime);
+    trailInterval_ = items.Number(5, "trail interval", kAnyTime);
+    trailVariety_ = items.Whole(6, "trail variety", {1, kMostWhole});
+    lifetime_ = items.Number(7, "lifetime", kAnyTime);
+    return items.Usable();
 }
 
 CPRefPtr<CPShot> CPGib1::Clone() {

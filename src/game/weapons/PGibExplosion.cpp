@@ -4,6 +4,7 @@
 #include "core/PTokenizer.h"
 #include "game/weapons/PWeaponsSystem.h"
 #include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "scene/ParticleSpawnRecord.h"
 
 using plat::gfxx::D3DX_PI;
@@ -33,7 +34,7 @@ D3DXVECTOR3 RandomSpread(float range) {
 
 bool CPGibExplosion::Init(const std::vector<std::string>& params) {
     const CPWeaponsSystem* const weapons = GetWeaponsSystem();
-    for (const std::string& name : CPTokenizer::Split(ShotParam(params, 0), ",", true)) {
+    for (const std::string& name : CPTokenizer::Split(ShotItems(GetWeaponName(), params).Text(0), ",", true)) {
         const CPRefPtr<CPGameObject> gib = weapons != nullptr ? weapons->LoadModel(name + ".rdf", kGibLayer) : nullptr;
         if (gib) {
             AddChild(gib);

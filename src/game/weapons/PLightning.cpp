@@ -4,6 +4,7 @@
 
 #include "core/FrameValues.h"
 #include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "game/weapons/ShotParts.h"
 #include "game/weapons/ShotWorld.h"
 #include "scene/RayQuery.h"
@@ -34,12 +35,16 @@ bool CPLightning::Init(const std::vector<std::string>& params) {
     if (params.size() < kItems) {
         return false;
     }
-    speed_ = ShotFloat(params, 1);
-    halfWidth_ = ShotFloat(params, 3);
-    texture_ = ShotParam(params, 4);
-    effect_ = ShotParam(params, 5);
-    layer_ = ShotInt(params, 6);
-    impactWeapon_ = ShotParam(params, 7);
+    ShotItems items(GetWeaponName(), params);
+    speed_ = items.Number(1, "speed", kAnyDistance);
+    halfWidth_ = items.Number(3, "half width", kAnyDistance);
+    texture_ = items.Text(4);
+    effect_ = items.Text(5);
+    layer_ = items.Whole(6, "render layer", kAnyLayer);
+    impactWeapon_ = items.Text(7);
+    if (!items.Usable()) {
+        return false;
+    }
     band_ = NewShotQuad(*this, ShotMaterial(layer_, effect_, texture_), kBandUv);
     return CPShot::Init(params);
 }

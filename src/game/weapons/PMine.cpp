@@ -2,7 +2,7 @@
 
 #include "core/FrameValues.h"
 #include "game/progress/PGameData.h"
-#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "game/weapons/ShotWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysics.h"
@@ -22,10 +22,11 @@ bool CPMine::Init(const std::vector<std::string>& params) {
     const PartRecord* const record = data != nullptr ? data->MineCatalogue.Find(GetWeaponName()) : nullptr;
     record_ = record != nullptr ? *record : PartRecord();
     TakeModel(GetWeaponName() + ".rdf");
-    explosionWeapon_ = ShotParam(params, 0);
-    fuseTime_ = ShotFloat(params, 1);
-    timed_ = ShotParam(params, 2) == "timer" ? 1 : 0;
-    return CPShot::Init(params);
+    ShotItems items(GetWeaponName(), params);
+    explosionWeapon_ = items.Text(0);
+    fuseTime_ = items.Number(1, "fuse time", kAnyTime);
+    timed_ = items.Text(2) == "timer" ? 1 : 0;
+    return items.Usable() && CPShot::Init(params);
 }
 
 CPRefPtr<CPShot> CPMine::Clone() {

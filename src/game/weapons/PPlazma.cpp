@@ -1,9 +1,11 @@
 #include "game/weapons/PPlazma.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/FrameValues.h"
 #include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "game/weapons/ShotParts.h"
 
 using plat::gfxx::D3DXMATRIX;
@@ -16,8 +18,10 @@ constexpr size_t kItems = 12;
 constexpr int32_t kLayerBase = 20;
 constexpr const char* kSpriteName = "plazma";
 // Beyond these a table line is taken for a broken one.
-constexpr int64_t kMostFrames = 65536;
-constexpr int32_t kMostSprites = 1024;
+constexpr int32_t kMostFrames = 65536;
+constexpr double kMostSprites = 1024.0;
+// The charge and the flip-book divide by their times.
+constexpr NumberRange kDividingTime{kShortestInterval, kLongestTime};
 
 D3DXVECTOR3 OnCloud(float radius) { return Turned(D3DXVECTOR3(0.0f, 0.0f, radius), RandomTurn()); }
 
@@ -26,23 +30,23 @@ void ShowFrame(CPSprite& sprite, const D3DXVECTOR4& rect) { sprite.SetTextureRec
 }  // namespace
 
 bool CPPlazma::Init(const std::vector<std::string>& params) {
-    chargeTime_ = ShotFloat(params, 0);
-    cloudRadius_ = ShotFloat(params, 1);
-    spriteCount_ = ShotInt(params, 2);
-    columns_ = ShotInt(params, 7);
-    rows_ = ShotInt(params, 8);
-    frameTime_ = ShotFloat(params, 9);
-    if (params.size() < kItems || !(chargeTime_ > 0.0f) || !(frameTime_ > 0.0f) || columns_ < 1 || rows_ < 1 ||
-        static_cast<int64_t>(columns_) * rows_ > kMostFrames || spriteCount_ < 0 || spriteCount_ > kMostSprites) {
+    ShotItems items(GetWeaponName(), params);
+    chargeTime_ = items.Number(0, "charge time", kDividingTime);
+    cloudRadius_ = items.Number(1, "cloud radius", kAnyDistance);
+    spriteCount_ = items.Whole(2, "sprite count", {0, kMostSprites});
+    const int32_t layer = items.Whole(3, "layer offset", kAnyLayer);
+    const float size = items.Number(6, "sprite size", kAnyDistance);
+    columns_ = items.Whole(7, "flip-book columns", {1, kMostFrames});
+    rows_ = items.Whole(8, "flip-book rows", {1, static_cast<double>(kMostFrames / std::max(columns_, 1))});
+    frameTime_ = items.Number(9, "frame time", kDividingTime);
+    if (params.size() < kItems || !items.Usable()) {
         return false;
     }
     SetKind(KindGroup);
-    shotWeapon_ = ShotParam(params, 10);
+    shotWeapon_ = items.Text(10);
     frameCount_ = columns_ * rows_;
     frames_ = FlipBookFrames(columns_, rows_);
-    const CPRefPtr<CPMaterial> material =
-        ShotMaterial(kLayerBase + ShotInt(params, 3), ShotParam(params, 4), ShotParam(params, 5));
-    const float size = ShotFloat(params, 6);
+    const CPRefPtr<CPMaterial> material = ShotMaterial(kLayerBase + layer, items.Text(4), items.Text(5));
     for (int32_t i = 0; i < spriteCount_; ++i) {
         const CPRefPtr<CPSprite> sprite(new CPSprite(size));
         const CPRefPtr<CPGameObject> object = NewSpriteObject(kSpriteName, sprite, material);

@@ -5,6 +5,7 @@
 
 #include "core/FrameValues.h"
 #include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "game/weapons/ShotParts.h"
 #include "game/weapons/ShotWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -32,15 +33,19 @@ bool CPRibbonShot::Init(const std::vector<std::string>& params) {
     if (params.size() < needed) {
         return false;
     }
-    playerSide_ = IsPlayerSide(params, 0) ? 1 : 0;
-    speed_ = ShotFloat(params, 1);
-    damage_ = ShotFloat(params, 2);
-    halfWidth_ = ShotFloat(params, 3);
-    texture_ = ShotParam(params, 4);
-    effect_ = ShotParam(params, 5);
-    layer_ = ShotInt(params, 6);
-    impactWeapon_ = ShotParam(params, 7);
-    impulse_ = pushes_ ? ShotFloat(params, kItemsBeforeImpulse) : 0.0f;
+    ShotItems items(GetWeaponName(), params);
+    playerSide_ = items.IsPlayerSide(0) ? 1 : 0;
+    speed_ = items.Number(1, "speed", kAnyDistance);
+    damage_ = items.Number(2, "damage", kAnyAmount);
+    halfWidth_ = items.Number(3, "half width", kAnyDistance);
+    texture_ = items.Text(4);
+    effect_ = items.Text(5);
+    layer_ = items.Whole(6, "render layer", kAnyLayer);
+    impactWeapon_ = items.Text(7);
+    impulse_ = pushes_ ? items.Number(kItemsBeforeImpulse, "impulse", kAnyAmount) : 0.0f;
+    if (!items.Usable()) {
+        return false;
+    }
     ribbon_ = NewShotQuad(*this, ShotMaterial(layer_, effect_, texture_), kRibbonUv);
     return CPShot::Init(params);
 }

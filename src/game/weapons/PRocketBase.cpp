@@ -3,35 +3,25 @@
 #include <cstdio>
 
 #include "core/PScriptHandles.h"
-#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "scene/ParticleSpawnRecord.h"
 #include "script/PScriptManager.h"
 
 using plat::gfxx::D3DXVECTOR3;
 
-namespace {
-
-// A shorter interval spawns puffs by the million in one step, and below
-// float precision the trail clock would stop advancing.
-constexpr float kShortestTrailInterval = 0.001f;
-
-}  // namespace
-
 bool CPRocketBase::Init(const std::vector<std::string>& params) {
-    TakeModel(ShotParam(params, 0));
-    playerSide_ = IsPlayerSide(params, 1) ? 1 : 0;
-    speed_ = ShotFloat(params, 2);
-    damage_ = ShotFloat(params, 3);
-    explosion_ = ShotParam(params, 4);
-    trailParticle_ = ShotParam(params, 5);
-    puffSize_ = ShotFloat(params, 6);
-    puffLife_ = ShotFloat(params, 7);
-    trailInterval_ = ShotFloat(params, 8);
-    reach_ = ShotFloat(params, 9);
-    if (trailInterval_ > 0.0f && trailInterval_ < kShortestTrailInterval) {
-        return false;
-    }
-    return CPShot::Init(params);
+    ShotItems items(GetWeaponName(), params);
+    TakeModel(items.Text(0));
+    playerSide_ = items.IsPlayerSide(1) ? 1 : 0;
+    speed_ = items.Number(2, "speed", kAnyDistance);
+    damage_ = items.Number(3, "damage", kAnyAmount);
+    explosion_ = items.Text(4);
+    trailParticle_ = items.Text(5);
+    puffSize_ = items.Number(6, "puff size", kAnyDistance);
+    puffLife_ = items.Number(7, "puff lifetime", kAnyTime);
+    trailInterval_ = items.Interval(8, "trail interval");
+    reach_ = items.Number(9, "reach", kAnyDistance);
+    return items.Usable() && CPShot::Init(params);
 }
 
 void CPRocketBase::CopyRocketFields(CPRocketBase& clone) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/weapons/PShot.h"
+#include "game/weapons/ShotItems.h"
 #include "scene/RayQuery.h"
 
 // What the two rocket types share: the ten parameters, the trail of puffs,
@@ -12,6 +13,7 @@
 // ends a flight, telling the script of the object hit.
 class CPRocketBase : public CPShot {
 public:
+
     explicit CPRocketBase(const std::string& weaponName) : CPShot(weaponName) {}
 
     // Model, side word, speed, damage, explosion weapon, trail particle,
@@ -34,10 +36,16 @@ protected:
     void SpawnPuff(const plat::gfxx::D3DXVECTOR3& position) const;
     // Spawns a puff at each interval passed since the last one, handing the
     // flight time of each to place; none without a positive interval. Init
-    // refuses a positive interval too short to advance the trail.
+    // refuses a positive interval too short to advance the trail. A step
+    // longer than a launch's worth of puffs (a frame of hours) drops the
+    // puffs beyond.
     template <class Place>
     void SpawnTrail(Place place) {
-        while (trailInterval_ > 0.0f && flightTime_ - lastTrailTime_ >= trailInterval_) {
+        for (int32_t puffs = 0; trailInterval_ > 0.0f && flightTime_ - lastTrailTime_ >= trailInterval_; ++puffs) {
+            if (puffs == ShotItems::kMostParticles) {
+                lastTrailTime_ = flightTime_;
+                break;
+            }
             SpawnPuff(place(lastTrailTime_));
             const float next = lastTrailTime_ + trailInterval_;
             // Late in a long flight the interval can fall below the clock's

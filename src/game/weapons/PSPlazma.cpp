@@ -4,6 +4,7 @@
 
 #include "core/FrameValues.h"
 #include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "game/weapons/ShotParts.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PLight.h"
@@ -26,29 +27,35 @@ bool CPSPlazma::Init(const std::vector<std::string>& params) {
     if (params.size() < kItems) {
         return false;
     }
-    side_ = IsPlayerSide(params, 0) ? 1 : 0;
-    speed_ = ShotFloat(params, 1);
-    damage_ = ShotFloat(params, 2);
-    halfSize_ = ShotFloat(params, 3);
-    texture_ = ShotParam(params, 4);
-    effect_ = ShotParam(params, 5);
-    layer_ = ShotInt(params, 6);
-    hitWeapon_ = ShotParam(params, 12);
-    MakeLight(params);
+    ShotItems items(GetWeaponName(), params);
+    side_ = items.IsPlayerSide(0) ? 1 : 0;
+    speed_ = items.Number(1, "speed", kAnyDistance);
+    damage_ = items.Number(2, "damage", kAnyAmount);
+    halfSize_ = items.Number(3, "half size", kAnyDistance);
+    texture_ = items.Text(4);
+    effect_ = items.Text(5);
+    layer_ = items.Whole(6, "render layer", kAnyLayer);
+    hitWeapon_ = items.Text(12);
+    MakeLight(items);
+    if (!items.Usable()) {
+        return false;
+    }
     SetKind(KindMesh);
     square_ = NewShotQuad(*this, ShotMaterial(layer_, effect_, texture_), kSquareUv);
     return CPShot::Init(params);
 }
 
-void CPSPlazma::MakeLight(const std::vector<std::string>& params) {
-    const plat::gfx::D3DCOLORVALUE colour{ShotFloat(params, 7), ShotFloat(params, 8), ShotFloat(params, 9), 0.0f};
+void CPSPlazma::MakeLight(ShotItems& items) {
+    const plat::gfx::D3DCOLORVALUE colour{items.Number(7, "light red", kAnyAmount),
+                                          items.Number(8, "light green", kAnyAmount),
+                                          items.Number(9, "light blue", kAnyAmount), 0.0f};
     plat::gfx::D3DLIGHT9 record{};
     record.Type = plat::gfx::D3DLIGHT_POINT;
     record.Diffuse = colour;
     record.Specular = colour;
     record.Ambient = colour;
-    record.Range = ShotFloat(params, 10);
-    record.Attenuation1 = ShotFloat(params, 11);
+    record.Range = items.Number(10, "light range", kAnyDistance);
+    record.Attenuation1 = items.Number(11, "light attenuation", kAnyAmount);
     lightObject_ = new CPGameObject(KindLight, kLightName);
     CPRefPtr<CPLight> light(new CPLight(record));
     light->SetOwner(lightObject_.Get());

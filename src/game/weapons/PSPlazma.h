@@ -13,6 +13,8 @@
 // and on a hit pushes and damages what it met and fires its hit weapon
 // there. A bolt that meets nothing ends with its hit weapon after 150
 // units.
+class ShotItems;
+
 class CPSPlazma : public CPShot {
 public:
     static constexpr float kRange = 150.0f;
@@ -39,7 +41,7 @@ public:
     const CPRefPtr<CPRenderObject>& GetSquare() const { return square_; }
 
 private:
-    void MakeLight(const std::vector<std::string>& params);
+    void MakeLight(ShotItems& items);
     bool Fly(float step);
     void Hit(const RayQuery& query);
     void LayOut();

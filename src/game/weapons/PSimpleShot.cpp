@@ -1,14 +1,15 @@
 #include "game/weapons/PSimpleShot.h"
 
-#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 
 bool CPSimpleShot::Init(const std::vector<std::string>& params) {
-    TakeModel(ShotParam(params, 0));
-    playerSide_ = IsPlayerSide(params, 1) ? 1 : 0;
-    firstNumber_ = ShotFloat(params, 2);
-    secondNumber_ = ShotFloat(params, 3);
-    text_ = ShotParam(params, 4);
-    return CPShot::Init(params);
+    ShotItems items(GetWeaponName(), params);
+    TakeModel(items.Text(0));
+    playerSide_ = items.IsPlayerSide(1) ? 1 : 0;
+    firstNumber_ = items.Number(2, "first number", kAnyAmount);
+    secondNumber_ = items.Number(3, "second number", kAnyAmount);
+    text_ = items.Text(4);
+    return items.Usable() && CPShot::Init(params);
 }
 
 CPRefPtr<CPShot> CPSimpleShot::Clone() {

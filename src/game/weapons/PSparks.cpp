@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "platform/Random.h"
 #include "scene/ParticleSpawnRecord.h"
 
@@ -16,14 +17,15 @@ const D3DXVECTOR3 kGravity(0.0f, 0.0f, -9.0f);
 }  // namespace
 
 bool CPSparks::Init(const std::vector<std::string>& params) {
-    particle_ = ShotParam(params, 0);
-    count_ = ShotInt(params, 1);
-    size_ = ShotFloat(params, 2);
-    speed_ = ShotFloat(params, 3);
-    cone_ = ShotFloat(params, 4);
-    fade_ = ShotInt(params, 5) != 0 ? 1 : 0;
-    lifetime_ = ShotFloat(params, 6);
-    return CPShot::Init(params);
+    ShotItems items(GetWeaponName(), params);
+    particle_ = items.Text(0);
+    count_ = items.Whole(1, "count", ShotItems::kParticleCount);
+    size_ = items.Number(2, "size", kAnyDistance);
+    speed_ = items.Number(3, "speed", kAnyDistance);
+    cone_ = items.Number(4, "cone angle", kAnyAmount);
+    fade_ = items.Whole(5, "fade flag", kAnyWhole) != 0 ? 1 : 0;
+    lifetime_ = items.Number(6, "lifetime", kAnyTime);
+    return items.Usable() && CPShot::Init(params);
 }
 
 CPRefPtr<CPShot> CPSparks::Clone() {

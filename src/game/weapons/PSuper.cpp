@@ -6,7 +6,7 @@
 #include "Sound/NAudio.h"
 #include "core/FrameValues.h"
 #include "core/Settings.h"
-#include "game/weapons/ShotGeometry.h"
+#include "game/weapons/ShotItems.h"
 #include "script/PScriptManager.h"
 
 using plat::gfxx::D3DXVECTOR3;
@@ -33,7 +33,7 @@ CPVertex Corner(float x, float y) {
 }  // namespace
 
 bool CPSuper::Init(const std::vector<std::string>& params) {
-    soundName_ = ShotParam(params, 0);
+    soundName_ = ShotItems(GetWeaponName(), params).Text(0);
     BuildQuad();
     return CPShot::Init(params);
 }

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const char* kWeaponTable = "Data\\weapons.dat";
 // A fire and the fires its launch makes in turn (a bonus's appear effect,
 // an explosion's debris): nested this deep, and this many launches in all.
 constexpr int32_t kMostFireDepth = 16;
@@ -88,9 +87,9 @@ CPWeaponsSystem::~CPWeaponsSystem() {
 }
 
 bool CPWeaponsSystem::Begin() {
-    CPFileReader file(kWeaponTable);
+    CPFileReader file(kWeaponTableFile);
     if (file.Load() < 0) {
-        LogMessage(GetLogStream(), 0, "Cannot load weapons \"%s\"\n", kWeaponTable);
+        LogMessage(GetLogStream(), 0, "Cannot load weapons \"%s\"\n", kWeaponTableFile);
         return false;
     }
     LoadTable(file.GetData(), static_cast<int32_t>(file.GetLength()));

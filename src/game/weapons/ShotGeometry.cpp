@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/GeometryUtilities.h"
-#include "core/TextUtils.h"
 #include "platform/Random.h"
 
 using plat::gfxx::D3DXMATRIX;
@@ -17,7 +16,6 @@ namespace {
 constexpr float kTinyAxis = 1e-6f;
 constexpr float kTinyLength = 1e-6f;
 const D3DXQUATERNION kHalfTurnAboutX(1.0f, 0.0f, 0.0f, 0.0f);
-const std::string kMissing;
 
 D3DXQUATERNION AxisRotation(const D3DXVECTOR3& axis, float angle) {
     D3DXQUATERNION rotation;
@@ -93,14 +91,3 @@ D3DXVECTOR3 TurnedAboutZ(const D3DXVECTOR3& vector, float angle) {
     return Turned(vector, turn);
 }
 
-const std::string& ShotParam(const std::vector<std::string>& params, size_t index) {
-    return index < params.size() ? params[index] : kMissing;
-}
-
-float ShotFloat(const std::vector<std::string>& params, size_t index) {
-    return TextToFloat(ShotParam(params, index));
-}
-
-int32_t ShotInt(const std::vector<std::string>& params, size_t index) { return TextToInt(ShotParam(params, index)); }
-
-bool IsPlayerSide(const std::vector<std::string>& params, size_t index) { return ShotParam(params, index) != "enemy"; }

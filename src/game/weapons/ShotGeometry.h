@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/gfxx/Math.h"
@@ -37,11 +35,3 @@ std::vector<plat::gfxx::D3DXVECTOR4> FlipBookFrames(int32_t columns, int32_t row
 
 // The vector turned about Z by the angle in radians.
 plat::gfxx::D3DXVECTOR3 TurnedAboutZ(const plat::gfxx::D3DXVECTOR3& vector, float angle);
-
-// Items of a weapon's parameter list by position; missing items read as
-// empty, so as the number 0.
-const std::string& ShotParam(const std::vector<std::string>& params, size_t index);
-float ShotFloat(const std::vector<std::string>& params, size_t index);
-int32_t ShotInt(const std::vector<std::string>& params, size_t index);
-// The side word: "enemy" marks an enemy's shot.
-bool IsPlayerSide(const std::vector<std::string>& params, size_t index);

@@ -14,6 +14,9 @@ struct WeaponLine {
     std::string parameters;
 };
 
+// Where the weapons system reads the table, and what its log lines name.
+inline constexpr const char* kWeaponTableFile = "Data\\weapons.dat";
+
 using WeaponLineSink = std::function<void(const WeaponLine&)>;
 
 // Every line of the table in order. Lines holding "//" and "/*" ... "*/"

@@ -1,5 +1,7 @@
 #include "platform/audio/MmioFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +20,29 @@ uint64_t PaddedEnd(const MMCKINFO& ck) {
     return static_cast<uint64_t>(ck.dwDataOffset) + ck.cksize + (ck.cksize & 1u);
 }
 
+// The file's size is weighed before a byte is read, and the bytes are read
+// into one buffer of that size; a file that shrinks meanwhile keeps what
+// was there.
+MMRESULT ReadWhole(FILE* file, uint64_t maxBytes, std::vector<char>& bytes) {
+    struct stat info;
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return MMIOERR_CANNOTREAD;
+    }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        return MMIOERR_OUTOFMEMORY;
+    }
+    bytes.resize(static_cast<size_t>(info.st_size));
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    if (std::ferror(file) != 0) {
+        return MMIOERR_CANNOTREAD;
+    }
+    bytes.resize(got);
+    return MMSYSERR_NOERROR;
+}
+
 }  // namespace
 
-std::unique_ptr<MmioFile> MmioFile::Open(const char* path, DWORD flags, MMRESULT* error) {
+std::unique_ptr<MmioFile> MmioFile::Open(const char* path, DWORD flags, MMRESULT* error, uint64_t maxBytes) {
     MMRESULT ignored = 0;
     MMRESULT& result = error != nullptr ? *error : ignored;
     if ((flags & (MMIO_WRITE | MMIO_READWRITE)) != 0) {
@@ -33,20 +55,9 @@ std::unique_ptr<MmioFile> MmioFile::Open(const char* path, DWORD flags, MMRESULT
         return nullptr;
     }
     std::vector<char> bytes;
-    char chunk[MmioFile::kBufferSize];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    const bool failed = std::ferror(file) != 0;
+    result = ReadWhole(file, std::min<uint64_t>(maxBytes, UINT32_MAX), bytes);
     std::fclose(file);
-    // The chunk offsets are 32-bit: a larger file is no RIFF file.
-    if (failed || bytes.size() > UINT32_MAX) {
-        result = MMIOERR_CANNOTREAD;
-        return nullptr;
-    }
-    result = MMSYSERR_NOERROR;
-    return std::make_unique<MmioFile>(std::move(bytes));
+    return result == MMSYSERR_NOERROR ? std::make_unique<MmioFile>(std::move(bytes)) : nullptr;
 }
 
 std::unique_ptr<MmioFile> MmioFile::OpenMemory(const void* bytes, size_t size) {

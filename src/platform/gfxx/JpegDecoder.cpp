@@ -8,6 +8,11 @@
 namespace plat::gfxx {
 namespace {
 
+// Coded data spends at least a bit on every 8 x 8 block: one byte holds
+// 512 pixels of a grey picture at most, fewer in colour. Twice that leaves
+// room; a header promising more than its file can hold is damaged.
+constexpr uint64_t kMaxPixelsPerByte = 1024;
+
 struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
@@ -75,6 +80,10 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::stri
     }
     if (!SaneSize(width, height)) {
         why = "JPEG picture of an unusable size";
+        return false;
+    }
+    if (uint64_t{width} * height > uint64_t{size} * kMaxPixelsPerByte) {
+        why = "JPEG picture larger than its data can hold";
         return false;
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);

@@ -5,6 +5,35 @@
 #include <cstring>
 
 namespace plat::gfxx {
+namespace {
+
+// Deflate packs no more than 1032 bytes into one, so a file holds at least
+// that share of the pixel data its header promises, whatever its filters
+// or interlacing.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr size_t kBitDepthAt = 24;
+constexpr size_t kColourTypeAt = 25;
+
+uint64_t BitsPerPixel(uint8_t depth, uint8_t colourType) {
+    switch (colourType) {
+        case 2:
+            return depth * 3u;
+        case 4:
+            return depth * 2u;
+        case 6:
+            return depth * 4u;
+        default:
+            return depth;
+    }
+}
+
+// The header, which libpng has checked by now, starts every file.
+bool HoldsItsPixels(const uint8_t* data, size_t size, const png_image& png) {
+    const uint64_t bits = uint64_t{png.width} * png.height * BitsPerPixel(data[kBitDepthAt], data[kColourTypeAt]);
+    return bits <= uint64_t{size} * 8 * kMaxDeflateRatio;
+}
+
+}  // namespace
 
 // libpng's simplified reader keeps its long jumps to itself and reports
 // failure as a return value, so no C++ frame is jumped over.
@@ -19,6 +48,11 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::strin
     if (!SaneSize(png.width, png.height)) {
         png_image_free(&png);
         why = "PNG picture of an unusable size";
+        return false;
+    }
+    if (!HoldsItsPixels(data, size, png)) {
+        png_image_free(&png);
+        why = "PNG picture larger than its data can hold";
         return false;
     }
     const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;

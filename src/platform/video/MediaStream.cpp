@@ -4,8 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "core/PLog.h"
 #include "core/PathResolver.h"
+#include "core/TextUtils.h"
 #include "platform/audio/MusicTypes.h"
 #include "platform/video/FfmpegLibrary.h"
 
@@ -15,18 +19,44 @@ namespace {
 // Valid once a stream has opened: no stream opens without the library.
 const FfmpegLibrary& Ff() { return *FfmpegLibrary::Get(); }
 
+// Decoders make no picture larger than a video may be, whatever their
+// data says on the way.
+AVDictionary* DecoderOptions() {
+    AVDictionary* options = nullptr;
+    Ff().av_dict_set(&options, "max_pixels", std::to_string(MediaStream::kMaxSide * MediaStream::kMaxSide).c_str(), 0);
+    return options;
+}
+
 AVCodecContext* OpenDecoder(const AVStream& stream) {
     const AVCodec* codec = Ff().avcodec_find_decoder(stream.codecpar->codec_id);
     if (codec == nullptr) {
         return nullptr;
     }
     AVCodecContext* context = Ff().avcodec_alloc_context3(codec);
+    AVDictionary* options = DecoderOptions();
     if (context == nullptr || Ff().avcodec_parameters_to_context(context, stream.codecpar) < 0 ||
-        Ff().avcodec_open2(context, codec, nullptr) < 0) {
+        Ff().avcodec_open2(context, codec, &options) < 0) {
         Ff().avcodec_free_context(&context);
-        return nullptr;
     }
+    Ff().av_dict_free(&options);
     return context;
+}
+
+bool FitsPicture(int width, int height) {
+    return width <= MediaStream::kMaxSide && height <= MediaStream::kMaxSide;
+}
+
+// A header may promise a size before anything is decoded.
+bool StreamsFitPicture(const AVFormatContext& format, const char* path) {
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVCodecParameters& stream = *format.streams[i]->codecpar;
+        if (stream.codec_type == AVMEDIA_TYPE_VIDEO && !FitsPicture(stream.width, stream.height)) {
+            LogMessage(GetLogStream(), 0, "Video %s is damaged: %d x %d pictures, larger than a video can be (%d)",
+                       ClipForLog(path).c_str(), stream.width, stream.height, MediaStream::kMaxSide);
+            return false;
+        }
+    }
+    return true;
 }
 
 // One sample of any packed or planar format as a float in -1..1.
@@ -84,7 +114,7 @@ HRESULT MediaStream::Open(const char* path, bool withSound, std::unique_ptr<Medi
     if (status < 0) {
         return audio::VFW_E_UNKNOWN_FILE_TYPE;
     }
-    const HRESULT video = opened->OpenVideo();
+    const HRESULT video = opened->OpenVideo(path);
     if (Failed(video)) {
         return video;
     }
@@ -103,13 +133,27 @@ MediaStream::~MediaStream() {
     Ff().avformat_close_input(&format_);
 }
 
-HRESULT MediaStream::OpenVideo() {
-    if (Ff().avformat_find_stream_info(format_, nullptr) < 0) {
+// Streams whose header leaves their size open are probed by decoding, with
+// the decoders' own picture limit.
+bool MediaStream::FindStreamInfo() {
+    std::vector<AVDictionary*> options(format_->nb_streams);
+    for (AVDictionary*& streamOptions : options) {
+        streamOptions = DecoderOptions();
+    }
+    const bool found = Ff().avformat_find_stream_info(format_, options.data()) >= 0;
+    for (AVDictionary*& streamOptions : options) {
+        Ff().av_dict_free(&streamOptions);
+    }
+    return found;
+}
+
+HRESULT MediaStream::OpenVideo(const char* path) {
+    if (!StreamsFitPicture(*format_, path) || !FindStreamInfo() || !StreamsFitPicture(*format_, path)) {
         return audio::VFW_E_UNKNOWN_FILE_TYPE;
     }
     videoIndex_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex_ < 0 || (video_ = OpenDecoder(*format_->streams[videoIndex_])) == nullptr ||
-        video_->width <= 0 || video_->height <= 0) {
+        video_->width <= 0 || video_->height <= 0 || !FitsPicture(video_->width, video_->height)) {
         return audio::VFW_E_UNKNOWN_FILE_TYPE;
     }
     width_ = video_->width;

@@ -28,9 +28,15 @@ struct Picture {
 // protocols.
 class MediaStream {
 public:
+    // No video is wider or taller: its picture texture, the next power of
+    // two above, is then as large as the renderer makes.
+    static constexpr int kMaxSide = 4096;
+
+
     // The file at a game path (either separator, names matched ignoring
     // case). VFW_E_NOT_FOUND when there is no such file, VFW_E_UNKNOWN_FILE_TYPE
-    // when it holds no video that can be decoded.
+    // when it holds no video that can be decoded, or one larger than
+    // kMaxSide (refused, with a log line, before a picture is made).
     static HRESULT Open(const char* path, bool withSound, std::unique_ptr<MediaStream>& stream);
 
     ~MediaStream();
@@ -51,7 +57,8 @@ public:
 private:
     MediaStream() = default;
 
-    HRESULT OpenVideo();
+    HRESULT OpenVideo(const char* path);
+    bool FindStreamInfo();
     void DecodeSound();
     bool ReceivePicture(Picture& picture);
     void TakeSound(const AVFrame& frame);

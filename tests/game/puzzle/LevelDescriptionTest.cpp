@@ -145,6 +145,10 @@ TEST_P(LevelDescriptionErrorTest, ABadDescriptionSaysWhatAndWhere) {
 
 std::string ErrorCaseName(const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; }
 
+constexpr const char* kBadQuotedName =
+    "line 1: a name in quotes needs its closing quote and a blank after it, and knows only the escapes "
+    "\\\" \\\\ \\t \\n \\r and \\x with two hex digits";
+
 INSTANTIATE_TEST_SUITE_P(
     Errors, LevelDescriptionErrorTest,
     ::testing::Values(
@@ -165,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1: object takes world x and y, then the record's name"},
         ErrorCase{"path_with_one_corner", "path c_path 1 2\n", "line 1: a path has a name and at least two corners"},
         ErrorCase{"path_corner_without_y", "path c_path 1 2 3\n",
-                  "line 1: path takes its name, then world x and y of each corner"}),
+                  "line 1: path takes its name, then world x and y of each corner"},
+        ErrorCase{"quoted_name_without_its_closing_quote", "path \"c path 1 2 3 4\n", kBadQuotedName},
+        ErrorCase{"quoted_name_with_an_unknown_escape", "object 1 2 \"c\\qpath\"\n", kBadQuotedName},
+        ErrorCase{"quoted_name_with_a_short_byte_escape", "object 1 2 \"c\\x1\"\n", kBadQuotedName},
+        ErrorCase{"word_glued_to_a_quoted_name", "path \"c\"path 1 2 3 4\n", kBadQuotedName}),
     ErrorCaseName);
 
 }  // namespace

@@ -101,6 +101,7 @@ TEST_F(StagingFixture, ALevelOffThePathIsLoggedAndLightsNothing) {
 }
 
 TEST_F(StagingFixture, TheLevelLightIsDroppedOnceThirtyLightsAreListed) {
+    level->Light.Type = plat::gfx::D3DLIGHT_DIRECTIONAL;
     level->Light.Range = 7.0f;
     for (uint32_t call = 1; call <= CPRender::kMaxLights + 1; ++call) {
         level->SubmitLight();
@@ -141,6 +142,24 @@ TEST_F(LevelLightFrameTest, TheLevelLightLightsEveryFrameWhileTheLevelExists) {
     plat::gfx::BOOL enabled = plat::gfx::TRUE;
     render_->GetDevice()->GetLightEnable(0, &enabled);
     EXPECT_EQ(enabled, plat::gfx::FALSE);
+}
+
+// A level whose file did not load has no light of its own to give, and
+// the frames drawn while it exists refuse none.
+TEST_F(LevelLightFrameTest, ALevelThatDidNotLoadListsNoLight) {
+    StartSky(true);
+    Frame();
+    LogCapture log;
+    auto level = std::make_unique<CPLevel>(std::make_unique<level_test::RecordingServices>());
+    ASSERT_FALSE(level->Load("level9", false, false));
+    log.Clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+    }
+    plat::gfx::BOOL enabled = plat::gfx::TRUE;
+    render_->GetDevice()->GetLightEnable(0, &enabled);
+    EXPECT_EQ(enabled, plat::gfx::FALSE);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
 }
 
 // A sky that gives no sun, by having no sun body or no readable file,

@@ -38,10 +38,12 @@ const char* const kCross =
 
 class LevelPlay : public LevelPlayFixture {
 protected:
-    void LoadCross() {
+    void LoadCross() { LoadDescription(kCross); }
+
+    void LoadDescription(const std::string& text) {
         LevelDescription description;
         std::string error;
-        ASSERT_TRUE(ParseLevelDescription(kCross, description, error)) << error;
+        ASSERT_TRUE(ParseLevelDescription(text, description, error)) << error;
         ASSERT_TRUE(Load(WriteLevelFile(BuildLevelFile(description))));
     }
 
@@ -285,5 +287,58 @@ TEST_F(LevelPlay, ASecondStartEndsTheFirstUpdater) {
     EXPECT_TRUE(first->IsKilled());
     EXPECT_NE(level->Updater.Get(), first);
 }
+
+// The player's clock starts over while the block drops in, counts from the
+// first pass the block can roll, and stops when the block falls.
+TEST_F(LevelPlay, ThePlayersClockRunsFromTheFirstChanceToRollUntilTheFall) {
+    LoadCross();
+    level->Start();
+    ASSERT_TRUE(PassUntil([&] { return !level->DroppingIn; }));
+    EXPECT_EQ(level->PlayerTime, 0.0f);
+    EXPECT_GT(level->LevelClock, 1.0f) << "the opening came first";
+    Pass(0.5f);
+    EXPECT_EQ(level->PlayerTime, 0.5f);
+    for (int roll = 0; roll < 3; ++roll) {
+        RollWith(Keys(true, false, false, false));
+    }
+    ASSERT_TRUE(level->Falling);
+    const float atFall = level->PlayerTime;
+    Pass(0.5f);
+    EXPECT_EQ(level->PlayerTime, atFall);
+    ASSERT_TRUE(PassUntil([&] { return level->DroppingIn; }));
+    Pass();
+    EXPECT_EQ(level->PlayerTime, 0.0f) << "the next attempt starts over";
+}
+
+struct FinishCase {
+    const char* name;
+    const char* row;
+    std::vector<std::string> told;
+};
+
+void PrintTo(const FinishCase& c, std::ostream* out) { *out << c.name; }
+
+class LevelFinishTest : public LevelPlay, public ::testing::WithParamInterface<FinishCase> {};
+
+// The block rolls from the start onto the finish beside it.
+TEST_P(LevelFinishTest, ARollOntoTheFinishTellsWhatIsLeft) {
+    LoadDescription(std::string("map\n") + GetParam().row + "\nend\nstart 1 1\n");
+    StartPlaying();
+    RollWith(Keys(false, true, false, false));
+    std::vector<std::string> told;
+    for (const std::string& event : services->events) {
+        if (event.rfind("command game_interface", 0) == 0) {
+            told.push_back(event);
+        }
+    }
+    EXPECT_EQ(told, GetParam().told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Finish, LevelFinishTest,
+    ::testing::Values(FinishCase{"one_tile_left", "PFP", {"command game_interface tiles_left 1"}},
+                      FinishCase{"three_tiles_left", "PFPPP", {"command game_interface tiles_left 3"}},
+                      FinishCase{"none_left_wins", "PF", {"command game_interface complete 1"}}),
+    [](const ::testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

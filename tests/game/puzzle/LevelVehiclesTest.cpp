@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/PFileReader.h"
+#include "core/PFileWriter.h"
 #include "game/progress/PGameData.h"
 #include "game/puzzle/LevelFiles.h"
 #include "game/puzzle/LevelFixture.h"
@@ -224,6 +225,7 @@ TEST_P(LevelPathFilingTest, FilesEachPathByName) {
     EXPECT_EQ(level->RaceSpline.Get(), at(c.race));
     EXPECT_EQ(level->LeftSpline.Get(), at(c.left));
     EXPECT_EQ(level->RightSpline.Get(), at(c.right));
+    EXPECT_EQ(level->GetRespawnSpline().Get(), at(c.path)) << "the race path is the respawn route";
     ASSERT_EQ(level->ExtraSplineCount, static_cast<int32_t>(c.extras.size()));
     for (size_t i = 0; i < c.extras.size(); ++i) {
         EXPECT_EQ(level->ExtraSplines[i].Get(), at(c.extras[i])) << i;
@@ -386,7 +388,7 @@ protected:
         return path;
     }
 
-    bool LoadRaceLevel(bool timeMode) {
+    bool LoadRaceLevel(bool timeMode, const std::vector<std::string>& paths = {"c_path", "left", "right", "pit,5,2"}) {
         LevelFileData data = level_test::GoldenLevelData();
         for (LevelObjectRecord record :
              {level_test::Object("src_pump1", 1, 2, 3), level_test::Object("chk12_flag", 2, 4, 0.5f),
@@ -394,7 +396,9 @@ protected:
             record.Rotation = {0.0f, 0.0f, 0.6f, 0.8f};
             data.Objects.push_back(record);
         }
-        data.Paths = {Square("c_path"), Square("left"), Square("right"), Square("pit,5,2")};
+        for (const std::string& name : paths) {
+            data.Paths.push_back(Square(name));
+        }
         level_test::WriteLevel("level4", WriteLevelFile(data));
         return level->Load("level4", false, timeMode);
     }
@@ -409,6 +413,7 @@ TEST_F(LevelRaceLoadTest, TheLoaderFilesRaceRecordsAndMakesOpponentsAfterTheTerr
     ASSERT_EQ(level->CheckPoints.size(), 1u);
     EXPECT_EQ(level->CheckPoints[0].Object->GetPosition(), D3DXVECTOR3(-2, -4, 0.5f));
     EXPECT_EQ(level->PathSpline->GetPathName(), "c_path");
+    EXPECT_EQ(level->GetRespawnSpline(), level->PathSpline);
     EXPECT_EQ(level->LeftSpline->GetPathName(), "left");
     EXPECT_EQ(level->ExtraSplineCount, 1);
     EXPECT_EQ(level->CollisionCellsX * level->CollisionCellsY, 150 * 150);
@@ -418,6 +423,27 @@ TEST_F(LevelRaceLoadTest, TheLoaderFilesRaceRecordsAndMakesOpponentsAfterTheTerr
     const std::vector<std::string>& models = services->models;
     const auto terrain = std::find(models.begin(), models.end(), "level1.rdf@0");
     EXPECT_EQ(std::count(terrain, models.end(), "criminal.rdf@20"), 2) << "the bodies come after the terrain";
+}
+
+// The path view's path ("Data\spline.spl") runs round the mansion, far
+// from the cars: a level file without a race path gives its vehicles no
+// respawn route, and a respawn says so and moves nothing.
+TEST_F(LevelRaceLoadTest, WithoutARacePathTheVehiclesHaveNoRespawnRoute) {
+    {
+        CPFileWriter writer("data/spline.spl");
+        scene_test::WritePathRecord(writer, scene_test::Polygon({{0, 0, 0}, {500, 0, 0}, {500, 500, 0}, {0, 500, 0}}));
+        ASSERT_EQ(writer.Save(), plat::S_OK);
+    }
+    ASSERT_TRUE(LoadRaceLevel(false, {"left", "right"}));
+    ASSERT_TRUE(level->PathSpline) << "the path view's";
+    EXPECT_FALSE(level->GetRespawnSpline());
+    ASSERT_EQ(level->Opponents.size(), 2u);
+    auto& vehicle = static_cast<CPPlayer&>(*level->Opponents[1]);
+    const D3DXVECTOR3 before = vehicle.GetPosition();
+    LogCapture log;
+    vehicle.Spawn(true);
+    EXPECT_EQ(vehicle.GetPosition(), before);
+    EXPECT_TRUE(log.Contains("the vehicle has no respawn route"));
 }
 
 TEST_F(LevelRaceLoadTest, TimeModeLoadsNoOpponents) {

@@ -19,7 +19,13 @@ constexpr float kPi = plat::gfxx::D3DX_PI;
 // A level of the given vehicles on a square respawn route of side 200.
 class FakeVehicleWorld : public VehicleWorld {
 public:
-    const std::vector<CPRefPtr<CPPlayer>>& GetVehicles() const override { return vehicles; }
+    std::vector<CPPlayer*> GetVehicles() const override {
+        std::vector<CPPlayer*> listed;
+        for (const CPRefPtr<CPPlayer>& vehicle : vehicles) {
+            listed.push_back(vehicle.Get());
+        }
+        return listed;
+    }
     CPPlayer* GetPlayerVehicle() const override { return player; }
     CPRefPtr<CPSpline> GetRespawnSpline() const override { return route; }
     int32_t GetLevelNumber() const override { return level; }

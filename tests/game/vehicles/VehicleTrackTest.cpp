@@ -20,6 +20,8 @@
 #include "meshwriter/ShapeBuilder.h"
 #include "platform/Random.h"
 #include "platform/ScriptedMessageSource.h"
+#include "platform/physics/BulletDynamics.h"
+#include "platform/physics/RecordingDynamics.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/BoundingBox.h"
@@ -129,19 +131,36 @@ protected:
         return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     }
 
-    // How far the point lies from the race path's nearest line.
-    float OffRoute(const D3DXVECTOR3& p) const {
-        float nearest = 1e9f;
+    // How far the point lies from a line of the race path, in the plane.
+    static float Distance(const CPLine& line, const D3DXVECTOR3& p) {
+        const D3DXVECTOR3 a = line.GetFirstPoint();
+        const D3DXVECTOR3 b = line.GetSecondPoint();
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    }
+    const CPLine& NearestLine(const D3DXVECTOR3& p) const {
         const CPLine* const first = level_->PathSpline->GetFirstNode();
+        const CPLine* nearest = first;
         for (const CPLine* line = first; line != nullptr; line = line->GetNext() == first ? nullptr : line->GetNext()) {
-            const D3DXVECTOR3 a = line->GetFirstPoint();
-            const D3DXVECTOR3 b = line->GetSecondPoint();
-            const float dx = b.x - a.x;
-            const float dy = b.y - a.y;
-            const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-            nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+            nearest = Distance(*line, p) < Distance(*nearest, p) ? line : nearest;
         }
-        return nearest;
+        return *nearest;
+    }
+    float OffRoute(const D3DXVECTOR3& p) const { return Distance(NearestLine(p), p); }
+    // The unit direction of the race path's line nearest the point.
+    D3DXVECTOR3 RouteDirection(const D3DXVECTOR3& p) const {
+        const CPLine& line = NearestLine(p);
+        const D3DXVECTOR3 along = line.GetSecondPoint() - line.GetFirstPoint();
+        return along / std::hypot(along.x, along.y);
+    }
+    // The vehicle's local z in the world: (0, 0, 1) upright, z below 0 on
+    // its roof.
+    static D3DXVECTOR3 Up(const CPPlayer& vehicle) {
+        plat::gfxx::D3DXMATRIX turn;
+        plat::gfxx::D3DXMatrixRotationQuaternion(&turn, &vehicle.GetRotation());
+        return D3DXVECTOR3(turn._31, turn._32, turn._33);
     }
 
     // The level sets the shadow matrix; the game starts inactive.
@@ -155,7 +174,11 @@ protected:
     CPMeshLibrary meshes_;
     CPGameData gameData_;
     CPRefPtr<CNInput> input_{new CNInput};
-    CPRefPtr<CPPhysics> physics_{new CPPhysics};
+    // What the physics service made in Bullet, and freed.
+    kit_test::BodyLog bodies_;
+    CPRefPtr<CPPhysics> physics_{new CPPhysics([this] {
+        return std::make_unique<kit_test::RecordingDynamics>(&bodies_, std::make_unique<plat::physics::BulletDynamics>());
+    })};
     CPRefPtr<AI_Task> drivers_{new AI_Task};
     CPRefPtr<CPWeaponsSystem> weapons_{new CPWeaponsSystem};
     std::unique_ptr<CPLevel> level_;
@@ -247,7 +270,10 @@ TEST_F(VehicleTrackTest, EachComputerDriverCompletesALapCloseToTheRoute) {
 TEST_F(VehicleTrackTest, StoppingTheLevelLeavesNoVehicleDriverOrBody) {
     Passes(1.0f);
     const CPRefPtr<CPGameObject> vehicle = level_->Opponents[1];
+    const CPRefPtr<CPPlayer> player(&Vehicle(0));
+    ASSERT_NE(player->GetWorld(), nullptr) << "the level is the world its vehicles respawn in";
     level_->Stop();
+    EXPECT_EQ(player->GetWorld(), nullptr) << "nor after it stops";
     EXPECT_TRUE(level_->Opponents.empty());
     EXPECT_FALSE(level_->Player);
     EXPECT_FALSE(vehicle->IsAdded());
@@ -259,6 +285,81 @@ TEST_F(VehicleTrackTest, StoppingTheLevelLeavesNoVehicleDriverOrBody) {
         EXPECT_EQ(drivers_->GetDriver(i)->GetRouteCursor(0), nullptr) << i;
     }
     EXPECT_EQ(drivers_->GetWorld(), nullptr);
+}
+
+// The level going without a stop takes itself from its vehicles too: a
+// respawn of a vehicle a script still holds finds no route, and nothing
+// moves.
+TEST_F(VehicleTrackTest, AVehicleOutlivingItsLevelRespawnsNowhere) {
+    Passes(1.0f);
+    const CPRefPtr<CPPlayer> vehicle(&Vehicle(1));
+    level_.reset();
+    EXPECT_EQ(vehicle->GetWorld(), nullptr);
+    const D3DXVECTOR3 before = vehicle->GetPosition();
+    vehicle->Spawn(true);
+    EXPECT_EQ(vehicle->GetPosition(), before);
+    EXPECT_TRUE(log_.Contains("the vehicle has no respawn route"));
+}
+
+// The player's car dropped on its roof beside the route: a respawn puts it
+// back on the route, stopped, upright and facing along it, the level camera
+// turned to its heading; it lands on its wheels and drives on from there.
+TEST_F(VehicleTrackTest, AnOverturnedCarComesBackOnTheRouteUprightAndDrivesOn) {
+    CPPlayer& car = Vehicle(0);
+    Passes(1.0f);
+    const D3DXVECTOR3 roll(0.0f, 1.0f, 0.0f);
+    plat::gfxx::D3DXQUATERNION onItsRoof;
+    plat::gfxx::D3DXQuaternionRotationAxis(&onItsRoof, &roll, kPi);
+    car.SetRotation(onItsRoof);
+    car.SetPosition(car.GetPosition() + D3DXVECTOR3(0.0f, 0.0f, 3.0f));
+    Passes(3.0f);
+    ASSERT_LT(Up(car).z, -0.9f) << "on its roof";
+    ASSERT_GT(OffRoute(car.GetPosition()), 10.0f) << "off the route";
+
+    car.Spawn(true);
+    const D3DXVECTOR3 placed = car.GetPosition();
+    EXPECT_LT(OffRoute(placed), 0.01f) << "on the route";
+    EXPECT_FLOAT_EQ(placed.z, CPPlayer::kRespawnHeight) << "above the ground at 0";
+    EXPECT_NEAR(Up(car).z, 1.0f, 1e-5f) << "upright";
+    EXPECT_LT(Speed(car), 1e-3f) << "stopped";
+    const D3DXVECTOR3 forward = car.GetForwardDirection();
+    const D3DXVECTOR3 along = RouteDirection(placed);
+    EXPECT_GT(std::fabs(forward.x * along.x + forward.y * along.y), 0.999f) << "facing along the route";
+    const float heading = level_->GetCamera()->ZAngle;
+    EXPECT_NEAR(forward.x, std::cos(heading), 1e-4f) << "the camera takes the car's heading";
+    EXPECT_NEAR(forward.y, std::sin(heading), 1e-4f);
+
+    Passes(2.0f);
+    EXPECT_GT(Up(car).z, 0.999f) << "landed on its wheels";
+    const D3DXVECTOR3 landed = car.GetPosition();
+    EXPECT_LT(OffRoute(landed), 0.1f);
+    keys_->SetKey(input::DIK_UP, true);
+    Passes(2.0f);
+    keys_->SetKey(input::DIK_UP, false);
+    const D3DXVECTOR3 moved = car.GetPosition() - landed;
+    const float ahead = moved.x * forward.x + moved.y * forward.y;
+    EXPECT_GT(ahead, 10.0f) << "drives on the way it faces";
+    EXPECT_LT(std::fabs(moved.x * forward.y - moved.y * forward.x), 0.05f * ahead) << "straight on";
+    EXPECT_GT(Up(car).z, 0.99f);
+}
+
+// StartLevel twice without a stop: one ground under the cars, the same
+// three car bodies, vehicles, drivers and tasks.
+TEST_F(VehicleTrackTest, ASecondStartLeavesOneGroundAndNothingElseTwice) {
+    Pass();
+    const int slabs = bodies_.Live(plat::physics::BodyKind::Animated);
+    ASSERT_GT(slabs, 0);
+    ASSERT_EQ(bodies_.Live(plat::physics::BodyKind::Rigid), 3);
+    const size_t tasks = kernel_.RunningCount();
+
+    level_->Start();
+    Pass();
+    EXPECT_EQ(bodies_.Live(plat::physics::BodyKind::Animated), slabs);
+    EXPECT_EQ(bodies_.Live(plat::physics::BodyKind::Rigid), 3);
+    EXPECT_EQ(level_->Opponents.size(), 3u);
+    EXPECT_EQ(kernel_.RunningCount(), tasks);
+    EXPECT_EQ(drivers_->GetDriver(1)->GetDrivenVehicle().Get(), &Vehicle(1));
+    EXPECT_EQ(drivers_->GetDriver(2)->GetDrivenVehicle().Get(), &Vehicle(2));
 }
 
 // The player's light gun: Space held for a pass while the script aims at

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <string>
 
 #include "platform/gfxx/ImageDecoder.h"
@@ -197,22 +199,47 @@ TEST(ImageDecoderTest, DamagedFilesNeverOverrun) {
 }
 
 // A file claiming the largest picture the decoders take, 8192 x 8192, with
-// the small sample's data or less behind its header.
+// the small sample's data or less behind its header. PNG and JPEG sizes are
+// big-endian; a PNG header keeps a true checksum.
 struct ShortPicture {
     const char* name;
     Bytes file;
     size_t widthAt;
     size_t heightAt;
     size_t keep;
+    bool bigEndian = false;
 };
+
+constexpr size_t kPngHeaderStart = 12;
+constexpr size_t kPngHeaderLength = 17;
+
+void SealPngHeader(Bytes& file) {
+    const uLong crc = crc32(0, file.data() + kPngHeaderStart, kPngHeaderLength);
+    for (size_t i = 0; i < 4; ++i) {
+        file[kPngHeaderStart + kPngHeaderLength + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    }
+}
 
 Bytes Claiming8192(const ShortPicture& sample) {
     Bytes file(sample.file.begin(), sample.file.begin() + static_cast<std::ptrdiff_t>(sample.keep));
     for (const size_t at : {sample.widthAt, sample.heightAt}) {
-        file[at] = 0x00;
-        file[at + 1] = 0x20;
+        file[at] = sample.bigEndian ? 0x20 : 0x00;
+        file[at + 1] = sample.bigEndian ? 0x00 : 0x20;
+    }
+    if (file[0] == 0x89 && file[1] == 'P') {
+        SealPngHeader(file);
     }
     return file;
+}
+
+// Where a JPEG's frame header gives its height; the width follows.
+size_t JpegHeightAt(const Bytes& file) {
+    for (size_t at = 0; at + 1 < file.size(); ++at) {
+        if (file[at] == 0xFF && file[at + 1] == 0xC0) {
+            return at + 5;
+        }
+    }
+    return 0;
 }
 
 void PrintTo(const ShortPicture& sample, std::ostream* out) { *out << sample.name; }
@@ -241,6 +268,9 @@ std::vector<ShortPicture> ShortPictures() {
         {"BmpEightBitsWithPaletteAndTwoRows", Bmp(8, false), 18, 22, Bmp(8, false).size()},
         {"BmpRunLengthWithoutEndMarker", BmpOf({40, 8, 1, {}, palette}, {2, 1, 0, 0}), 18, 22,
          BmpOf({40, 8, 1, {}, palette}, {2, 1, 0, 0}).size()},
+        {"PngWithTheDataOfTwoByTwo", Png(), 18, 22, Png().size(), true},
+        {"JpegWithTheDataOfSixteenBySixteen", Jpeg(), JpegHeightAt(Jpeg()) + 2, JpegHeightAt(Jpeg()), Jpeg().size(),
+         true},
     };
 }
 

@@ -2,9 +2,13 @@
 // sound track, rewinding, and what it refuses to open.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "VideoFile.h"
 #include "platform/audio/MusicTypes.h"
 #include "platform/video/MediaStream.h"
+#include "support/AllocationWatch.h"
+#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
 namespace videotest {
@@ -72,6 +76,46 @@ TEST_F(MediaStreamTest, MissingFilesNonVideosAndOtherProtocolsAreRefused) {
         EXPECT_EQ(stream, nullptr);
     }
 }
+
+// A video's header may promise any size; one larger than a picture can be
+// is refused when it opens, before a picture of that size is made.
+struct VideoSize {
+    const char* name;
+    uint32_t width;
+    uint32_t height;
+    bool opens;
+};
+
+void PrintTo(const VideoSize& c, std::ostream* out) { *out << c.name; }
+
+class VideoSizeTest : public MediaStreamTest, public ::testing::WithParamInterface<VideoSize> {};
+
+TEST_P(VideoSizeTest, IsCappedBeforeItsPicturesAreMade) {
+    const VideoSize& c = GetParam();
+    WriteBytes("data/video/clip.avi", RunLengthAvi::Bytes(c.width, c.height));
+    LogCapture log;
+    std::unique_ptr<MediaStream> stream;
+    const AllocationWatch watch;
+    const plat::HRESULT status = MediaStream::Open("data/video/clip.avi", false, stream);
+    Picture picture;
+    const bool pictured = stream != nullptr && stream->NextPicture(picture);
+    if (c.opens) {
+        EXPECT_EQ(status, plat::S_OK);
+        EXPECT_TRUE(pictured);
+        EXPECT_EQ(picture.pixels.size(), size_t{c.width} * c.height);
+    } else {
+        EXPECT_EQ(status, plat::audio::VFW_E_UNKNOWN_FILE_TYPE);
+        EXPECT_EQ(stream, nullptr);
+        EXPECT_LT(watch.Largest(), size_t{1} << 20);
+        EXPECT_TRUE(log.Contains("data/video/clip.avi")) << "the log names the file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, VideoSizeTest,
+                         ::testing::Values(VideoSize{"TallerThanAPicture", 44, 655112, false},
+                                           VideoSize{"WiderThanAPicture", 4100, 8, false},
+                                           VideoSize{"AsWideAsAPictureCanBe", 4096, 8, true}),
+                         [](const ::testing::TestParamInfo<VideoSize>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace videotest

@@ -153,4 +153,55 @@ private:
     AVStream* soundStream_ = nullptr;
 };
 
+// A tiny AVI of one picture in 8-bit run-length coding: its header alone
+// gives the picture's size, and one short packet fills the whole of it.
+class RunLengthAvi {
+public:
+    static std::vector<uint8_t> Bytes(uint32_t width, uint32_t height) {
+        std::vector<uint8_t> main;
+        for (const uint32_t word : {40000u, 0u, 0u, 0x10u, 1u, 0u, 1u, 0u, width, height, 0u, 0u, 0u, 0u}) {
+            Put32(main, word);
+        }
+        std::vector<uint8_t> header = Text("vidsmrle");
+        for (const uint32_t word : {0u, 0u, 0u, 1u, 25u, 0u, 1u, 0u, 0u, 0u, 0u, 0u}) {
+            Put32(header, word);
+        }
+        std::vector<uint8_t> format;
+        for (const uint32_t word : {40u, width, height}) {
+            Put32(format, word);
+        }
+        Put32(format, 1u | (8u << 16));  // one plane, 8 bits
+        const std::vector<uint8_t> fourCc = Text("mrle");
+        format.insert(format.end(), fourCc.begin(), fourCc.end());
+        for (int i = 0; i < 5; ++i) {
+            Put32(format, 0);
+        }
+        const std::vector<uint8_t> stream = List("strl", Join(Chunk("strh", header), Chunk("strf", format)));
+        const std::vector<uint8_t> headers = List("hdrl", Join(Chunk("avih", main), stream));
+        const std::vector<uint8_t> movie = List("movi", Chunk("00db", std::vector<uint8_t>(16, 0x10)));
+        return Chunk("RIFF", Join(Join(Text("AVI "), headers), movie));
+    }
+
+private:
+    static void Put32(std::vector<uint8_t>& out, uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out.push_back(static_cast<uint8_t>(value >> shift));
+        }
+    }
+    static std::vector<uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
+    static std::vector<uint8_t> Chunk(const std::string& id, const std::vector<uint8_t>& data) {
+        std::vector<uint8_t> out = Text(id);
+        Put32(out, static_cast<uint32_t>(data.size()));
+        out.insert(out.end(), data.begin(), data.end());
+        return out;
+    }
+    static std::vector<uint8_t> List(const std::string& type, const std::vector<uint8_t>& data) {
+        return Chunk("LIST", Join(Text(type), data));
+    }
+    static std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+};
+
 }  // namespace videotest

@@ -1,0 +1,38 @@
+// Description documents from arbitrary text, through the XML parser: the
+// bytes are "Data\Descriptions\fuzz.xml" of a scratch game folder, a game
+// object loads them as the model loader does, and the game's walkers read
+// the document: the car parameter reader and the vehicle camera presets.
+// No crash, no hang; a failed load leaves the document empty; the walkers
+// read finite numbers and a wheel count a car can hold; loading again reads
+// as loading once, and a copy of the object reads as the object.
+#include <cstdint>
+
+#include "Check.h"
+#include "DescriptionWalk.h"
+#include "ScratchFolder.h"
+#include "core/PLog.h"
+#include "scene/PGameObject.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GetLogStream()->SetEchoToStderr(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzscratch::Write("data/descriptions/fuzz.xml", data, size);
+    const fuzzscratch::Inside scratch;
+    {
+        const CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindMesh, "car"));
+        object->SetDescriptionFile("fuzz.xml");
+        const bool loaded = object->LoadDescription();
+        Check(loaded || object->GetDescription().FirstChild() == nullptr);
+        const descriptionwalk::Walked once(object->GetDescription());
+        Check(once.Sound());
+        Check(object->LoadDescription() == loaded && descriptionwalk::Walked(object->GetDescription()) == once);
+        const CPRefPtr<CPGameObject> copy(new CPGameObject(CPGameObject::KindMesh, "copy"));
+        copy->CopyFrom(object);
+        Check(descriptionwalk::Walked(copy->GetDescription()) == once);
+    }
+    CollectGarbage();
+    return 0;
+}
