@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GameFolder.h"
+#include "HeadlessPlay.h"
 #include "core/FrameValues.h"
 #include "core/PFileReader.h"
 #include "core/PRefObject.h"
@@ -58,77 +59,6 @@ int Par(int number) {
     data.LoadStrings();
     return std::stoi(data.Strings["level_par_" + std::to_string(number)]);
 }
-
-// Plays a level on the level's own rules with recording services: every
-// roll's key is held until the roll starts.
-class HeadlessPlay {
-public:
-    HeadlessPlay() {
-        auto recording = std::make_unique<level_test::RecordingServices>();
-        services_ = recording.get();
-        level_ = std::make_unique<CPLevel>(std::move(recording));
-    }
-    ~HeadlessPlay() {
-        level_.reset();
-        DeltaTime = 0.0f;
-        CollectGarbage();
-    }
-
-    bool Won(const std::string& name, const std::vector<LevelMove>& moves) {
-        if (!level_->Load(name, false, false)) {
-            return false;
-        }
-        level_->Start();
-        for (const LevelMove move : moves) {
-            if (!PassUntil([this] { return Resting(); })) {
-                return false;
-            }
-            Hold(move, true);
-            const int32_t before = level_->Moves;
-            PassUntil([&] { return !level_->BlockAtRest || level_->Moves != before; });
-            Hold(move, false);
-        }
-        PassUntil([this] { return Sent("command game_interface complete 1"); });
-        return Sent("command game_interface complete 1") && !Sent("command game_interface again 1");
-    }
-
-    int32_t Moves() const { return level_->Moves; }
-
-private:
-    bool Resting() const {
-        return level_->OpeningDone && level_->BlockAtRest && !level_->DroppingIn && level_->AnimatingCells.empty();
-    }
-
-    void Hold(LevelMove move, bool held) {
-        LevelInput& input = services_->input;
-        (move == LevelMove::Left    ? input.KeyLeftHeld
-         : move == LevelMove::Right ? input.KeyRightHeld
-         : move == LevelMove::Up    ? input.KeyUpHeld
-                                    : input.KeyDownHeld) = held;
-    }
-
-    template <typename Test>
-    bool PassUntil(const Test& test) {
-        for (int i = 0; i < 2000 && !test(); ++i) {
-            DeltaTime = 1.0f / 60.0f;
-            level_->Update();
-        }
-        return test();
-    }
-
-    bool Sent(const std::string& event) const {
-        for (const std::string& e : services_->events) {
-            if (e == event) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    KeptShadowMatrix shadow_;
-    level_test::RecordingServices* services_ = nullptr;
-    std::unique_ptr<CPLevel> level_;
-};
 
 class GameLevels : public ::testing::TestWithParam<int> {
 protected:

@@ -6,8 +6,9 @@
 // the program with the save slot written. On the way each level's board is
 // looked at on the screen as it starts and again after a pause from the
 // keyboard, and each path view as its flight begins.
-// BF_SCREENSHOT_DIR set in the environment keeps a picture of the main menu
-// and of a level with rings, doors and weak tiles in play there.
+// BF_SCREENSHOT_DIR set in the environment keeps a picture of the main menu,
+// of a level with rings, doors and weak tiles in play and of the way between
+// two levels there.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -27,6 +28,7 @@
 
 #include "GameDriver.h"
 #include "GameFolder.h"
+#include "PlayScreen.h"
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
 #include "core/PFileReader.h"
@@ -39,12 +41,14 @@
 #include "interface/PWindow.h"
 #include "scene/PRenderObject.h"
 #include "scriptapi/SaveSlot.h"
+#include "support/LogCapture.h"
 
 namespace gamedata {
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+// The default window.
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
 constexpr int kLevels = 12;
 constexpr uint64_t kPassLimit = 400000;
 // A channel that moves by more than this is a change a person sees.
@@ -52,6 +56,10 @@ constexpr int kVisibleChange = 24;
 // The mean of a picture's channels, out of 255, below which it is a dark
 // screen with a caption.
 constexpr double kDarkScreen = 40.0;
+// The level after which the way is pictured halfway through its flight.
+constexpr int kPathPictureLevel = 9;
+// Seconds of play after which the puzzle camera has come close.
+constexpr float kSettledPlayTime = 6.0f;
 
 std::vector<LevelMove> Solution(int number) {
     const std::filesystem::path path = SourceData() / "levels" / ("level" + std::to_string(number) + ".lvl");
@@ -105,11 +113,37 @@ GameDriver::Step Picture(const std::string& name, std::set<uint32_t>& colours) {
     return [name, &colours] {
         const std::vector<uint32_t> pixels = LastFrame();
         if (const char* folder = std::getenv("BF_SCREENSHOT_DIR")) {
-            rendertest::WritePng(std::string(folder) + "/" + name + ".png", pixels, kWidth, kHeight);
+            // The window shows no alpha; neither does its picture.
+            std::vector<uint32_t> shown = pixels;
+            for (uint32_t& pixel : shown) {
+                pixel |= 0xFF000000u;
+            }
+            rendertest::WritePng(std::string(folder) + "/" + name + ".png", shown, kWidth, kHeight);
         }
         colours.insert(pixels.begin(), pixels.end());
         return true;
     };
+}
+
+// The mean red, green and blue, out of 255, of the rows between two shares
+// of the height.
+struct Tint {
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+};
+
+Tint MeanTint(const std::vector<uint32_t>& pixels, double from, double to) {
+    Tint tint;
+    const size_t first = static_cast<size_t>(from * kHeight) * kWidth;
+    const size_t last = static_cast<size_t>(to * kHeight) * kWidth;
+    for (size_t i = first; i < last; ++i) {
+        tint.red += (pixels[i] >> 16) & 0xFF;
+        tint.green += (pixels[i] >> 8) & 0xFF;
+        tint.blue += pixels[i] & 0xFF;
+    }
+    const double count = static_cast<double>(last - first);
+    return {tint.red / count, tint.green / count, tint.blue / count};
 }
 
 double MeanChannel(const std::vector<uint32_t>& pixels) {
@@ -228,6 +262,16 @@ GameDriver::Step LookAtBoard(std::vector<std::string>& bare) {
     };
 }
 
+// A look at where the tiles' centres show: each that lies off the screen or
+// under a panel or the hint of the play screen as the game shows it is
+// named, with what covers it, in "covered".
+GameDriver::Step LookForCoveredTiles(std::vector<std::string>& covered) {
+    return [&covered] {
+        covered = HiddenTiles(*GetLevel(), CoveredRects(*GameDriver::FindInterface("hud")), kWidth, kHeight);
+        return true;
+    };
+}
+
 // A board with a ring, a door and a weak tile shows every kind the
 // README's picture should.
 bool ShowsRingsDoorsAndWeakTiles() {
@@ -244,7 +288,11 @@ bool ShowsRingsDoorsAndWeakTiles() {
 struct LevelSeen {
     std::vector<std::string> bareAtStart;
     std::vector<std::string> bareAfterPause;
+    std::vector<std::string> covered;
     double pathBrightness = -1.0;
+    // The top of the way's first look, and the band above its caption.
+    Tint pathSky;
+    Tint pathGround;
 };
 
 TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
@@ -257,6 +305,7 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
     GameDriver driver(kPassLimit);
     std::set<uint32_t> menuColours;
     std::set<uint32_t> levelColours;
+    std::set<uint32_t> pathColours;
     std::vector<LevelSeen> seen(kLevels);
     auto pictured = std::make_shared<bool>(false);
 
@@ -274,9 +323,14 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
         LevelSeen& level = seen[number - 1];
         driver.Then([number] { return Resting(number); });
         driver.Then(LookAtBoard(level.bareAtStart));
+        driver.Then(LookForCoveredTiles(level.covered));
         driver.Then([pictured, &levelColours] {
             if (*pictured || !ShowsRingsDoorsAndWeakTiles()) {
                 return true;
+            }
+            // The picture waits for the camera to settle on the board.
+            if (GetLevel()->PlayTime < kSettledPlayTime) {
+                return false;
             }
             *pictured = true;
             return Picture("screenshot_level", levelColours)();
@@ -301,8 +355,19 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
             driver.Then([] { return GetLevel()->PathViewActive && !GetLevel()->PathViewRequested; });
             driver.Then([&level] {
                 level.pathBrightness = MeanChannel(LastFrame());
+                level.pathSky = MeanTint(LastFrame(), 0.0, 0.3);
+                level.pathGround = MeanTint(LastFrame(), 0.6, 0.78);
                 return true;
             });
+            if (number == kPathPictureLevel) {
+                driver.Then([] {
+                    const CPLevel& path = *GetLevel();
+                    const float here = level_lights::StepOf(path.LightSteps, kPathPictureLevel)->PathDistance;
+                    const float next = level_lights::StepOf(path.LightSteps, kPathPictureLevel + 1)->PathDistance;
+                    return path.PathDistance >= 0.5f * (here + next);
+                });
+                driver.Then(Picture("screenshot_path", pathColours));
+            }
         }
     }
     driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
@@ -317,6 +382,13 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
     EXPECT_EQ(driver.StepsLeft(), 1u) << "stopped after " << driver.Passes() << " passes";
     EXPECT_LT(driver.Passes(), kPassLimit);
     EXPECT_GT(menuColours.size(), 100u);
+    EXPECT_GT(pathColours.size(), 100u);
+    // Far off down the avenue, the first way shows a blue sky over green
+    // ground.
+    const LevelSeen& first = seen.front();
+    EXPECT_GT(first.pathSky.blue, first.pathSky.red + 30.0) << "the sky";
+    EXPECT_GT(first.pathGround.green, first.pathGround.red) << "the ground";
+    EXPECT_GT(first.pathGround.green, first.pathGround.blue) << "the ground";
     EXPECT_TRUE(*pictured) << "no level shows rings, doors and weak tiles";
     EXPECT_GT(levelColours.size(), 100u);
     for (int number = 1; number <= kLevels; ++number) {
@@ -325,6 +397,8 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
                                                << ::testing::PrintToString(level.bareAtStart);
         EXPECT_TRUE(level.bareAfterPause.empty()) << "level " << number << " resumes without drawing "
                                                   << ::testing::PrintToString(level.bareAfterPause);
+        EXPECT_TRUE(level.covered.empty()) << "level " << number << " hides "
+                                           << ::testing::PrintToString(level.covered);
         if (number < kLevels) {
             EXPECT_GT(level.pathBrightness, kDarkScreen) << "the way from level " << number << " is dark";
         }
@@ -374,6 +448,39 @@ TEST(GamePlay, AnArrowKeyTappedBetweenTwoPassesRollsTheBlock) {
 
     EXPECT_TRUE(driver.Finished());
     EXPECT_EQ(moves, 1);
+}
+
+// The game as it ships, loose files and all: a start, a new game, the first
+// level played and won, the way to the second and the second in play; no
+// file the game asks for on the way is missing from its data.
+TEST(GamePlay, AStartAndAPlayedLevelFindEveryFileTheGameAsksFor) {
+    const std::vector<LevelMove> moves = Solution(1);
+    LogCapture log;
+    GameFolder folder;
+    GameDriver driver(kPassLimit);
+    driver.Then(GameDriver::WaitFor("menu"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    for (const LevelMove move : moves) {
+        driver.Then([] { return Resting(1); });
+        driver.Then(Roll(move));
+    }
+    driver.Then(GameDriver::WaitFor("win"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then([] { return Resting(2); });
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << "stopped after " << driver.Passes() << " passes";
+    std::vector<std::string> unread;
+    for (const std::string& line : log.Lines()) {
+        if (line.find(": cannot read ") != std::string::npos) {
+            unread.push_back(line);
+        }
+    }
+    EXPECT_TRUE(unread.empty()) << ::testing::PrintToString(unread);
 }
 
 // What a player meets besides the play-through, on the default window. A

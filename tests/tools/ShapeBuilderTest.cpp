@@ -56,8 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShapeCase{"BevelledBox", [](ShapeBuilder& b) { b.BevelledBox(D3DXVECTOR3(), D3DXVECTOR3(1, 2, 3), 0.2f); }, 1},
         ShapeCase{"SharpBox", [](ShapeBuilder& b) { b.BevelledBox(D3DXVECTOR3(), D3DXVECTOR3(1, 1, 1), 0.0f); }, 1},
-        ShapeCase{"InsideBox", [](ShapeBuilder& b) { b.InsideBox(D3DXVECTOR3(5, 5, 5)); }, -1},
-        ShapeCase{"Arrow", [](ShapeBuilder& b) { b.Arrow(D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(0, -1, 0), 2, 1); }, 0}),
+        ShapeCase{"Arrow", [](ShapeBuilder& b) { b.Arrow(D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(0, -1, 0), 2, 1); }, 0},
+        ShapeCase{"Dome", [](ShapeBuilder& b) { b.Dome(100, 30, 4, 8, 0.75f, 2); }, -1},
+        ShapeCase{"GableAlongX", [](ShapeBuilder& b) { b.Gable(D3DXVECTOR3(), D3DXVECTOR3(4, 2, 0), 1.5f, true); }, 1},
+        ShapeCase{"GableAlongY", [](ShapeBuilder& b) { b.Gable(D3DXVECTOR3(), D3DXVECTOR3(2, 4, 0), 3, false); }, 1},
+        ShapeCase{"Cone", [](ShapeBuilder& b) { b.Cone(D3DXVECTOR3(0, 0, -1), 2, 3, 7); }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

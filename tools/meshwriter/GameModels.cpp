@@ -26,11 +26,11 @@ constexpr int kPuzzleType = 51;
 // reaching second view on layer 120.
 constexpr int kFarSceneryType = 100;
 
-// One section of node keys: the plain effect, a texture and a layer type,
-// then any further "key = value" lines.
+// One section of node keys: an effect (the plain one unless named), a
+// texture and a layer type, then any further "key = value" lines.
 std::string Section(const std::string& node, const std::string& texture, int type,
-                    const std::vector<std::string>& keys = {}) {
-    std::string text = "[" + node + "]\r\neffectfile = simple.fx\r\ntexturefile1 = " + texture +
+                    const std::vector<std::string>& keys = {}, const std::string& effect = "simple.fx") {
+    std::string text = "[" + node + "]\r\neffectfile = " + effect + "\r\ntexturefile1 = " + texture +
                        "\r\ntype = " + std::to_string(type) + "\r\n";
     for (const std::string& key : keys) {
         text += key + "\r\n";
@@ -55,9 +55,14 @@ PlainNode BevelledSolid(const std::string& name, const D3DXVECTOR3& centre, cons
 
 ModelFile Mesh(const std::string& name, const PlainNode& root) { return {name, MeshWriter::PlainFile({root})}; }
 
+// The block, and its shadow: the same mesh darkening what it is flattened
+// onto, drawn after the tiles and the arrows it falls across.
 void AddBlock(std::vector<ModelFile>& files) {
     files.push_back(Mesh("cuboid_small1.msh", BevelledSolid("block", D3DXVECTOR3(), D3DXVECTOR3(1, 1, 1), 0.12f)));
     files.push_back(Text("cuboid_small1.rdf", Description("cuboid_small1.msh", Section("block", "block.tga", kPuzzleType))));
+    files.push_back(Text("blockshadow.rdf",
+                         Description("cuboid_small1.msh", Section("block", "block.tga", kPuzzleType + 2,
+                                                                  {"shadow = 0", "collision = 0"}, "shad2.fx"))));
 }
 
 // Every tile model shares one mesh; the description gives the look.
@@ -110,7 +115,7 @@ void AddArrows(std::vector<ModelFile>& files) {
         D3DXVECTOR3 direction;
     } arrows[] = {{"up", {0, 1, 0}}, {"down", {0, -1, 0}}, {"left", {-1, 0, 0}}, {"right", {1, 0, 0}}};
     PlainNode root{"arrows", {}, {Box{D3DXVECTOR3(0, 0, -0.025f), D3DXVECTOR3(3.2f, 3.2f, 0.025f)}}, {}};
-    std::string sections = "[arrows]\r\nshadow = 0\r\n";
+    std::string sections = Section("arrows", "arrow.tga", kPuzzleType + 1, {"shadow = 0"});
     for (const auto& arrow : arrows) {
         const D3DXVECTOR3& d = arrow.direction;
         const D3DXVECTOR3 middle = d * 2.0f + D3DXVECTOR3(0, 0, 0.05f);
@@ -128,13 +133,14 @@ void AddArrows(std::vector<ModelFile>& files) {
     files.push_back(Text("arrows.rdf", Description("arrows.msh", sections)));
 }
 
+// The sky round the path view, travelling with its eye: a dome of the sky
+// texture, within the reach of the second view that draws it.
 void AddSky(std::vector<ModelFile>& files) {
-    // Large enough to hold the mansion seen from anywhere on the path, small
-    // enough that its corners stay within the second view's reach.
-    files.push_back(Mesh("skybox.msh", PlainNode{"sky", ShapeBuilder().InsideBox(D3DXVECTOR3(1100, 1100, 1100)).Get(),
-                                                  {}, {}}));
-    files.push_back(Text("skybox.rdf", Description("skybox.msh",
-                                                   Section("sky", "sky.tga", kFarSceneryType, {"shadow = 0", "collision = 0"}))));
+    constexpr float kRadius = 1500.0f;
+    files.push_back(Mesh("skybox.msh",
+                         PlainNode{"sky", ShapeBuilder().Dome(kRadius, 400.0f, 8, 32, 0.75f, 2.0f).Get(), {}, {}}));
+    const std::string sky = Section("sky", "skybox.tga", kFarSceneryType, {"shadow = 0", "collision = 0"}, "unlit.fx");
+    files.push_back(Text("skybox.rdf", Description("skybox.msh", sky)));
 }
 
 // Four pillars around the board.
@@ -155,39 +161,133 @@ void AddScenery(std::vector<ModelFile>& files) {
                                                                          {"collision = 0"}))));
 }
 
-// The mansion of the path view, written a hundred times its size (the level
-// scales it down), standing where the path circles. Its lamps come in pairs:
-// a lit part shown as the player gets further and the dark part it
-// replaces.
-void AddMansion(std::vector<ModelFile>& files) {
-    const D3DXVECTOR3 base(-756, -12681, 0);
-    PlainNode house = BevelledSolid("mansion", base + D3DXVECTOR3(0, 0, 1500), D3DXVECTOR3(2000, 1200, 1500), 60);
-    ShapeBuilder tower;
-    tower.BevelledBox(base + D3DXVECTOR3(0, 0, 4500), D3DXVECTOR3(500, 500, 4500), 40);
-    house.children.push_back(Solid("tower", tower, base + D3DXVECTOR3(0, 0, 4500), D3DXVECTOR3(500, 500, 4500)));
-    const auto pair = [&](const std::string& lit, const std::string& dark, const D3DXVECTOR3& at,
-                          const D3DXVECTOR3& half) {
-        house.children.push_back(BevelledSolid(lit, base + at, half * 1.1f, 10));
-        house.children.push_back(BevelledSolid(dark, base + at, half, 10));
-    };
-    const float front = -1250.0f;
-    for (int n = 1; n <= 10; ++n) {
-        const std::string number = std::to_string(n);
-        const float x = -1800.0f + 400.0f * static_cast<float>(n - 1);
-        pair("light" + number, "light_off" + number, D3DXVECTOR3(x, front, 2200), D3DXVECTOR3(60, 60, 60));
+// Positions and sizes in world units about the mansion's middle at ground
+// level, as the mansion's file holds them: a hundred times larger.
+constexpr float kMansionScale = 100.0f;
+
+struct MansionUnits {
+    D3DXVECTOR3 base{-7.56f, -126.81f, 0.0f};
+
+    D3DXVECTOR3 At(float x, float y, float z) const { return (base + D3DXVECTOR3(x, y, z)) * kMansionScale; }
+    D3DXVECTOR3 Size(float x, float y, float z) const { return D3DXVECTOR3(x, y, z) * kMansionScale; }
+};
+
+// The grounds: a lawn out to the horizon, the gravel avenue that the path
+// flies along from far off to the forecourt, and a row of trees either
+// side of it.
+void AddGrounds(PlainNode& house, const MansionUnits& units) {
+    constexpr float kLawn = 8.0f * kMansionScale;
+    ShapeBuilder lawn;
+    lawn.RepeatEvery(kLawn).BevelledBox(units.At(0, -250, -0.5f), units.Size(1000, 1000, 0.5f), 0);
+    house.children.push_back(PlainNode{"ground", lawn.Get(), {}, {}});
+
+    ShapeBuilder avenue;
+    avenue.RepeatEvery(kLawn)
+        .BevelledBox(units.At(0, -292, 0.06f), units.Size(4, 270, 0.06f), 0)
+        .BevelledBox(units.At(0, -26, 0.06f), units.Size(40, 6, 0.06f), 0);
+    house.children.push_back(PlainNode{"avenue", avenue.Get(), {}, {}});
+
+    ShapeBuilder crowns;
+    ShapeBuilder trunks;
+    for (const float side : {-1.0f, 1.0f}) {
+        for (float y = -540.0f; y < -50.0f; y += 28.0f) {
+            trunks.BevelledBox(units.At(side * 14, y, 2), units.Size(0.5f, 0.5f, 2), 10);
+            crowns.Cone(units.At(side * 14, y, 3), 3.5f * kMansionScale, 10 * kMansionScale, 7, 2);
+        }
     }
-    pair("window9", "window_off9", D3DXVECTOR3(-900, front, 1000), D3DXVECTOR3(250, 20, 350));
-    pair("window12", "window_off12", D3DXVECTOR3(900, front, 1000), D3DXVECTOR3(250, 20, 350));
-    pair("forta11", "forta_off11", D3DXVECTOR3(-1700, 0, 3300), D3DXVECTOR3(200, 200, 300));
-    pair("forta12", "forta_off12", D3DXVECTOR3(1700, 0, 3300), D3DXVECTOR3(200, 200, 300));
-    pair("top13", "top_off13", D3DXVECTOR3(0, 0, 9200), D3DXVECTOR3(300, 300, 200));
-    const std::vector<std::string> lit = {"visible = 0", "shadow = 0"};
+    house.children.push_back(PlainNode{"trees", crowns.Get(), {}, {}});
+    house.children.push_back(PlainNode{"trunks", trunks.Get(), {}, {}});
+}
+
+// The mansion of the path view and its grounds, written a hundred times
+// their size (the level scales them down). The house stands where the path
+// circles, facing down the avenue that the path flies along: a main block
+// with a wing at each end and a tower over the door, under slate roofs.
+// Its lamps come in pairs: a lit window shown as the player gets further,
+// and the dark window it replaces.
+void AddMansion(std::vector<ModelFile>& files) {
+    const MansionUnits units;
+    constexpr float kStone = 8.0f * kMansionScale;
+
+    ShapeBuilder walls;
+    walls.RepeatEvery(kStone);
+    walls.BevelledBox(units.At(0, 0, 11), units.Size(36, 12, 11), 30);
+    for (const float side : {-1.0f, 1.0f}) {
+        walls.BevelledBox(units.At(side * 46, -3, 8), units.Size(10, 15, 8), 30);
+        for (const float x : {20.0f, 28.0f}) {
+            walls.BevelledBox(units.At(side * x, x > 24 ? -4.0f : 5.0f, 28), units.Size(1.2f, 1.2f, 4), 10);
+        }
+        walls.BevelledBox(units.At(side * 4, -22, 3.5f), units.Size(0.6f, 0.6f, 3.5f), 8);
+    }
+    walls.BevelledBox(units.At(0, -1, 0.4f), units.Size(58, 19, 0.4f), 10);
+    PlainNode house{"mansion", walls.Get(), {Box{units.At(0, 0, 11), units.Size(36, 12, 11)}}, {}};
+
+    ShapeBuilder tower;
+    tower.RepeatEvery(kStone).BevelledBox(units.At(0, -13, 17), units.Size(6, 6, 17), 30);
+    house.children.push_back(Solid("tower", tower, units.At(0, -13, 17), units.Size(6, 6, 17)));
+
+    ShapeBuilder roofs;
+    roofs.Gable(units.At(0, 0, 22), units.Size(37.5f, 13.5f, 0), 10 * kMansionScale, true, 6)
+        .Gable(units.At(-46, -3, 16), units.Size(11.5f, 16.5f, 0), 7 * kMansionScale, false, 4)
+        .Gable(units.At(46, -3, 16), units.Size(11.5f, 16.5f, 0), 7 * kMansionScale, false, 4)
+        .Gable(units.At(0, -22, 7), units.Size(5.5f, 3, 0), 2.5f * kMansionScale, false, 1)
+        .Cone(units.At(0, -13, 34), 9 * kMansionScale, 13 * kMansionScale, 8, 3);
+    house.children.push_back(PlainNode{"roof", roofs.Get(), {}, {}});
+
+    ShapeBuilder door;
+    door.BevelledBox(units.At(0, -19.2f, 3), units.Size(2, 0.3f, 3), 10);
+    house.children.push_back(PlainNode{"door", door.Get(), {}, {}});
+
+    // The windows that never change: the ground floor and the wings'
+    // upper floor.
+    ShapeBuilder windows;
+    const D3DXVECTOR3 pane = units.Size(1.6f, 0.15f, 2.2f);
+    for (const float side : {-1.0f, 1.0f}) {
+        for (const float x : {11.0f, 18.0f, 25.0f, 32.0f}) {
+            windows.BevelledBox(units.At(side * x, -12.1f, 5.5f), pane, 5);
+        }
+        for (const float x : {41.0f, 51.0f}) {
+            windows.BevelledBox(units.At(side * x, -18.1f, 5.5f), pane, 5);
+        }
+    }
+    house.children.push_back(PlainNode{"windows", windows.Get(), {}, {}});
+
+    const auto pair = [&](const std::string& lit, const std::string& dark, const D3DXVECTOR3& where,
+                          const D3DXVECTOR3& half) {
+        house.children.push_back(BevelledSolid(lit, where + units.Size(0, -0.1f, 0), half * 1.1f, 5));
+        house.children.push_back(BevelledSolid(dark, where, half, 5));
+    };
+    // The upper floor from left to right as the avenue sees the house (+x
+    // on the left), as the rooms of the first levels light up one after
+    // another; then the left wing before the right.
+    const float upper[] = {32, 25, 18, 11, -11, -18, -25, -32};
+    for (int n = 1; n <= 8; ++n) {
+        pair("light" + std::to_string(n), "light_off" + std::to_string(n), units.At(upper[n - 1], -12.1f, 15), pane);
+    }
+    pair("light9", "light_off9", units.At(46, -18.1f, 11), pane);
+    pair("light10", "light_off10", units.At(-46, -18.1f, 11), pane);
+    pair("window9", "window_off9", units.At(46, -18.1f, 5.5f), units.Size(3, 0.15f, 2.6f));
+    pair("window12", "window_off12", units.At(-46, -18.1f, 5.5f), units.Size(3, 0.15f, 2.6f));
+    pair("forta11", "forta_off11", units.At(46, -19.4f, 18.5f), units.Size(1.2f, 0.15f, 1.2f));
+    pair("forta12", "forta_off12", units.At(-46, -19.4f, 18.5f), units.Size(1.2f, 0.15f, 1.2f));
+    pair("top13", "top_off13", units.At(0, -19.1f, 28), units.Size(2, 0.15f, 2.5f));
+
+    AddGrounds(house, units);
+
+    const std::vector<std::string> lamp = {"visible = 0", "shadow = 0"};
     const int far = kFarSceneryType;
-    const std::string sections = Section("mansion", "strong.tga", far) + Section("tower", "strong.tga", far) +
-                                 Section("light", "glow.tga", far, lit) + Section("window", "glow.tga", far, lit) +
-                                 Section("forta", "glow.tga", far, lit) + Section("top", "glow.tga", far, lit) +
-                                 Section("light_off", "door.tga", far) + Section("window_off", "door.tga", far) +
-                                 Section("forta_off", "block.tga", far) + Section("top_off", "block.tga", far);
+    const auto scenery = [far](const std::string& node, const std::string& texture) {
+        return Section(node, texture, far, {}, "scenery.fx");
+    };
+    const std::string sections =
+        scenery("mansion", "wall.tga") + scenery("tower", "wall.tga") + scenery("roof", "roof.tga") +
+        scenery("door", "block.tga") + scenery("windows", "window.tga") + scenery("ground", "ground.tga") +
+        scenery("avenue", "gravel.tga") + scenery("trees", "leaves.tga") + scenery("trunks", "block.tga") +
+        Section("light", "windowlit.tga", far, lamp, "unlit.fx") +
+        Section("window", "windowlit.tga", far, lamp, "unlit.fx") +
+        Section("forta", "windowlit.tga", far, lamp, "unlit.fx") +
+        Section("top", "windowlit.tga", far, lamp, "unlit.fx") + scenery("light_off", "window.tga") +
+        scenery("window_off", "window.tga") + scenery("forta_off", "window.tga") + scenery("top_off", "window.tga");
     files.push_back(Mesh("mansion.msh", house));
     files.push_back(Text("mansion.rdf", Description("mansion.msh", sections)));
 }

@@ -9,6 +9,8 @@ using plat::gfxx::D3DXVECTOR3;
 
 namespace {
 
+constexpr float kQuarterTurn = 1.5707964f;
+
 float& Axis(D3DXVECTOR3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 float Axis(const D3DXVECTOR3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
@@ -54,12 +56,20 @@ ShapeBuilder::Corner ShapeBuilder::Projected(const D3DXVECTOR3& position, const 
     const int axis = MainAxis(facing);
     const int first = axis == 0 ? 1 : 0;
     const int second = axis == 2 ? 1 : 2;
+    if (repeatUnits_ > 0.0f) {
+        return Corner{position, Axis(position, first) / repeatUnits_, -Axis(position, second) / repeatUnits_};
+    }
     const auto along = [&](int k) {
         const float span = 2.0f * Axis(half, k);
         return span > 0.0f ? (Axis(position, k) - Axis(centre, k) + Axis(half, k)) / span * repeat : 0.0f;
     };
     // Texture rows run downwards: v grows against the second axis.
     return Corner{position, along(first), repeat - along(second)};
+}
+
+ShapeBuilder& ShapeBuilder::RepeatEvery(float units) {
+    repeatUnits_ = units;
+    return *this;
 }
 
 ShapeBuilder& ShapeBuilder::BevelledBox(const D3DXVECTOR3& centre, const D3DXVECTOR3& half, float bevel,
@@ -119,28 +129,94 @@ ShapeBuilder& ShapeBuilder::BevelledBox(const D3DXVECTOR3& centre, const D3DXVEC
     return *this;
 }
 
-ShapeBuilder& ShapeBuilder::InsideBox(const D3DXVECTOR3& half) {
-    for (int axis = 0; axis < 3; ++axis) {
-        for (const float sign : {-1.0f, 1.0f}) {
-            D3DXVECTOR3 inward;
-            Axis(inward, axis) = -sign;
-            const int a = (axis + 1) % 3;
-            const int b = (axis + 2) % 3;
-            Corner corners[4];
-            const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            for (int k = 0; k < 4; ++k) {
-                D3DXVECTOR3 p;
-                Axis(p, axis) = sign * Axis(half, axis);
-                Axis(p, a) = signs[k][0] * Axis(half, a);
-                Axis(p, b) = signs[k][1] * Axis(half, b);
-                corners[k] = Projected(p, inward, D3DXVECTOR3(), half, 1.0f);
-                // The sky darkens upwards on the walls; floor and ceiling
-                // take the colour of their edge.
-                const float height = (p.z + half.z) / (2.0f * half.z);
-                corners[k].v = axis == 2 ? (sign > 0 ? 0.0f : 1.0f) : 1.0f - height;
-            }
-            Quad(corners[0], corners[1], corners[2], corners[3], inward);
+ShapeBuilder& ShapeBuilder::Dome(float radius, float skirtDepth, int rings, int segments, float horizon,
+                                 float repeat) {
+    // Elevation of ring k, from overhead (k = 0) to the horizon (k = rings)
+    // and the skirt's lower edge (k = rings + 1), with its texture row.
+    const auto ring = [&](int k, float& elevation, float& v) {
+        if (k <= rings) {
+            elevation = kQuarterTurn * (1.0f - static_cast<float>(k) / static_cast<float>(rings));
+            v = horizon * static_cast<float>(k) / static_cast<float>(rings);
+        } else {
+            elevation = -std::asin(std::min(skirtDepth / radius, 1.0f));
+            v = 1.0f;
         }
+    };
+    const auto at = [&](float elevation, float v, int segment) {
+        const float share = static_cast<float>(segment) / static_cast<float>(segments);
+        const float azimuth = 4.0f * kQuarterTurn * share;
+        const D3DXVECTOR3 p(radius * std::cos(elevation) * std::cos(azimuth),
+                            radius * std::cos(elevation) * std::sin(azimuth), radius * std::sin(elevation));
+        return Corner{p, share * repeat, v};
+    };
+    for (int k = 0; k <= rings; ++k) {
+        float topElevation = 0.0f;
+        float topV = 0.0f;
+        float bottomElevation = 0.0f;
+        float bottomV = 0.0f;
+        ring(k, topElevation, topV);
+        ring(k + 1, bottomElevation, bottomV);
+        for (int j = 0; j < segments; ++j) {
+            const Corner a = at(topElevation, topV, j);
+            const Corner b = at(topElevation, topV, j + 1);
+            const Corner c = at(bottomElevation, bottomV, j + 1);
+            const Corner d = at(bottomElevation, bottomV, j);
+            const D3DXVECTOR3 inward = -(a.position + b.position + c.position + d.position);
+            if (k == 0) {
+                Triangle(a, c, d, inward);
+            } else {
+                Quad(a, b, c, d, inward);
+            }
+        }
+    }
+    return *this;
+}
+
+ShapeBuilder& ShapeBuilder::Gable(const D3DXVECTOR3& centre, const D3DXVECTOR3& half, float height, bool alongX,
+                                  float repeat) {
+    const int ridgeAxis = alongX ? 0 : 1;
+    const int slopeAxis = alongX ? 1 : 0;
+    const D3DXVECTOR3 middle = centre + D3DXVECTOR3(0.0f, 0.0f, 0.5f * height);
+    const D3DXVECTOR3 bounds(half.x, half.y, 0.5f * height);
+    const auto point = [&](float ridge, float slope, float up) {
+        D3DXVECTOR3 p = centre;
+        Axis(p, ridgeAxis) += ridge * Axis(half, ridgeAxis);
+        Axis(p, slopeAxis) += slope * Axis(half, slopeAxis);
+        p.z += up * height;
+        return p;
+    };
+    const auto corner = [&](const D3DXVECTOR3& p, const D3DXVECTOR3& facing) {
+        return Projected(p, facing, middle, bounds, repeat);
+    };
+    for (const float side : {-1.0f, 1.0f}) {
+        D3DXVECTOR3 facing(0.0f, 0.0f, Axis(half, slopeAxis));
+        Axis(facing, slopeAxis) = side * height;
+        Quad(corner(point(-1, side, 0), facing), corner(point(1, side, 0), facing), corner(point(1, 0, 1), facing),
+             corner(point(-1, 0, 1), facing), facing);
+        D3DXVECTOR3 end;
+        Axis(end, ridgeAxis) = side;
+        Triangle(corner(point(side, -1, 0), end), corner(point(side, 1, 0), end), corner(point(side, 0, 1), end), end);
+    }
+    return *this;
+}
+
+ShapeBuilder& ShapeBuilder::Cone(const D3DXVECTOR3& base, float radius, float height, int sides, float repeat) {
+    const D3DXVECTOR3 middle = base + D3DXVECTOR3(0.0f, 0.0f, 0.5f * height);
+    const D3DXVECTOR3 bounds(radius, radius, 0.5f * height);
+    const D3DXVECTOR3 tip = base + D3DXVECTOR3(0.0f, 0.0f, height);
+    const auto rim = [&](int k) {
+        const float angle = 4.0f * kQuarterTurn * static_cast<float>(k) / static_cast<float>(sides);
+        return base + D3DXVECTOR3(radius * std::cos(angle), radius * std::sin(angle), 0.0f);
+    };
+    const D3DXVECTOR3 down(0.0f, 0.0f, -1.0f);
+    for (int k = 0; k < sides; ++k) {
+        const D3DXVECTOR3 a = rim(k);
+        const D3DXVECTOR3 b = rim(k + 1);
+        const D3DXVECTOR3 out = (a + b) * 0.5f - base + D3DXVECTOR3(0.0f, 0.0f, radius * radius / height);
+        Triangle(Projected(a, out, middle, bounds, repeat), Projected(b, out, middle, bounds, repeat),
+                 Projected(tip, out, middle, bounds, repeat), out);
+        Triangle(Projected(a, down, middle, bounds, repeat), Projected(b, down, middle, bounds, repeat),
+                 Projected(base, down, middle, bounds, repeat), down);
     }
     return *this;
 }

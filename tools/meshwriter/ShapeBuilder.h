@@ -15,12 +15,28 @@ public:
     // runs over repeat times.
     ShapeBuilder& BevelledBox(const plat::gfxx::D3DXVECTOR3& centre, const plat::gfxx::D3DXVECTOR3& half, float bevel,
                               float repeat = 1.0f);
-    // A box seen from inside (a sky box): faces turned inwards.
-    ShapeBuilder& InsideBox(const plat::gfxx::D3DXVECTOR3& half);
+    // A sky seen from inside: a half sphere of the radius round the origin
+    // and a skirt below it down to skirtDepth under the horizon. The
+    // texture's top row is overhead and the horizon lies at v horizon; the
+    // skirt takes the rows below. The texture goes round repeat times.
+    ShapeBuilder& Dome(float radius, float skirtDepth, int rings, int segments, float horizon, float repeat);
+    // A roof over the rectangle half around centre (its eaves at centre's
+    // height), rising by height to a ridge along x when alongX, else y,
+    // with a triangle closing each end.
+    ShapeBuilder& Gable(const plat::gfxx::D3DXVECTOR3& centre, const plat::gfxx::D3DXVECTOR3& half, float height,
+                        bool alongX, float repeat = 1.0f);
+    // A cone of the given sides standing on the circle of the radius round
+    // base, its tip height above it, closed below.
+    ShapeBuilder& Cone(const plat::gfxx::D3DXVECTOR3& base, float radius, float height, int sides,
+                       float repeat = 1.0f);
     // A flat arrow lying at height z, its tail at from and its tip length
     // further along the unit direction, facing up.
     ShapeBuilder& Arrow(const plat::gfxx::D3DXVECTOR3& from, const plat::gfxx::D3DXVECTOR3& direction, float length,
                         float width);
+
+    // From here on a texture repeats every units along each axis, whatever
+    // a shape's size; 0 goes back to each shape's own repeat.
+    ShapeBuilder& RepeatEvery(float units);
 
     const Geometry& Get() const { return geometry_; }
 
@@ -41,6 +57,7 @@ private:
                      const plat::gfxx::D3DXVECTOR3& centre, const plat::gfxx::D3DXVECTOR3& half, float repeat) const;
 
     Geometry geometry_;
+    float repeatUnits_ = 0.0f;
 };
 
 }  // namespace meshwriter

@@ -186,6 +186,103 @@ Image Button(const Colour& top, const Colour& bottom) {
     return image;
 }
 
+// Where a texel lies in its piece of a bond laid in rows across the
+// texture, perRow pieces to a row, each row shifted half a piece from the
+// last: along and across run from 0 to 1 over the piece.
+struct BondPlace {
+    float along;
+    float across;
+};
+
+BondPlace InBond(float u, float v, float rows, float perRow) {
+    const float row = std::floor(v * rows);
+    return {std::fmod(u * perRow + 0.5f * std::fmod(row, 2.0f), 1.0f), std::fmod(v * rows, 1.0f)};
+}
+
+// Rows of dressed stone: courses of blocks, each row's joints halfway
+// along the row above's, with grain in every block.
+Image Wall() {
+    Image image(kTile, kTile, {0.78f, 0.72f, 0.6f, 1});
+    const Noise noise(101);
+    image.Paint({0.62f, 0.55f, 0.44f, 1}, [&](float u, float v) { return noise.Fractal(u, v, 8, 4) * 0.7f; });
+    image.Paint({0.42f, 0.38f, 0.32f, 1}, [](float u, float v) {
+        const BondPlace at = InBond(u, v, 4.0f, 2.0f);
+        const float joint =
+            std::min(std::min(at.along, 1.0f - at.along) * 2.0f, std::min(at.across, 1.0f - at.across));
+        return 1.0f - SmoothStep(0.01f, 0.04f, joint);
+    });
+    return image;
+}
+
+// Overlapping slates in rows, dark blue-grey, each row's lower edge in
+// shadow.
+Image Roof() {
+    Image image(kTile, kTile, {0.3f, 0.33f, 0.4f, 1});
+    const Noise noise(111);
+    image.Paint({0.2f, 0.22f, 0.28f, 1}, [&](float u, float v) { return noise.Fractal(u, v, 8, 4) * 0.8f; });
+    image.Paint({0.08f, 0.08f, 0.12f, 1}, [](float u, float v) {
+        const BondPlace at = InBond(u, v, 8.0f, 4.0f);
+        const float seam = std::max(SmoothStep(0.8f, 1.0f, at.across),
+                                    1.0f - SmoothStep(0.0f, 0.04f, std::min(at.along, 1.0f - at.along)));
+        return seam * 0.8f;
+    });
+    return image;
+}
+
+// A sash window: a pale frame round four panes of the given glass, the
+// glass lighter towards its top.
+Image Window(const Colour& glass, const Colour& glassTop) {
+    Image image(64, 64, {0.92f, 0.9f, 0.84f, 1});
+    image.Paint(glass, [](float u, float v) {
+        const float pane = std::min(EdgeDistance(u, v), std::min(std::fabs(u - 0.5f), std::fabs(v - 0.45f)));
+        return SmoothStep(0.03f, 0.05f, pane);
+    });
+    image.Paint(glassTop, [](float u, float v) {
+        const float pane = std::min(EdgeDistance(u, v), std::min(std::fabs(u - 0.5f), std::fabs(v - 0.45f)));
+        return SmoothStep(0.03f, 0.05f, pane) * (1.0f - SmoothStep(0.0f, 0.9f, v)) * 0.6f;
+    });
+    return image;
+}
+
+Image Gravel() {
+    Image image(kTile, kTile, {0.72f, 0.64f, 0.5f, 1});
+    const Noise noise(121);
+    image.Paint({0.55f, 0.48f, 0.38f, 1}, [&](float u, float v) { return noise.Fractal(u, v, 16, 3); });
+    image.Paint({0.88f, 0.84f, 0.74f, 1},
+                [&](float u, float v) { return SmoothStep(0.6f, 0.75f, noise.Fractal(v, u, 32, 2)); });
+    return image;
+}
+
+Image Leaves() {
+    Image image(64, 64, {0.12f, 0.3f, 0.12f, 1});
+    const Noise noise(131);
+    image.Paint({0.25f, 0.45f, 0.15f, 1}, [&](float u, float v) { return noise.Fractal(u, v, 8, 3); });
+    image.Paint({0.05f, 0.14f, 0.06f, 1},
+                [&](float u, float v) { return SmoothStep(0.5f, 0.7f, noise.Fractal(v, u, 16, 2)); });
+    return image;
+}
+
+// The sky all round, wrapping left to right: from the deep blue overhead
+// (the top row) to a pale horizon three quarters down, with fair-weather
+// clouds between; below the horizon the haze of the distant land.
+Image Sky() {
+    constexpr float kHorizon = 0.75f;
+    Image image(512, 256, {0.22f, 0.42f, 0.82f, 1});
+    image.Paint({0.72f, 0.84f, 0.96f, 1}, [](float, float v) { return std::pow(std::min(v / kHorizon, 1.0f), 2.5f); });
+    image.Paint({0.6f, 0.68f, 0.66f, 1}, [](float, float v) { return SmoothStep(kHorizon, kHorizon + 0.03f, v); });
+    const Noise noise(141);
+    const auto cover = [&](float u, float v) {
+        const float band = SmoothStep(0.08f, 0.25f, v) * (1.0f - SmoothStep(0.7f, kHorizon - 0.005f, v));
+        return SmoothStep(0.44f, 0.62f, noise.Fractal(u, v, 4, 5)) * band;
+    };
+    image.Paint({0.98f, 0.98f, 1.0f, 1}, [&](float u, float v) { return cover(u, v) * 0.95f; });
+    // Their undersides greyer, a little below where they are thickest.
+    image.Paint({0.68f, 0.7f, 0.76f, 1}, [&](float u, float v) {
+        return cover(u, v) * SmoothStep(0.6f, 0.8f, noise.Fractal(u, v - 0.02f, 4, 5)) * 0.6f;
+    });
+    return image;
+}
+
 }  // namespace
 
 // Large patches of earth and dry grass, darker than the board's green and
@@ -242,5 +339,12 @@ std::vector<NamedImage> MakeTextures() {
         {"button_down.tga", Button({0.1f, 0.16f, 0.32f, 1.0f}, {0.22f, 0.35f, 0.6f, 1.0f})},
         {"ui.tga", InterfaceAtlas()},
         {"backdrop.tga", Backdrop()},
+        {"wall.tga", Wall()},
+        {"roof.tga", Roof()},
+        {"window.tga", Window({0.1f, 0.14f, 0.24f, 1}, {0.45f, 0.55f, 0.7f, 1})},
+        {"windowlit.tga", Window({1.0f, 0.72f, 0.3f, 1}, {1.0f, 0.95f, 0.7f, 1})},
+        {"gravel.tga", Gravel()},
+        {"leaves.tga", Leaves()},
+        {"skybox.tga", Sky()},
     };
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/PRefPtr.h"
+#include "game/puzzle/BoardFraming.h"
 #include "game/progress/GameDataRecords.h"
 #include "game/puzzle/LevelCheckPoint.h"
 #include "game/puzzle/LevelDriverWorld.h"
@@ -146,6 +147,9 @@ public:
     CPRefPtr<CPGameObject> ArrowsModel;
     CPRefPtr<CPGameObject> BlockModel;
     CPRefPtr<CPGameObject> CubeModel;
+    // The block's mesh as a shadow, flattened under whichever block is in
+    // play.
+    CPRefPtr<CPGameObject> BlockShadowModel;
     CPRefPtr<CPGameObject> PlateModel;
     CPRefPtr<CPGameObject> WeakModel;
     CPRefPtr<CPGameObject> StrongModel;
@@ -265,6 +269,9 @@ public:
     void PlacePathCamera();
     bool DrawPathView() const;
 
+    // The block's shadow along the level light onto the tops of the tiles.
+    void DrawBlockShadow();
+
     // Picks the arrow under the cursor: the hover flags and which arrows
     // and highlighted arrows show.
     void UpdateArrowHover();
@@ -316,6 +323,7 @@ private:
     void RunPlayerClock();
     void EaseBoxCamera();
     void PlaceBoxCamera();
+    BoardFraming Framing() const;
     void ReadRollInput();
     void PlayPuzzle();
     void TellTilesLeftOnFinish();

@@ -235,6 +235,7 @@ void CPLevel::PlaceBlockAtStart() {
     ArrowsModel = services_->LoadModel("arrows.rdf", kModelLayerBase);
     BlockModel = services_->LoadModel("cuboid_small1.rdf", kModelLayerBase);
     CubeModel = services_->LoadModel("cuboid_small1.rdf", kModelLayerBase);
+    BlockShadowModel = services_->LoadModel("blockshadow.rdf", kModelLayerBase);
     BlockModel->SetPosition(D3DXVECTOR3(StartX, StartY, kDropInHeight));
     BlockModel->UpdateTransform();
     BlockModel->SetVisible(true);

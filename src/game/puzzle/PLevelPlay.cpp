@@ -29,20 +29,8 @@ constexpr float kLidOpenAngle = 2.0943952f;
 constexpr float kLidEaseRate = 0.8f;
 constexpr float kLidThreshold = 0.6f;
 constexpr float kLidReturnRate = 2.0f;
-constexpr float kRestingDistance = 25.0f;
-constexpr float kResetWindow = 3.0f;
-constexpr float kPlayDistanceShare = 0.8f;
-constexpr float kPlayDistanceLimit = 20.0f;
-// Nearer than this, the block at a small board's far edge would pass under
-// the heads-up panels at the top of the screen.
-constexpr float kPlayDistanceLeast = 10.0f;
-constexpr float kPlayDistanceRate = 0.5f;
-constexpr float kFocusPull = 0.2f;
 constexpr float kArrowsHeight = 0.1f;
 constexpr float kCountdownStart = 600.0f;
-// The puzzle camera looks along (-0.6, 1, -1); up is square to that in its
-// upright plane.
-const D3DXVECTOR3 kBoxCameraUp(-0.33489797f, 0.55816329f, 0.75915848f);
 
 void Draw(const CPRefPtr<CPGameObject>& object) {
     CPRender* const render = GetRender();
@@ -221,41 +209,6 @@ void CPLevel::RunPlayerClock() {
     }
 }
 
-// Close enough to the board to play while the lid is open; back out after
-// a fall, and the puzzle rebuilt once the camera and every tile are back.
-void CPLevel::EaseBoxCamera() {
-    const float dt = DeltaTime;
-    if (LidOpen) {
-        const float diagonal = std::sqrt((TileMinY - TileMaxY) * (TileMinY - TileMaxY) +
-                                         (TileMinX - TileMaxX) * (TileMinX - TileMaxX));
-        const float target = std::clamp(kPlayDistanceShare * diagonal, kPlayDistanceLeast, kPlayDistanceLimit);
-        BoxCameraDistance += (target - BoxCameraDistance) * dt * kPlayDistanceRate;
-        return;
-    }
-    BoxCameraDistance += (kRestingDistance - BoxCameraDistance) * dt;
-    if (std::fabs(kRestingDistance - BoxCameraDistance) < kResetWindow && Fallen && AnimatingCells.empty()) {
-        ResetPuzzle();
-    }
-}
-
-// The focus follows a share of the block's way across the board.
-void CPLevel::PlaceBoxCamera() {
-    const D3DXVECTOR3 centre(0.5f * (TileMinX + TileMaxX), 0.5f * (TileMinY + TileMaxY), 0.0f);
-    D3DXVECTOR3 target = centre;
-    if (!DroppingIn && !Falling && Block) {
-        const D3DXVECTOR3 block = level_geometry::MatrixPosition(Block->GetWorldMatrix());
-        target += D3DXVECTOR3(kFocusPull * (block.x - centre.x), kFocusPull * (block.y - centre.y), 0.0f);
-    }
-    BoxFocus += (target - BoxFocus) * DeltaTime;
-    if (!BoxCamera) {
-        return;
-    }
-    const float d = BoxCameraDistance;
-    BoxCamera->FixedTarget = BoxFocus;
-    BoxCamera->FixedEye = BoxFocus + D3DXVECTOR3(0.6f * d, -d, d);
-    BoxCamera->FixedUp = kBoxCameraUp;
-}
-
 // A click counts when the button comes up; the first key or click in
 // table order rolls.
 void CPLevel::ReadRollInput() {
@@ -298,6 +251,7 @@ void CPLevel::PlayPuzzle() {
     }
     Draw(BlockModel);
     Draw(CubeModel);
+    DrawBlockShadow();
 }
 
 // A roll onto the finish with tiles still standing wins nothing; the player

@@ -51,6 +51,11 @@ constexpr float kStageSpread = 0.5f;
 
 const D3DXVECTOR3 kUp(0.0f, 0.0f, 1.0f);
 
+// The least downward share of the light's direction that casts a shadow,
+// and the shadow's height over the tiles.
+constexpr float kLeastShadowSlope = 0.25f;
+constexpr float kShadowLift = 0.02f;
+
 float PathStep() { return std::min(DeltaTime, kFrameClamp); }
 
 void Fade(float x) {
@@ -355,6 +360,29 @@ bool CPLevel::DrawPathView() const {
     }
     Draw(MansionModel);
     return true;
+}
+
+// The block's shadow
+
+// A light that skims the board, or comes from below, casts no shadow; nor
+// does a hidden block, or one that falls, as it leaves the board behind.
+// The shadow lies a little above the tiles so that it does not fight them
+// for depth.
+void CPLevel::DrawBlockShadow() {
+    if (!BlockShadowModel || !Block || !Block->IsVisible() || Falling) {
+        return;
+    }
+    D3DXVECTOR3 light(Light.Direction.x, Light.Direction.y, Light.Direction.z);
+    plat::gfxx::D3DXVec3Normalize(&light, &light);
+    if (light.z > -kLeastShadowSlope) {
+        return;
+    }
+    const D3DXVECTOR4 along(light, 0.0f);
+    const plat::gfxx::D3DXPLANE tileTops(0.0f, 0.0f, -1.0f, kShadowLift);
+    D3DXMATRIX flatten;
+    plat::gfxx::D3DXMatrixShadow(&flatten, &along, &tileTops);
+    BlockShadowModel->UpdateBounds(Block->GetWorldMatrix() * flatten);
+    Draw(BlockShadowModel);
 }
 
 // Arrows

@@ -156,8 +156,11 @@ void main() {
     vec2 ndc = aPosition.xy * uScreen.xz + uScreen.yw;
     gl_Position = vec4(ndc * w, aPosition.z * w, w);
 #else
-    vec3 position = (uWorldView * vec4(aPosition.xyz, 1.0)).xyz;
-    gl_Position = uProjection * vec4(position, 1.0);
+    // A world matrix may be projective, as a planar shadow's is: the clip
+    // position keeps its w, and lighting and fog take the point it stands for.
+    vec4 seen = uWorldView * vec4(aPosition.xyz, 1.0);
+    vec3 position = seen.xyz / seen.w;
+    gl_Position = uProjection * seen;
 #if LIGHTING
     Light(position, vDiffuse, vSpecular);
 #endif

@@ -58,7 +58,7 @@ TEST_F(LevelLoad, TheLoadedLevelHoldsItsModelsLightAndBoard) {
                                         "strong.rdf@20", "teleenter.rdf@20", "teleexit.rdf@20", "weak.rdf@20",
                                         "ring.rdf@20", "ringdouble.rdf@20", "ringoff.rdf@20", "door.rdf@20",
                                         "doorshut.rdf@20", "skybox.rdf@20", "arrows.rdf@20", "cuboid_small1.rdf@20",
-                                        "cuboid_small1.rdf@20", "level1.rdf@0", "land.rdf@17"}));
+                                        "cuboid_small1.rdf@20", "blockshadow.rdf@20", "level1.rdf@0", "land.rdf@17"}));
     EXPECT_EQ(level->PlatesLeft, 9);
     EXPECT_EQ(level->Light.Type, plat::gfx::D3DLIGHT_DIRECTIONAL);
     EXPECT_EQ(level->Light.Diffuse.r, 0.99609375f);

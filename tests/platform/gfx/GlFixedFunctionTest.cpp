@@ -177,6 +177,29 @@ TEST_F(GlFixedFunctionTest, ScaledMeshesGetShorterNormalsUnlessNormalised) {
     }
 }
 
+// A world matrix transforms points as homogeneous ones, as a planar
+// shadow's does: one scaled through, w and all, stands for the same points
+// at the same depth, so the quad it places hides one behind it.
+TEST_F(GlFixedFunctionTest, AWorldMatrixWithAWOtherThanOnePlacesThePointsItStandsFor) {
+    PerspectiveQuad(*device_, quad_.indices.get(), quad_.vertices.get());
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    D3DMATRIX nearer = Translation(0, 0, 2);
+    for (auto& row : nearer.m) {
+        for (float& value : row) {
+            value *= 2.0f;
+        }
+    }
+    const D3DMATRIX behind = Translation(0, 0, 3);
+    for (const auto& [world, colour] : {std::pair{nearer, 0xFFFF0000u}, std::pair{behind, 0xFF00FF00u}}) {
+        device_->SetRenderState(D3DRS_TEXTUREFACTOR, colour);
+        device_->SetTransform(D3DTS_WORLD, &world);
+        device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+    }
+    EXPECT_TRUE(Near(At(Pixels(), kQuadX, kQuadY), 1.0f, 0.0f, 0.0f));
+}
+
 TEST_F(GlFixedFunctionTest, PointLightAttenuatesWithDistanceAndStopsAtItsRange) {
     // The light sits 1 in front of the quad's centre; every corner is
     // sqrt(1.5) away and sees it at N.L = 1 / sqrt(1.5).
