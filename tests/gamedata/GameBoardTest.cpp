@@ -15,6 +15,7 @@
 #include "GameFolder.h"
 #include "HeadlessPlay.h"
 #include "PlayScreen.h"
+#include "ShippedSolution.h"
 #include "core/PFileReader.h"
 #include "core/Settings.h"
 #include "game/progress/PGameData.h"
@@ -44,14 +45,6 @@ std::vector<BoardScreen> EveryLevelAtTheSmallestAndLargestScreen() {
         }
     }
     return cases;
-}
-
-std::vector<LevelMove> Solution(int number) {
-    const std::filesystem::path path = SourceData() / "levels" / ("level" + std::to_string(number) + ".lvl");
-    CPFileReader reader(path.string(), ReadBytes(path));
-    LevelFileData data;
-    EXPECT_TRUE(ReadLevelFile(reader, data));
-    return LevelSolver().Solve(data).Moves;
 }
 
 class GameBoardOnScreen : public ::testing::TestWithParam<BoardScreen> {

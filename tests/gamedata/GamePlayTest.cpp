@@ -29,6 +29,7 @@
 #include "GameDriver.h"
 #include "GameFolder.h"
 #include "PlayScreen.h"
+#include "ShippedSolution.h"
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
 #include "core/PFileReader.h"
@@ -60,14 +61,6 @@ constexpr double kDarkScreen = 40.0;
 constexpr int kPathPictureLevel = 9;
 // Seconds of play after which the puzzle camera has come close.
 constexpr float kSettledPlayTime = 6.0f;
-
-std::vector<LevelMove> Solution(int number) {
-    const std::filesystem::path path = SourceData() / "levels" / ("level" + std::to_string(number) + ".lvl");
-    CPFileReader reader(path.string(), ReadBytes(path));
-    LevelFileData data;
-    EXPECT_TRUE(ReadLevelFile(reader, data));
-    return LevelSolver().Solve(data).Moves;
-}
 
 SDL_Scancode KeyOf(LevelMove move) {
     switch (move) {
