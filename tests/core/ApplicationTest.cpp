@@ -25,9 +25,12 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
+#include "game/progress/PGameData.h"
 #include "game/weapons/PWeaponsSystem.h"
 #include "platform/ScriptedMessageSource.h"
 #include "platform/gfx/Recording.h"
+#include "scene/PAnimationRegistry.h"
+#include "scene/PMeshLibrary.h"
 #include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
 #include "support/LogCapture.h"
@@ -89,6 +92,9 @@ protected:
     // A failed start leaves services behind, as it does in the game.
     void TearDown() override {
         delete GetScriptManager();
+        delete GetMeshLibrary();
+        delete GetGameData();
+        delete CPAnimationRegistry::Instance();
         delete GetMaterialManager();
         delete GetKernel();
         delete GetConfig();

@@ -754,12 +754,23 @@ INSTANTIATE_TEST_SUITE_P(Finish, GamePlayTilesLeft,
                                            TilesLeftCase{"three_tiles", "PFPPP", "3 tiles left"}),
                          [](const ::testing::TestParamInfo<TilesLeftCase>& info) { return info.param.name; });
 
-// The player rolls as soon as the block can roll and wins three rolls on:
-// the time recorded is the level's time from that first chance on, none
-// of the opening before it.
-TEST(GamePlay, TheTimeRecordedRunsFromTheFirstChanceToRoll) {
+struct RecordedTimeCase {
+    const char* name;
+    const char* level;
+    std::vector<LevelMove> moves;
+};
+
+void PrintTo(const RecordedTimeCase& c, std::ostream* out) { *out << c.name; }
+
+class GamePlayRecordedTime : public ::testing::TestWithParam<RecordedTimeCase> {};
+
+// The player rolls as soon as the block can roll and wins: the time
+// recorded is the level's time from that first chance on, none of the
+// opening before it, and a teleport's drop on the way is part of it.
+TEST_P(GamePlayRecordedTime, RunsFromTheFirstChanceToRollToTheWin) {
+    const std::vector<LevelMove>& moves = GetParam().moves;
     GameArchiveFolder folder(kSmallWidth, kSmallHeight);
-    PutLevelOne("map\nPFP\nend\nstart 1 1\n");
+    PutLevelOne(GetParam().level);
     GameDriver driver(kPassLimit);
     float firstChance = 0.0f;
     float won = 0.0f;
@@ -775,9 +786,10 @@ TEST(GamePlay, TheTimeRecordedRunsFromTheFirstChanceToRoll) {
         firstChance = level->LevelClock;
         return true;
     });
-    driver.Then(RollThen(LevelMove::Right, [] {}));
-    driver.Then(RollThen(LevelMove::Right, [] {}));
-    driver.Then(RollThen(LevelMove::Left, [&won] { won = GetLevel()->LevelClock; }));
+    for (size_t i = 0; i + 1 < moves.size(); ++i) {
+        driver.Then(RollThen(moves[i], [] {}));
+    }
+    driver.Then(RollThen(moves.back(), [&won] { won = GetLevel()->LevelClock; }));
     driver.Then(GameDriver::WaitFor("win"));
     driver.Run();
 
@@ -785,9 +797,19 @@ TEST(GamePlay, TheTimeRecordedRunsFromTheFirstChanceToRoll) {
     EXPECT_GT(firstChance, 1.0f) << "the opening comes first";
     const std::optional<SaveSlot> slot = ReadSlot(0).Game;
     ASSERT_TRUE(slot.has_value());
-    EXPECT_EQ(slot->Records[0].BestMoves, 3);
+    EXPECT_EQ(slot->Records[0].BestMoves, static_cast<int32_t>(moves.size()));
     EXPECT_NEAR(slot->Records[0].BestTime, won - firstChance, 1e-3);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Time, GamePlayRecordedTime,
+    ::testing::Values(
+        RecordedTimeCase{"three_rolls", "map\nPFP\nend\nstart 1 1\n",
+                         {LevelMove::Right, LevelMove::Right, LevelMove::Left}},
+        RecordedTimeCase{"through_a_teleport",
+                         "tile T teleenter,1\ntile E teleexit,1\nmap\nPT.EF\nend\nstart 1 1\n",
+                         {LevelMove::Right, LevelMove::Right}}),
+    [](const ::testing::TestParamInfo<RecordedTimeCase>& info) { return info.param.name; });
 
 struct ScreenRect {
     float left = std::numeric_limits<float>::max();

@@ -39,9 +39,12 @@ protected:
         ui_->SetScript(own_);
     }
 
-    // The world lets go of an activated interface.
+    // The world lets go of an activated interface, and the reference its
+    // script took when it was added goes as a script's Release would give it
+    // back: a "menu" left in the registry would stand in for the game's own.
     void TearDown() override {
         ui_->Remove();
+        CPScriptHandles::DropAllScriptReferences();
         GetInterfaceRegistry().SetMousePositionSource(nullptr);
         InterfaceFixture::TearDown();
     }

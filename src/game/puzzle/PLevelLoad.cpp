@@ -148,7 +148,7 @@ void CPLevel::ResetPlayState() {
     ArrowClickUp = ArrowClickDown = ArrowClickLeft = ArrowClickRight = ArrowPressLatch = false;
     ArrowHoverUp = ArrowHoverDown = ArrowHoverLeft = ArrowHoverRight = false;
     Fallen = BoxOpened = PlayClockRunning = OpeningDone = LidOpen = Crashed = false;
-    PathViewClock = LevelClock = PlayTime = LidAngle = 0.0f;
+    PathViewClock = LevelClock = PlayTime = PlayerTime = LidAngle = 0.0f;
     Moves = 0;
     BoxCameraDistance = 25.0f;
     TileMinX = TileMinY = TileMaxX = TileMaxY = kNoBound;

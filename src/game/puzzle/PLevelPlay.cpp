@@ -198,13 +198,11 @@ void CPLevel::OpenBox() {
     services_->SendCommand("game_interface", "again", "0");
 }
 
-// The player's clock starts over while the block drops in and runs from the
-// first pass the block can roll, so the opening's flight is not counted;
-// a fall or the win stops it.
+// The player's clock runs from the first pass the block can roll, so the
+// opening's flight is not counted; a teleport's drop is the player's own
+// time, and a fall or the win stops it. A new attempt starts it over.
 void CPLevel::RunPlayerClock() {
-    if (DroppingIn) {
-        PlayerTime = 0.0f;
-    } else if (Block && !Falling) {
+    if (Block && !Falling && (!DroppingIn || OpeningDone)) {
         PlayerTime += DeltaTime;
     }
 }

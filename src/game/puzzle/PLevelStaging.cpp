@@ -438,7 +438,7 @@ void CPLevel::ResetPuzzle() {
         PathCameraPosition = point * kWorldScale;
         PathCameraDirection = tangent;
     }
-    PlayTime = 0.0f;
+    PlayTime = PlayerTime = 0.0f;
     PlayClockRunning = false;
     BoxOpened = false;
     OpeningDone = false;
