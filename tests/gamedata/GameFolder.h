@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +25,11 @@ public:
         std::filesystem::create_directories("data");
         for (const auto& entry : std::filesystem::directory_iterator(SourceData())) {
             const std::string name = entry.path().filename().string();
-            const bool written = name == "saves" || name == "scores.dat";
+            // The game writes "Saves" as it names it; a player's own folder
+            // of either case stays out.
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            const bool written = lower == "saves" || lower == "scores.dat";
             const bool archive = name.rfind("game", 0) == 0 && entry.path().extension() == ".dat";
             if (!written && !archive) {
                 std::filesystem::create_symlink(entry.path(), std::filesystem::path("data") / name);

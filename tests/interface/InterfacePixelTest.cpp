@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,12 @@ protected:
         WriteBytes("data/effects/interface.fx", ReadBytes(SourceDir() + "/data/effects/interface.fx"));
         WriteTinyFont();
         WriteInterfaceTexture();
-        fonts_.LoadFonts();
+        fonts_->LoadFonts();
     }
 
     void TearDown() override {
         ui_ = nullptr;
+        fonts_.reset();
         RendererFixture::TearDown();
     }
 
@@ -112,7 +114,8 @@ protected:
         rendertest::ExpectLikeReference(pixels, reference, kScreen);
     }
 
-    SPFontManager fonts_;
+    // Its fonts hold textures of the device; they go before the device does.
+    std::optional<SPFontManager> fonts_{std::in_place};
     CPRefPtr<CPInterface> ui_ = new CPInterface;
 };
 
@@ -134,8 +137,8 @@ TEST_F(InterfacePixelTest, AWindowWithAButtonAndALineOfText) {
     CPRefPtr<CPGameObject> text(new CPGameObject(CPGameObject::KindMesh, "text"));
     text->SetRenderable(new CPRenderObject(nullptr));
     ui_->AddChild(text);
-    fonts_.BuildText(text, 10.5f, 12.5f, "tiny", "ABBA");
-    ASSERT_EQ(fonts_.FindFont("tiny")->GetMaterial()->GetLayer(), 204);
+    fonts_->BuildText(text, 10.5f, 12.5f, "tiny", "ABBA");
+    ASSERT_EQ(fonts_->FindFont("tiny")->GetMaterial()->GetLayer(), 204);
 
     DrawAndCompare([this] { Submit(ui_); },
                    {{"screen", 1, 1, kClear},

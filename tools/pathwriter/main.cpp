@@ -19,7 +19,7 @@ struct Segment {
 
 constexpr float kX = -151.0f;          // the mansion's middle, in path units
 constexpr float kNear = -3440.0f;      // where the approach ends, before its front
-constexpr float kFar = -12540.0f;      // where it begins
+constexpr float kFar = -13540.0f;      // where it begins
 constexpr float kSide = 6000.0f;       // the far side of the loop
 constexpr float kLow = 90.0f;          // camera heights along the approach
 constexpr float kHigh = 350.0f;

@@ -153,17 +153,23 @@ void AttributeOrConstant(GLuint slot, int offset, GLint size, GLenum type, GLboo
 
 }  // namespace
 
+// Names are freed only in this device's own context; while another
+// device's context is current, the names there are that device's, and this
+// context's objects go with the context itself. Either way the other
+// device's context stays current.
 GlBackend::~GlBackend() {
     if (context_ == nullptr) {
         return;
     }
-    DestroyBackBuffer();
-    const GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, resolveFramebuffer_, copyFramebuffer_};
-    glDeleteFramebuffers(4, framebuffers);
-    glDeleteBuffers(1, &streamBuffer_);
-    glDeleteSamplers(GlProgram::kStages, samplers_);
-    glDeleteVertexArrays(1, &vertexArray_);
-    SDL_GL_MakeCurrent(window_, nullptr);
+    if (SDL_GL_GetCurrentContext() == static_cast<SDL_GLContext>(context_)) {
+        DestroyBackBuffer();
+        const GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, resolveFramebuffer_, copyFramebuffer_};
+        glDeleteFramebuffers(4, framebuffers);
+        glDeleteBuffers(1, &streamBuffer_);
+        glDeleteSamplers(GlProgram::kStages, samplers_);
+        glDeleteVertexArrays(1, &vertexArray_);
+        SDL_GL_MakeCurrent(window_, nullptr);
+    }
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
 }
 

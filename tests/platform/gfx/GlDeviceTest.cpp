@@ -359,5 +359,30 @@ TEST_F(GlDeviceTest, ResetToANewSizeResizesTheBackBufferAndViewport) {
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF404040u), 32 * 16);
 }
 
+// A device that goes while a later one draws (a renderer let go late) takes
+// nothing of the later one with it: its context stays current, its buffers
+// map and its clears land.
+TEST_F(GlDeviceTest, AnEarlierDeviceGoingAwayLeavesTheLaterOneDrawing) {
+    const auto window = plat::win::Window::Create("gfx test", kSize, kSize, true);
+    ASSERT_NE(window, nullptr);
+    D3DPRESENT_PARAMETERS params = WindowedParameters(window.get());
+    Device* later = nullptr;
+    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.get(), D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                 &params, &later),
+              S_OK);
+    device_.reset(later);
+
+    {
+        const Owned<VertexBuffer> buffer = MakeVertexBuffer(64, D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_DEFAULT);
+        void* store = nullptr;
+        EXPECT_EQ(buffer->Lock(0, 0, &store, 0), S_OK);
+        EXPECT_NE(store, nullptr);
+        buffer->Unlock();
+    }
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0), S_OK);
+    EXPECT_TRUE(Mismatches(Pixels(), 0xFF123456).empty());
+    device_.reset();
+}
+
 }  // namespace
 }  // namespace gfxtest
