@@ -40,15 +40,18 @@ bench: build
 # once into a library, each fuzz/NAME.cpp is linked against it and run for
 # FUZZ_TIME seconds from a corpus seeded with the game's own files of its
 # kind (scripts/fuzz-seeds.sh); a crash stops make with a non-zero status and
-# leaves the input in $(FUZZ_DIR). FUZZ_TARGETS picks some of them. The
-# targets that play what they loaded for some frames give each input at most
-# FUZZ_TIMEOUT seconds, so a hang fails the run as a crash does. (`make test`
-# runs every target's seeds once, without libFuzzer.)
+# leaves the input in $(FUZZ_DIR). FUZZ_TARGETS picks some of them. Each
+# input may take at most FUZZ_TIMEOUT seconds and reserve at most
+# FUZZ_MALLOC_MB in one piece (FUZZ_RSS_MB in all), so a hang or a small
+# input that fans out into a large load fails the run as a crash does.
+# (`make test` runs every target's seeds once, without libFuzzer.)
 FUZZ_DIR ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_TARGETS ?= $(sort $(basename $(notdir $(wildcard fuzz/*.cpp))))
-FUZZ_TIMED_TARGETS := part_animation particle_files weapon_table
 FUZZ_TIMEOUT ?= 5
+FUZZ_MALLOC_MB ?= 128
+FUZZ_RSS_MB ?= 1024
+FUZZ_LIMITS = -timeout=$(FUZZ_TIMEOUT) -malloc_limit_mb=$(FUZZ_MALLOC_MB) -rss_limit_mb=$(FUZZ_RSS_MB)
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
 # The whole engine goes into the fuzz library: its readers reach into most of
 # it, and it links what the game links.
@@ -84,10 +87,8 @@ fuzz-run: $(FUZZ_DIR)/libfuzzengine.a
 		clang++ $(FUZZ_CXXFLAGS) -DBF_SOURCE_DIR='"$(CURDIR)"' -fsanitize=fuzzer fuzz/$$name.cpp \
 			$(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) -o $(FUZZ_DIR)/$$name; \
 		bash scripts/fuzz-seeds.sh $$name $(FUZZ_DIR)/corpus-$$name; \
-		limit=; \
-		case " $(FUZZ_TIMED_TARGETS) " in *" $$name "*) limit=-timeout=$(FUZZ_TIMEOUT) ;; esac; \
-		echo "== $$name: running $(FUZZ_TIME) s $$limit"; \
-		(cd $(FUZZ_DIR) && ALSOFT_DRIVERS=null ./$$name -max_total_time=$(FUZZ_TIME) $$limit -print_final_stats=1 \
+		echo "== $$name: running $(FUZZ_TIME) s $(FUZZ_LIMITS)"; \
+		(cd $(FUZZ_DIR) && ALSOFT_DRIVERS=null ./$$name -max_total_time=$(FUZZ_TIME) $(FUZZ_LIMITS) -print_final_stats=1 \
 			-artifact_prefix=$(abspath $(FUZZ_DIR))/ corpus-$$name); \
 	done
 
