@@ -9,14 +9,6 @@
 
 namespace {
 
-// Beyond this a whole number no longer fits 32 bits, which the integer
-// reading would hide by clamping.
-constexpr double kWholeLimit = 2147483648.0;
-
-bool Within(double number, const NumberRange& range) {
-    return std::isfinite(number) && number >= range.least && number <= range.most;
-}
-
 // A float is held to the bounds as a float writes them, so "0.01" is at
 // least 0.01.
 bool WithinAsFloat(float number, const NumberRange& range) {
@@ -54,22 +46,11 @@ void LogRefusal(const std::string& written, const NumberRange& range, const Numb
     LogMessage(GetLogStream(), 0, "%s\n", line.c_str());
 }
 
-// Whether the number at the start of the text goes on past its whole
-// digits with a decimal point or an exponent, which only the float reading
-// takes.
-bool WritesFraction(const std::string& text) {
-    size_t at = text.find_first_not_of(" \t\r\n\v\f");
-    if (at == std::string::npos) {
-        return false;
-    }
-    if (text[at] == '+' || text[at] == '-') {
-        ++at;
-    }
-    at = text.find_first_not_of("0123456789", at);
-    return at != std::string::npos && (text[at] == '.' || text[at] == 'e' || text[at] == 'E');
-}
-
 }  // namespace
+
+bool IsWithin(double number, const NumberRange& range) {
+    return std::isfinite(number) && number >= range.least && number <= range.most;
+}
 
 NumberRange IntervalRange(double number) {
     return number > 0.0 ? NumberRange{kShortestInterval, kLongestTime} : NumberRange{-kLongestTime, kLongestTime};
@@ -95,10 +76,10 @@ std::optional<float> ReadCheckedFloat(const std::string& text, const NumberRange
 }
 
 std::optional<int32_t> ReadCheckedInt(const std::string& text, const NumberRange& range, const NumberSource& source) {
-    const double written = TextToFloat(text);
-    const double number =
-        WritesFraction(text) || !(std::fabs(written) < kWholeLimit) ? std::trunc(written) : TextToInt(text);
-    if (Within(number, range)) {
+    // A double holds every 32-bit whole number, where a float would round
+    // the largest ones past their range.
+    const double number = std::trunc(TextToDouble(text));
+    if (IsWithin(number, range)) {
         return TruncateToInt32(number);
     }
     LogRefusal("\"" + ClipForLog(text) + "\"", range, source);

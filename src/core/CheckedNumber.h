@@ -55,6 +55,8 @@ inline constexpr NumberRange kAnyWhole{kLeastWhole, kMostWhole};
 // positive one runs from the shortest interval to a day.
 NumberRange IntervalRange(double number);
 
+// True when the number is finite and within the range; nothing is logged.
+bool IsWithin(double number, const NumberRange& range);
 // True when the number is finite and within the range; otherwise a log
 // line naming the source, and false.
 bool CheckNumber(float number, const NumberRange& range, const NumberSource& source);

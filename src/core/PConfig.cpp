@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "core/PDatorFloat.h"
 #include "core/PDatorInt.h"
@@ -27,7 +28,7 @@ struct ValueRange {
     // The lowest value itself is not usable either.
     bool lowestExcluded = false;
 
-    bool Holds(float value) const { return (lowestExcluded ? value > lowest : value >= lowest) && value <= highest; }
+    bool Holds(double value) const { return (lowestExcluded ? value > lowest : value >= lowest) && value <= highest; }
 };
 
 // The menus are laid out for 640 x 480 at the least. The cursor moves by
@@ -47,21 +48,21 @@ struct ValueChoice {
     int32_t second;
 };
 
-// "contrast" switches multisampling off or on.
-constexpr ValueChoice kChoices[] = {{"screenBPP", 16, 32}, {"bitrate", 8, 16}, {"contrast", 0, 1}};
+// The switches take any whole number: "contrast", for one, asks for
+// multisampling with every value but 0.
+constexpr ValueChoice kChoices[] = {{"screenBPP", 16, 32}, {"bitrate", 8, 16}};
 
-bool IsUsable(const std::string& key, const std::string& text) {
-    bool isNumber = false;
-    const float value = TextToFloat(text, &isNumber);
+// The value is the one the setting would keep, so what is checked is what
+// is kept.
+bool IsUsable(const std::string& key, double value) {
     for (const ValueRange& range : kRanges) {
         if (key == range.key) {
-            return isNumber && range.Holds(value);
+            return range.Holds(value);
         }
     }
     for (const ValueChoice& choice : kChoices) {
         if (key == choice.key) {
-            const int32_t number = TextToInt(text, &isNumber);
-            return isNumber && (number == choice.first || number == choice.second);
+            return value == choice.first || value == choice.second;
         }
     }
     return true;
@@ -226,7 +227,8 @@ void CPConfig::SetFromText(const std::string& key, const std::string& value, int
         return;
     }
     if (!item->IsMultiValue()) {
-        if (!item->Accepts(value) || !IsUsable(key, value)) {
+        const std::optional<double> kept = item->ValueOf(value);
+        if (!kept || !IsUsable(key, *kept)) {
             LogMessage(GetLogStream(), 0, "Setting %s: \"%s\" is not a usable value; kept %s", key.c_str(),
                        ClipForLog(value).c_str(), item->ToText().c_str());
             return;

@@ -1,20 +1,13 @@
 #include "core/PDator.h"
 
+#include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
-namespace {
+#include "core/TextUtils.h"
 
-template <typename T>
-std::optional<T> ParseLeading(const std::string& text) {
-    std::istringstream stream(text);
-    stream.imbue(std::locale::classic());
-    T value{};
-    if (!(stream >> std::noskipws >> value)) {
-        return std::nullopt;
-    }
-    return value;
-}
+namespace {
 
 template <typename T>
 std::string Print(T value) {
@@ -30,14 +23,26 @@ std::string IntToText(int32_t value) { return Print(value); }
 
 std::string FloatToText(float value) { return Print(static_cast<double>(value)); }
 
+// The whole text is the number: "480x" or "0.5.5" is no setting. An
+// integer may be written with an exponent ("5e2" is 500), but must be whole
+// and fit.
 template <>
 std::optional<int32_t> CPDatorValue<int32_t>::Parse(const std::string& text) {
-    return ParseLeading<int32_t>(text);
+    if (!IsNumberAlone(text)) {
+        return std::nullopt;
+    }
+    const double value = TextToDouble(text);
+    const bool fits = value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+    return fits && std::trunc(value) == value ? std::optional<int32_t>(static_cast<int32_t>(value)) : std::nullopt;
 }
 
 template <>
 std::optional<float> CPDatorValue<float>::Parse(const std::string& text) {
-    return ParseLeading<float>(text);
+    if (!IsNumberAlone(text)) {
+        return std::nullopt;
+    }
+    const float value = TextToFloat(text);
+    return std::isfinite(value) ? std::optional<float>(value) : std::nullopt;
 }
 
 template <>

@@ -15,7 +15,8 @@ class CPDator : public CPRefObject {
 public:
     const char* GetTypeName() const override { return "CPDator"; }
 
-    // A text that is not a number leaves the variable as it was.
+    // A text that is not one number of the bound kind, and nothing more,
+    // leaves the variable as it was.
     virtual CPDator* Set(const std::string& text) = 0;
     virtual CPDator* Add(const std::string& text) = 0;
     virtual CPDator* Subtract(const std::string& text) = 0;
@@ -23,8 +24,8 @@ public:
     virtual bool NotEquals(const std::string& text) const { return !Equals(text); }
     virtual bool IsMultiValue() const { return false; }
     virtual std::string ToText() const = 0;
-    // True when the text converts to a value of the bound kind.
-    virtual bool Accepts(const std::string& text) const = 0;
+    // The value Set would keep for the text; none when it keeps nothing.
+    virtual std::optional<double> ValueOf(const std::string& text) const = 0;
 };
 
 // The shared body of the integer and float items.
@@ -52,7 +53,10 @@ public:
         return this;
     }
     std::string ToText() const override { return Format(*variable_); }
-    bool Accepts(const std::string& text) const override { return Parse(text).has_value(); }
+    std::optional<double> ValueOf(const std::string& text) const override {
+        const std::optional<T> value = Parse(text);
+        return value ? std::optional<double>(*value) : std::nullopt;
+    }
 
 private:
     static std::optional<T> Parse(const std::string& text);

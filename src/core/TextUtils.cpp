@@ -27,6 +27,28 @@ size_t SkipBlanksAndSign(const std::string& text) {
     return at;
 }
 
+// Where the number at the text's start ends (after its blanks, sign,
+// digits, fraction and exponent); digits tells whether there is one.
+size_t NumberEnd(const std::string& text, bool& digits) {
+    const size_t start = SkipBlanksAndSign(text);
+    const size_t digitsEnd = SkipDigits(text, start);
+    size_t end = digitsEnd;
+    digits = digitsEnd > start;
+    if (end < text.size() && text[end] == '.') {
+        end = SkipDigits(text, end + 1);
+        digits = digits || end > digitsEnd + 1;
+    }
+    if (digits && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+            ++exponent;
+        }
+        const size_t exponentEnd = SkipDigits(text, exponent);
+        end = exponentEnd > exponent ? exponentEnd : end;
+    }
+    return end;
+}
+
 }  // namespace
 
 // In place: the text never moves to new memory.
@@ -57,26 +79,24 @@ bool IsNumberText(const std::string& text) {
 // Only the decimal prefix reaches the C conversions, which would also take
 // "inf", "nan" and hexadecimal numbers.
 float TextToFloat(const std::string& text, bool* isNumber) {
-    const size_t start = SkipBlanksAndSign(text);
-    const size_t digitsEnd = SkipDigits(text, start);
-    size_t end = digitsEnd;
-    bool digits = digitsEnd > start;
-    if (end < text.size() && text[end] == '.') {
-        end = SkipDigits(text, end + 1);
-        digits = digits || end > digitsEnd + 1;
-    }
-    if (digits && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-        size_t exponent = end + 1;
-        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
-            ++exponent;
-        }
-        const size_t exponentEnd = SkipDigits(text, exponent);
-        end = exponentEnd > exponent ? exponentEnd : end;
-    }
+    bool digits = false;
+    const size_t end = NumberEnd(text, digits);
     if (isNumber != nullptr) {
         *isNumber = digits;
     }
     return digits ? std::strtof(text.substr(0, end).c_str(), nullptr) : 0.0f;
+}
+
+double TextToDouble(const std::string& text) {
+    bool digits = false;
+    const size_t end = NumberEnd(text, digits);
+    return digits ? std::strtod(text.substr(0, end).c_str(), nullptr) : 0.0;
+}
+
+bool IsNumberAlone(const std::string& text) {
+    bool digits = false;
+    const bool startsWell = !text.empty() && (IsDigit(text[0]) || text[0] == '+' || text[0] == '-' || text[0] == '.');
+    return startsWell && NumberEnd(text, digits) == text.size() && digits;
 }
 
 int32_t TextToInt(const std::string& text, bool* isNumber) {

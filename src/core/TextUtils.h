@@ -31,5 +31,10 @@ bool IsNumberText(const std::string& text);
 // given, tells whether the text began with a number.
 int32_t TextToInt(const std::string& text, bool* isNumber = nullptr);
 float TextToFloat(const std::string& text, bool* isNumber = nullptr);
+// The same number as a double, so every 32-bit integer reads exactly.
+double TextToDouble(const std::string& text);
+// True when the text is one number in that form and nothing else: no
+// blanks around it, no text after it.
+bool IsNumberAlone(const std::string& text);
 // The text cut to a length a log line can show, marked with "..." when cut.
 std::string ClipForLog(const std::string& text);

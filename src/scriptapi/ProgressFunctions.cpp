@@ -1,12 +1,20 @@
 // Script functions on the player's progress.
+#include "core/CheckedNumber.h"
 #include "game/progress/PGameData.h"
+#include "scriptapi/SaveSlot.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 
 namespace scriptfn {
 
+// Only a mission a save slot can keep, so every slot saved loads again.
 int SetCurrentMission(lua_State* state) {
-    return WithService(GetGameData(), [&](CPGameData& data) { data.CurrentMission = ReadIntegerArg(state, 1); });
+    const int32_t mission = ReadIntegerArg(state, 1);
+    if (!CheckNumber(static_cast<float>(mission), SaveSlot::kMission,
+                     {"SetCurrentMission", {}, "mission", "the mission stays"})) {
+        return 0;
+    }
+    return WithService(GetGameData(), [&](CPGameData& data) { data.CurrentMission = mission; });
 }
 
 int GetCurrentMission(lua_State* state) {

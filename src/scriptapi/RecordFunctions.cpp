@@ -7,9 +7,11 @@
 #include <string>
 #include <tuple>
 
+#include "core/CheckedNumber.h"
 #include "core/Settings.h"
 #include "game/progress/PGameData.h"
 #include "game/puzzle/PLevel.h"
+#include "scriptapi/SaveSlot.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
 #include "scriptapi/TimeSplit.h"
@@ -79,7 +81,15 @@ void SetTableText(lua_State* state, int32_t key, const std::string& text) {
 
 namespace scriptfn {
 
-int SetNumRacesPassed(lua_State* state) { return SetGameDataInteger(state, &CPGameData::RacesPassed); }
+// Only what a save slot can keep, so every slot saved loads again.
+int SetNumRacesPassed(lua_State* state) {
+    const int32_t passed = ReadIntegerArg(state, 1);
+    if (!CheckNumber(static_cast<float>(passed), SaveSlot::kLevelsPassed,
+                     {"SetNumRacesPassed", {}, "levels passed", "the levels passed stay"})) {
+        return 0;
+    }
+    return WithService(GetGameData(), [&](CPGameData& data) { data.RacesPassed = passed; });
+}
 
 int GetNumRacesPassed(lua_State* state) { return PushGameDataInteger(state, &CPGameData::RacesPassed); }
 
@@ -118,12 +128,15 @@ int GetDifficult(lua_State* state) {
     return PushFromService(state, GetGameData(), [](const CPGameData& data) { return data.Difficult ? 1 : 0; });
 }
 
-// A smaller medal is a better one; a worse one is not stored.
+// A smaller medal is a better one; a worse one is not stored, nor is a
+// number that is no medal.
 int SetLevelMedal(lua_State* state) {
     CPGameData* const data = GetGameData();
     const std::optional<size_t> index = LevelIndexArg(state, CPGameData::kMedalCount);
-    if (data != nullptr && index) {
-        data->Medals[*index] = std::min(data->Medals[*index], ReadIntegerArg(state, 2));
+    const int32_t medal = ReadIntegerArg(state, 2);
+    if (data != nullptr && index &&
+        CheckNumber(static_cast<float>(medal), SaveSlot::kMedal, {"SetLevelMedal", {}, "medal", "the medal stays"})) {
+        data->Medals[*index] = std::min(data->Medals[*index], medal);
     }
     return 0;
 }
@@ -135,7 +148,9 @@ int GetLevelMedal(lua_State* state) {
 }
 
 // A first result is stored and answers false; a later one is stored, and
-// answers true, only when it matches or beats both moves and time.
+// answers true, only when it matches or beats both moves and time. A result
+// no save slot could keep (negative moves, a negative or endless time) is
+// refused and answers false.
 int SetLevelMovesAndTime(lua_State* state) {
     CPGameData* const data = GetGameData();
     const std::optional<size_t> index = LevelIndexArg(state, CPGameData::kLevelRecordCount);
@@ -144,6 +159,12 @@ int SetLevelMovesAndTime(lua_State* state) {
     }
     LevelRecord& record = data->LevelRecords[*index];
     const LevelRecord offered{ReadFloatArg(state, 3), ReadIntegerArg(state, 2)};
+    const NumberSource moves{"SetLevelMovesAndTime", {}, "moves", "the best result stays"};
+    const NumberSource time{"SetLevelMovesAndTime", {}, "time", "the best result stays"};
+    if (!CheckNumber(static_cast<float>(offered.BestMoves), SaveSlot::kBestMoves, moves) ||
+        !CheckNumber(offered.BestTime, SaveSlot::kBestTime, time)) {
+        return PushFlag(state, false);
+    }
     if (record.BestMoves == 0) {
         record = offered;
         return PushFlag(state, false);

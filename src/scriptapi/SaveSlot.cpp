@@ -1,7 +1,6 @@
 #include "scriptapi/SaveSlot.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <tuple>
 
@@ -172,18 +171,16 @@ std::optional<SaveSlot> SaveSlot::Read(const uint8_t* data, size_t size, std::st
     return slot;
 }
 
-// The game counts levels from 1 and never stores a negative or endless result.
 std::string SaveSlot::ValueOutOfRange() const {
-    const auto levels = static_cast<int32_t>(CPGameData::kLevelRecordCount);
-    if (RacesPassed < 0 || RacesPassed > levels) {
+    if (!IsWithin(RacesPassed, kLevelsPassed)) {
         return "its levels passed, " + std::to_string(RacesPassed) + ", are out of range";
     }
-    if (Mission < 1 || Mission > levels + 1) {
+    if (!IsWithin(Mission, kMission)) {
         return "its mission, " + std::to_string(Mission) + ", is out of range";
     }
     for (size_t level = 0; level < Records.size(); ++level) {
         const LevelRecord& record = Records[level];
-        if (record.BestMoves < 0 || !std::isfinite(record.BestTime) || record.BestTime < 0.0f) {
+        if (!IsWithin(record.BestMoves, kBestMoves) || !IsWithin(record.BestTime, kBestTime)) {
             return "its best result of level " + std::to_string(level + 1) + " is out of range";
         }
     }
@@ -217,7 +214,7 @@ std::optional<SaveSlot::MedalTable> SaveSlot::ReadMedals(const uint8_t* data, si
     MedalTable medals{};
     for (size_t level = 0; level < medals.size(); ++level) {
         bytes.ReadInt32(medals[level]);
-        if (medals[level] > CPGameData::kNoMedal) {
+        if (!IsWithin(medals[level], kMedal)) {
             why = "the medal of level " + std::to_string(level + 1) + ", " + std::to_string(medals[level]) +
                   ", is out of range";
             return std::nullopt;

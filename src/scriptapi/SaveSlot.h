@@ -3,11 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/CheckedNumber.h"
 #include "game/progress/PGameData.h"
 #include "platform/Clock.h"
 
@@ -25,6 +27,15 @@ struct SaveSlot {
     static constexpr size_t kNameLimit = 12;
     // No slot file is larger; one that is, is damaged and not read.
     static constexpr uint64_t kMaxFileSize = 1 << 20;
+    // The values a slot can hold, and so all the game may keep of them:
+    // levels are counted from 1, the mission goes one past the last level,
+    // and a best result is never negative nor endless. A medal is a medal
+    // won (1 the best) or kNoMedal.
+    static constexpr NumberRange kLevelsPassed{0, CPGameData::kLevelRecordCount};
+    static constexpr NumberRange kMission{1, CPGameData::kLevelRecordCount + 1};
+    static constexpr NumberRange kBestMoves{0, kMostWhole};
+    static constexpr NumberRange kBestTime{0, std::numeric_limits<float>::max()};
+    static constexpr NumberRange kMedal{1, CPGameData::kNoMedal};
 
     std::string ProfileName;
     std::string PlayerName;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +56,7 @@ public:
     CPDator* Subtract(const std::string& text) override { return Note("sub " + text); }
     bool IsMultiValue() const override { return true; }
     std::string ToText() const override { return "r"; }
-    bool Accepts(const std::string&) const override { return true; }
+    std::optional<double> ValueOf(const std::string&) const override { return 0.0; }
     int32_t GetObjectSize() const override { return sizeof(*this); }
 
     std::vector<std::string> applied;
@@ -77,7 +79,7 @@ TEST_F(ConfigTest, SettingsLines) {
         {"screenWidth = 1024", 1024, 5},
         {"screenWidth=1024", 1024, 5},
         {"   screenWidth   =   1024  ", 1024, 5},
-        {"screenWidth = 800x600", 800, 5},
+        {"screenWidth = 800x600", 640, 5},
         {"screenWidth = 0x10", 640, 5},
         {"+fullScreen", 640, 1},
         {"-fullScreen", 640, 0},
@@ -141,8 +143,8 @@ TEST_F(ConfigTest, UnusableValuesAndUnknownKeysAreLoggedAndChangeNothing) {
         {"screenWidth = 639", "screenWidth"},    {"screenWidth = 640", ""},
         {"screenHeight = 5", "screenHeight"},    {"screenHeight = 479", "screenHeight"},
         {"screenHeight = 480", ""},              {"psystems = -1", "psystems"},
-        {"psystems = 0", ""},                    {"contrast = -5", "contrast"},
-        {"contrast = 2", "contrast"},            {"contrast = 0", ""},
+        {"psystems = 0", ""},                    {"contrast = -5", ""},
+        {"contrast = 2", ""},                    {"contrast = 0", ""},
         {"plane = -1", "plane"},                 {"plane = 1.5", "plane"},
         {"plane = 0", ""},                       {"mouse = -1", "mouse"},
         {"mouse = -5", "mouse"},                 {"mouse = -0.5", ""},
@@ -165,6 +167,48 @@ TEST_F(ConfigTest, UnusableValuesAndUnknownKeysAreLoggedAndChangeNothing) {
         }
     }
 }
+
+// A value in config.cfg is checked as the number it is kept as, and the
+// whole value must be that number.
+struct ConfigValueCase {
+    const char* name;
+    const char* line;
+    // The line written back for the setting.
+    const char* kept;
+    bool logged;
+};
+
+void PrintTo(const ConfigValueCase& c, std::ostream* out) { *out << c.name; }
+
+class ConfigValueTest : public ConfigTest, public ::testing::WithParamInterface<ConfigValueCase> {};
+
+TEST_P(ConfigValueTest, IsKeptAsCheckedAndWrittenBack) {
+    LogCapture log;
+    WriteBytes("config.cfg", Bytes(std::string(GetParam().line) + "\r\n"));
+    config.Load("config.cfg");
+    config.Save("config.cfg");
+    const std::vector<uint8_t> saved = ReadBytes("config.cfg");
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_NE(text.find(std::string("\n") + GetParam().kept + "\r\n"), std::string::npos) << text;
+    const std::string key = std::string(GetParam().line).substr(0, std::string(GetParam().line).find(' '));
+    EXPECT_EQ(log.Contains("Setting " + key + ": \""), GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConfigValueTest,
+    ::testing::Values(
+        ConfigValueCase{"ExponentHeightIsFiveHundred", "screenHeight = 5e2", "screenHeight = 500", false},
+        ConfigValueCase{"ExponentFrequencyIsEightThousand", "frequency = 8e3", "frequency = 8000", false},
+        ConfigValueCase{"ExponentBelowTheLeastHeightIsRefused", "screenHeight = 4e2", "screenHeight = 480", true},
+        ConfigValueCase{"FractionOfAWholeSettingIsRefused", "screenHeight = 600.5", "screenHeight = 480", true},
+        ConfigValueCase{"LetterAfterASizeIsRefused", "screenHeight = 600x", "screenHeight = 480", true},
+        ConfigValueCase{"LettersAfterACountAreRefused", "psystems = 12abc", "psystems = 25", true},
+        ConfigValueCase{"SecondPointInAFractionIsRefused", "plane = 0.7.5", "plane = 0.5", true},
+        ConfigValueCase{"WordAfterAVolumeIsRefused", "soundVolume = 0.25 loud", "soundVolume = 0.5", true},
+        ConfigValueCase{"ExponentFloatIsKept", "friction = 2.5e-1", "friction = 0.25", false},
+        ConfigValueCase{"ContrastFourOfAnOlderFileIsKept", "contrast = 4", "contrast = 4", false},
+        ConfigValueCase{"ContrastZeroIsKept", "contrast = 0", "contrast = 0", false}),
+    [](const ::testing::TestParamInfo<ConfigValueCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, NoFileWritesTheDefaultsInTheFixedOrder) {
     config.Load("config.cfg");

@@ -388,7 +388,9 @@ TEST_P(BadMedalsTest, AreReportedAndTheSlotLoadsWithout) {
 
 std::vector<uint8_t> WithMedalOf(int level, int32_t medal) {
     std::vector<uint8_t> bytes = MedalFile({});
-    bytes[4 * (level - 1)] = static_cast<uint8_t>(medal);
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes[4 * (level - 1) + shift / 8] = static_cast<uint8_t>(static_cast<uint32_t>(medal) >> shift);
+    }
     return bytes;
 }
 
@@ -397,9 +399,70 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadMedalsCase{"OneMedal", {1, 0, 0, 0}, "it holds 4 bytes, not 64"},
                       BadMedalsCase{"OneByteTooMany", WithByteMore(MedalFile({})), "it holds 65 bytes, not 64"},
                       BadMedalsCase{"MedalAboveNone", WithMedalOf(3, 7), "the medal of level 3, 7, is out of range"},
+                      BadMedalsCase{"MedalZero", WithMedalOf(2, 0), "the medal of level 2, 0, is out of range"},
+                      BadMedalsCase{"MedalBelowZero", WithMedalOf(16, -1), "the medal of level 16, -1, is out of range"},
+                      BadMedalsCase{"MedalLeastWhole", WithMedalOf(1, INT32_MIN),
+                                    "the medal of level 1, -2147483648, is out of range"},
                       BadMedalsCase{"LargerThanAFileCanBe", std::vector<uint8_t>((1 << 20) + 1, 'x'),
                                     "it is larger than a medals file can be"}),
     [](const ::testing::TestParamInfo<BadMedalsCase>& info) { return std::string(info.param.name); });
+
+// A value no slot can hold, set by a script: the call is logged and
+// changes nothing, so the slot saved after it loads again.
+struct RefusedProgressCase {
+    const char* name;
+    const char* call;
+    const char* logged;
+    // What the script reads back after the call.
+    const char* read;
+    const char* kept;
+};
+
+void PrintTo(const RefusedProgressCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedProgressTest : public SaveFunctionsTest, public ::testing::WithParamInterface<RefusedProgressCase> {};
+
+TEST_P(RefusedProgressTest, IsLoggedAndTheSlotSavedLoadsAgain) {
+    const RefusedProgressCase& c = GetParam();
+    data_.ProfileName = "Alice";
+    EXPECT_EQ(ProbeResult(std::string(c.call) + " result = tostring(" + c.read + ") SaveGame()"), c.kept);
+    EXPECT_TRUE(log_.Contains(c.logged));
+    ProbeResult("SetProfileName('Bea') LoadGame('save0.sav')");
+    EXPECT_EQ(data_.ProfileName, "Alice");
+    EXPECT_EQ(data_.CurrentSlot, 0);
+    EXPECT_FALSE(log_.Contains("damaged"));
+    EXPECT_EQ(Saves(), "3:Alice,,");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RefusedProgressTest,
+    ::testing::Values(
+        RefusedProgressCase{"MovesBelowZero", "SetLevelMovesAndTime(2, -3, 5)",
+                            "SetLevelMovesAndTime, field \"moves\": -3 is not a number at least 0",
+                            "GetLevelMovesAndTime(2)", "0"},
+        RefusedProgressCase{"TimeBelowZero", "SetLevelMovesAndTime(2, 3, -1)",
+                            "SetLevelMovesAndTime, field \"time\": -1 is not a number at least 0",
+                            "GetLevelMovesAndTime(2)", "0"},
+        RefusedProgressCase{"TimeNotANumber", "SetLevelMovesAndTime(2, 3, 0/0)",
+                            "SetLevelMovesAndTime, field \"time\": nan", "GetLevelMovesAndTime(2)", "0"},
+        RefusedProgressCase{"TimeEndless", "SetLevelMovesAndTime(2, 3, 1/0)",
+                            "SetLevelMovesAndTime, field \"time\": inf", "GetLevelMovesAndTime(2)", "0"},
+        RefusedProgressCase{"LevelsPassedPastTheLast", "SetNumRacesPassed(31)",
+                            "SetNumRacesPassed, field \"levels passed\": 31 is not a number from 0 to 30",
+                            "GetNumRacesPassed()", "1"},
+        RefusedProgressCase{"LevelsPassedBelowZero", "SetNumRacesPassed(-1)",
+                            "SetNumRacesPassed, field \"levels passed\": -1", "GetNumRacesPassed()", "1"},
+        RefusedProgressCase{"MissionZero", "SetCurrentMission(0)",
+                            "SetCurrentMission, field \"mission\": 0 is not a number from 1 to 31",
+                            "GetCurrentMission()", "1"},
+        RefusedProgressCase{"RaceFortyThroughTheOtherName", "SetCurrentRace(40)",
+                            "SetCurrentMission, field \"mission\": 40", "GetCurrentRace()", "1"},
+        RefusedProgressCase{"MedalZero", "SetLevelMedal(1, 0)",
+                            "SetLevelMedal, field \"medal\": 0 is not a number from 1 to 4", "GetLevelMedal(1)",
+                            "4"},
+        RefusedProgressCase{"MedalBelowZero", "SetLevelMedal(1, -1)", "SetLevelMedal, field \"medal\": -1",
+                            "GetLevelMedal(1)", "4"}),
+    [](const ::testing::TestParamInfo<RefusedProgressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFunctionsTest, WithEverySlotDamagedNothingIsWritten) {
     for (int slot = 0; slot < 3; ++slot) {

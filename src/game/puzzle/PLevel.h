@@ -117,7 +117,8 @@ public:
     void Stop();
 
     // The file's records onto the board: the start (the last "player"),
-    // and each tile through AddTile into TileRecords. "che" records become
+    // and each tile through AddTile into TileRecords, one to a cell, the
+    // last on a cell replacing those before it. "che" records become
     // tiles of no type outside single mode; race records go to AddRaceRecord.
     void PlaceRecords(const LevelFileData& data);
 
@@ -312,6 +313,7 @@ private:
     void LoadSharedModels();
     void LoadPath();
     void TakeLevelPaths(const LevelFileData& data);
+    void KeepTileRecord(const TileRecord& record, const TileCell* cell);
     void SetLevelLight();
     void PlaceBlockAtStart();
     void CreateSceneryTree();

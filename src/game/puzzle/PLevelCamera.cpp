@@ -25,6 +25,11 @@ constexpr float kPlayDistanceLeast = 10.0f;
 constexpr float kPlayDistanceRate = 0.5f;
 constexpr float kFocusPull = 0.2f;
 
+// The share of the way to its mark that the puzzle camera covers in a
+// pass of dt seconds at a rate: at most all of it, so a long pass (a
+// stall) takes the camera to its mark and never past it.
+float EasingShare(float dt, float rate) { return std::clamp(dt * rate, 0.0f, 1.0f); }
+
 // The engine's share of the sound volume in each camera mode.
 constexpr std::array<float, CPLevel::kCameraModes> kEngineVolumeShare = {0.3f, 0.35f, 0.4f};
 // Looking ahead, slightly down, or straight down.
@@ -47,10 +52,10 @@ void CPLevel::EaseBoxCamera() {
     const float dt = DeltaTime;
     if (LidOpen) {
         const float target = Framing().FitDistance(kPlayDistanceLeast);
-        BoxCameraDistance += (target - BoxCameraDistance) * dt * kPlayDistanceRate;
+        BoxCameraDistance += (target - BoxCameraDistance) * EasingShare(dt, kPlayDistanceRate);
         return;
     }
-    BoxCameraDistance += (kRestingDistance - BoxCameraDistance) * dt;
+    BoxCameraDistance += (kRestingDistance - BoxCameraDistance) * EasingShare(dt, 1.0f);
     if (std::fabs(kRestingDistance - BoxCameraDistance) < kResetWindow && Fallen && AnimatingCells.empty()) {
         ResetPuzzle();
     }
@@ -64,7 +69,7 @@ void CPLevel::PlaceBoxCamera() {
         const D3DXVECTOR3 block = level_geometry::MatrixPosition(Block->GetWorldMatrix());
         target += D3DXVECTOR3(kFocusPull * (block.x - centre.x), kFocusPull * (block.y - centre.y), 0.0f);
     }
-    BoxFocus += (target - BoxFocus) * DeltaTime;
+    BoxFocus += (target - BoxFocus) * EasingShare(DeltaTime, 1.0f);
     if (!BoxCamera) {
         return;
     }

@@ -1,6 +1,7 @@
 // CPLevel: the level loader.
 #include "game/puzzle/PLevel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Render/PMaterialManager.h"
@@ -345,10 +346,25 @@ void CPLevel::PlaceRecords(const LevelFileData& data) {
         // A tile off the board is logged and not kept, so a rebuild and the
         // count of tiles left agree with the board.
         const int32_t type = AddTile(position, text);
-        if (CellAt(position) != nullptr) {
-            TileRecords.push_back(TileRecord{position, text, type});
+        if (TileCell* const cell = CellAt(position)) {
+            KeepTileRecord(TileRecord{position, text, type}, cell);
         }
     }
     StartX = WorldPositionOf(start).x;
     StartY = WorldPositionOf(start).y;
+}
+
+// A later tile on a cell replaces the earlier one, as on the board, so in
+// the count of tiles left too: a tile counted that the board does not hold
+// could never be used, and the level never won.
+void CPLevel::KeepTileRecord(const TileRecord& record, const TileCell* cell) {
+    const auto earlier = std::find_if(TileRecords.begin(), TileRecords.end(),
+                                      [&](const TileRecord& kept) { return CellAt(kept.Position) == cell; });
+    if (earlier == TileRecords.end()) {
+        TileRecords.push_back(record);
+        return;
+    }
+    LogMessage(GetLogStream(), 0, "Tile \"%s\" at (%g, %g) takes the cell of \"%s\", which is left out",
+               record.Text.c_str(), record.Position.x, record.Position.y, earlier->Text.c_str());
+    *earlier = record;
 }

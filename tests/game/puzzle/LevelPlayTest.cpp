@@ -341,4 +341,45 @@ INSTANTIATE_TEST_SUITE_P(
                       FinishCase{"none_left_wins", "PF", {"command game_interface complete 1"}}),
     [](const ::testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
 
+// Two tiles on one cell are one tile, the later standing: using it uses
+// the cell, so the level can still be won.
+TEST_F(LevelPlay, ALaterTileOnACellReplacesTheEarlierAndTheLevelCanBeWon) {
+    LevelFileData data = level_test::GoldenLevelData();
+    data.Objects.push_back(level_test::Object("weak2", 0.0f, 0.0f));
+    ASSERT_TRUE(Load(WriteLevelFile(data)));
+    EXPECT_TRUE(log.Contains("Tile \"weak\" at (0, 0) takes the cell of \"plate\", which is left out"));
+    StartPlaying();
+    RollWith(Keys(true, false, false, false));
+    EXPECT_TRUE(Sent("command game_interface complete 1"));
+    EXPECT_FALSE(Sent("command game_interface tiles_left 1"));
+}
+
+// One long pass, a stall of seconds, takes the puzzle camera to where it
+// was going and no further: a further pass leaves it there, and it still
+// looks down on the board.
+TEST_F(LevelPlay, ALongPassTakesThePuzzleCameraToItsMarkAndNoFurther) {
+    LoadCross();
+    level->Start();
+    ASSERT_TRUE(PassUntil([&] { return level->LidOpen; }));
+    const auto settled = [&](bool focusToo, const char* after) {
+        const float distance = level->BoxCameraDistance;
+        const D3DXVECTOR3 focus = level->BoxFocus;
+        Pass();
+        EXPECT_FLOAT_EQ(level->BoxCameraDistance, distance) << after;
+        if (focusToo) {
+            EXPECT_NEAR(level->BoxFocus.x, focus.x, 1e-5f) << after;
+            EXPECT_NEAR(level->BoxFocus.y, focus.y, 1e-5f) << after;
+        }
+        EXPECT_GT(level->BoxCamera->FixedEye.z, 0.0f) << after;
+    };
+    // The block lands during the long pass, which moves the focus's mark
+    // for the next; the distance's mark stays.
+    Pass(3.0f);
+    settled(false, "the lid opened");
+    ASSERT_TRUE(PassUntil([&] { return !level->DroppingIn; }));
+    RollWith(Keys(true, false, false, false));
+    Pass(3.0f);
+    settled(true, "the block rolled off the centre");
+}
+
 }  // namespace
