@@ -322,6 +322,7 @@ const ScriptFunction g_ExtraFunctions[] = {
 };
 
 void RegisterFunctionTable(lua_State* state, const ScriptFunction* table) {
+    CollectorHold::Prepare(state);
     for (const ScriptFunction* entry = table; entry->name != nullptr; ++entry) {
         lua_register(state, entry->name, entry->function);
     }

@@ -4,6 +4,8 @@
 
 #include <lua.hpp>
 
+#include "scriptapi/CollectorHold.h"
+
 // One registration entry: a global name and the function scripts reach
 // through it, as Guarded<function>. Every table ends with an entry whose name is null.
 struct ScriptFunction {
@@ -11,12 +13,15 @@ struct ScriptFunction {
     lua_CFunction function;
 };
 
-// Lua built as C++ catches any exception, but a C++ allocation failure would
-// reach the script as an error without a message: it becomes Lua's own
-// out-of-memory message, a run-time error of the calling script. Each
-// entry's function is wrapped so, at no cost to the call.
+// Each entry's function is wrapped so. The collector is held while it runs,
+// so no script finaliser runs while it reads engine memory (see
+// CollectorHold). Lua built as C++ catches any exception, but a C++
+// allocation failure would reach the script as an error without a message:
+// it becomes Lua's own out-of-memory message, a run-time error of the
+// calling script.
 template <lua_CFunction Function>
 int Guarded(lua_State* state) {
+    const CollectorHold hold(state);
     try {
         return Function(state);
     } catch (const std::bad_alloc&) {
@@ -30,7 +35,8 @@ extern const ScriptFunction g_EngineFunctions[];  // the engine's own functions
 extern const ScriptFunction g_GameFunctions[];    // the game's functions
 extern const ScriptFunction g_ExtraFunctions[];   // further game functions
 
-// Stores every entry of the table as a global of the state.
+// Stores every entry of the table as a global of the state, which it
+// prepares for the entries' collector holds first.
 void RegisterFunctionTable(lua_State* state, const ScriptFunction* table);
 // Registers the three tables in their order.
 void RegisterScriptFunctions(lua_State* state);

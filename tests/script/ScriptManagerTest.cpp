@@ -7,6 +7,7 @@
 #include <string>
 
 #include "script/PScriptManager.h"
+#include "support/FinaliserArm.h"
 #include "support/LogCapture.h"
 #include "support/ScriptRun.h"
 #include "support/ScratchFolder.h"
@@ -216,27 +217,19 @@ TEST_F(ScriptManagerTest, EveryScriptGetsReleaseAllAtTheEnd) {
 }
 
 // A reader whose read of its armAt-th command (the command text or the
-// parameters, as armRead says) starts a garbage collection at its first
-// push, which runs the finaliser whenCollected in the middle of the read.
+// parameters, as armRead says) has a garbage collection fall due at its
+// first push. The finaliser whenCollected waits until the reading function
+// has returned: it runs when the parameters' table is made.
 const char* const kArmedReader = R"(
 local function pack(...) return {...} end
-local function arm()
-  collectgarbage()
-  local proxy = newproxy(true)
-  getmetatable(proxy).__gc = whenCollected
-  proxy = nil
-  collectgarbage("stop")
-  collectgarbage("restart")
-end
-collectgarbage("setstepmul", 0)
 seen = ""
 local count = 0
 while true do
   while SetNextCommand(globalObject) do
     count = count + 1
-    if count == armAt and armRead == "command" then arm() end
+    if count == armAt and armRead == "command" then arm(whenCollected) end
     local command = GetCurrentCommand(globalObject)
-    if count == armAt and armRead == "params" then arm() end
+    if count == armAt and armRead == "params" then arm(whenCollected) end
     local params = table.concat(pack(GetCurrentParams(globalObject)), "|")
     seen = seen .. command .. "(" .. params .. ");"
   end
@@ -269,7 +262,7 @@ TEST_P(FinaliserDuringReadTest, CommandBeingReadStaysWholeUntilTheReadEnds) {
     const FinaliserCase& c = GetParam();
     const CPRefPtr<CPLuaScript> script = StartTestScript(
         "reader", std::string("armAt = ") + std::to_string(c.skipped + 1) + " armRead = '" + c.armRead +
-                      "' whenCollected = function() " + c.finaliser + " end\n" + kArmedReader);
+                      "' whenCollected = function() " + c.finaliser + " end\n" + kArmFinaliser + kArmedReader);
     manager->AddScript(script, {});
     script->Update();
     for (int i = 0; i < c.skipped; ++i) {
@@ -301,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
     Finalisers, FinaliserDuringReadTest,
     ::testing::Values(
         FinaliserCase{"MovesOnAndSendsWhileTheCommandIsPushed", 0, "command", kMoveOnAndSend, 0,
-                      std::string("the_command_being_read();") + kSentByTheFinaliser},
+                      std::string("the_command_being_read(its_first_parameter|its_second_parameter);") +
+                          kSentByTheFinaliser},
         FinaliserCase{"MovesOnAndSendsWhileTheParametersArePushed", 0, "params", kMoveOnAndSend, 0,
                       std::string("the_command_being_read(its_first_parameter|its_second_parameter);") +
                           kSentByTheFinaliser},

@@ -11,25 +11,13 @@
 #include "core/PScriptHandles.h"
 #include "core/Settings.h"
 #include "game/puzzle/LevelLife.h"
-#include "scriptapi/ScriptRegistry.h"
+#include "scriptapi/RegisteredNames.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
 #include "support/TestObjects.h"
 
 namespace {
-
-std::vector<std::string> RegisteredNames() {
-    std::vector<std::string> names;
-    for (const ScriptFunction* table : {g_EngineFunctions, g_GameFunctions, g_ExtraFunctions}) {
-        for (const ScriptFunction* entry = table; entry->name != nullptr; ++entry) {
-            if (std::find(names.begin(), names.end(), entry->name) == names.end()) {
-                names.emplace_back(entry->name);
-            }
-        }
-    }
-    return names;
-}
 
 // One character per argument set, in the order the probe calls them: no
 // arguments, tables, forged handles as numbers and texts, other userdata
