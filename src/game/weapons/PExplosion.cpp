@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
@@ -87,7 +88,8 @@ bool CPExplosion::Init(const std::vector<std::string>& params) {
     firstBurst_ = items.Text(14);
     secondBurst_ = items.Text(16);
     thirdBurst_ = items.Text(18);
-    frames_ = FlipBookFrames(columns, rows);
+    columns_ = columns;
+    rows_ = rows;
     SetKind(KindGroup);
 
     const CPRefPtr<CPMaterial> material = Material(kSpriteLayer, "light_nofog.fx", items.Text(0));
@@ -95,7 +97,7 @@ bool CPExplosion::Init(const std::vector<std::string>& params) {
         const CPRefPtr<CPSprite> sprite(new CPSprite(size_ - static_cast<float>(i) * sizeStep));
         AddSpriteObject(sprite, material, static_cast<float>(i) * depthStep);
         sprite->SetAngle(UnitRand() * 2.0f * plat::gfxx::D3DX_PI);
-        const D3DXVECTOR4& first = frames_.front();
+        const D3DXVECTOR4 first = GetFrameRect(0);
         sprite->SetTextureRect(first.x, first.y, first.z, first.w);
         sprites_.push_back(sprite);
     }
@@ -127,6 +129,8 @@ CPRefPtr<CPGameObject> CPExplosion::AddSpriteObject(const CPRefPtr<CPSprite>& sp
     AddChild(object);
     return object;
 }
+
+D3DXVECTOR4 CPExplosion::GetFrameRect(int32_t frame) const { return FlipBookFrame(columns_, rows_, frame); }
 
 CPGameObject* CPExplosion::GlowObject() const {
     for (const CPRefPtr<CPGameObject>& child : GetChildren()) {
@@ -167,18 +171,22 @@ void CPExplosion::CopyExplosionFields(CPExplosion& clone) {
     // The copied children stand where the prototype's do.
     const std::vector<CPRefPtr<CPGameObject>>& mine = GetChildren();
     const std::vector<CPRefPtr<CPGameObject>>& theirs = clone.GetChildren();
+    std::unordered_map<const CPRenderable*, size_t> stackPlace;
+    for (size_t i = 0; i < sprites_.size(); ++i) {
+        stackPlace.emplace(sprites_[i].Get(), i);
+    }
     clone.sprites_.assign(sprites_.size(), nullptr);
     for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
         const CPRenderable* const part = mine[i]->GetRenderable().Get();
-        const auto sprite = std::find_if(sprites_.begin(), sprites_.end(),
-                                         [part](const CPRefPtr<CPSprite>& own) { return own.Get() == part; });
-        if (sprite != sprites_.end()) {
-            clone.sprites_[sprite - sprites_.begin()] = CopySprite(**sprite, *theirs[i]);
+        const auto sprite = stackPlace.find(part);
+        if (sprite != stackPlace.end()) {
+            clone.sprites_[sprite->second] = CopySprite(*sprites_[sprite->second], *theirs[i]);
         } else if (part == glow_.Get()) {
             clone.glow_ = CopySprite(*glow_, *theirs[i]);
         }
     }
-    clone.frames_ = frames_;
+    clone.columns_ = columns_;
+    clone.rows_ = rows_;
 }
 
 void CPExplosion::Launch(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float damageOverride,
@@ -223,7 +231,9 @@ void CPExplosion::SpawnFirstBurst() const {
         record.size = 0.7f;
         record.growth = 5.4f + 1.8f * UnitRand();
         record.life = 0.5f + 0.4f * UnitRand();
-        SpawnParticle(record);
+        if (!SpawnParticle(record)) {
+            break;
+        }
     }
 }
 
@@ -240,7 +250,9 @@ void CPExplosion::SpawnSecondBurst() const {
         record.size = 2.7f;
         record.growth = 0.4f + 1.8f * UnitRand();
         record.life = 2.2f + 2.0f * UnitRand();
-        SpawnParticle(record);
+        if (!SpawnParticle(record)) {
+            break;
+        }
     }
 }
 
@@ -312,7 +324,7 @@ bool CPExplosion::Update() {
     }
     Flash();
     FaceCamera();
-    const D3DXVECTOR4& rect = frames_[static_cast<size_t>(currentFrame_)];
+    const D3DXVECTOR4 rect = GetFrameRect(currentFrame_);
     for (const CPRefPtr<CPSprite>& sprite : sprites_) {
         sprite->SetTextureRect(rect.x, rect.y, rect.z, rect.w);
     }

@@ -43,7 +43,7 @@ public:
     const CPRefPtr<CPSprite>& GetGlowSprite() const { return glow_; }
     const plat::gfx::D3DLIGHT9& GetLight() const { return light_; }
     // Left, top, right, bottom of a flip-book frame.
-    const plat::gfxx::D3DXVECTOR4& GetFrameRect(int32_t frame) const { return frames_[frame]; }
+    plat::gfxx::D3DXVECTOR4 GetFrameRect(int32_t frame) const;
 
 private:
     void ReadLight(const plat::gfxx::D3DXVECTOR3& colour);
@@ -73,7 +73,8 @@ private:
     std::string spareName_;
     std::vector<CPRefPtr<CPSprite>> sprites_;
     CPRefPtr<CPSprite> glow_;
-    std::vector<plat::gfxx::D3DXVECTOR4> frames_;
+    int32_t columns_ = 1;
+    int32_t rows_ = 1;
     float size_ = 0.0f;
     std::string thirdBurst_;
     std::string secondBurst_;
