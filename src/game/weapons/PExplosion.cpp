@@ -38,6 +38,13 @@ constexpr double kSmallestSize = 0.01;
 // Below this an object counts as standing at the centre of the blast.
 constexpr float kTinyDistance = 1e-6f;
 
+// The flip-book must run through while the explosion's clock still moves:
+// at a rate of 0 or less, or one that needs more than a day, it would stand
+// until the level stops.
+NumberRange FrameRateRange(int32_t frames) {
+    return {static_cast<double>(frames) / kLongestTime, kMostAmount};
+}
+
 CPRefPtr<CPMaterial> Material(int32_t layer, const char* effect, const std::string& texture) {
     CPMaterialManager* const materials = GetMaterialManager();
     return materials != nullptr ? materials->GetMaterial(layer, effect, {texture}) : nullptr;
@@ -69,7 +76,7 @@ bool CPExplosion::Init(const std::vector<std::string>& params) {
     damageFactor_ = items.Number(5, "damage factor", kAnyAmount);
     const int32_t columns = items.Whole(6, "flip-book columns", {1, kMostFrames});
     const int32_t rows = items.Whole(7, "flip-book rows", {1, static_cast<double>(kMostFrames / std::max(columns, 1))});
-    frameRate_ = items.Number(8, "frame rate", kAnyAmount);
+    frameRate_ = items.Number(8, "frame rate", FrameRateRange(columns * rows));
     size_ = items.Number(9, "size", {kSmallestSize, kFarthest});
     spriteCount_ = items.Whole(10, "sprite count", {0, kMostSprites});
     const float sizeStep = items.Number(11, "size step", kAnyDistance);

@@ -24,8 +24,9 @@ public:
     // One flip-book frame; false once the flip-book has run through.
     bool Update() override;
     // The twenty items of the table; false for a number out of its range: a
-    // flip-book without columns or rows, a negative sprite count, a size too
-    // small to reach anything among them.
+    // flip-book without columns or rows, a frame rate that cannot run it
+    // through within a day, a negative sprite count, a size too small to
+    // reach anything among them.
     bool Init(const std::vector<std::string>& params) override;
     std::vector<std::string> GetFollowUps() const override { return debris_; }
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
