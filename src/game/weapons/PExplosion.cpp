@@ -37,12 +37,21 @@ constexpr double kMostSprites = 1024.0;
 constexpr double kSmallestSize = 0.01;
 // Below this an object counts as standing at the centre of the blast.
 constexpr float kTinyDistance = 1e-6f;
+// Damage one blast gives, however large its factor and size.
+constexpr float kMostDamage = static_cast<float>(kMostAmount);
 
 // The flip-book must run through while the explosion's clock still moves:
 // at a rate of 0 or less, or one that needs more than a day, it would stand
 // until the level stops.
 NumberRange FrameRateRange(int32_t frames) {
     return {static_cast<double>(frames) / kLongestTime, kMostAmount};
+}
+
+// The impulse cut to the most speed it may give a body of the mass.
+D3DXVECTOR3 BoundedPush(const D3DXVECTOR3& impulse, float mass) {
+    const float most = CPExplosion::kMostPushSpeed * std::max(mass, 0.0f);
+    const float length = plat::gfxx::D3DXVec3Length(&impulse);
+    return length > most ? impulse * (most / length) : impulse;
 }
 
 CPRefPtr<CPMaterial> Material(int32_t layer, const char* effect, const std::string& texture) {
@@ -306,7 +315,8 @@ void CPExplosion::PushAndDamage(const D3DXVECTOR3& centre) const {
 }
 
 // Reach left k = 1.5 size - distance, not clamped: an object whose centre
-// lies beyond the reach but whose bounds meet it is pulled inwards.
+// lies beyond the reach but whose bounds meet it is pulled inwards. Push
+// and damage grow with k but stay within what one blast may give.
 void CPExplosion::PushObject(CPGameObject& object, const D3DXVECTOR3& centre) const {
     const D3DXVECTOR3 offset = object.GetPosition() - centre;
     const float distance = plat::gfxx::D3DXVec3Length(&offset);
@@ -317,11 +327,12 @@ void CPExplosion::PushObject(CPGameObject& object, const D3DXVECTOR3& centre) co
     point.x += half.x * (0.5f * UnitRand() - 0.25f);
     point.y += half.y * (0.5f * UnitRand() - 0.25f);
     point.z += half.z * (0.5f * UnitRand() - 0.25f);
-    object.GetPhysicData()->GetRigidBody()->ApplyImpulse(ToKit(away * (pushFactor_ * reachLeft)), ToKit(point));
+    plat::physics::RigidBody& body = *object.GetPhysicData()->GetRigidBody();
+    body.ApplyImpulse(ToKit(BoundedPush(away * (pushFactor_ * reachLeft), body.GetMass())), ToKit(point));
 
     D3DXVECTOR3 flat(away.x, away.y, 0.0f);
     plat::gfxx::D3DXVec3Normalize(&flat, &flat);
-    const float damage = std::max(0.0f, reachLeft * damageFactor_);
+    const float damage = std::clamp(reachLeft * damageFactor_, 0.0f, kMostDamage);
     object.SendDamage(object.GetPosition(), -flat, damage, 0, variant_ != 0);
 }
 
