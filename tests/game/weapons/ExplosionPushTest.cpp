@@ -77,12 +77,13 @@ TEST_F(ExplosionOnBullet, AHugeBlastThrowsTheCarNoFasterThanTheMostPushSpeed) {
     EXPECT_GT(damage_.hits[0].amount, 0.0f);
     EXPECT_LE(damage_.hits[0].amount, static_cast<float>(kMostAmount));
 
+    EXPECT_LE(Speed(), CPExplosion::kMostPushSpeed * 1.001f) << "what the blast gave";
     float fastest = Speed();
     for (int step = 0; step < static_cast<int>(3.0f / car_test::kStep); ++step) {
         Steps(1);
         fastest = std::max(fastest, Speed());
     }
-    EXPECT_LE(fastest, CPExplosion::kMostPushSpeed * 1.001f);
+    EXPECT_LE(fastest, CPExplosion::kMostPushSpeed * 1.001f) << "tumbling over the ground adds no speed";
     const kit::Vec3 at = Body(*car_).GetPos();
     EXPECT_GT(at.x, kCarAt.x + 1.0f) << "thrown away from the blast";
     EXPECT_LT(std::hypot(at.x - kCarAt.x, at.y - kCarAt.y), 3.0f * CPExplosion::kMostPushSpeed)
