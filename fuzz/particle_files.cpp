@@ -2,8 +2,9 @@
 // "Data\particlesystems.dat", "Data\flames.dat") from arbitrary bytes: no
 // crash, and nothing read is longer than the input. Then the same bytes
 // stand for all four files of the particle manager, and its flames and
-// emitter definitions emit for some frames of a pass and one frame of
-// years while the manager moves what they spawned: no crash, no hang.
+// emitter definitions emit for some frames of a pass, one frame of years
+// and a minute of one-second frames while the manager moves what they
+// spawned: no crash, no hang, no pile of particles past the budget.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ namespace {
 constexpr size_t kMostSystems = 16;
 constexpr float kInterval = 0.05f;
 constexpr float kFrames[] = {0.02f, 0.5f, 1e9f, 0.02f};
+// Long frames after them, each emitting as much as a system emits in a
+// pass, for particles that outlive them all to pile up.
+constexpr int kSecondFrames = 60;
 
 std::vector<std::string> ReadAll(const uint8_t* data, size_t size) {
     const auto length = static_cast<int32_t>(size);
@@ -40,6 +44,16 @@ std::vector<std::string> ReadAll(const uint8_t* data, size_t size) {
     return emitters;
 }
 
+void RunPass(CPParticlesManager& manager, const std::vector<CPRefPtr<CPParticleSystem>>& systems, float frame) {
+    DeltaTime = frame;
+    for (const CPRefPtr<CPParticleSystem>& system : systems) {
+        if (!system->IsKilled()) {
+            system->Update();
+        }
+    }
+    manager.Update();
+}
+
 void Emit(CPParticlesManager& manager, const std::vector<std::string>& emitters) {
     std::vector<CPRefPtr<CPParticleSystem>> systems;
     for (size_t type = 0; type < manager.GetFlameCount() && type < kMostSystems; ++type) {
@@ -53,13 +67,10 @@ void Emit(CPParticlesManager& manager, const std::vector<std::string>& emitters)
         system->Begin();
     }
     for (const float frame : kFrames) {
-        DeltaTime = frame;
-        for (const CPRefPtr<CPParticleSystem>& system : systems) {
-            if (!system->IsKilled()) {
-                system->Update();
-            }
-        }
-        manager.Update();
+        RunPass(manager, systems, frame);
+    }
+    for (int second = 0; second < kSecondFrames; ++second) {
+        RunPass(manager, systems, 1.0f);
     }
 }
 

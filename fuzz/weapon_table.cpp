@@ -1,8 +1,10 @@
 // Reading the weapon table "Data\weapons.dat" from arbitrary bytes, then
-// making its weapons and firing each of them through some frames of the
-// weapons task and one frame of years, with the particle manager of the
-// game's own particle files taking what they spawn: no crash, no hang, and
-// nothing read is longer than the input.
+// making its weapons and firing every one of them on each pass of a second
+// of the weapons task, as a script firing every pass would, then running a
+// frame of years and some frames after it, with the particle manager of the
+// game's own particle files taking what they spawn: no crash, no hang, no
+// pile of shots or particles past their budgets, and nothing read is
+// longer than the input.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -18,7 +20,9 @@
 
 namespace {
 
-constexpr float kFrames[] = {0.05f, 0.05f, 0.05f, 0.05f, 1e9f, 0.05f, 0.05f, 0.05f};
+constexpr int kFiringPasses = 60;
+constexpr float kFiringPass = 1.0f / 60.0f;
+constexpr float kFramesAfter[] = {1e9f, 0.05f, 0.05f, 0.05f};
 
 CPParticlesManager* g_Particles = nullptr;
 
@@ -34,18 +38,25 @@ void CheckLines(const uint8_t* data, size_t size, std::set<std::string>& names) 
     });
 }
 
+void RunPass(CPWeaponsSystem& weapons, float frame) {
+    DeltaTime = frame;
+    weapons.Update();
+    g_Particles->Update();
+}
+
 void FireEvery(const uint8_t* data, size_t size, const std::set<std::string>& names) {
     CPRefPtr<CPWeaponsSystem> weapons(new CPWeaponsSystem);
     weapons->LoadTable(data, static_cast<int32_t>(size));
     const plat::gfxx::D3DXVECTOR3 origin(0.0f, 0.0f, 1.0f);
     const plat::gfxx::D3DXVECTOR3 ahead(1.0f, 0.5f, 0.25f);
-    for (const std::string& name : names) {
-        weapons->Fire(name, origin, ahead, -1.0f, nullptr);
+    for (int pass = 0; pass < kFiringPasses; ++pass) {
+        for (const std::string& name : names) {
+            weapons->Fire(name, origin, ahead, -1.0f, nullptr);
+        }
+        RunPass(*weapons, kFiringPass);
     }
-    for (const float frame : kFrames) {
-        DeltaTime = frame;
-        weapons->Update();
-        g_Particles->Update();
+    for (const float frame : kFramesAfter) {
+        RunPass(*weapons, frame);
     }
     weapons->ClearShots();
     weapons = nullptr;

@@ -5,6 +5,7 @@
 #include "core/CheckedNumber.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
+#include "core/TextUtils.h"
 #include "platform/Random.h"
 #include "scene/PQuadListEx.h"
 #include "scene/ParticleFiles.h"
@@ -140,6 +141,7 @@ bool CPParticlesManager::LoadFlames() {
 }
 
 void CPParticlesManager::Update() {
+    refusals_.EndPass();
     CPRender* const render = GetRender();
     const CPRefPtr<CPRenderBlock> block = render != nullptr ? render->GetRenderBlock() : nullptr;
     // Follow-ups spawned while a list updates may append definitions; the
@@ -156,19 +158,42 @@ void CPParticlesManager::Update() {
         }
         ++it;
     }
+    CountLiveParticles();
 }
 
-void CPParticlesManager::SpawnParticle(const ParticleSpawnRecord& record) {
-    const QuadParticle particle = MakeParticle(record);
+void CPParticlesManager::CountLiveParticles() {
+    size_t live = 0;
+    for (const CPRefPtr<CPQuadList>& definition : active_) {
+        live += definition->GetParticles().size();
+    }
+    liveParticles_ = static_cast<int32_t>(live);
+}
+
+bool CPParticlesManager::SpawnParticle(const ParticleSpawnRecord& record) {
     const auto found = definitions_.find(record.name);
     if (found == definitions_.end()) {
-        return;
+        return false;
+    }
+    if (liveParticles_ >= kMostLiveParticles) {
+        RefuseParticle(record.name);
+        return false;
     }
     const CPRefPtr<CPQuadList>& definition = found->second;
     if (!definition->HasParticles()) {
         active_.push_back(definition);
     }
-    definition->AddQuad(particle);
+    definition->AddQuad(MakeParticle(record));
+    ++liveParticles_;
+    return true;
+}
+
+void CPParticlesManager::RefuseParticle(const std::string& name) {
+    if (refusals_.Refuse()) {
+        LogMessage(GetLogStream(), 0,
+                   "Particle \"%s\" not spawned: %d particles live, the most there can be; further particles are "
+                   "refused while they are\n",
+                   ClipForLog(name).c_str(), kMostLiveParticles);
+    }
 }
 
 void CPParticlesManager::ClearAll() {
@@ -176,6 +201,8 @@ void CPParticlesManager::ClearAll() {
         definition->Clear();
     }
     active_.clear();
+    liveParticles_ = 0;
+    refusals_.Reset();
 }
 
 CPRefPtr<CPParticleSystem> CPParticlesManager::CloneFlame(int32_t flameType) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/PTask.h"
+#include "core/RefusalEpisode.h"
 #include "scene/PParticleSystem.h"
 #include "scene/PQuadList.h"
 #include "scene/ParticleEmitterDef.h"
@@ -26,6 +27,10 @@ public:
     static constexpr int32_t kOrderKey = 9000;
     static constexpr int32_t kParticleLayer = 22;
     static constexpr int32_t kSpotLayer = 20;
+    // Particles alive at once, at most: twenty launches of a full burst.
+    // Counts multiply (debris fanning out into bursts, bursts fired every
+    // pass, particles that live a day), so a spawn past it is refused.
+    static constexpr int32_t kMostLiveParticles = 200000;
 
     CPParticlesManager();
     ~CPParticlesManager() override;
@@ -40,8 +45,11 @@ public:
     void Update() override;
 
     // A particle of the record's definition; a name that names none spawns
-    // nothing. The record is not changed.
-    void SpawnParticle(const ParticleSpawnRecord& record);
+    // nothing. The record is not changed. While the live particles fill
+    // their budget the particle is refused, the first refusal of an episode
+    // with a log line. False when nothing was spawned: a burst of the record
+    // can stop there.
+    bool SpawnParticle(const ParticleSpawnRecord& record);
     // Every definition drops its particles.
     void ClearAll();
     // A copy of the flame of that type, or none for a type without a flame.
@@ -65,11 +73,16 @@ private:
     bool LoadEmitterDefinitions();
     bool LoadFlames();
     void AddDefinition(const QuadDefinitionLine& line, int32_t baseLayer, bool spots);
+    void CountLiveParticles();
+    void RefuseParticle(const std::string& name);
 
     std::vector<CPRefPtr<CPParticleSystem>> flames_;
     std::unordered_map<std::string, CPRefPtr<CPQuadList>> definitions_;
     std::list<CPRefPtr<CPQuadList>> active_;
     std::unordered_map<std::string, ParticleEmitterDef> emitters_;
+    // Particles of the active definitions, counted anew each pass.
+    int32_t liveParticles_ = 0;
+    RefusalEpisode refusals_;
 };
 
 // The manager, from its construction to its destruction; null otherwise.

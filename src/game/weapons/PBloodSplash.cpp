@@ -52,11 +52,13 @@ void CPBloodSplash::Launch(const D3DXVECTOR3& position, const D3DXVECTOR3& direc
     // other burst.
     int32_t spots = 0;
     for (int32_t i = 0; i < rays_ && spots < ShotItems::kMostParticles; ++i) {
-        ThrowRay(n, spots);
+        if (!ThrowRay(n, spots)) {
+            break;
+        }
     }
 }
 
-void CPBloodSplash::ThrowRay(const D3DXVECTOR3& direction, int32_t& spots) const {
+bool CPBloodSplash::ThrowRay(const D3DXVECTOR3& direction, int32_t& spots) const {
     ParticleSpawnRecord record;
     record.name = spot_;
     record.position = launchPosition_;
@@ -65,15 +67,15 @@ void CPBloodSplash::ThrowRay(const D3DXVECTOR3& direction, int32_t& spots) const
     record.life = kShortestLife + UnitRand() * kLifeRange;
     const float baseSize = smallest_ + UnitRand() * (largest_ - smallest_);
     const float turn = UnitRand() * spread_ - spread_ / 2.0f;
-    SpawnTrail(record, TurnedAboutZ(direction, plat::gfxx::D3DXToRadian(turn)), baseSize, spots);
+    return SpawnTrail(record, TurnedAboutZ(direction, plat::gfxx::D3DXToRadian(turn)), baseSize, spots);
 }
 
 // Spots along the ray, shrinking towards its end.
-void CPBloodSplash::SpawnTrail(ParticleSpawnRecord& record, const D3DXVECTOR3& direction, float baseSize,
+bool CPBloodSplash::SpawnTrail(ParticleSpawnRecord& record, const D3DXVECTOR3& direction, float baseSize,
                                int32_t& spots) const {
     const float trail = UnitRand() * kLongestTrail;
     if (!(trail > 0.0f)) {
-        return;
+        return true;
     }
     for (float t = 0.0f; t < trail && spots < ShotItems::kMostParticles; ++spots) {
         const float step = UnitRand() * largest_;
@@ -82,7 +84,10 @@ void CPBloodSplash::SpawnTrail(ParticleSpawnRecord& record, const D3DXVECTOR3& d
         record.velocity.y = 0.0f;
         record.velocity.z = UnitRand() * 2.0f * plat::gfxx::D3DX_PI;
         record.size = (trail - t) * baseSize / trail;
-        SpawnParticle(record);
+        if (!SpawnParticle(record)) {
+            return false;
+        }
         t += step;
     }
+    return true;
 }

@@ -28,9 +28,9 @@ public:
 
 private:
     // Both count the spots of the launch and stop at the most a launch
-    // spawns.
-    void ThrowRay(const plat::gfxx::D3DXVECTOR3& direction, int32_t& spots) const;
-    void SpawnTrail(ParticleSpawnRecord& record, const plat::gfxx::D3DXVECTOR3& direction, float baseSize,
+    // spawns; false once no spot can be spawned.
+    bool ThrowRay(const plat::gfxx::D3DXVECTOR3& direction, int32_t& spots) const;
+    bool SpawnTrail(ParticleSpawnRecord& record, const plat::gfxx::D3DXVECTOR3& direction, float baseSize,
                     int32_t& spots) const;
 
     std::string spot_;

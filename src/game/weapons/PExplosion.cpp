@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
@@ -36,6 +37,22 @@ constexpr double kMostSprites = 1024.0;
 constexpr double kSmallestSize = 0.01;
 // Below this an object counts as standing at the centre of the blast.
 constexpr float kTinyDistance = 1e-6f;
+// Damage one blast gives, however large its factor and size.
+constexpr float kMostDamage = static_cast<float>(kMostAmount);
+
+// The flip-book must run through while the explosion's clock still moves:
+// at a rate of 0 or less, or one that needs more than a day, it would stand
+// until the level stops.
+NumberRange FrameRateRange(int32_t frames) {
+    return {static_cast<double>(frames) / kLongestTime, kMostAmount};
+}
+
+// The impulse cut to the most speed it may give a body of the mass.
+D3DXVECTOR3 BoundedPush(const D3DXVECTOR3& impulse, float mass) {
+    const float most = CPExplosion::kMostPushSpeed * std::max(mass, 0.0f);
+    const float length = plat::gfxx::D3DXVec3Length(&impulse);
+    return length > most ? impulse * (most / length) : impulse;
+}
 
 CPRefPtr<CPMaterial> Material(int32_t layer, const char* effect, const std::string& texture) {
     CPMaterialManager* const materials = GetMaterialManager();
@@ -68,7 +85,7 @@ bool CPExplosion::Init(const std::vector<std::string>& params) {
     damageFactor_ = items.Number(5, "damage factor", kAnyAmount);
     const int32_t columns = items.Whole(6, "flip-book columns", {1, kMostFrames});
     const int32_t rows = items.Whole(7, "flip-book rows", {1, static_cast<double>(kMostFrames / std::max(columns, 1))});
-    frameRate_ = items.Number(8, "frame rate", kAnyAmount);
+    frameRate_ = items.Number(8, "frame rate", FrameRateRange(columns * rows));
     size_ = items.Number(9, "size", {kSmallestSize, kFarthest});
     spriteCount_ = items.Whole(10, "sprite count", {0, kMostSprites});
     const float sizeStep = items.Number(11, "size step", kAnyDistance);
@@ -87,7 +104,8 @@ bool CPExplosion::Init(const std::vector<std::string>& params) {
     firstBurst_ = items.Text(14);
     secondBurst_ = items.Text(16);
     thirdBurst_ = items.Text(18);
-    frames_ = FlipBookFrames(columns, rows);
+    columns_ = columns;
+    rows_ = rows;
     SetKind(KindGroup);
 
     const CPRefPtr<CPMaterial> material = Material(kSpriteLayer, "light_nofog.fx", items.Text(0));
@@ -95,7 +113,7 @@ bool CPExplosion::Init(const std::vector<std::string>& params) {
         const CPRefPtr<CPSprite> sprite(new CPSprite(size_ - static_cast<float>(i) * sizeStep));
         AddSpriteObject(sprite, material, static_cast<float>(i) * depthStep);
         sprite->SetAngle(UnitRand() * 2.0f * plat::gfxx::D3DX_PI);
-        const D3DXVECTOR4& first = frames_.front();
+        const D3DXVECTOR4 first = GetFrameRect(0);
         sprite->SetTextureRect(first.x, first.y, first.z, first.w);
         sprites_.push_back(sprite);
     }
@@ -127,6 +145,8 @@ CPRefPtr<CPGameObject> CPExplosion::AddSpriteObject(const CPRefPtr<CPSprite>& sp
     AddChild(object);
     return object;
 }
+
+D3DXVECTOR4 CPExplosion::GetFrameRect(int32_t frame) const { return FlipBookFrame(columns_, rows_, frame); }
 
 CPGameObject* CPExplosion::GlowObject() const {
     for (const CPRefPtr<CPGameObject>& child : GetChildren()) {
@@ -167,18 +187,22 @@ void CPExplosion::CopyExplosionFields(CPExplosion& clone) {
     // The copied children stand where the prototype's do.
     const std::vector<CPRefPtr<CPGameObject>>& mine = GetChildren();
     const std::vector<CPRefPtr<CPGameObject>>& theirs = clone.GetChildren();
+    std::unordered_map<const CPRenderable*, size_t> stackPlace;
+    for (size_t i = 0; i < sprites_.size(); ++i) {
+        stackPlace.emplace(sprites_[i].Get(), i);
+    }
     clone.sprites_.assign(sprites_.size(), nullptr);
     for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
         const CPRenderable* const part = mine[i]->GetRenderable().Get();
-        const auto sprite = std::find_if(sprites_.begin(), sprites_.end(),
-                                         [part](const CPRefPtr<CPSprite>& own) { return own.Get() == part; });
-        if (sprite != sprites_.end()) {
-            clone.sprites_[sprite - sprites_.begin()] = CopySprite(**sprite, *theirs[i]);
+        const auto sprite = stackPlace.find(part);
+        if (sprite != stackPlace.end()) {
+            clone.sprites_[sprite->second] = CopySprite(*sprites_[sprite->second], *theirs[i]);
         } else if (part == glow_.Get()) {
             clone.glow_ = CopySprite(*glow_, *theirs[i]);
         }
     }
-    clone.frames_ = frames_;
+    clone.columns_ = columns_;
+    clone.rows_ = rows_;
 }
 
 void CPExplosion::Launch(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float damageOverride,
@@ -223,7 +247,9 @@ void CPExplosion::SpawnFirstBurst() const {
         record.size = 0.7f;
         record.growth = 5.4f + 1.8f * UnitRand();
         record.life = 0.5f + 0.4f * UnitRand();
-        SpawnParticle(record);
+        if (!SpawnParticle(record)) {
+            break;
+        }
     }
 }
 
@@ -240,7 +266,9 @@ void CPExplosion::SpawnSecondBurst() const {
         record.size = 2.7f;
         record.growth = 0.4f + 1.8f * UnitRand();
         record.life = 2.2f + 2.0f * UnitRand();
-        SpawnParticle(record);
+        if (!SpawnParticle(record)) {
+            break;
+        }
     }
 }
 
@@ -287,7 +315,8 @@ void CPExplosion::PushAndDamage(const D3DXVECTOR3& centre) const {
 }
 
 // Reach left k = 1.5 size - distance, not clamped: an object whose centre
-// lies beyond the reach but whose bounds meet it is pulled inwards.
+// lies beyond the reach but whose bounds meet it is pulled inwards. Push
+// and damage grow with k but stay within what one blast may give.
 void CPExplosion::PushObject(CPGameObject& object, const D3DXVECTOR3& centre) const {
     const D3DXVECTOR3 offset = object.GetPosition() - centre;
     const float distance = plat::gfxx::D3DXVec3Length(&offset);
@@ -298,11 +327,12 @@ void CPExplosion::PushObject(CPGameObject& object, const D3DXVECTOR3& centre) co
     point.x += half.x * (0.5f * UnitRand() - 0.25f);
     point.y += half.y * (0.5f * UnitRand() - 0.25f);
     point.z += half.z * (0.5f * UnitRand() - 0.25f);
-    object.GetPhysicData()->GetRigidBody()->ApplyImpulse(ToKit(away * (pushFactor_ * reachLeft)), ToKit(point));
+    plat::physics::RigidBody& body = *object.GetPhysicData()->GetRigidBody();
+    body.ApplyImpulse(ToKit(BoundedPush(away * (pushFactor_ * reachLeft), body.GetMass())), ToKit(point));
 
     D3DXVECTOR3 flat(away.x, away.y, 0.0f);
     plat::gfxx::D3DXVec3Normalize(&flat, &flat);
-    const float damage = std::max(0.0f, reachLeft * damageFactor_);
+    const float damage = std::clamp(reachLeft * damageFactor_, 0.0f, kMostDamage);
     object.SendDamage(object.GetPosition(), -flat, damage, 0, variant_ != 0);
 }
 
@@ -312,7 +342,7 @@ bool CPExplosion::Update() {
     }
     Flash();
     FaceCamera();
-    const D3DXVECTOR4& rect = frames_[static_cast<size_t>(currentFrame_)];
+    const D3DXVECTOR4 rect = GetFrameRect(currentFrame_);
     for (const CPRefPtr<CPSprite>& sprite : sprites_) {
         sprite->SetTextureRect(rect.x, rect.y, rect.z, rect.w);
     }

@@ -17,6 +17,10 @@
 class CPExplosion : public CPShot {
 public:
     static constexpr float kFlashTime = 0.4f;
+    // The most change of speed (world units a second) one blast gives a
+    // body, however large its push factor and size: it throws a car hard
+    // but keeps it in the level.
+    static constexpr float kMostPushSpeed = 50.0f;
 
     CPExplosion(const std::string& weaponName, uint8_t variant) : CPShot(weaponName), variant_(variant) {}
 
@@ -24,8 +28,9 @@ public:
     // One flip-book frame; false once the flip-book has run through.
     bool Update() override;
     // The twenty items of the table; false for a number out of its range: a
-    // flip-book without columns or rows, a negative sprite count, a size too
-    // small to reach anything among them.
+    // flip-book without columns or rows, a frame rate that cannot run it
+    // through within a day, a negative sprite count, a size too small to
+    // reach anything among them.
     bool Init(const std::vector<std::string>& params) override;
     std::vector<std::string> GetFollowUps() const override { return debris_; }
     void Launch(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& direction,
@@ -43,7 +48,7 @@ public:
     const CPRefPtr<CPSprite>& GetGlowSprite() const { return glow_; }
     const plat::gfx::D3DLIGHT9& GetLight() const { return light_; }
     // Left, top, right, bottom of a flip-book frame.
-    const plat::gfxx::D3DXVECTOR4& GetFrameRect(int32_t frame) const { return frames_[frame]; }
+    plat::gfxx::D3DXVECTOR4 GetFrameRect(int32_t frame) const;
 
 private:
     void ReadLight(const plat::gfxx::D3DXVECTOR3& colour);
@@ -73,7 +78,8 @@ private:
     std::string spareName_;
     std::vector<CPRefPtr<CPSprite>> sprites_;
     CPRefPtr<CPSprite> glow_;
-    std::vector<plat::gfxx::D3DXVECTOR4> frames_;
+    int32_t columns_ = 1;
+    int32_t rows_ = 1;
     float size_ = 0.0f;
     std::string thirdBurst_;
     std::string secondBurst_;

@@ -45,14 +45,13 @@ bool CPPlazma::Init(const std::vector<std::string>& params) {
     SetKind(KindGroup);
     shotWeapon_ = items.Text(10);
     frameCount_ = columns_ * rows_;
-    frames_ = FlipBookFrames(columns_, rows_);
     const CPRefPtr<CPMaterial> material = ShotMaterial(kLayerBase + layer, items.Text(4), items.Text(5));
     for (int32_t i = 0; i < spriteCount_; ++i) {
         const CPRefPtr<CPSprite> sprite(new CPSprite(size));
         const CPRefPtr<CPGameObject> object = NewSpriteObject(kSpriteName, sprite, material);
         object->SetPosition(OnCloud(cloudRadius_));
         AddChild(object);
-        ShowFrame(*sprite, frames_.front());
+        ShowFrame(*sprite, FlipBookFrame(columns_, rows_, 0));
         sprites_.push_back(sprite);
     }
     return CPShot::Init(params);
@@ -70,7 +69,6 @@ CPRefPtr<CPShot> CPPlazma::Clone() {
     clone->frameTime_ = frameTime_;
     clone->shotWeapon_ = shotWeapon_;
     clone->frameCount_ = frameCount_;
-    clone->frames_ = frames_;
     // The copied sprite objects come first among the clone's children.
     for (const CPRefPtr<CPGameObject>& child : clone->GetChildren()) {
         if (clone->sprites_.size() >= static_cast<size_t>(spriteCount_)) {
@@ -99,7 +97,7 @@ void CPPlazma::Scatter() {
         child->UpdateTransform();
     }
     for (const CPRefPtr<CPSprite>& sprite : sprites_) {
-        ShowFrame(*sprite, frames_.front());
+        ShowFrame(*sprite, FlipBookFrame(columns_, rows_, 0));
     }
 }
 
@@ -135,7 +133,7 @@ void CPPlazma::Contract(int32_t frame) {
         child->SetPosition(UnitOrZero(child->GetPosition()) * radius);
     }
     for (const CPRefPtr<CPSprite>& sprite : sprites_) {
-        ShowFrame(*sprite, frames_[static_cast<size_t>(frame)]);
+        ShowFrame(*sprite, FlipBookFrame(columns_, rows_, frame));
         sprite->SetColour((alpha << 24) | 0x00FFFFFFu);
     }
 }

@@ -51,7 +51,6 @@ private:
     int32_t rows_ = 0;
     float frameTime_ = 0.0f;
     int32_t frameCount_ = 0;
-    std::vector<plat::gfxx::D3DXVECTOR4> frames_;
     std::vector<CPRefPtr<CPSprite>> sprites_;
     CPRefPtr<CPGameObject> carrier_;
 };

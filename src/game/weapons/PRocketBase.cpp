@@ -50,14 +50,14 @@ bool CPRocketBase::CrossRay(RayQuery& query) const {
     return CrossSideRay(query, playerSide_ != 0);
 }
 
-void CPRocketBase::SpawnPuff(const D3DXVECTOR3& position) const {
+bool CPRocketBase::SpawnPuff(const D3DXVECTOR3& position) const {
     ParticleSpawnRecord record;
     record.name = trailParticle_;
     record.position = position;
     record.size = puffSize_;
     record.life = puffLife_;
     record.fade = true;
-    SpawnParticle(record);
+    return SpawnParticle(record);
 }
 
 void CPRocketBase::Explode(const D3DXVECTOR3& position, const D3DXVECTOR3& direction) const {

@@ -33,20 +33,20 @@ protected:
     void StartFlight(float damageOverride);
     // The segment test of the shot's side; no level, no hit.
     bool CrossRay(RayQuery& query) const;
-    void SpawnPuff(const plat::gfxx::D3DXVECTOR3& position) const;
+    // False when no puff was spawned.
+    bool SpawnPuff(const plat::gfxx::D3DXVECTOR3& position) const;
     // Spawns a puff at each interval passed since the last one, handing the
     // flight time of each to place; none without a positive interval. Init
     // refuses a positive interval too short to advance the trail. A step
-    // longer than a launch's worth of puffs (a frame of hours) drops the
-    // puffs beyond.
+    // longer than a launch's worth of puffs (a frame of hours), or a puff
+    // that cannot be spawned, drops the puffs beyond.
     template <class Place>
     void SpawnTrail(Place place) {
         for (int32_t puffs = 0; trailInterval_ > 0.0f && flightTime_ - lastTrailTime_ >= trailInterval_; ++puffs) {
-            if (puffs == ShotItems::kMostParticles) {
+            if (puffs == ShotItems::kMostParticles || !SpawnPuff(place(lastTrailTime_))) {
                 lastTrailTime_ = flightTime_;
                 break;
             }
-            SpawnPuff(place(lastTrailTime_));
             const float next = lastTrailTime_ + trailInterval_;
             // Late in a long flight the interval can fall below the clock's
             // precision; the trail then waits rather than spin.

@@ -82,10 +82,9 @@ void CPShot::FireWeapon(const std::string& weapon, const D3DXVECTOR3& position, 
     }
 }
 
-void CPShot::SpawnParticle(const ParticleSpawnRecord& record) {
-    if (CPParticlesManager* const particles = GetParticlesManager()) {
-        particles->SpawnParticle(record);
-    }
+bool CPShot::SpawnParticle(const ParticleSpawnRecord& record) {
+    CPParticlesManager* const particles = GetParticlesManager();
+    return particles != nullptr && particles->SpawnParticle(record);
 }
 
 ShotWorld* CPShot::World() {

@@ -60,7 +60,10 @@ protected:
     // Through the weapons system, when there is one.
     static void FireWeapon(const std::string& weapon, const plat::gfxx::D3DXVECTOR3& position,
                            const plat::gfxx::D3DXVECTOR3& direction, float damageOverride);
-    static void SpawnParticle(const ParticleSpawnRecord& record);
+    // False when nothing was spawned (no particle manager, a name that
+    // names no definition, the budget of live particles spent): a burst of
+    // the record stops there.
+    static bool SpawnParticle(const ParticleSpawnRecord& record);
     // A shot with a body hands it back and leaves the physics service.
     void LeavePhysics();
     // The level the shots fly in, or null.

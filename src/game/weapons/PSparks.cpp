@@ -49,12 +49,14 @@ void CPSparks::Launch(const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
     D3DXMATRIX turn;
     plat::gfxx::D3DXMatrixRotationQuaternion(&turn, &onto);
     for (int32_t i = 0; i < count_; ++i) {
-        SpawnSpark(turn);
+        if (!SpawnSpark(turn)) {
+            break;
+        }
     }
 }
 
 // A velocity within the cone about +Z, turned about the launch direction.
-void CPSparks::SpawnSpark(const D3DXMATRIX& turn) const {
+bool CPSparks::SpawnSpark(const D3DXMATRIX& turn) const {
     const float life = (UnitRand() * 0.4f + 1.0f) * lifetime_;
     const float azimuth = plat::gfxx::D3DXToRadian(static_cast<float>(plat::Rand() % 360));
     const float polar = plat::gfxx::D3DXToRadian(UnitRand() * cone_);
@@ -69,5 +71,5 @@ void CPSparks::SpawnSpark(const D3DXMATRIX& turn) const {
     record.size = size_;
     record.life = life;
     record.fade = fade_ != 0;
-    SpawnParticle(record);
+    return SpawnParticle(record);
 }

@@ -22,7 +22,8 @@ public:
     virtual const char* GetShotKind() const { return "simple"; }
 
 private:
-    void SpawnSpark(const plat::gfxx::D3DXMATRIX& turn) const;
+    // False once no spark can be spawned.
+    bool SpawnSpark(const plat::gfxx::D3DXMATRIX& turn) const;
 
     std::string particle_;
     int32_t count_ = 0;

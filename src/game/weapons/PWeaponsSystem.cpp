@@ -38,6 +38,19 @@ constexpr int32_t kMostLaunchesPerFire = 1024;
 
 CPWeaponsSystem* g_WeaponsSystem = nullptr;
 
+// A shot with the objects it carries (sprites, gibs, the parts of its
+// model): what it weighs against the budget of live shots.
+int32_t ObjectsIn(const CPGameObject& object) {
+    int32_t count = 1;
+    for (const CPRefPtr<CPGameObject>& child : object.GetChildren()) {
+        count += ObjectsIn(*child);
+    }
+    for (const CPGameObject::LodEntry& lod : object.GetLodEntries()) {
+        count += ObjectsIn(*lod.object);
+    }
+    return count;
+}
+
 using ShotMaker = std::function<CPShot*(const std::string& weapon)>;
 
 template <class Shot>
@@ -175,12 +188,10 @@ void CPWeaponsSystem::Fire(const std::string& weapon, const plat::gfxx::D3DXVECT
         launchesThisFire_ = 0;
         refusalLogged_ = false;
     }
-    if (fireDepth_ >= kMostFireDepth || launchesThisFire_ >= kMostLaunchesPerFire) {
-        if (!refusalLogged_) {
-            LogMessage(GetLogStream(), 0, "Weapon \"%s\" not fired: its launch fired %d deep or %d shots\n",
-                       ClipForLog(weapon).c_str(), kMostFireDepth, kMostLaunchesPerFire);
-            refusalLogged_ = true;
-        }
+    // The shot launched is the last of the list or a clone of it, so it
+    // carries as many objects.
+    const int32_t objects = ObjectsIn(*shots.back());
+    if (!WithinLaunchCaps(weapon) || !WithinLiveBudget(weapon, objects)) {
         return;
     }
     ++launchesThisFire_;
@@ -193,27 +204,61 @@ void CPWeaponsSystem::Fire(const std::string& weapon, const plat::gfxx::D3DXVECT
         shots.pop_back();
     }
     ++fireDepth_;
+    launchingObjects_ += objects;
     shot->Launch(position, direction, damageOverride, std::move(owner));
+    launchingObjects_ -= objects;
     --fireDepth_;
     live_.push_back(shot);
+    liveObjects_ += objects;
+}
+
+bool CPWeaponsSystem::WithinLaunchCaps(const std::string& weapon) {
+    if (fireDepth_ < kMostFireDepth && launchesThisFire_ < kMostLaunchesPerFire) {
+        return true;
+    }
+    if (!refusalLogged_) {
+        LogMessage(GetLogStream(), 0, "Weapon \"%s\" not fired: its launch fired %d deep or %d shots\n",
+                   ClipForLog(weapon).c_str(), kMostFireDepth, kMostLaunchesPerFire);
+        refusalLogged_ = true;
+    }
+    return false;
+}
+
+// Shots still launching count: they join the live list once their launch,
+// and the fires it makes, are done.
+bool CPWeaponsSystem::WithinLiveBudget(const std::string& weapon, int32_t objects) {
+    if (liveObjects_ + launchingObjects_ + objects <= kMostLiveShotObjects) {
+        return true;
+    }
+    if (liveRefusals_.Refuse()) {
+        LogMessage(GetLogStream(), 0,
+                   "Weapon \"%s\" not fired: the live shots carry %d objects, the most there can be; further fires "
+                   "are refused while they do\n",
+                   ClipForLog(weapon).c_str(), kMostLiveShotObjects);
+    }
+    return false;
 }
 
 void CPWeaponsSystem::Update() {
+    liveRefusals_.EndPass();
     const CPRender* const render = GetRender();
     const CPRefPtr<CPRenderBlock> block = render != nullptr ? render->GetRenderBlock() : nullptr;
     // Shots fired during the walk join its end and run in this pass.
+    int32_t objects = 0;
     for (auto it = live_.begin(); it != live_.end();) {
         const CPRefPtr<CPShot> shot = *it;
         if (shot->Update()) {
             if (block) {
                 block->DrawObject(shot);
             }
+            objects += ObjectsIn(*shot);
             ++it;
             continue;
         }
         weapons_[shot->GetWeaponName()].push_back(shot);
         it = live_.erase(it);
     }
+    liveObjects_ = objects;
 }
 
 void CPWeaponsSystem::ClearShots() {
@@ -221,6 +266,8 @@ void CPWeaponsSystem::ClearShots() {
         shot->Drop();
     }
     live_.clear();
+    liveObjects_ = 0;
+    liveRefusals_.Reset();
 }
 
 CPRefPtr<CPGameObject> CPWeaponsSystem::LoadModel(const std::string& name, int32_t layer) const {

@@ -8,6 +8,7 @@
 
 #include "core/PRefPtr.h"
 #include "core/PTask.h"
+#include "core/RefusalEpisode.h"
 #include "game/weapons/PShot.h"
 #include "platform/gfxx/Math.h"
 
@@ -22,6 +23,12 @@ class ShotWorld;
 class CPWeaponsSystem : public CPTask {
 public:
     static constexpr int32_t kOrderKey = 390;
+    // Objects the live shots carry at once, at most: a shot counts itself
+    // and its parts (sprites, gibs, model parts), so some eight thousand
+    // bare shots, or a thousand explosions of five sprites. Shots that never
+    // end on their own (simple shots, long flip-books) fired again and again
+    // would otherwise pile up until the level stops.
+    static constexpr int32_t kMostLiveShotObjects = 8192;
 
     CPWeaponsSystem();
     ~CPWeaponsSystem() override;
@@ -42,7 +49,8 @@ public:
     CPRefPtr<CPShot> CreateShot(const std::string& weapon, const std::string& type, const std::string& parameters);
     // A weapon without a prototype fires nothing. The shot keeps no
     // reference to the vectors. A launch that fires in turn is followed to a
-    // fixed depth and number of launches; fires beyond them are refused.
+    // fixed depth and number of launches; fires beyond them are refused, and
+    // so are fires while the live shots fill their budget.
     void Fire(const std::string& weapon, const plat::gfxx::D3DXVECTOR3& position,
               const plat::gfxx::D3DXVECTOR3& direction, float damageOverride, CPRefPtr<CPGameObject> owner);
     // The level stopped: the live shots let go of the world and are dropped,
@@ -67,6 +75,12 @@ private:
     // without end: its prototypes are dropped, with a log line.
     void RefuseCycles();
     bool LeadsBackTo(const std::string& weapon) const;
+    // False, with a log line, for a fire nested too deep or one launch too
+    // many of one fire (logged once a fire).
+    bool WithinLaunchCaps(const std::string& weapon);
+    // False, with a log line once an episode, when the objects of the shot
+    // would take the live shots past their budget.
+    bool WithinLiveBudget(const std::string& weapon, int32_t objects);
 
     std::list<CPRefPtr<CPShot>> live_;
     std::unordered_map<std::string, std::vector<CPRefPtr<CPShot>>> weapons_;
@@ -75,6 +89,11 @@ private:
     int32_t fireDepth_ = 0;
     int32_t launchesThisFire_ = 0;
     bool refusalLogged_ = false;
+    // Objects of the live shots, counted anew each pass, and of the shots
+    // being launched.
+    int32_t liveObjects_ = 0;
+    int32_t launchingObjects_ = 0;
+    RefusalEpisode liveRefusals_;
 };
 
 // The weapons system, from its construction to its destruction; null

@@ -73,16 +73,12 @@ D3DXVECTOR3 CrossOf(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
     return out;
 }
 
-std::vector<D3DXVECTOR4> FlipBookFrames(int32_t columns, int32_t rows) {
-    std::vector<D3DXVECTOR4> frames;
+D3DXVECTOR4 FlipBookFrame(int32_t columns, int32_t rows, int32_t frame) {
     const auto width = static_cast<float>(columns);
     const auto height = static_cast<float>(rows);
-    for (int32_t k = 0; k < columns * rows; ++k) {
-        const auto c = static_cast<float>(k % columns);
-        const auto r = static_cast<float>(k / columns);
-        frames.emplace_back(c / width, r / height, (c + 1.0f) / width, (r + 1.0f) / height);
-    }
-    return frames;
+    const auto c = static_cast<float>(frame % columns);
+    const auto r = static_cast<float>(frame / columns);
+    return {c / width, r / height, (c + 1.0f) / width, (r + 1.0f) / height};
 }
 
 D3DXVECTOR3 TurnedAboutZ(const D3DXVECTOR3& vector, float angle) {

@@ -28,10 +28,10 @@ plat::gfxx::D3DXVECTOR3 Turned(const plat::gfxx::D3DXVECTOR3& vector, const plat
 plat::gfxx::D3DXVECTOR3 UnitOrZero(const plat::gfxx::D3DXVECTOR3& vector);
 plat::gfxx::D3DXVECTOR3 CrossOf(const plat::gfxx::D3DXVECTOR3& a, const plat::gfxx::D3DXVECTOR3& b);
 
-// The texture rectangles (left, top, right, bottom) of a flip-book's
-// frames: frame k shows column k mod columns of row k div columns. Both
-// counts at least 1.
-std::vector<plat::gfxx::D3DXVECTOR4> FlipBookFrames(int32_t columns, int32_t rows);
+// The texture rectangle (left, top, right, bottom) of a flip-book's frame:
+// frame k shows column k mod columns of row k div columns. Both counts at
+// least 1. Worked out when shown, so no shot holds a table of them.
+plat::gfxx::D3DXVECTOR4 FlipBookFrame(int32_t columns, int32_t rows, int32_t frame);
 
 // The vector turned about Z by the angle in radians.
 plat::gfxx::D3DXVECTOR3 TurnedAboutZ(const plat::gfxx::D3DXVECTOR3& vector, float angle);

@@ -95,13 +95,18 @@ TEST_F(ExplosionTest, RunsThroughTheFlipBookAndEndsAfterItsLastFrame) {
     EXPECT_TRUE(boom->GetChildren()[3]->IsVisible());
 }
 
-TEST_F(ExplosionTest, WithoutAFrameRateItLivesUntilTheLevelStops) {
-    ASSERT_TRUE(Load(Line("s_explosion", "", 0.0f)));
+// The table refuses a rate of 0 or less, which would leave the explosion
+// standing until the level stops; the slowest rate it takes still ends the
+// flip-book within a day.
+TEST_F(ExplosionTest, AtTheSlowestFrameRateItEndsWithinADay) {
+    ASSERT_TRUE(Load(Line("s_explosion", "", 0.0001f)));
     FireBoom();
-    for (int pass = 0; pass < 50; ++pass) {
-        Pass(0.1f);
+    for (int hour = 0; hour < 23; ++hour) {
+        Pass(3600.0f);
     }
-    EXPECT_EQ(weapons_->GetLiveShots().size(), 1u);
+    EXPECT_EQ(weapons_->GetLiveShots().size(), 1u) << "8 frames take 80000 s";
+    Pass(3600.0f);
+    EXPECT_TRUE(weapons_->GetLiveShots().empty());
 }
 
 TEST_F(ExplosionTest, GlowAndLightFlashForTheFirstFourTenths) {
