@@ -57,6 +57,10 @@ constexpr int kVisibleChange = 24;
 // The mean of a picture's channels, out of 255, below which it is a dark
 // screen with a caption.
 constexpr double kDarkScreen = 40.0;
+// Above this mean a picture is the white of a fade, and below it none is.
+constexpr double kWhiteScreen = 200.0;
+// The rows above the play screen's panels, as a share of the height.
+constexpr double kTopRows = 0.02;
 // The level after which the way is pictured halfway through its flight.
 constexpr int kPathPictureLevel = 9;
 // Seconds of play after which the puzzle camera has come close.
@@ -279,6 +283,8 @@ bool ShowsRingsDoorsAndWeakTiles() {
 
 // What a person saw of one level.
 struct LevelSeen {
+    // What shows beyond the board at the top of the screen.
+    double topBrightness = -1.0;
     std::vector<std::string> bareAtStart;
     std::vector<std::string> bareAfterPause;
     std::vector<std::string> covered;
@@ -315,6 +321,11 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
     for (int number = 1; number <= kLevels; ++number) {
         LevelSeen& level = seen[number - 1];
         driver.Then([number] { return Resting(number); });
+        driver.Then([&level] {
+            const Tint top = MeanTint(LastFrame(), 0.0, kTopRows);
+            level.topBrightness = (top.red + top.green + top.blue) / 3.0;
+            return true;
+        });
         driver.Then(LookAtBoard(level.bareAtStart));
         driver.Then(LookForCoveredTiles(level.covered));
         driver.Then([pictured, &levelColours] {
@@ -386,6 +397,7 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
     EXPECT_GT(levelColours.size(), 100u);
     for (int number = 1; number <= kLevels; ++number) {
         const LevelSeen& level = seen[number - 1];
+        EXPECT_GT(level.topBrightness, kDarkScreen) << "level " << number << " shows a void above the board";
         EXPECT_TRUE(level.bareAtStart.empty()) << "level " << number << " starts without drawing "
                                                << ::testing::PrintToString(level.bareAtStart);
         EXPECT_TRUE(level.bareAfterPause.empty()) << "level " << number << " resumes without drawing "
