@@ -9,6 +9,10 @@ local MENU_ORDER = 450
 local WIN_DELAY = 1.6
 local FALL_MESSAGE_TIME = 3.0
 local PATH_TIME_LIMIT = 15.0
+-- Each half of the white fade the way between levels opens and closes
+-- with, and the most of it one pass moves on, as the way's own opening.
+local FADE_HALF = 0.5
+local FADE_STEP_LIMIT = 0.1
 local SLIDER_WIDTH = 168
 local SLIDER_HEIGHT = 20
 local RESOLUTIONS = { {640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1600, 1200} }
@@ -16,16 +20,17 @@ local RESOLUTION_COUNT = 5
 
 local screens = {}        -- interface handles by screen name
 local shown = nil         -- the menu screen now shown, or nil
-local state = "menu"      -- menu, play, paused, won, path
+local state = "menu"      -- menu, play, paused, winning, won, path, leaving
 local level = 0           -- the level in play
 local levelOpen = false    -- a level exists
 local levelRunning = false -- and is started
 local running = true
 
 local hot = ""            -- the button under the mouse or the keyboard
-local timers = { fall = 0, win = 0, path = 0 }
+local timers = { fall = 0, win = 0, path = 0, fade = 0, clear = 0 }
 local result = {}         -- the last win: moves, time, best
 local assigning = 0       -- the key binding row waiting for a key
+local assignedNow = false -- a key was assigned among this pass's commands
 local actions = {}        -- action names of the binding rows
 local chosenResolution = 0
 local hudTexts = {}       -- what the play screen shows now, by element
@@ -215,6 +220,7 @@ Fill.options = function(ui)
   ShowSlider(ui, "o_mus", GetMusicVolume())
   local count, keys, values = GetActionNames()
   actions = {}
+  SetText(ui, "o_key_note", "")
   -- Each binding row: the action on the left, its key on the button.
   for i = 1, 2 do
     local row = "o_key_" .. i
@@ -403,12 +409,23 @@ local function ShowPath()
   end
 end
 
+-- The way ends as it begins: the screen fades to white, what comes next
+-- appears under the white, and the white clears.
 local function LeavePath()
+  if state == "path" then
+    state = "leaving"
+    timers.fade = 0
+  end
+end
+
+local function ArriveFromPath()
   if level >= LAST_LEVEL then
     ShowLevels()
   else
     PlayLevel(level + 1)
   end
+  timers.clear = FADE_HALF
+  FadeToWhite(0)
 end
 
 local function Pause()
@@ -487,16 +504,30 @@ local function ChangeVolume(prefix, step)
   UpdateInterfaceBuffers(ui)
 end
 
+-- A window larger than the screen cannot be made, and the game would start
+-- in the smallest size instead: only sizes that fit are offered, the
+-- smallest always. When the screen's size is not known, every size is.
+local function FitsTheScreen(size)
+  local width, height = GetScreenSize()
+  return width == nil or width <= 0 or (size[1] <= width and size[2] <= height)
+end
+
 local function NextResolution()
-  chosenResolution = CurrentResolution() + 1
-  if chosenResolution > RESOLUTION_COUNT then
-    chosenResolution = 1
-  end
+  local next = CurrentResolution()
+  repeat
+    next = next + 1
+    if next > RESOLUTION_COUNT then
+      next = 1
+    end
+  until next == 1 or FitsTheScreen(RESOLUTIONS[next])
+  chosenResolution = next
   Fill.options(screens.options)
 end
 
+-- Enter, released to be assigned, also presses the button under it: that
+-- press does not ask for a key again.
 local function AssignKey(row)
-  if actions[row] == nil then
+  if actions[row] == nil or assignedNow then
     return
   end
   assigning = row
@@ -684,14 +715,72 @@ handlers.key = function(code)
   end
 end
 
--- The bindings are written and read back at once, so the new key works
--- from the next press.
+-- The keys the game reads for itself, whatever the bindings say: bound to
+-- an action too, one press would do both, so an arrow would restart
+-- instead of rolling. Each says what it does; Esc is the menu's own key.
+local ROLLS = { says = "opt_key_rolls" }
+local CHOOSES = { says = "opt_key_chooses" }
+local OWN_KEYS = {
+  Up = ROLLS, Down = ROLLS, Left = ROLLS, Right = ROLLS,
+  ["NumPad 8"] = ROLLS, ["NumPad 2"] = ROLLS, ["NumPad 4"] = ROLLS, ["NumPad 6"] = ROLLS,
+  Enter = CHOOSES, ["NumPad Enter"] = CHOOSES,
+  Esc = { says = "opt_key_backs", action = "menu" },
+}
+
+-- Why the key cannot be the action's, or nil when it can.
+local function Refusal(action, key)
+  if key == "" or key == "undefined key" then
+    return Text("opt_key_unnamed")
+  end
+  local own = OWN_KEYS[key]
+  if own ~= nil and own.action ~= action then
+    return key .. " " .. Text(own.says)
+  end
+  return nil
+end
+
+-- Binds the key to the action named by its value, and says what came of
+-- it. A key another action holds is swapped for this action's old one;
+-- when that one cannot be the other action's, the key is refused. The
+-- bindings are written and read back at once, so the new key works from
+-- the next press.
+local function BindKey(action, key)
+  local count, keys, values = GetActionNames()
+  local old = ""
+  local holder = nil
+  for i = 1, count do
+    if values[i] == action then
+      old = keys[i]
+    elseif keys[i] == key then
+      holder = values[i]
+    end
+  end
+  local refused = Refusal(action, key)
+  if key == old then
+    return ""
+  elseif refused ~= nil then
+    return refused
+  elseif holder ~= nil and Refusal(holder, old) ~= nil then
+    return key .. " " .. Text("opt_key_taken") .. " " .. Text("act_" .. holder)
+  end
+  SetAction(action, key)
+  if holder ~= nil then
+    SetAction(holder, old)
+  end
+  UpdateActions()
+  if holder ~= nil then
+    return Text("act_" .. holder) .. " " .. Text("opt_key_moved") .. " " .. old
+  end
+  return ""
+end
+
 handlers.key_assign = function(keyName)
   if assigning > 0 then
-    SetAction(actions[assigning], keyName)
-    UpdateActions()
+    local said = BindKey(actions[assigning], keyName)
     assigning = 0
+    assignedNow = true
     Fill.options(screens.options)
+    SetText(screens.options, "o_key_note", said)
   end
 end
 
@@ -745,8 +834,8 @@ handlers.complete = function()
 end
 
 handlers.complete2 = function()
-  if state == "path" and level < LAST_LEVEL then
-    PlayLevel(level + 1)
+  if level < LAST_LEVEL then
+    LeavePath()
   end
 end
 
@@ -775,7 +864,32 @@ end
 
 -- Each pass -----------------------------------------------------------------
 
+-- The white clears over what came after the way.
+local function ClearFade(step)
+  if timers.clear > 0 then
+    timers.clear = timers.clear - step
+    FadeToWhite(1 - timers.clear / FADE_HALF)
+  end
+end
+
+-- The fade to white waits for the way's own opening fade to be over.
+local function FollowPath(step)
+  timers.path = timers.path + step
+  if state == "path" and timers.path > PATH_TIME_LIMIT then
+    LeavePath()
+  end
+  if state == "leaving" and timers.path > 2 * FADE_HALF then
+    timers.fade = timers.fade + step
+    if timers.fade >= FADE_HALF then
+      ArriveFromPath()
+    else
+      FadeToWhite(1 - timers.fade / FADE_HALF)
+    end
+  end
+end
+
 local function Tick(dt)
+  ClearFade(math.min(dt, FADE_STEP_LIMIT))
   if timers.fall > 0 then
     timers.fall = timers.fall - dt
     if timers.fall <= 0 and state == "play" then
@@ -787,11 +901,8 @@ local function Tick(dt)
     if timers.win <= 0 then
       ShowWin()
     end
-  elseif state == "path" then
-    timers.path = timers.path + dt
-    if timers.path > PATH_TIME_LIMIT then
-      LeavePath()
-    end
+  elseif state == "path" or state == "leaving" then
+    FollowPath(math.min(dt, FADE_STEP_LIMIT))
   end
 end
 
@@ -809,7 +920,7 @@ local function Draw()
     UpdateInterface(screens.pause)
   elseif state == "won" then
     UpdateInterface(screens.win)
-  elseif state == "path" then
+  elseif state == "path" or state == "leaving" then
     UpdateInterface(screens.caption)
   end
 end
@@ -830,6 +941,7 @@ while running do
   while SetNextCommand(globalObject) do
     Handle(GetCurrentCommand(globalObject), GetCurrentParams(globalObject))
   end
+  assignedNow = false
   if backRequested then
     backRequested = false
     Back()

@@ -179,4 +179,8 @@ int SetFade(lua_State* state) {
     return WithService(GetRender(), [&](CPRender& render) { render.SetFade(ReadFloatArg(state, 1)); });
 }
 
+int FadeToWhite(lua_State* state) {
+    return WithService(GetRender(), [&](CPRender& render) { render.FadeToWhite(ReadFloatArg(state, 1)); });
+}
+
 }  // namespace scriptfn

@@ -24,6 +24,8 @@ int DeactivateObject(lua_State* state);
 int LockButton(lua_State* state);
 int UnlockButton(lua_State* state);
 int SetFade(lua_State* state);
+// The white fade the way between levels opens with.
+int FadeToWhite(lua_State* state);
 
 // Effects a script drives itself.
 int StartLighting(lua_State* state);
@@ -212,6 +214,9 @@ int SetMouse(lua_State* state);
 int GetBrightness(lua_State* state);
 int GetCurrentResolution(lua_State* state);
 int SetResolution(lua_State* state);
+// The width and the height of the screen the window has to fit; 0 and 0
+// while there is no video to ask.
+int GetScreenSize(lua_State* state);
 // Registered under every name that does nothing: the eight of the
 // vehicle and display leftovers, and "SaveLog".
 int DoNothing(lua_State* state);

@@ -314,10 +314,13 @@ const ScriptFunction g_ExtraFunctions[] = {
     {"SetCurrentWeapon", Guarded<SetCurrentWeapon>},
     {"SetPrevWeapon", Guarded<SetPrevWeapon>},
     {"SetNextWeapon", Guarded<SetNextWeapon>},
-    // The game's own additions: the options screen's screen size, and the
-    // player's own time on the level.
+    // The game's own additions: the options screen's screen size and the
+    // sizes that fit the screen, the player's own time on the level, and
+    // the white fade that closes the way between levels.
     {"SetResolution", Guarded<SetResolution>},
+    {"GetScreenSize", Guarded<GetScreenSize>},
     {"GetPlayerTime", Guarded<GetPlayerTime>},
+    {"FadeToWhite", Guarded<FadeToWhite>},
     {nullptr, nullptr},
 };
 

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "platform/LinkLauncher.h"
 #include "platform/PosixProcessSpawner.h"
+#include "platform/SystemMetrics.h"
 #include "platform/gfxx/TextureFromMemory.h"
 #include "script/PLuaScript.h"
 #include "scriptapi/LinkSpawner.h"
@@ -143,6 +144,12 @@ int SetResolution(lua_State* state) {
         g_Settings.screenHeight = height;
     }
     return 0;
+}
+
+int GetScreenSize(lua_State* state) {
+    lua_pushnumber(state, plat::win::GetSystemMetrics(plat::win::SM_CXSCREEN));
+    lua_pushnumber(state, plat::win::GetSystemMetrics(plat::win::SM_CYSCREEN));
+    return 2;
 }
 
 int DoNothing(lua_State*) { return 0; }

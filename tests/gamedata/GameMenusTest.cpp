@@ -1,7 +1,8 @@
 // The menus as a player meets them in the real program: the level select
 // under the arrow keys, the saved games told apart, a new game over full
-// slots, a new resolution, the play screen's hint after the Restart key
-// was bound to another key, and a level whose file is damaged.
+// slots, a new resolution and the sizes offered, the play screen's hint
+// after the Restart key was bound to another key, and a level whose file is
+// damaged.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -159,6 +160,32 @@ TEST(GameMenus, ANewResolutionSaysItComesWithTheNextStart) {
 
     ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
     EXPECT_EQ(shown, (std::vector<std::string>{" | ", "o_res | 1024 x 768", "o_res | from the next start"}));
+}
+
+// On a screen of 1024 x 768 the options go round the sizes that fit it and
+// offer none larger, which could not be made at the next start.
+TEST(GameMenus, TheResolutionsOfferedAreThoseTheScreenHolds) {
+    GameArchiveFolder folder(1024, 768);
+    GameDriver driver(kPassLimit);
+    SDL_DisplayMode screen{};
+    std::vector<std::string> offered;
+
+    driver.Then(GameDriver::WaitFor("menu"));
+    driver.Then([&screen] { return SDL_GetDesktopDisplayMode(0, &screen) == 0; });
+    TapKeys(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("options"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
+    for (int press = 0; press < 4; ++press) {
+        driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+        driver.Then(Note(offered, "options", "o_res_v"));
+    }
+    driver.Run();
+
+    ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    ASSERT_EQ(screen.w, 1024);
+    ASSERT_EQ(screen.h, 768);
+    EXPECT_EQ(offered, (std::vector<std::string>{"o_res | 640 x 480", "o_res | 800 x 600", "o_res | 1024 x 768",
+                                                 "o_res | 640 x 480"}));
 }
 
 // A level whose file is damaged is not shown as an empty board: the player

@@ -57,6 +57,10 @@ constexpr int kVisibleChange = 24;
 // The mean of a picture's channels, out of 255, below which it is a dark
 // screen with a caption.
 constexpr double kDarkScreen = 40.0;
+// Above this mean a picture is the white of a fade, and below it none is.
+constexpr double kWhiteScreen = 200.0;
+// The rows above the play screen's panels, as a share of the height.
+constexpr double kTopRows = 0.02;
 // The level after which the way is pictured halfway through its flight.
 constexpr int kPathPictureLevel = 9;
 // Seconds of play after which the puzzle camera has come close.
@@ -279,6 +283,8 @@ bool ShowsRingsDoorsAndWeakTiles() {
 
 // What a person saw of one level.
 struct LevelSeen {
+    // What shows beyond the board at the top of the screen.
+    double topBrightness = -1.0;
     std::vector<std::string> bareAtStart;
     std::vector<std::string> bareAfterPause;
     std::vector<std::string> covered;
@@ -315,6 +321,11 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
     for (int number = 1; number <= kLevels; ++number) {
         LevelSeen& level = seen[number - 1];
         driver.Then([number] { return Resting(number); });
+        driver.Then([&level] {
+            const Tint top = MeanTint(LastFrame(), 0.0, kTopRows);
+            level.topBrightness = (top.red + top.green + top.blue) / 3.0;
+            return true;
+        });
         driver.Then(LookAtBoard(level.bareAtStart));
         driver.Then(LookForCoveredTiles(level.covered));
         driver.Then([pictured, &levelColours] {
@@ -386,6 +397,7 @@ TEST(GamePlay, NewGameShowsPausesAndWinsEveryLevelAndQuitLeavesTheSlot) {
     EXPECT_GT(levelColours.size(), 100u);
     for (int number = 1; number <= kLevels; ++number) {
         const LevelSeen& level = seen[number - 1];
+        EXPECT_GT(level.topBrightness, kDarkScreen) << "level " << number << " shows a void above the board";
         EXPECT_TRUE(level.bareAtStart.empty()) << "level " << number << " starts without drawing "
                                                << ::testing::PrintToString(level.bareAtStart);
         EXPECT_TRUE(level.bareAfterPause.empty()) << "level " << number << " resumes without drawing "
@@ -620,6 +632,43 @@ TEST(GamePlay, ARestartKeyReboundInTheOptionsWorksAtOnce) {
     EXPECT_TRUE(restartedByT) << "T does not restart";
     const std::vector<uint8_t> bindings = ReadBytes("actions.cfg");
     EXPECT_NE(std::string(bindings.begin(), bindings.end()).find("restart;restart;T;false"), std::string::npos);
+}
+
+// The way between levels opens with a white fade and closes with one: the
+// last picture of the way before the next level is the fade's white, the
+// next level's first picture comes up under it, and by the time its block
+// rests the white is gone.
+TEST(GamePlay, TheWayToTheNextLevelClosesWithAWhiteFade) {
+    const std::vector<LevelMove> moves = Solution(1);
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    double lastOfTheWay = -1.0;
+    double firstOfTheNext = -1.0;
+    double resting = -1.0;
+    StartNewGame(driver);
+    for (const LevelMove move : moves) {
+        driver.Then([] { return Resting(1); });
+        driver.Then(Roll(move));
+    }
+    driver.Then(GameDriver::WaitFor("win"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then([] { return GetLevel()->PathViewActive; });
+    driver.Then([&] {
+        if (GetLevel() == nullptr || GetLevel()->LevelNumber == 1) {
+            lastOfTheWay = MeanChannel(LastFrame());
+            return false;
+        }
+        firstOfTheNext = MeanChannel(LastFrame());
+        return true;
+    });
+    driver.Then([] { return Resting(2); });
+    driver.Then(Do([&resting] { resting = MeanChannel(LastFrame()); }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_GT(lastOfTheWay, kWhiteScreen) << "the way ends without a fade";
+    EXPECT_GT(firstOfTheNext, kWhiteScreen) << "the next level shows at once";
+    EXPECT_LT(resting, kWhiteScreen) << "the white stays";
 }
 
 // A step that rolls once like Roll and, on the pass the roll is seen to
@@ -962,6 +1011,125 @@ TEST(GamePlay, EveryTextFitsItsBoxOnTheWayThroughTheMenus) {
 
     EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
     EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);
+}
+
+
+struct KeyBindingCase {
+    const char* name;
+    // The bindings before, as "actions.cfg" holds them.
+    const char* bindings;
+    // The row chosen in the options: 1 Menu, 2 Restart.
+    int row;
+    SDL_Scancode key;
+    // The keys the rows show afterwards, and what the options say of it.
+    const char* menuKey;
+    const char* restartKey;
+    const char* note;
+};
+
+void PrintTo(const KeyBindingCase& c, std::ostream* out) { *out << c.name; }
+
+class GamePlayKeyBinding : public ::testing::TestWithParam<KeyBindingCase> {};
+
+constexpr const char* kShippedBindings = "menu;menu;Esc;false\r\nrestart;restart;R;false\r\n";
+constexpr const char* kMenuOnM = "menu;menu;M;false\r\nrestart;restart;R;false\r\n";
+
+// A key the game reads for itself is refused for another action, a key a
+// second action holds is swapped for the chosen action's old one, or
+// refused where that one would not do for the second action; the options
+// say which, in the note's box, and the file keeps what the rows show.
+TEST_P(GamePlayKeyBinding, TheOptionsSayWhatCameOfAKey) {
+    const KeyBindingCase& c = GetParam();
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    WriteBytes("actions.cfg", Bytes(c.bindings));
+    GameDriver driver(kPassLimit);
+    const std::string row = "o_key_" + std::to_string(c.row) + "_t";
+    bool answered = false;
+    std::string note;
+    std::string menuKey;
+    std::string restartKey;
+    std::vector<std::string> misfits;
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("options"));
+    Taps(driver, {SDL_SCANCODE_UP, SDL_SCANCODE_UP});
+    if (c.row == 1) {
+        Taps(driver, {SDL_SCANCODE_UP});
+    }
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then([row] { return TextOf("options", row) == "Press a key..."; });
+    driver.Then(GameDriver::Tap(c.key));
+    driver.Then(WaitAtMost(kPassesToAnswer, [row] { return TextOf("options", row) != "Press a key..."; }, answered));
+    driver.Then(Do([&] {
+        note = TextOf("options", "o_key_note");
+        menuKey = TextOf("options", "o_key_1_t");
+        restartKey = TextOf("options", "o_key_2_t");
+    }));
+    driver.Then(LookForMisfits(misfits));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(note, c.note);
+    EXPECT_EQ(menuKey, c.menuKey);
+    EXPECT_EQ(restartKey, c.restartKey);
+    EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);
+    const std::vector<uint8_t> written = ReadBytes("actions.cfg");
+    EXPECT_EQ(std::string(written.begin(), written.end()), std::string("menu;menu;") + c.menuKey +
+                                                               ";false\r\nrestart;restart;" + c.restartKey +
+                                                               ";false\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, GamePlayKeyBinding,
+    ::testing::Values(
+        KeyBindingCase{"an_arrow_for_restart", kShippedBindings, 2, SDL_SCANCODE_UP, "Esc", "R",
+                       "Up rolls the block"},
+        KeyBindingCase{"a_keypad_arrow_for_restart", kShippedBindings, 2, SDL_SCANCODE_KP_4, "Esc", "R",
+                       "NumPad 4 rolls the block"},
+        KeyBindingCase{"keypad_enter_for_restart", kShippedBindings, 2, SDL_SCANCODE_KP_ENTER, "Esc", "R",
+                       "NumPad Enter chooses in menus"},
+        KeyBindingCase{"escape_for_restart", kShippedBindings, 2, SDL_SCANCODE_ESCAPE, "Esc", "R",
+                       "Esc opens the menu"},
+        KeyBindingCase{"a_key_without_a_name", kShippedBindings, 2, SDL_SCANCODE_LGUI, "Esc", "R",
+                       "That key has no name"},
+        KeyBindingCase{"the_restart_key_for_the_menu", kShippedBindings, 1, SDL_SCANCODE_R, "Esc", "R",
+                       "R is taken by Restart"},
+        KeyBindingCase{"the_menu_key_for_restart", kMenuOnM, 2, SDL_SCANCODE_M, "R", "M", "Menu now on R"},
+        KeyBindingCase{"escape_back_for_the_menu", kMenuOnM, 1, SDL_SCANCODE_ESCAPE, "Esc", "R", ""},
+        KeyBindingCase{"a_free_key_for_restart", kShippedBindings, 2, SDL_SCANCODE_T, "Esc", "T", ""}),
+    [](const ::testing::TestParamInfo<KeyBindingCase>& info) { return info.param.name; });
+
+// The arrow the level starts with, refused for Restart in the options,
+// rolls the block in play, and the level goes on.
+TEST(GamePlay, AnArrowRefusedForRestartStillRollsTheBlock) {
+    const LevelMove first = Solution(1).front();
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    float clockBefore = 0.0f;
+    bool rolled = false;
+    bool restarted = true;
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("options"));
+    Taps(driver, {SDL_SCANCODE_UP, SDL_SCANCODE_UP, SDL_SCANCODE_RETURN, KeyOf(first)});
+    driver.Then([] { return TextOf("options", "o_key_2_t") != "Press a key..."; });
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+    StartNewGame(driver);
+    driver.Then(Do([&clockBefore, first] {
+        clockBefore = GetLevel()->LevelClock;
+        GameDriver::Key(KeyOf(first), true);
+    }));
+    driver.Then(WaitAtMost(kPassesToAnswer, [] { return GetLevel() != nullptr && GetLevel()->Moves == 1; }, rolled));
+    driver.Then(Do([&restarted, &clockBefore, first] {
+        GameDriver::Key(KeyOf(first), false);
+        restarted = GetLevel() == nullptr || GetLevel()->LevelClock < clockBefore;
+    }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_TRUE(rolled) << "the arrow did not roll the block";
+    EXPECT_FALSE(restarted) << "the arrow restarted the level";
 }
 
 }  // namespace

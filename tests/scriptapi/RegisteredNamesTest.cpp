@@ -34,6 +34,7 @@ const std::map<std::string, std::string> kAnswers = {
     {"PlaySpecialSound3D", "EE0E"},  {"PlaySpecialSound", "EE0E"},    {"GetSoundVolume", "1111"},
     {"GetMusicVolume", "1111"},      {"GetMouse", "1111"},            {"GetBrightness", "1111"},
     {"GetCurrentResolution", "1111"}, {"StopSpecialSound", "EE0E"},   {"IsSpecialSoundPlaying", "EE1E"},
+    {"GetScreenSize", "2222"},
     {"GetTemp", "1111"},             {"IsFileExists", "EE1E"},        {"GetTextureSize", "EE2E"},
     {"GoURL", "EE0E"},               {"AddScore", "1111"},            {"GetAICount", "1111"},
     {"PlayVideo1", "EE0E"},          {"GetDifficulty", "1111"},       {"IsInTable", "1111"},

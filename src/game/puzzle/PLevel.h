@@ -268,6 +268,7 @@ public:
     void PathViewFade();
     void PathViewFlight();
     void PlacePathCamera();
+    void DrawSky() const;
     bool DrawPathView() const;
 
     // The block's shadow along the level light onto the tops of the tiles.

@@ -120,8 +120,10 @@ void CPLevel::Update() {
     PlaceBoxCamera();
     PlacePathCamera();
     UpdateCameras();
-    // The ground lies under the path view and behind the puzzle alike.
+    // The ground and the sky lie round the path view and behind the puzzle
+    // alike.
     Draw(LandModel);
+    DrawSky();
     if (DrawPathView()) {
         return;
     }

@@ -349,14 +349,20 @@ bool CPLevel::PathPoint(float distance, D3DXVECTOR3& point, D3DXVECTOR3& directi
     return true;
 }
 
-bool CPLevel::DrawPathView() const {
-    if (!PathViewActive) {
-        return false;
-    }
+// The sky travels with the path camera's eye. The path camera's view is
+// what shows round the puzzle as well, so the sky stands above the ground
+// there too.
+void CPLevel::DrawSky() const {
     if (SkyModel && PathCamera) {
         SkyModel->SetPosition(PathCamera->View->GetEye());
         SkyModel->UpdateTransform();
         Draw(SkyModel);
+    }
+}
+
+bool CPLevel::DrawPathView() const {
+    if (!PathViewActive) {
+        return false;
     }
     Draw(MansionModel);
     return true;

@@ -56,6 +56,7 @@ protected:
         level->PathViewFlight();
         level->PlacePathCamera();
         level->UpdateCameras();
+        level->DrawSky();
         level->DrawPathView();
     }
 
