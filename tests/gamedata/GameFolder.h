@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/PArchive.h"
+#include "support/KeptSettings.h"
 #include "support/KeptShadowMatrix.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
@@ -41,6 +42,7 @@ public:
 private:
     ScratchFolder folder_;
     KeptShadowMatrix shadow_;
+    KeptSettings settings_;
 };
 
 // A scratch game folder with the game's data only as the build packed it,
@@ -64,6 +66,7 @@ public:
 private:
     ScratchFolder folder_;
     KeptShadowMatrix shadow_;
+    KeptSettings settings_;
 };
 
 }  // namespace gamedata
