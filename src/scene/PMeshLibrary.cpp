@@ -328,7 +328,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeExt(CPFileReader& reader, ModelDes
     D3DXQUATERNION rotation;
     MeshCollisionRecord body;
     if (!SkipBytes(reader, kNodeWord) || !ReadNameField(reader, name) || !ReadVector(reader, position) ||
-        !ReadQuaternion(reader, rotation) || !ReadCollisionRecord(reader, body) || !EnterNode()) {
+        !ReadQuaternion(reader, rotation) || !ReadBodyRecord(reader, name, body) || !EnterNode()) {
         return nullptr;
     }
     const CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindMesh, name));
@@ -383,7 +383,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeAnimated(CPFileReader& reader, Mod
     std::string name;
     MeshCollisionRecord body;
     MeshCollisionRecord bounds;
-    if (!ReadNameField(reader, name) || !SkipBytes(reader, kTransformSize) || !ReadCollisionRecord(reader, body) ||
+    if (!ReadNameField(reader, name) || !SkipBytes(reader, kTransformSize) || !ReadBodyRecord(reader, name, body) ||
         !ReadCollisionRecord(reader, bounds) || !EnterNode()) {
         return nullptr;
     }
