@@ -699,10 +699,11 @@ void CPMeshLibrary::ApplyMaterials(const CPRefPtr<CPGameObject>& object, const M
 }
 
 void CPMeshLibrary::ApplyVertexEffects(const CPRefPtr<CPGameObject>& object, const std::string& list) {
+    const std::string file = "Data\\Meshes\\" + (loading_.empty() ? std::string() : loading_.back());
     for (const std::string& entry : CPTokenizer::Split(list, ";", true)) {
         const std::vector<std::string> words = CPTokenizer::Split(entry, " ", true);
-        std::unique_ptr<CPVertexModifier> modifier =
-            CPVertexModifier::Create(Part(words, 0), CPTokenizer::Split(Part(words, 1), ",", true));
+        std::unique_ptr<CPVertexModifier> modifier = CPVertexModifier::Create(
+            Part(words, 0), CPTokenizer::Split(Part(words, 1), ",", true), file, object->GetName());
         if (!modifier) {
             continue;
         }
