@@ -4,13 +4,15 @@
 // first zero byte and then the mesh file, written under every name the
 // description's mesh entry gives (a plain, solid or animated node layout
 // by its name and entry). The same bytes are also read as a part-animation
-// file. No crash, no hang, memory bounded by the files.
+// file. No crash, no hang, memory bounded by the files; every body's mass
+// is one the physics carries.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Check.h"
 #include "RecordingRenderer.h"
 #include "ScratchFolder.h"
 #include "core/PLog.h"
@@ -19,6 +21,7 @@
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
 #include "scene/PParticlesManager.h"
+#include "scene/PPhysicData.h"
 
 namespace {
 
@@ -45,6 +48,18 @@ std::vector<std::string> MeshNames(const std::string& spec) {
         }
     }
     return names;
+}
+
+// Immovable (negative), without mass (0), or between the lightest and the
+// heaviest body, in the whole tree.
+bool MassesCarried(const CPGameObject& object) {
+    const CPPhysicData* const physics = object.GetPhysicData().Get();
+    const float mass = physics != nullptr ? physics->GetBodyShape().mass : 0.0f;
+    if (!(mass <= 0.0f || (mass >= CPPhysicData::kLightestBody && mass <= CPPhysicData::kHeaviestBody))) {
+        return false;
+    }
+    return std::all_of(object.GetChildren().begin(), object.GetChildren().end(),
+                       [](const CPRefPtr<CPGameObject>& child) { return MassesCarried(*child); });
 }
 
 }  // namespace
@@ -83,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CPAnimationRegistry registry;
         CPMeshLibrary library;
-        library.LoadModel("fuzz.rdf", 0);
+        const CPRefPtr<CPGameObject> model = library.LoadModel("fuzz.rdf", 0);
+        Check(!model || MassesCarried(*model));
         CPMeshLibrary::PartAnimationTable table;
         library.LoadPartAnimation("fuzz.anm", table);
     }

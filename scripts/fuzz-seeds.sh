@@ -68,8 +68,8 @@ archive() {
 }
 
 # A model description, a zero byte, then the mesh file its first line names
-# (the first one of an animated model), as one seed; zero is a file holding
-# the zero byte.
+# (the first one of an animated model; from the game's meshes, else beside
+# the description), as one seed; zero is a file holding the zero byte.
 model() {
   local description=$1 zero=$2 mesh= file=/dev/null name=${1##*/}
   IFS= read -r mesh < "$description" || true
@@ -81,6 +81,8 @@ model() {
   esac
   if [ -n "$mesh" ] && [ -f "data/meshes/$mesh" ]; then
     file=data/meshes/$mesh
+  elif [ -n "$mesh" ] && [ -f "fuzz/seeds/mesh_model/$mesh" ]; then
+    file=fuzz/seeds/mesh_model/$mesh
   fi
   cat "$description" "$zero" "$file" > "$corpus/${name%.rdf}.bin"
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Render/PVertex.h"
@@ -23,9 +24,12 @@ public:
     virtual void Reset() {}
 
     // One entry of a "vertexeffect" list: a kind name and its parameters.
-    // Unknown names, wrong counts and non-numeric parameters give nothing.
+    // Unknown names, wrong counts and non-numeric parameters give nothing;
+    // so does a number out of its range, logged with the file, the entry
+    // (the node) and the field.
     static std::unique_ptr<CPVertexModifier> Create(const std::string& name,
-                                                    const std::vector<std::string>& parameters);
+                                                    const std::vector<std::string>& parameters,
+                                                    std::string_view file, std::string_view entry);
 
 protected:
     CPVertexModifier(const CPVertexModifier&) = default;

@@ -1,9 +1,12 @@
 #include "scene/MeshFileReads.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "core/CheckedNumber.h"
 #include "core/PFileReader.h"
 #include "core/TextUtils.h"
+#include "scene/PPhysicData.h"
 
 namespace {
 
@@ -130,6 +133,26 @@ bool ReadCollisionRecord(CPFileReader& reader, MeshCollisionRecord& record) {
     ReadQuaternion(reader, record.rotation);
     record.diameter = reader.ReadFloat();
     record.mass = reader.ReadFloat();
+    return true;
+}
+
+namespace {
+
+NumberRange BodyMassRange(float mass) {
+    return mass <= 0.0f ? NumberRange{-std::numeric_limits<float>::max(), 0.0}
+                        : NumberRange{CPPhysicData::kLightestBody, CPPhysicData::kHeaviestBody};
+}
+
+}  // namespace
+
+bool ReadBodyRecord(CPFileReader& reader, const std::string& node, MeshCollisionRecord& record) {
+    if (!ReadCollisionRecord(reader, record)) {
+        return false;
+    }
+    if (!CheckNumber(record.mass, BodyMassRange(record.mass),
+                     {reader.GetPath(), node, "body mass", "the body does not move"})) {
+        record.mass = 0.0f;
+    }
     return true;
 }
 

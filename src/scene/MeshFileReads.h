@@ -33,6 +33,11 @@ bool ReadNameField(CPFileReader& reader, std::string& name);
 bool ReadVector(CPFileReader& reader, plat::gfxx::D3DXVECTOR3& vector);
 bool ReadQuaternion(CPFileReader& reader, plat::gfxx::D3DXQUATERNION& quaternion);
 bool ReadCollisionRecord(CPFileReader& reader, MeshCollisionRecord& record);
+// The collision record of a node's body, whose mass the physics takes: a
+// negative mass is an immovable body, 0 a body without mass, a positive one
+// lies between the lightest and the heaviest body. Any other mass is logged
+// with the file and the node and reads as 0.
+bool ReadBodyRecord(CPFileReader& reader, const std::string& node, MeshCollisionRecord& record);
 // A 32-bit length and that many bytes.
 bool ReadSizedString(CPFileReader& reader, std::string& text);
 // The first three columns of a matrix, each top to bottom; the fourth

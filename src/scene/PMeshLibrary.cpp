@@ -328,7 +328,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeExt(CPFileReader& reader, ModelDes
     D3DXQUATERNION rotation;
     MeshCollisionRecord body;
     if (!SkipBytes(reader, kNodeWord) || !ReadNameField(reader, name) || !ReadVector(reader, position) ||
-        !ReadQuaternion(reader, rotation) || !ReadCollisionRecord(reader, body) || !EnterNode()) {
+        !ReadQuaternion(reader, rotation) || !ReadBodyRecord(reader, name, body) || !EnterNode()) {
         return nullptr;
     }
     const CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindMesh, name));
@@ -383,7 +383,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeAnimated(CPFileReader& reader, Mod
     std::string name;
     MeshCollisionRecord body;
     MeshCollisionRecord bounds;
-    if (!ReadNameField(reader, name) || !SkipBytes(reader, kTransformSize) || !ReadCollisionRecord(reader, body) ||
+    if (!ReadNameField(reader, name) || !SkipBytes(reader, kTransformSize) || !ReadBodyRecord(reader, name, body) ||
         !ReadCollisionRecord(reader, bounds) || !EnterNode()) {
         return nullptr;
     }
@@ -699,10 +699,11 @@ void CPMeshLibrary::ApplyMaterials(const CPRefPtr<CPGameObject>& object, const M
 }
 
 void CPMeshLibrary::ApplyVertexEffects(const CPRefPtr<CPGameObject>& object, const std::string& list) {
+    const std::string file = "Data\\Meshes\\" + (loading_.empty() ? std::string() : loading_.back());
     for (const std::string& entry : CPTokenizer::Split(list, ";", true)) {
         const std::vector<std::string> words = CPTokenizer::Split(entry, " ", true);
-        std::unique_ptr<CPVertexModifier> modifier =
-            CPVertexModifier::Create(Part(words, 0), CPTokenizer::Split(Part(words, 1), ",", true));
+        std::unique_ptr<CPVertexModifier> modifier = CPVertexModifier::Create(
+            Part(words, 0), CPTokenizer::Split(Part(words, 1), ",", true), file, object->GetName());
         if (!modifier) {
             continue;
         }

@@ -29,6 +29,12 @@ public:
     // velocity and of its turning each step takes away.
     static constexpr float kLinearDamping = 0.005f;
     static constexpr float kAngularDamping = 0.0125f;
+    // The masses a movable body may have. A car rides any movable body, and
+    // below the lightest its suspension, stepped in fixed steps, throws it
+    // about; far above the heaviest the steps no longer hold it on the
+    // ground.
+    static constexpr float kLightestBody = 5.0f;
+    static constexpr float kHeaviestBody = 100000.0f;
 
     // The owner holds the attachment; it is not counted here.
     explicit CPPhysicData(CPGameObject* owner);

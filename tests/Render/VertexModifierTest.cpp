@@ -10,6 +10,7 @@
 #include "Render/PWaveModifier.h"
 #include "core/FrameValues.h"
 #include "platform/Random.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -36,8 +37,10 @@ class VertexModifierTest : public ::testing::Test {
 protected:
     void TearDown() override { DeltaTime = 0.0f; }
 
+    LogCapture log_;
+
     static std::unique_ptr<CPVertexModifier> Make(const std::string& name, const Parameters& parameters) {
-        std::unique_ptr<CPVertexModifier> modifier = CPVertexModifier::Create(name, parameters);
+        std::unique_ptr<CPVertexModifier> modifier = CPVertexModifier::Create(name, parameters, "test.rdf", "node");
         EXPECT_NE(modifier, nullptr) << name;
         return modifier;
     }
@@ -74,7 +77,7 @@ TEST_F(VertexModifierTest, CreateAcceptsOnlyKnownKindsWithNumericParameters) {
         {"glow", {"1"}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CPVertexModifier::Create(c.name, c.parameters) != nullptr, c.made) << c.name;
+        EXPECT_EQ(CPVertexModifier::Create(c.name, c.parameters, "test.rdf", "node") != nullptr, c.made) << c.name;
     }
 }
 

@@ -50,6 +50,9 @@ struct CarReport {
 };
 
 // Reads the parameter tree over the values already in params; a missing
-// element or attribute, or a value that is no finite number as a float,
-// leaves its value. The wheel count is cut toward zero and kept within 0..kMaxWheels.
+// element or attribute, or a value that is no number, leaves its value. So
+// does a number out of the range a physics step carries, logged with the
+// document's file, the element's path and the attribute. The wheel count is
+// cut toward zero and kept within 0..kMaxWheels; the springs and dampers of
+// fewer wheels may each be stiffer.
 void ReadCarParameters(const TiXmlDocument& document, CarParameters& params, CarReport& report);

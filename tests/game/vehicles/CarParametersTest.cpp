@@ -109,6 +109,20 @@ const TreeCase kTreeCases[] = {
          EXPECT_EQ(p.rearSpring, 150.0f);
          EXPECT_FALSE(r.present);
      }},
+    {"FewerWheelsMayEachBeStiffer",
+     R"(<physics><geometry><wheels count="2"/></geometry><params><wheels spring1="20000" damping="600"/></params>
+        </physics>)",
+     [](const CarParameters& p, const CarReport&) {
+         EXPECT_EQ(p.frontSpring, 20000.0f);
+         EXPECT_EQ(p.damping, 600.0f);
+     }},
+    {"EightWheelsEachCarryAnEighth",
+     R"(<physics><geometry><wheels count="8"/></geometry><params><wheels spring1="6000" damping="200"/></params>
+        </physics>)",
+     [](const CarParameters& p, const CarReport&) {
+         EXPECT_EQ(p.frontSpring, 140.0f);
+         EXPECT_EQ(p.damping, 150.0f);
+     }},
     {"WithoutAngleTheReportIsSkipped",
      R"(<physics><params><speed max_front_speed="20"/><acceleration accel_front="9" front="50"/></params></physics>)",
      [](const CarParameters& p, const CarReport& r) {
