@@ -153,6 +153,10 @@ CPRefPtr<CPGameObject> CPMeshLibrary::LoadModel(const std::string& name, int32_t
     if (load_ != nullptr) {
         return LoadPart(name, layerOffset);
     }
+    if (!CheckNumber(static_cast<float>(layerOffset), kAnyLayer,
+                     {"Data\\Meshes\\" + name, {}, "layer offset", "the model is not loaded"})) {
+        return nullptr;
+    }
     ModelLoad load(load_, name);
     return LoadPart(name, layerOffset);
 }
@@ -688,7 +692,12 @@ void CPMeshLibrary::ApplyMaterials(const CPRefPtr<CPGameObject>& object, const M
     if (materials == nullptr) {
         return;
     }
-    const int32_t layer = TextToInt(text("type")) + layerOffset;
+    const int32_t type =
+        ReadCheckedInt(text("type"), kAnyLayer,
+                       {load_ != nullptr ? load_->CurrentPath() : "A model description", object->GetName(), "type",
+                        "it reads as 0"})
+            .value_or(0);
+    const int32_t layer = type + layerOffset;
     const CPRefPtr<CPMaterial> material = materials->GetMaterial(layer, effect, textures);
     if (object->HasShadow()) {
         CPRender* const render = GetRender();

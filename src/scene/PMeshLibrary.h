@@ -31,8 +31,9 @@ public:
 
     // A new tree for the description name (with its extension); a missing
     // description gives "wrong.rdf". None when neither loads, when the mesh
-    // file is missing or damaged. layerOffset is added to the render layer
-    // of every material chosen. The levels of detail of one load share what it read (see
+    // file is missing or damaged, or when layerOffset lies beyond the layer
+    // range. layerOffset is added to the render layer of every material
+    // chosen. The levels of detail of one load share what it read (see
     // ModelLoad); one that would be built within itself, nest too deep or
     // pass the load's budget is left empty.
     CPRefPtr<CPGameObject> LoadModel(const std::string& name, int32_t layerOffset);

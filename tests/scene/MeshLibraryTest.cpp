@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -285,6 +286,50 @@ TEST_F(MeshLibraryTest, LevelsOfDetailNestOnlySoDeep) {
     EXPECT_EQ(depth, ModelLoad::kMaxNesting);
     EXPECT_TRUE(log.Contains("levels of detail nest deeper than 16"));
 }
+
+struct LayerCase {
+    const char* name;
+    std::string type;
+    int32_t offset;
+    // The render layer of the loaded model; none when it is not loaded.
+    std::optional<int32_t> layer;
+    const char* logged;
+};
+
+void PrintTo(const LayerCase& c, std::ostream* out) { *out << c.name; }
+
+class MeshLibraryLayerTest : public MeshLibraryTest, public ::testing::WithParamInterface<LayerCase> {};
+
+// A node's "type" and the load's layer offset are layers: beyond the layer
+// range a type reads as 0 and an offset loads nothing, both said with the
+// file.
+TEST_P(MeshLibraryLayerTest, TypesAndOffsetsStayInTheLayerRange) {
+    const LayerCase& c = GetParam();
+    WritePlainModel("box.rdf", {PlainTriangle("box")}, "[box]\ntype = " + c.type + "\n");
+    LogCapture log;
+    const CPRefPtr<CPGameObject> box = library.LoadModel("box.rdf", c.offset);
+    ASSERT_EQ(static_cast<bool>(box), c.layer.has_value());
+    if (box) {
+        EXPECT_EQ(MaterialOf(box)->GetLayer(), *c.layer);
+    }
+    if (c.logged[0] == '\0') {
+        EXPECT_FALSE(log.Contains("field \""));
+    } else {
+        EXPECT_TRUE(log.Contains(c.logged)) << (log.Lines().empty() ? "no log line" : log.Lines().front());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshLibrary, MeshLibraryLayerTest,
+    ::testing::Values(LayerCase{"TypeAtTheTopOfTheRange", "1000000", 20, 1000020, ""},
+                      LayerCase{"TypeNearTheLargestInteger", "2147483600", 20, 20,
+                                "data\\meshes\\box.rdf, entry \"box\", field \"type\""},
+                      LayerCase{"TypeNearTheSmallestInteger", "-2147483600", -20, -20, "field \"type\""},
+                      LayerCase{"OffsetAtTheBottomOfTheRange", "0", -1000000, -1000000, ""},
+                      LayerCase{"OffsetBeyondTheRange", "51", 2147483647, std::nullopt,
+                                "box.rdf, field \"layer offset\""},
+                      LayerCase{"OffsetBelowTheRange", "0", -2147483647 - 1, std::nullopt, "field \"layer offset\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MeshLibraryTest, RecordsAttachUnderTheirParentsOrAreDropped) {
     PlainNode root = PlainTriangle("body");
