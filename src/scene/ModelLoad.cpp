@@ -1,6 +1,7 @@
 #include "scene/ModelLoad.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "core/PFileReader.h"
@@ -68,26 +69,28 @@ std::shared_ptr<const TiXmlDocument> ModelLoad::Document(const std::string& file
 bool ModelLoad::MayBuild(const std::string& name) {
     const std::string path = ModelPath(name);
     if (std::find(chain_.begin(), chain_.end(), path) != chain_.end()) {
-        LogMessage(GetLogStream(), 0, "Model %s is among its own levels of detail; the entry in %s is left out",
-                   path.c_str(), CurrentPath().c_str());
+        LogOnce("Model " + path + " is among its own levels of detail in " + path_ +
+                "; entries naming it are left out");
         return false;
     }
     if (chain_.size() >= static_cast<size_t>(kMaxNesting)) {
-        LogMessage(GetLogStream(), 0, "Model %s: levels of detail nest deeper than %d; the entry in %s is left out",
-                   path.c_str(), kMaxNesting, CurrentPath().c_str());
+        LogOnce("Levels of detail in " + path_ + " nest deeper than " + std::to_string(kMaxNesting) + "; " + path +
+                " is left out there");
         return false;
     }
     if (models_ >= kMaxModels || bytes_ > kMaxBytes) {
-        if (!budgetLogged_) {
-            LogMessage(GetLogStream(), 0,
-                       "Model %s makes more than %d models or builds them from more than %llu bytes with its levels "
-                       "of detail; %s and those after it are left out",
-                       path_.c_str(), kMaxModels, static_cast<unsigned long long>(kMaxBytes), path.c_str());
-            budgetLogged_ = true;
-        }
+        LogOnce("Model " + path_ + " makes more than " + std::to_string(kMaxModels) +
+                " models or builds them from more than " + std::to_string(kMaxBytes) +
+                " bytes with its levels of detail; the levels of detail after that are left out");
         return false;
     }
     return true;
+}
+
+void ModelLoad::LogOnce(const std::string& line) {
+    if (logged_.insert(line).second) {
+        LogMessage(GetLogStream(), 0, "%s", line.c_str());
+    }
 }
 
 void ModelLoad::Enter(const std::string& name) {

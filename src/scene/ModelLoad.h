@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <tinyxml.h>
@@ -53,7 +54,7 @@ public:
 
     // Whether the model "Data\Meshes\<name>" may be built now: not when it
     // is being built already (a cycle of levels of detail), nested too deep,
-    // or past the budget. A refusal is logged (the budget once).
+    // or past the budget. Each kind of refusal of a file is logged once.
     bool MayBuild(const std::string& name);
     void Enter(const std::string& name);
     void Leave() { chain_.pop_back(); }
@@ -62,6 +63,8 @@ public:
     std::string CurrentPath() const { return chain_.empty() ? std::string() : chain_.back(); }
 
 private:
+    void LogOnce(const std::string& line);
+
     ModelLoad*& slot_;
     // The description of the model loaded.
     std::string path_;
@@ -72,5 +75,5 @@ private:
     std::vector<std::string> chain_;
     int32_t models_ = 0;
     uint64_t bytes_ = 0;
-    bool budgetLogged_ = false;
+    std::unordered_set<std::string> logged_;
 };

@@ -170,7 +170,12 @@ TEST_F(MeshLibraryTest, LevelsOfDetailThatFanOutReadEachFileOnceWithinTheBudget)
     for (const char* file : {"top.rdf", "mid.rdf", "mid.rdf.msh", "leaf.rdf", "leaf.rdf.msh"}) {
         EXPECT_EQ(opens.Count(file), 1) << file;
     }
-    EXPECT_TRUE(log.Contains("data\\meshes\\top.rdf makes more than 256 models"));
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& line) {
+                                return line.find("data\\meshes\\top.rdf makes more than 256 models") !=
+                                       std::string::npos;
+                            }),
+              1);
 
     library.LoadModel("top.rdf", 0);
     EXPECT_EQ(opens.Count("mid.rdf"), 2) << "the next load reads the files anew";
@@ -284,7 +289,7 @@ TEST_F(MeshLibraryTest, LevelsOfDetailNestOnlySoDeep) {
         ++depth;
     }
     EXPECT_EQ(depth, ModelLoad::kMaxNesting);
-    EXPECT_TRUE(log.Contains("levels of detail nest deeper than 16"));
+    EXPECT_TRUE(log.Contains("Levels of detail in data\\meshes\\n0.rdf nest deeper than 16"));
 }
 
 struct LayerCase {
