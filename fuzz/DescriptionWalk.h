@@ -1,8 +1,11 @@
 #pragma once
 
 // What the game's walkers read from a description document: the car
-// parameter reader and the vehicle camera presets.
+// parameter reader and the vehicle camera presets; and how deep its
+// elements nest.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -53,5 +56,17 @@ struct Walked {
                report.angle == other.report.angle;
     }
 };
+
+// How deep the elements nest. The parser keeps every element it entered,
+// also when it stops at an error.
+inline int32_t Nesting(const TiXmlNode& parent) {
+    int32_t deepest = 0;
+    for (const TiXmlNode* node = parent.FirstChild(); node != nullptr; node = node->NextSibling()) {
+        if (node->ToElement() != nullptr) {
+            deepest = std::max(deepest, 1 + Nesting(*node));
+        }
+    }
+    return deepest;
+}
 
 }  // namespace descriptionwalk

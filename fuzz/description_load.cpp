@@ -5,7 +5,8 @@
 // the vehicle camera presets. No crash, no hang; a failed load leaves the
 // document empty; the walkers read finite numbers and a wheel count a car
 // can hold; and a plain tree (XML names, printable values) reads back to
-// what the walkers found in it.
+// what the walkers found in it, unless it is larger or deeper than a
+// description can be.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "ScratchFolder.h"
 #include "TreeInput.h"
 #include "core/PLog.h"
+#include "scene/DescriptionDocument.h"
 #include "scene/PGameObject.h"
 
 namespace {
@@ -51,6 +53,12 @@ bool IsPlain(const TiXmlNode& parent) {
     return true;
 }
 
+// A description larger or deeper than a description can be is refused.
+bool Loadable(const TiXmlDocument& tree, const std::string& file) {
+    return std::filesystem::file_size(file) <= kMaxDescriptionSize &&
+           descriptionwalk::Nesting(tree) <= kMaxDescriptionNesting;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -72,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const descriptionwalk::Walked fromTree(tree);
         const descriptionwalk::Walked fromFile(object->GetDescription());
         Check(fromTree.Sound() && fromFile.Sound());
-        Check(tree.FirstChild() == nullptr || !IsPlain(tree) || (loaded && fromFile == fromTree));
+        Check(tree.FirstChild() == nullptr || !IsPlain(tree) || !Loadable(tree, "data/descriptions/fuzz.xml") ||
+              (loaded && fromFile == fromTree));
     }
     CollectGarbage();
     return 0;

@@ -4,14 +4,36 @@
 // the document: the car parameter reader and the vehicle camera presets.
 // No crash, no hang; a failed load leaves the document empty; the walkers
 // read finite numbers and a wheel count a car can hold; loading again reads
-// as loading once, and a copy of the object reads as the object.
+// as loading once, and a copy of the object reads as the object. The scan
+// that refuses deep texts never puts their depth below what the parser
+// enters.
 #include <cstdint>
+#include <string>
+
+#include <tinyxml.h>
 
 #include "Check.h"
 #include "DescriptionWalk.h"
 #include "ScratchFolder.h"
 #include "core/PLog.h"
+#include "scene/DescriptionDocument.h"
 #include "scene/PGameObject.h"
+#include "scene/XmlNesting.h"
+
+namespace {
+
+// The scan that keeps deep texts from the parser never bounds it too low.
+void CheckNestingBound(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const int32_t bound = XmlNestingBound(text);
+    if (bound <= kMaxDescriptionNesting) {
+        TiXmlDocument parsed;
+        parsed.Parse((text + std::string(4, '\0')).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        Check(descriptionwalk::Nesting(parsed) <= bound);
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
@@ -19,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CheckNestingBound(data, size);
     fuzzscratch::Write("data/descriptions/fuzz.xml", data, size);
     const fuzzscratch::Inside scratch;
     {

@@ -3,9 +3,11 @@
 // service present: the input is the description ("fuzz.rdf") up to its
 // first zero byte and then the mesh file, written under every name the
 // description's mesh entry gives (a plain, solid or animated node layout
-// by its name and entry). The same bytes are also read as a part-animation
-// file. No crash, no hang, memory bounded by the files; every body's mass
-// is one the physics carries.
+// by its name and entry). The description is also written under every
+// name its "lod" records give, so levels of detail fan out and name each
+// other. The same mesh bytes are also read as a part-animation file. No
+// crash, no hang, memory bounded by the files; every body's mass is one
+// the physics carries.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -62,6 +64,19 @@ bool MassesCarried(const CPGameObject& object) {
                        [](const CPRefPtr<CPGameObject>& child) { return MassesCarried(*child); });
 }
 
+// The models the description's "lod" records name, which get the
+// description itself: levels of detail that name each other.
+std::vector<std::string> LodNames(const ModelDescription& description) {
+    std::vector<std::string> names;
+    for (const std::string& record : description.GetLods()) {
+        const std::vector<std::string> parts = CPTokenizer::Split(record, ",", true);
+        if (!parts.empty() && parts[0] != "null") {
+            names.push_back(parts[0]);
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -92,6 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& name : MeshNames(description.GetMeshSpec())) {
         if (IsPlainName(name)) {
             fuzzscratch::Write("data/meshes/" + name, mesh, static_cast<size_t>(end - mesh));
+        }
+    }
+    for (const std::string& name : LodNames(description)) {
+        if (IsPlainName(name)) {
+            fuzzscratch::Write("data/meshes/" + name, data, static_cast<size_t>(split - data));
         }
     }
     fuzzscratch::Write("data/animations/fuzz.anm", mesh, static_cast<size_t>(end - mesh));

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     SplinePath path;
-    if (!read || !path.Build(record.segments)) {
+    if (!read || !path.Build(record.segments, "Path of fuzz.spl")) {
         return 0;
     }
     plat::gfxx::D3DXVECTOR3 point;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/CheckedItems.h"
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
 #include "core/TextUtils.h"
@@ -66,7 +67,7 @@ void ReadGlyph(const std::string& line, int32_t n, float spacing, const FontHead
 
 }  // namespace
 
-std::vector<FontListEntry> ReadFontList(const uint8_t* data, int32_t size) {
+std::vector<FontListEntry> ReadFontList(const char* file, const uint8_t* data, int32_t size) {
     CPSectionReader reader(data, size);
     std::vector<FontListEntry> entries;
     std::string line;
@@ -80,10 +81,11 @@ std::vector<FontListEntry> ReadFontList(const uint8_t* data, int32_t size) {
         if (fields.size() > 1) {
             entry.spacing = TextToFloat(fields[1]);
         }
-        if (fields.size() > 2) {
-            entry.layerOffset = TextToInt(fields[2]);
+        CheckedItems items(file, entry.name, fields);
+        entry.layerOffset = items.Whole(2, "layer offset", kAnyLayer);
+        if (items.Usable()) {
+            entries.push_back(entry);
         }
-        entries.push_back(entry);
     }
     return entries;
 }

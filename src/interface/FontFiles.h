@@ -23,7 +23,9 @@ struct FontListEntry {
 };
 
 // Lines of "fonts.dat": name, optional spacing, layer offset, TAB-separated.
-std::vector<FontListEntry> ReadFontList(const uint8_t* data, int32_t size);
+// A line whose layer offset lies beyond the layer range is left out, logged
+// with the file (named for log lines), the font and the field.
+std::vector<FontListEntry> ReadFontList(const char* file, const uint8_t* data, int32_t size);
 
 // How a ".fnt" file read: a broken header (a line missing or a key other
 // than expected) ends the loading of fonts; a texture size that is not

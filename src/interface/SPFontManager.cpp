@@ -40,7 +40,9 @@ void SPFontManager::LoadFonts() {
     if (plat::Failed(list.Load())) {
         return;
     }
-    for (const FontListEntry& entry : ReadFontList(list.GetData(), static_cast<int32_t>(list.GetLength()))) {
+    const std::vector<FontListEntry> entries =
+        ReadFontList(list.GetPath().c_str(), list.GetData(), static_cast<int32_t>(list.GetLength()));
+    for (const FontListEntry& entry : entries) {
         if (!LoadFont(entry)) {
             return;
         }

@@ -2,16 +2,52 @@
 
 #include <cmath>
 
-#include "core/PathResolver.h"
+#include "core/PFileReader.h"
+#include "core/PLog.h"
+#include "scene/XmlNesting.h"
+
+namespace {
+
+// The text as the parser takes a file: up to its first zero byte, with
+// each CR LF and lone CR made LF.
+std::string ParserText(const uint8_t* data, uint32_t size) {
+    std::string text;
+    text.reserve(size);
+    for (uint32_t i = 0; i < size && data[i] != 0; ++i) {
+        if (data[i] != '\r') {
+            text += static_cast<char>(data[i]);
+        } else if (i + 1 >= size || data[i + 1] != '\n') {
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+}  // namespace
 
 bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
-    std::string path;
-    if (ResolveGameReadPath("Data\\Descriptions\\" + file, path) &&
-        document.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING)) {
-        return true;
-    }
     document.Clear();
-    return false;
+    CPFileReader reader("Data\\Descriptions\\" + file);
+    reader.LimitSize(kMaxDescriptionSize);
+    if (reader.Load() != plat::S_OK) {
+        return false;
+    }
+    std::string text = ParserText(reader.GetData(), reader.GetLength());
+    const int32_t nesting = XmlNestingBound(text);
+    if (nesting > kMaxDescriptionNesting) {
+        LogMessage(GetLogStream(), 0,
+                   "Description %s is damaged: its elements nest up to %d deep, deeper than a description can (%d)",
+                   reader.GetPath().c_str(), nesting, kMaxDescriptionNesting);
+        return false;
+    }
+    // The parser reads a multi-byte character whole, even one cut by the end.
+    text.append(4, '\0');
+    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (document.Error()) {
+        document.Clear();
+        return false;
+    }
+    return true;
 }
 
 bool ReadFiniteAttribute(const TiXmlElement* element, const char* name, float& value) {

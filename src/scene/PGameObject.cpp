@@ -336,7 +336,17 @@ void CPGameObject::SetAnimation(const AnimationRequest& request, bool force) {
     }
 }
 
-bool CPGameObject::LoadDescription() { return LoadDescriptionDocument(descriptionFile_, description_); }
+bool CPGameObject::LoadDescription() {
+    auto document = std::make_shared<TiXmlDocument>();
+    const bool loaded = LoadDescriptionDocument(descriptionFile_, *document);
+    description_ = std::move(document);
+    return loaded;
+}
+
+const TiXmlDocument& CPGameObject::GetDescription() const {
+    static const TiXmlDocument kNone;
+    return description_ ? *description_ : kNone;
+}
 
 void CPGameObject::SendDamage(const D3DXVECTOR3& source, const D3DXVECTOR3& direction, float amount,
                               int32_t weaponKind, bool silent) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <tinyxml.h>
@@ -182,11 +184,15 @@ public:
     // goes on.
     void SetAnimation(const AnimationRequest& request, bool force);
 
-    // Description document: "Data\Descriptions\<description file>".
+    // Description document: "Data\Descriptions\<description file>". A
+    // loaded document never changes, so copies of the object and the models
+    // of one load share it.
     void SetDescriptionFile(const std::string& file) { descriptionFile_ = file; }
     const std::string& GetDescriptionFile() const { return descriptionFile_; }
     bool LoadDescription();
-    const TiXmlDocument& GetDescription() const { return description_; }
+    void SetDescription(std::shared_ptr<const TiXmlDocument> document) { description_ = std::move(document); }
+    // Empty until a document is loaded or given.
+    const TiXmlDocument& GetDescription() const;
 
     const std::string& GetParam() const { return param_; }
     void SetParam(const std::string& param) { param_ = param; }
@@ -237,7 +243,7 @@ private:
     void AttachFlame();
 
     std::vector<LodEntry> lods_;
-    TiXmlDocument description_;
+    std::shared_ptr<const TiXmlDocument> description_;
     int32_t flameType_ = -1;
     uint8_t added_ = 0;
     uint8_t animated_ = 0;

@@ -10,10 +10,10 @@
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
-#include "core/ReadFailure.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
 #include "scene/MeshFileReads.h"
+#include "scene/ModelLoad.h"
 #include "scene/PAnimatedObject.h"
 #include "scene/PAnimation.h"
 #include "scene/PAnimationRegistry.h"
@@ -150,20 +150,30 @@ CPMeshLibrary::~CPMeshLibrary() {
 // ---- Models -----------------------------------------------------------------
 
 CPRefPtr<CPGameObject> CPMeshLibrary::LoadModel(const std::string& name, int32_t layerOffset) {
-    if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
-        LogMessage(GetLogStream(), 0, "Model %s names itself among its parts; that part is left out", name.c_str());
+    if (load_ != nullptr) {
+        return LoadPart(name, layerOffset);
+    }
+    if (!CheckNumber(static_cast<float>(layerOffset), kAnyLayer,
+                     {"Data\\Meshes\\" + name, {}, "layer offset", "the model is not loaded"})) {
         return nullptr;
     }
-    CPFileReader reader("Data\\Meshes\\" + name);
-    if (reader.Load() != plat::S_OK) {
-        LogReadFailure("Model " + name, reader.GetPath());
-        shadowTextures_.active = false;
-        return name == kFallbackModel ? nullptr : LoadModel(kFallbackModel, layerOffset);
+    ModelLoad load(load_, name);
+    return LoadPart(name, layerOffset);
+}
+
+CPRefPtr<CPGameObject> CPMeshLibrary::LoadPart(const std::string& name, int32_t layerOffset) {
+    if (!load_->MayBuild(name)) {
+        return nullptr;
     }
-    loading_.push_back(name);
-    ModelDescription description(reader.GetData(), static_cast<int32_t>(reader.GetLength()));
+    const ModelLoad::File& file = load_->Read("Data\\Meshes\\" + name, "Model " + name);
+    if (!file.read) {
+        shadowTextures_.active = false;
+        return name == kFallbackModel ? nullptr : LoadPart(kFallbackModel, layerOffset);
+    }
+    ModelDescription description = load_->Description(file);
+    load_->Enter(name);
     CPRefPtr<CPGameObject> root = Build(name, description, layerOffset);
-    loading_.pop_back();
+    load_->Leave();
     shadowTextures_.active = false;
     return root;
 }
@@ -187,7 +197,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::Build(const std::string& name, ModelDescri
     }
     if (root && !description.GetDescription().empty()) {
         root->SetDescriptionFile(description.GetDescription());
-        root->LoadDescription();
+        root->SetDescription(load_->Document(description.GetDescription()));
     }
     return root;
 }
@@ -197,16 +207,16 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, Mo
     currentMeshName_ = description.GetMeshSpec();
     ToLowerText(currentMeshName_);
     const bool p3d = EndsWith(currentMeshName_, "p3d");
-    CPFileReader reader("Data\\Meshes\\" + description.GetMeshSpec());
+    const ModelLoad::File& file =
+        load_->Read("Data\\Meshes\\" + description.GetMeshSpec(), "Model " + name + ", its mesh");
     CPRefPtr<CPGameObject> root;
-    if (reader.Load() == plat::S_OK) {
+    if (file.read) {
+        CPFileReader reader(file.path, file.bytes);
         root = ReadMeshRoots(reader, name, p3d, description, layerOffset);
         if (!root) {
-            LogMessage(GetLogStream(), 0, "Mesh file %s is damaged; model %s is left out", reader.GetPath().c_str(),
+            LogMessage(GetLogStream(), 0, "Mesh file %s is damaged; model %s is left out", file.path.c_str(),
                        name.c_str());
         }
-    } else {
-        LogReadFailure("Model " + name + ", its mesh", reader.GetPath());
     }
     if (root) {
         AddLines(root, description);
@@ -254,10 +264,12 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildAnimatedModel(const std::vector<std::
     for (size_t i = 1; i < items.size(); ++i) {
         const std::vector<std::string> parts = CPTokenizer::Split(items[i], ",", true);
         animationMeshName_ = Part(parts, 1);
-        CPFileReader reader("Data\\Meshes\\" + animationMeshName_);
-        if (reader.Load() != plat::S_OK) {
+        const std::string what = "Animation " + Part(parts, 0) + " of " + load_->CurrentPath();
+        const ModelLoad::File& file = load_->Read("Data\\Meshes\\" + animationMeshName_, what);
+        if (!file.read) {
             continue;
         }
+        CPFileReader reader(file.path, file.bytes);
         if (!ReadAnimatedFile(reader, root, description, layerOffset, Part(parts, 0))) {
             LogMessage(GetLogStream(), 0, "Animated mesh file %s is damaged", reader.GetPath().c_str());
         }
@@ -680,7 +692,12 @@ void CPMeshLibrary::ApplyMaterials(const CPRefPtr<CPGameObject>& object, const M
     if (materials == nullptr) {
         return;
     }
-    const int32_t layer = TextToInt(text("type")) + layerOffset;
+    const int32_t type =
+        ReadCheckedInt(text("type"), kAnyLayer,
+                       {load_ != nullptr ? load_->CurrentPath() : "A model description", object->GetName(), "type",
+                        "it reads as 0"})
+            .value_or(0);
+    const int32_t layer = type + layerOffset;
     const CPRefPtr<CPMaterial> material = materials->GetMaterial(layer, effect, textures);
     if (object->HasShadow()) {
         CPRender* const render = GetRender();

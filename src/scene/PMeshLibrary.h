@@ -12,6 +12,7 @@
 
 class CPFileReader;
 class CPAnimation;
+class ModelLoad;
 
 // Builds game-object trees from model descriptions (".rdf" files in
 // "Data\Meshes") and the mesh files they name: plain and p3d node trees,
@@ -30,9 +31,11 @@ public:
 
     // A new tree for the description name (with its extension); a missing
     // description gives "wrong.rdf". None when neither loads, when the mesh
-    // file is missing or damaged, or when the name is already being loaded
-    // (a model that names itself as its own level of detail). layerOffset is
-    // added to the render layer of every material chosen.
+    // file is missing or damaged, or when layerOffset lies beyond the layer
+    // range. layerOffset is added to the render layer of every material
+    // chosen. The levels of detail of one load share what it read (see
+    // ModelLoad); one that would be built within itself, nest too deep or
+    // pass the load's budget is left empty.
     CPRefPtr<CPGameObject> LoadModel(const std::string& name, int32_t layerOffset);
     // A bare particle holder named "psystem" (shots place and attach it);
     // it needs the particle source, not the library.
@@ -68,6 +71,8 @@ private:
         bool active = false;
     };
 
+    // A model within the current load.
+    CPRefPtr<CPGameObject> LoadPart(const std::string& name, int32_t layerOffset);
     CPRefPtr<CPGameObject> Build(const std::string& name, ModelDescription& description, int32_t layerOffset);
     CPRefPtr<CPGameObject> BuildMeshModel(const std::string& name, ModelDescription& description,
                                           int32_t layerOffset);
@@ -107,9 +112,8 @@ private:
     // The file name of the current item of an animated model; vertex
     // animations are registered under node name + "&" + it.
     std::string animationMeshName_;
-    // Descriptions being loaded, innermost last: a name met again would
-    // never finish.
-    std::vector<std::string> loading_;
+    // The outermost load under way, if any.
+    ModelLoad* load_ = nullptr;
     // Node nesting of the file being read, bounded so a lying file cannot
     // exhaust the stack.
     int32_t depth_ = 0;

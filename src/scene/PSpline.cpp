@@ -4,6 +4,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "core/PFileReader.h"
+#include "core/TextUtils.h"
 #include "scene/PRenderObject.h"
 #include "scene/SplineRecord.h"
 
@@ -28,6 +29,7 @@ CPVertex PathVertex(const D3DXVECTOR3& point) {
 CPSpline::CPSpline() : CPGameObject("CPSpline") {}
 
 bool CPSpline::BuildMesh(CPFileReader& reader) {
+    reader.LimitSize(kMaxFileSize);
     SplineRecord record;
     return plat::Succeeded(reader.Load()) && ReadSplineRecord(reader, record) && Build(std::move(record));
 }
@@ -35,7 +37,9 @@ bool CPSpline::BuildMesh(CPFileReader& reader) {
 bool CPSpline::Build(SplineRecord record) {
     flag_ = record.flag;
     pathName_ = std::move(record.name);
-    if (!path_.Build(std::move(record.segments))) {
+    const std::string source =
+        "Path \"" + ClipForLog(pathName_) + "\"" + (record.file.empty() ? "" : " of " + record.file);
+    if (!path_.Build(std::move(record.segments), source)) {
         return false;
     }
     BuildRenderObject();

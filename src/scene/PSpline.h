@@ -16,6 +16,8 @@ class CPFileReader;
 class CPSpline : public CPGameObject {
 public:
     static constexpr const char* kFileName = "Data\\spline.spl";
+    // As large as a level file, which holds the same records and more.
+    static constexpr uint64_t kMaxFileSize = 16 << 20;
 
     CPSpline();
 
@@ -25,8 +27,9 @@ public:
     void Remove() override {}
 
     // Reads the record at the reader's cursor and builds the path and its
-    // render part. False, with nothing built, when the record cannot be
-    // read or the path is too long for its nodes.
+    // render part; a file larger than kMaxFileSize is refused unread. False,
+    // with nothing built, when the record cannot be read or the path has no
+    // ring of nodes (see SplinePath::Build).
     bool BuildMesh(CPFileReader& reader);
     // The same from a record already read.
     bool Build(SplineRecord record);

@@ -1,5 +1,6 @@
 #include "scene/SplinePath.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/PLog.h"
@@ -30,35 +31,53 @@ float SquaredPlaneDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
 
 }  // namespace
 
-bool SplinePath::Build(std::vector<SplineSegment> segments) {
+bool SplinePath::Build(std::vector<SplineSegment> segments, const std::string& source) {
     segments_ = std::move(segments);
     nodes_.clear();
     current_ = nullptr;
     totalLength_ = 0.0f;
+    ends_.clear();
+    ends_.reserve(segments_.size());
     for (SplineSegment& segment : segments_) {
         segment.length = segment.MeasureLength();
         totalLength_ += segment.length;
+        ends_.push_back(totalLength_);
     }
-    if (!(totalLength_ > 0.0f)) {
-        return true;
+    if (!(totalLength_ >= kShortestPath)) {
+        LogMessage(GetLogStream(), 0, "%s is %g long, too short for its nodes (at least %g); it is left out",
+                   source.c_str(), static_cast<double>(totalLength_), static_cast<double>(kShortestPath));
+        return false;
     }
     if (!(totalLength_ / kNodeSpacing < static_cast<float>(kMaxNodes))) {
-        LogMessage(GetLogStream(), 0, "Path of length %g is too long for its nodes", static_cast<double>(totalLength_));
+        LogMessage(GetLogStream(), 0, "%s is %g long, too long for its nodes; it is left out", source.c_str(),
+                   static_cast<double>(totalLength_));
         return false;
     }
     BuildNodes();
+    if (nodes_.empty()) {
+        LogMessage(GetLogStream(), 0, "%s has no length across the ground, so no nodes; it is left out",
+                   source.c_str());
+        return false;
+    }
     CloseRing();
     return true;
 }
 
+// Both points of a node only move on along the path as d grows (the far
+// one comes round to the start once), so each walks the segments once.
 void SplinePath::BuildNodes() {
     auto pending = std::make_unique<CPLine>();
+    size_t nearSegment = 0;
+    size_t farSegment = 0;
     for (float d = 0.0f; d < totalLength_; d += kNodeSpacing) {
         D3DXVECTOR3 first;
         D3DXVECTOR3 second;
         D3DXVECTOR3 direction;
-        GetPointAtDistance(d, first, direction);
-        GetPointAtDistance(d + kNodeSpacing, second, direction);
+        const float far = Wrap(d + kNodeSpacing);
+        nearSegment = SegmentFrom(nearSegment, d);
+        farSegment = SegmentFrom(farSegment, far);
+        PointOnSegment(nearSegment, d, first, direction);
+        PointOnSegment(farSegment, far, second, direction);
         if (!pending->Place(first, second, d)) {
             continue;
         }
@@ -82,20 +101,41 @@ void SplinePath::CloseRing() {
     current_ = first;
 }
 
-void SplinePath::GetPointAtDistance(float distance, D3DXVECTOR3& position, D3DXVECTOR3& direction) const {
+float SplinePath::Wrap(float distance) const {
     for (int i = 0; i < 2 && distance > totalLength_; ++i) {
         distance -= totalLength_;
     }
     for (int i = 0; i < 2 && distance < 0.0f; ++i) {
         distance += totalLength_;
     }
-    for (const SplineSegment& segment : segments_) {
-        if (distance <= segment.length) {
-            segment.PointAtDistance(distance, position, direction);
-            return;
-        }
-        distance -= segment.length;
+    return distance;
+}
+
+size_t SplinePath::SegmentFrom(size_t from, float distance) const {
+    if (from > 0 && !(ends_[from - 1] < distance)) {
+        from = 0;
     }
+    while (from < ends_.size() && ends_[from] < distance) {
+        ++from;
+    }
+    return from;
+}
+
+void SplinePath::PointOnSegment(size_t segment, float distance, D3DXVECTOR3& position,
+                                D3DXVECTOR3& direction) const {
+    if (segment < segments_.size()) {
+        const float start = segment == 0 ? 0.0f : ends_[segment - 1];
+        segments_[segment].PointAtDistance(distance - start, position, direction);
+    }
+}
+
+void SplinePath::GetPointAtDistance(float distance, D3DXVECTOR3& position, D3DXVECTOR3& direction) const {
+    distance = Wrap(distance);
+    if (std::isnan(distance)) {
+        return;
+    }
+    const auto segment = std::lower_bound(ends_.begin(), ends_.end(), distance);
+    PointOnSegment(static_cast<size_t>(segment - ends_.begin()), distance, position, direction);
 }
 
 float SplinePath::FindNearestPoint(const D3DXVECTOR3& position, float& radius, int32_t ahead, CPLine*& node) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gfxx/Math.h"
@@ -16,10 +17,15 @@ public:
     static constexpr float kNodeSpacing = 10.5f;
     // Three 16-bit indexed vertices per node must fit one index range.
     static constexpr int32_t kMaxNodes = 65535 / 3;
+    // A shorter path has no room for a node: the far point of its first
+    // node would lie beyond the path even after two turns round it.
+    static constexpr float kShortestPath = kNodeSpacing;
 
-    // Measures the segments and builds the ring. A path without length has
-    // no ring; one that would need more than kMaxNodes nodes neither (false).
-    bool Build(std::vector<SplineSegment> segments);
+    // Measures the segments and builds the ring. False, with a log line
+    // naming the path by source, and no ring, when the path is shorter than
+    // kShortestPath, would need more than kMaxNodes nodes, or places no node
+    // (every node's two points coincide in the plane).
+    bool Build(std::vector<SplineSegment> segments, const std::string& source);
 
     // Wraps the distance into the path by at most two lengths either way; a
     // distance no segment then takes leaves the outputs unchanged.
@@ -42,10 +48,19 @@ public:
     CPLine* GetCurrentNode() const { return current_; }
 
 private:
+    // Less than twice below 0 or above the total length comes into it.
+    float Wrap(float distance) const;
+    // The first segment ending at or after the distance (none: the count),
+    // searched on from a segment found for a smaller distance.
+    size_t SegmentFrom(size_t from, float distance) const;
+    void PointOnSegment(size_t segment, float distance, plat::gfxx::D3DXVECTOR3& position,
+                        plat::gfxx::D3DXVECTOR3& direction) const;
     void BuildNodes();
     void CloseRing();
 
     std::vector<SplineSegment> segments_;
+    // The distance along the path at the end of each segment.
+    std::vector<float> ends_;
     float totalLength_ = 0.0f;
     std::vector<std::unique_ptr<CPLine>> nodes_;
     CPLine* current_ = nullptr;

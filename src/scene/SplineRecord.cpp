@@ -29,6 +29,7 @@ bool Fail(const CPFileReader& reader, const char* why) {
 }  // namespace
 
 bool ReadSplineRecord(CPFileReader& reader, SplineRecord& record) {
+    record.file = reader.GetPath();
     reader.ReadInt();
     record.name = reader.ReadString();
     record.flag = reader.ReadInt() != 0;

@@ -14,6 +14,9 @@ struct SplineRecord {
     std::string name;
     bool flag = false;
     std::vector<SplineSegment> segments;  // lengths not measured
+    // The file it was read from, for log lines; empty for a record made in
+    // memory.
+    std::string file;
 };
 
 // Reads one record at the reader's cursor, which ends after it. False,

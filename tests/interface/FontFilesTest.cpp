@@ -113,7 +113,7 @@ TEST(FontFiles, FontListLinesGiveNameSpacingAndLayerOffset) {
         "wide\t3.5\t4\r\n"
         "\"two words\"\t1\tnone\r\n";
     const std::vector<FontListEntry> entries =
-        ReadFontList(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
+        ReadFontList("fonts.dat", reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
     ASSERT_EQ(entries.size(), 3u);
     const struct {
         const char* name;

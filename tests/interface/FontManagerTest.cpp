@@ -145,6 +145,23 @@ TEST_F(FontManagerTest, AFontWithoutTextureSizeIsSkippedAndTheRestLoad) {
     EXPECT_FALSE(log_.Contains("the fonts after it are not loaded"));
 }
 
+// Layer offsets are layers: a font whose offset lies beyond the layer range
+// is left out, said with the file, and the fonts after it load.
+TEST_F(FontManagerTest, AFontWhoseLayerIsOutOfRangeIsLeftOut) {
+    fonts_ = std::make_unique<SPFontManager>();
+    WriteText("data/fonts/fonts.dat", "far\t2\t2147483647\r\nlow\t2\t-2147483648\r\nedge\t2\t1000000\r\ntest\r\n");
+    for (const char* font : {"far", "low", "edge"}) {
+        WriteText(std::string("data/fonts/") + font + ".fnt", FontText(256, 256, 16, 16, {"a\t8"}));
+    }
+    fonts_->LoadFonts();
+    EXPECT_FALSE(fonts_->FindFont("far"));
+    EXPECT_FALSE(fonts_->FindFont("low"));
+    EXPECT_TRUE(fonts_->FindFont("edge")) << "the largest offset";
+    EXPECT_TRUE(fonts_->FindFont("test"));
+    EXPECT_TRUE(log_.Contains("data\\fonts\\fonts.dat, entry \"far\", field \"layer offset\""));
+    EXPECT_TRUE(log_.Contains("entry \"low\""));
+}
+
 TEST_F(FontManagerTest, PublishesItselfWhileItLives) {
     EXPECT_EQ(GetFontManager(), fonts_.get());
     const CPRefPtr<SPFont> kept = fonts_->FindFont("test");

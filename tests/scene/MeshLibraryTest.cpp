@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <ostream>
-
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Render/PTextureBlock.h"
 #include "core/Settings.h"
 #include "scene/ModelFixture.h"
+#include "scene/ModelLoad.h"
 #include "scene/PAnimatedObject.h"
 #include "scene/PLight.h"
 #include "scene/PParticlesManager.h"
 #include "ParticleData.h"
+#include "support/FileOpens.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -131,6 +135,206 @@ TEST_F(MeshLibraryTest, ModelsThatNameThemselvesEndTheirLoad) {
     ASSERT_EQ(fallback->GetLodEntries().size(), 1u);
     EXPECT_FALSE(fallback->GetLodEntries()[0].object);
 }
+
+// The models reached through the levels of detail, the model included.
+size_t ModelsIn(const CPRefPtr<CPGameObject>& model) {
+    size_t count = 1;
+    for (const CPGameObject::LodEntry& entry : model->GetLodEntries()) {
+        count += entry.object ? ModelsIn(entry.object) : 0;
+    }
+    return count;
+}
+
+std::string Lines(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+// Twenty levels of detail that name twenty more each: one load reads every
+// file once and stops making models at its budget, the first ones whole.
+TEST_F(MeshLibraryTest, LevelsOfDetailThatFanOutReadEachFileOnceWithinTheBudget) {
+    WritePlainModel("leaf.rdf", {PlainTriangle("leaf")});
+    WritePlainModel("mid.rdf", {PlainTriangle("mid")}, Lines("lod = leaf.rdf, 50\n", 20));
+    WritePlainModel("top.rdf", {PlainTriangle("top")}, Lines("lod = mid.rdf, 100\n", 20));
+    FileOpens opens("data/meshes");
+    LogCapture log;
+    const CPRefPtr<CPGameObject> top = library.LoadModel("top.rdf", 0);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(ModelsIn(top), static_cast<size_t>(ModelLoad::kMaxModels));
+    ASSERT_EQ(top->GetLodEntries().size(), 20u);
+    EXPECT_EQ(ModelsIn(top->GetLodEntries()[0].object), 21u);
+    EXPECT_EQ(top->GetLodEntries()[19].distance, 100) << "an entry past the budget keeps its distance";
+    for (const char* file : {"top.rdf", "mid.rdf", "mid.rdf.msh", "leaf.rdf", "leaf.rdf.msh"}) {
+        EXPECT_EQ(opens.Count(file), 1) << file;
+    }
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& line) {
+                                return line.find("data\\meshes\\top.rdf makes more than 256 models") !=
+                                       std::string::npos;
+                            }),
+              1);
+
+    library.LoadModel("top.rdf", 0);
+    EXPECT_EQ(opens.Count("mid.rdf"), 2) << "the next load reads the files anew";
+}
+
+// Levels of detail built from large files stop at the budget of bytes,
+// long before the budget of models; the one that passes it is finished.
+TEST_F(MeshLibraryTest, LargeLevelsOfDetailStopAtTheBudgetOfBytes) {
+    PlainNode big = PlainTriangle("big");
+    big.geometry.vertices.resize(20000, big.geometry.vertices[0]);
+    WritePlainModel("big.rdf", {big});
+    WritePlainModel("top.rdf", {PlainTriangle("top")}, Lines("lod = big.rdf, 10\n", 40));
+    const uint64_t top = ReadBytes("data/meshes/top.rdf").size() + ReadBytes("data/meshes/top.rdf.msh").size();
+    const uint64_t each = ReadBytes("data/meshes/big.rdf").size() + ReadBytes("data/meshes/big.rdf.msh").size();
+    LogCapture log;
+    const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(ModelsIn(model) - 1, (ModelLoad::kMaxBytes - top) / each + 1);
+    EXPECT_TRUE(log.Contains("more than 16777216 bytes"));
+}
+
+// The models of one load share one description document, read once.
+TEST_F(MeshLibraryTest, TheModelsOfOneLoadShareTheirDescriptionDocument) {
+    WriteBytes("data/descriptions/look.xml", Bytes("<look><camera distance=\"5\"/></look>"));
+    WritePlainModel("mid.rdf", {PlainTriangle("mid")}, "description = look.xml\n");
+    WritePlainModel("top.rdf", {PlainTriangle("top")}, "description = look.xml\n" + Lines("lod = mid.rdf, 10\n", 10));
+    FileOpens opens("data/descriptions");
+    const CPRefPtr<CPGameObject> top = library.LoadModel("top.rdf", 0);
+    ASSERT_TRUE(top);
+    ASSERT_NE(top->GetDescription().RootElement(), nullptr);
+    for (const CPGameObject::LodEntry& entry : top->GetLodEntries()) {
+        ASSERT_TRUE(entry.object);
+        EXPECT_EQ(&entry.object->GetDescription(), &top->GetDescription());
+    }
+    EXPECT_EQ(opens.Count("look.xml"), 1);
+}
+
+struct CycleCase {
+    const char* name;
+    const char* load;
+    // Model file and the models its levels of detail name.
+    std::vector<std::pair<std::string, std::vector<std::string>>> models;
+};
+
+void PrintTo(const CycleCase& c, std::ostream* out) { *out << c.name; }
+
+class MeshLibraryCycleTest : public MeshLibraryTest, public ::testing::WithParamInterface<CycleCase> {};
+
+// Whether a model comes back along a path through levels of detail.
+bool ComesBack(const CPRefPtr<CPGameObject>& model, std::vector<std::string>& path) {
+    if (std::find(path.begin(), path.end(), model->GetName()) != path.end()) {
+        return true;
+    }
+    path.push_back(model->GetName());
+    for (const CPGameObject::LodEntry& entry : model->GetLodEntries()) {
+        if (entry.object && ComesBack(entry.object, path)) {
+            return true;
+        }
+    }
+    path.pop_back();
+    return false;
+}
+
+// Each model's root node is named after its file; a model never holds
+// itself as a level of detail, whatever the spelling, and each file is read
+// once.
+TEST_P(MeshLibraryCycleTest, NoModelIsBuiltWithinItself) {
+    for (const auto& [file, lods] : GetParam().models) {
+        std::string keys;
+        for (const std::string& lod : lods) {
+            keys += "lod = " + lod + ", 10\n";
+        }
+        WritePlainModel(file + ".rdf", {PlainTriangle(file)}, keys);
+    }
+    FileOpens opens("data/meshes");
+    const CPRefPtr<CPGameObject> model = library.LoadModel(GetParam().load, 0);
+    ASSERT_TRUE(model);
+    std::vector<std::string> path;
+    EXPECT_FALSE(ComesBack(model, path)) << "along " << ::testing::PrintToString(path);
+    for (const auto& [file, lods] : GetParam().models) {
+        EXPECT_LE(opens.Count(file + ".rdf"), 1) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshLibrary, MeshLibraryCycleTest,
+    ::testing::Values(CycleCase{"NamedByItself", "a.rdf", {{"a", {"a.rdf"}}}},
+                      CycleCase{"NamedByItselfThroughADot", "a.rdf", {{"a", {"./a.rdf"}}}},
+                      CycleCase{"LoadedInCapitals", "A.RDF", {{"a", {"a.rdf"}}}},
+                      CycleCase{"ARingOfThree", "a.rdf", {{"a", {"b.rdf"}}, {"b", {"c.rdf"}}, {"c", {"a.rdf"}}}},
+                      CycleCase{"FiveNamingEachOther",
+                                "a.rdf",
+                                {{"a", {"b.rdf", "c.rdf", "d.rdf", "e.rdf"}},
+                                 {"b", {"a.rdf", "c.rdf", "d.rdf", "e.rdf"}},
+                                 {"c", {"a.rdf", "b.rdf", "d.rdf", "e.rdf"}},
+                                 {"d", {"a.rdf", "b.rdf", "c.rdf", "e.rdf"}},
+                                 {"e", {"a.rdf", "b.rdf", "c.rdf", "d.rdf"}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Levels of detail nested in levels of detail, each a model of its own,
+// stop at a depth no real model reaches.
+TEST_F(MeshLibraryTest, LevelsOfDetailNestOnlySoDeep) {
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        WritePlainModel(name + ".rdf", {PlainTriangle(name)}, "lod = n" + std::to_string(i + 1) + ".rdf, 10\n");
+    }
+    LogCapture log;
+    CPRefPtr<CPGameObject> model = library.LoadModel("n0.rdf", 0);
+    int32_t depth = 0;
+    for (; model && !model->GetLodEntries().empty(); model = model->GetLodEntries()[0].object) {
+        ++depth;
+    }
+    EXPECT_EQ(depth, ModelLoad::kMaxNesting);
+    EXPECT_TRUE(log.Contains("Levels of detail in data\\meshes\\n0.rdf nest deeper than 16"));
+}
+
+struct LayerCase {
+    const char* name;
+    std::string type;
+    int32_t offset;
+    // The render layer of the loaded model; none when it is not loaded.
+    std::optional<int32_t> layer;
+    const char* logged;
+};
+
+void PrintTo(const LayerCase& c, std::ostream* out) { *out << c.name; }
+
+class MeshLibraryLayerTest : public MeshLibraryTest, public ::testing::WithParamInterface<LayerCase> {};
+
+// A node's "type" and the load's layer offset are layers: beyond the layer
+// range a type reads as 0 and an offset loads nothing, both said with the
+// file.
+TEST_P(MeshLibraryLayerTest, TypesAndOffsetsStayInTheLayerRange) {
+    const LayerCase& c = GetParam();
+    WritePlainModel("box.rdf", {PlainTriangle("box")}, "[box]\ntype = " + c.type + "\n");
+    LogCapture log;
+    const CPRefPtr<CPGameObject> box = library.LoadModel("box.rdf", c.offset);
+    ASSERT_EQ(static_cast<bool>(box), c.layer.has_value());
+    if (box) {
+        EXPECT_EQ(MaterialOf(box)->GetLayer(), *c.layer);
+    }
+    if (c.logged[0] == '\0') {
+        EXPECT_FALSE(log.Contains("field \""));
+    } else {
+        EXPECT_TRUE(log.Contains(c.logged)) << (log.Lines().empty() ? "no log line" : log.Lines().front());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshLibrary, MeshLibraryLayerTest,
+    ::testing::Values(LayerCase{"TypeAtTheTopOfTheRange", "1000000", 20, 1000020, ""},
+                      LayerCase{"TypeNearTheLargestInteger", "2147483600", 20, 20,
+                                "data\\meshes\\box.rdf, entry \"box\", field \"type\""},
+                      LayerCase{"TypeNearTheSmallestInteger", "-2147483600", -20, -20, "field \"type\""},
+                      LayerCase{"OffsetAtTheBottomOfTheRange", "0", -1000000, -1000000, ""},
+                      LayerCase{"OffsetBeyondTheRange", "51", 2147483647, std::nullopt,
+                                "box.rdf, field \"layer offset\""},
+                      LayerCase{"OffsetBelowTheRange", "0", -2147483647 - 1, std::nullopt, "field \"layer offset\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MeshLibraryTest, RecordsAttachUnderTheirParentsOrAreDropped) {
     PlainNode root = PlainTriangle("body");

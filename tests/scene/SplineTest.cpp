@@ -207,9 +207,39 @@ TEST_F(SplineTest, PointsThatCoincideInThePlaneMakeNoNode) {
     EXPECT_EQ(render->GetLocalVertices().size(), 3 * nodes.size());
 }
 
+// Segments of many lengths, some of none: each node still joins the path
+// points at its start and 10.5 further on, the last one round the start.
+TEST_F(SplineTest, NodesJoinThePointsAtTheirDistances) {
+    std::vector<D3DXVECTOR3> corners;
+    for (int i = 0; i < 200; ++i) {
+        const float x = static_cast<float>(i * (i % 7));
+        corners.push_back({x, static_cast<float>(i % 3) * 2.5f, 0});
+        if (i % 11 == 0) {
+            corners.push_back(corners.back());
+        }
+    }
+    const CPRefPtr<CPSpline> spline = Read(scene_test::Polygon(corners));
+    const auto& nodes = spline->GetPath().GetNodes();
+    ASSERT_GT(nodes.size(), 100u);
+    for (const auto& node : nodes) {
+        const float start = node->GetDistance() - 5.25f;
+        D3DXVECTOR3 first;
+        D3DXVECTOR3 second;
+        D3DXVECTOR3 direction;
+        spline->GetPointAtDistance(start, first, direction);
+        spline->GetPointAtDistance(start + 10.5f, second, direction);
+        EXPECT_EQ(node->GetFirstPoint(), first) << start;
+        EXPECT_EQ(node->GetSecondPoint(), second) << start;
+    }
+}
+
 TEST_F(SplineTest, APathWithoutLengthHasNoRingAndFindsNothing) {
     const D3DXVECTOR3 spot(0, 0, 0);
-    const CPRefPtr<CPSpline> spline = Read({PathPoints{spot, spot, spot, spot}});
+    const LogCapture log;
+    const CPRefPtr<CPSpline> spline = Read(
+        [&](CPFileWriter& writer) { scene_test::WritePathRecord(writer, {PathPoints{spot, spot, spot, spot}}); },
+        false);
+    EXPECT_TRUE(log.Contains("Path \"c_path\" of data\\spline.spl is 0 long"));
     EXPECT_EQ(spline->GetTotalLength(), 0.0f);
     EXPECT_EQ(spline->GetFirstNode(), nullptr);
 
@@ -286,11 +316,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](CPFileWriter& w) {
                                      scene_test::WritePathRecord(w, scene_test::Polygon({{0, 0, 0}, {1e6f, 0, 0}}));
                                  },
-                                 "too long"}),
+                                 "too long"},
+                      BrokenCase{"ShorterThanTheSpaceBetweenNodes",
+                                 [](CPFileWriter& w) {
+                                     scene_test::WritePathRecord(w, scene_test::Polygon({{7, 7, 0}, {10, 7, 0}}),
+                                                                 "short");
+                                 },
+                                 "Path \"short\" of data\\spline.spl is 6 long, too short for its nodes"},
+                      BrokenCase{"OnlyUpAndDown",
+                                 [](CPFileWriter& w) {
+                                     scene_test::WritePathRecord(w, scene_test::Polygon({{0, 0, 0}, {0, 0, 30}}));
+                                 },
+                                 "no length across the ground"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
 
 TEST_F(SplineTest, ANegativeSegmentCountReadsAsNone) {
-    const CPRefPtr<CPSpline> spline = Read([](CPFileWriter& w) { Header(w, -3); });
+    const CPRefPtr<CPSpline> spline = Read([](CPFileWriter& w) { Header(w, -3); }, false);
     EXPECT_TRUE(spline->GetPath().GetSegments().empty());
     EXPECT_EQ(spline->GetFirstNode(), nullptr);
 }

@@ -13,6 +13,7 @@
 #include "scene/PAnimationRegistry.h"
 #include "scene/PGameObject.h"
 #include "script/PScriptManager.h"
+#include "support/LogCapture.h"
 #include "support/ScriptRun.h"
 
 namespace {
@@ -51,6 +52,23 @@ INSTANTIATE_TEST_SUITE_P(Models, LoadRenderObjectTest,
                          ::testing::Values(LoadCase{"ByName", "box.rdf", "lid"},
                                            LoadCase{"MissingGivesTheFallback", "missing.rdf", "wrong"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Beyond the layer range a layer loads nothing (the null handle), said
+// with the file.
+TEST_F(LoadRenderObjectTest, ALayerBeyondTheLayerRangeLoadsNothing) {
+    WritePlainModel("box.rdf", {scene_test::PlainTriangle("Lid")}, "[lid]\ntype = 51\n");
+    LogCapture log;
+    for (const char* layer : {"2147483648", "2147483647", "-2147483649", "1000001"}) {
+        EXPECT_EQ(ProbeResult(std::string("result = PointerToString(LoadRenderObject('box.rdf', ") + layer + "))"),
+                  "0")
+            << layer;
+    }
+    EXPECT_TRUE(log.Contains("box.rdf, field \"layer offset\""));
+    EXPECT_EQ(ProbeResult("local box = LoadRenderObject('box.rdf', 1000000)\n"
+                          "result = tostring(box ~= nil)\n"
+                          "Release(box)"),
+              "true");
+}
 
 TEST_F(LoadRenderObjectTest, ALayerThatIsNoNumberIsAnArgumentError) {
     WritePlainModel("box.rdf", {scene_test::PlainTriangle("Lid")});

@@ -5,6 +5,7 @@
 #include "Render/PMaterialManager.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
+#include "core/TextUtils.h"
 #include "game/vehicles/CarSounds.h"
 #include "game/vehicles/PCar.h"
 #include "game/vehicles/VehicleWorld.h"
@@ -184,6 +185,11 @@ void CPPlayer::Spawn(bool) {
         LogMessage(GetLogStream(), 0, "Spawn: the vehicle has no respawn route\n");
         return;
     }
+    if (world_->GetRespawnSpline()->GetFirstNode() == nullptr) {
+        LogMessage(GetLogStream(), 0, "Spawn: the respawn route \"%s\" has no node to place the vehicle on\n",
+                   ClipForLog(world_->GetRespawnSpline()->GetPathName()).c_str());
+        return;
+    }
     respawnCooldown_ = kRespawnCooldown;
     const std::vector<CPPlayer*> vehicles = world_->GetVehicles();
     const D3DXVECTOR3 from =
@@ -191,9 +197,6 @@ void CPPlayer::Spawn(bool) {
     CPLine* segment = nullptr;
     RespawnHeading(from, segment);
     StopMotion();
-    if (segment == nullptr) {
-        return;
-    }
     const D3DXVECTOR3 point = RespawnPoint(*segment);
     float height = 0.0f;
     if (const CPPhysics* const physics = GetPhysics()) {

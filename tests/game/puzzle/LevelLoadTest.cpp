@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/gfx/Recording.h"
 #include "scene/BoundingBox.h"
 #include "scene/PRenderObject.h"
+#include "scene/PSpline.h"
+#include "support/AllocationWatch.h"
 #include "support/SourcePaths.h"
 
 namespace {
@@ -48,6 +51,18 @@ TEST_F(LevelLoad, TheGoldenLevelLoadsAndOneLeftRollWinsIt) {
     ASSERT_TRUE(PassUntil([&] { return level->Moves == 1; }));
     EXPECT_TRUE(Sent("command game_interface complete 1"));
     EXPECT_FALSE(level->PlayClockRunning);
+}
+
+// The path of the path view comes from a file as large as a level file at
+// most; a larger one is refused unread and the level loads without it.
+TEST_F(LevelLoad, APathFileLargerThanALevelFileIsLeftUnread) {
+    WriteBytes("data/spline.spl", Bytes("x"));
+    std::filesystem::resize_file("data/spline.spl", CPSpline::kMaxFileSize + 1);
+    const AllocationWatch watch;
+    ASSERT_TRUE(Load(GoldenLevelBytes()));
+    EXPECT_LT(watch.Largest(), CPSpline::kMaxFileSize);
+    EXPECT_FALSE(level->PathSpline);
+    EXPECT_TRUE(log.Contains("File data\\spline.spl is damaged"));
 }
 
 TEST_F(LevelLoad, TheLoadedLevelHoldsItsModelsLightAndBoard) {

@@ -80,7 +80,7 @@ protected:
         }
         CPFileReader reader("path.spl");
         CPRefPtr<CPSpline> path(new CPSpline());
-        EXPECT_TRUE(path->BuildMesh(reader));
+        EXPECT_EQ(path->BuildMesh(reader), !empty);
         return path;
     }
 
@@ -378,17 +378,26 @@ TEST_F(LevelVehiclesTest, CameraPresetsThatAreNoFiniteFloatAreSkipped) {
 // A level file with race records beside its puzzle, loaded whole.
 class LevelRaceLoadTest : public level_test::LevelPlayFixture {
 protected:
-    static SplineRecord Square(const std::string& name) {
+    static SplineRecord PathThrough(const std::string& name, const std::vector<D3DXVECTOR3>& corners) {
         SplineRecord path;
         path.name = name;
-        const std::vector<D3DXVECTOR3> corners = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
         for (const scene_test::PathPoints& side : scene_test::Polygon(corners)) {
             path.segments.push_back(SplineSegment{side.start, side.control1, side.control2, side.end});
         }
         return path;
     }
+    static SplineRecord Square(const std::string& name) {
+        return PathThrough(name, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+    }
 
-    bool LoadRaceLevel(bool timeMode, const std::vector<std::string>& paths = {"c_path", "left", "right", "pit,5,2"}) {
+    bool LoadRaceLevel(bool timeMode, const std::vector<std::string>& names = {"c_path", "left", "right", "pit,5,2"}) {
+        std::vector<SplineRecord> paths;
+        for (const std::string& name : names) {
+            paths.push_back(Square(name));
+        }
+        return LoadRaceLevelWithPaths(timeMode, paths);
+    }
+    bool LoadRaceLevelWithPaths(bool timeMode, const std::vector<SplineRecord>& paths) {
         LevelFileData data = level_test::GoldenLevelData();
         for (LevelObjectRecord record :
              {level_test::Object("src_pump1", 1, 2, 3), level_test::Object("chk12_flag", 2, 4, 0.5f),
@@ -396,9 +405,7 @@ protected:
             record.Rotation = {0.0f, 0.0f, 0.6f, 0.8f};
             data.Objects.push_back(record);
         }
-        for (const std::string& name : paths) {
-            data.Paths.push_back(Square(name));
-        }
+        data.Paths = paths;
         level_test::WriteLevel("level4", WriteLevelFile(data));
         return level->Load("level4", false, timeMode);
     }
@@ -445,6 +452,39 @@ TEST_F(LevelRaceLoadTest, WithoutARacePathTheVehiclesHaveNoRespawnRoute) {
     EXPECT_EQ(vehicle.GetPosition(), before);
     EXPECT_TRUE(log.Contains("the vehicle has no respawn route"));
 }
+
+struct RouteCase {
+    const char* name;
+    std::vector<D3DXVECTOR3> corners;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
+
+class LevelRouteTest : public LevelRaceLoadTest, public ::testing::WithParamInterface<RouteCase> {};
+
+// A race path with no room for its nodes is left out by name: the vehicles
+// have no respawn route, and a respawn says so and moves nothing.
+TEST_P(LevelRouteTest, ARouteWithoutRealLengthIsLeftOut) {
+    ASSERT_TRUE(LoadRaceLevelWithPaths(false, {PathThrough("c_path", GetParam().corners), Square("left"),
+                                               Square("right")}));
+    EXPECT_TRUE(log.Contains("Path \"c_path\" of data\\levels\\level4.lvl"));
+    EXPECT_FALSE(level->GetRespawnSpline());
+    EXPECT_FALSE(level->PathSpline);
+    ASSERT_EQ(level->Opponents.size(), 2u);
+    auto& vehicle = static_cast<CPPlayer&>(*level->Opponents[1]);
+    const D3DXVECTOR3 before = vehicle.GetPosition();
+    vehicle.Spawn(true);
+    EXPECT_EQ(vehicle.GetPosition(), before);
+    EXPECT_TRUE(log.Contains("the vehicle has no respawn route"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, LevelRouteTest,
+    ::testing::Values(RouteCase{"NoCorner", {}}, RouteCase{"OneCorner", {{5, 5, 0}}},
+                      RouteCase{"TwoCornersOnOnePoint", {{5, 5, 0}, {5, 5, 0}}},
+                      RouteCase{"CornersOneUnitApart", {{5, 5, 0}, {6, 5, 0}}},
+                      RouteCase{"OnlyUpAndDown", {{0, 0, 0}, {0, 0, 30}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelRaceLoadTest, TimeModeLoadsNoOpponents) {
     ASSERT_TRUE(LoadRaceLevel(true));

@@ -301,6 +301,27 @@ TEST_F(VehicleTrackTest, AVehicleOutlivingItsLevelRespawnsNowhere) {
     EXPECT_TRUE(log_.Contains("the vehicle has no respawn route"));
 }
 
+// A route that has no node to put a car on: the respawn says so, moves
+// nothing and takes no cooldown, so one on the level's route right after
+// puts the car back.
+TEST_F(VehicleTrackTest, ARespawnOnARouteWithoutNodesSaysSoAndKeepsTheCooldown) {
+    CPPlayer& car = Vehicle(0);
+    Passes(1.0f);
+    car.SetPosition(car.GetPosition() + D3DXVECTOR3(30.0f, 0.0f, 0.0f));
+    car.UpdateTransform();
+    ASSERT_GT(OffRoute(car.GetPosition()), 10.0f) << "off the route";
+    const D3DXVECTOR3 before = car.GetPosition();
+    const CPRefPtr<CPSpline> route = level_->RespawnSpline;
+    level_->RespawnSpline = CPRefPtr<CPSpline>(new CPSpline());
+    car.Spawn(true);
+    level_->RespawnSpline = route;
+    EXPECT_EQ(car.GetPosition(), before);
+    EXPECT_TRUE(log_.Contains("has no node to place the vehicle on"));
+
+    car.Spawn(true);
+    EXPECT_LT(OffRoute(car.GetPosition()), 0.01f) << "back on the route";
+}
+
 // The player's car dropped on its roof beside the route: a respawn puts it
 // back on the route, stopped, upright and facing along it, the level camera
 // turned to its heading; it lands on its wheels and drives on from there.
