@@ -64,10 +64,10 @@ TEST_F(AudioTest, OutputFormatComesFromTheSettings) {
         g_Settings.channels = c.channels;
         InitWith("");
         ASSERT_TRUE(record->outputFormat.has_value());
-        EXPECT_EQ(record->outputFormat->nSamplesPerSec, 22050u);
+        EXPECT_EQ(DWORD{record->outputFormat->nSamplesPerSec}, 22050u);
         EXPECT_EQ(record->outputFormat->wBitsPerSample, c.bits);
         EXPECT_EQ(record->outputFormat->nBlockAlign, c.blockAlign);
-        EXPECT_EQ(record->outputFormat->nAvgBytesPerSec, c.bytesPerSecond);
+        EXPECT_EQ(DWORD{record->outputFormat->nAvgBytesPerSec}, c.bytesPerSecond);
     }
 }
 

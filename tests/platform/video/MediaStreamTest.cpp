@@ -51,7 +51,9 @@ TEST_F(MediaStreamTest, TheSoundTrackIsDecodedWholeWhenAskedFor) {
     ASSERT_EQ(MediaStream::Open("data/video/tone.mkv", true, stream), plat::S_OK);
     const plat::audio::WAVEFORMATEX& format = stream->GetSoundFormat();
     EXPECT_EQ(format.nChannels, 2);
-    EXPECT_EQ(format.nSamplesPerSec, 22050u);
+    // The record is packed: its 32-bit fields are compared as copies, never
+    // bound to a reference where they may sit misaligned.
+    EXPECT_EQ(plat::audio::DWORD{format.nSamplesPerSec}, 22050u);
     EXPECT_EQ(format.wBitsPerSample, 16);
     EXPECT_EQ(stream->GetSound().size(), 22050u * 2u);
     EXPECT_NEAR(stream->GetSound()[2 * 10], 8000.0 * std::sin(0.5), 2.0);
