@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "Check.h"
 #include "ScratchFolder.h"
@@ -19,6 +18,7 @@
 #include "Sound/SoundListLoader.h"
 #include "core/PLog.h"
 #include "platform/audio/AlDevice.h"
+#include "platform/audio/SoundBuffer.h"
 
 namespace {
 
@@ -52,17 +52,21 @@ void CopyGameWaves() {
     }
 }
 
-// The samples the bank holds: a sound and its duplicates hold one copy,
-// under the original's name.
+// The samples the bank's sounds hold: buffers that lock the same bytes
+// share one copy.
 uint64_t HeldSamples(const CNAudio& bank) {
-    std::map<std::pair<std::string, bool>, uint64_t> copies;
+    std::map<const void*, uint64_t> copies;
     for (const auto& [name, sound] : bank.GetNamedSounds()) {
-        if (sound) {
-            copies[{sound->GetTypeName(), sound->Is3D()}] = sound->GetBufferSize();
+        void* audio = nullptr;
+        plat::audio::DWORD bytes = 0;
+        if (sound && plat::Succeeded(sound->GetBuffer()->Lock(0, 0, &audio, &bytes, nullptr, nullptr,
+                                                              plat::audio::DSBLOCK_ENTIREBUFFER))) {
+            copies[audio] = bytes;
+            sound->GetBuffer()->Unlock(audio, bytes, nullptr, 0);
         }
     }
     uint64_t held = 0;
-    for (const auto& [key, bytes] : copies) {
+    for (const auto& [samples, bytes] : copies) {
         held += bytes;
     }
     return held;
