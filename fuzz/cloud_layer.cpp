@@ -1,15 +1,21 @@
 // Reading a cloud-layer file from arbitrary text, in a game folder whose
-// clouds folder holds the game's cloud: no crash, no hang, every cloud kept
-// took its five lines, and the clouds stand at their places plus the
-// layer's offset, also after being placed again and shown.
+// clouds folder holds the game's cloud and a cloud of many puffs: no
+// crash, no hang, every cloud kept took its five lines, the layer holds no
+// more puffs than a layer may however often it names a cloud, and the
+// clouds stand at their places plus the layer's offset, also after being
+// placed again and shown.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include "Check.h"
 #include "DynamicSky/PCloudLayer.h"
 #include "ScratchFolder.h"
 #include "core/PLog.h"
 
 namespace {
+
+constexpr int kManyPuffs = 20000;
 
 bool AtItsPlace(const CPCloudLayer& layer) {
     for (const CPCloudLayer::Entry& entry : layer.GetClouds()) {
@@ -21,11 +27,30 @@ bool AtItsPlace(const CPCloudLayer& layer) {
     return true;
 }
 
+size_t Puffs(const CPCloudLayer& layer) {
+    size_t puffs = 0;
+    for (const CPCloudLayer::Entry& entry : layer.GetClouds()) {
+        puffs += entry.cloud->GetPuffs().size();
+    }
+    return puffs;
+}
+
+// A cloud a layer can name over and over: "many.txt".
+void WriteManyPuffs() {
+    std::string text = "lights 1\nlight 0 0 50\npuffs " + std::to_string(kManyPuffs) + "\n";
+    for (int i = 0; i < kManyPuffs; ++i) {
+        text += "c " + std::to_string(i % 100) + " " + std::to_string(i / 100) + " 0\ni 0 0\nv 1\nl 0\ns 4 3\n";
+    }
+    text += "v 20\nv 20\nv 128\nv 128\nv 128\nv 128\nv 128\nv 128\n";
+    fuzzscratch::Write("data/clouds/many.txt", text.data(), text.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
     fuzzscratch::CopyGameFile("data/clouds/puff.txt");
+    WriteManyPuffs();
     return 0;
 }
 
@@ -35,13 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer.Read("fuzz", data, static_cast<int32_t>(size));
     const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n')) +
                          static_cast<size_t>(std::count(data, data + size, '\0')) + 1;
-    if (layer.GetClouds().size() * 5 > lines || !AtItsPlace(layer)) {
-        __builtin_trap();
-    }
+    Check(layer.GetClouds().size() * 5 <= lines && Puffs(layer) <= CPCloudLayer::kMaxPuffs && AtItsPlace(layer));
     layer.PlaceClouds();
     layer.SetVisible(true, true);
-    if (!AtItsPlace(layer)) {
-        __builtin_trap();
-    }
+    Check(AtItsPlace(layer));
     return 0;
 }

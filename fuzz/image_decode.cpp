@@ -1,8 +1,10 @@
 // Picture files of every format the texture loader reads, decoded and then
 // made into textures as the game makes them: at their own size with the
 // full mip chain, resized with a few levels, and as cube textures, on the
-// recording device. Any bytes decode or fail cleanly; what is made has the
-// size and levels asked for; only a cube file makes a cube texture.
+// recording device. Any bytes decode or fail cleanly; no picture has more
+// pixels than its bytes can hold; a picture that decodes is described, from
+// its header, with its size; what is made has the size and levels asked
+// for; only a cube file makes a cube texture.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,9 @@ RecordingRenderer* g_Renderer = nullptr;
 // Larger pictures cost the run more time and memory than their variety is
 // worth; the decoder alone still takes them.
 constexpr uint64_t kMaxTexturePixels = 1u << 20;
+// No format packs more pixels into a byte: deflate's 1032 bytes of one-bit
+// pixels are the most.
+constexpr uint64_t kMaxPixelsPerByte = 1032 * 8;
 
 template <class Made>
 void CheckMade(const Made& made, UINT width, UINT height, UINT levels) {
@@ -74,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     D3DXIMAGE_INFO info{};
     const bool decoded = DecodeImage(data, size, image, why);
     const bool described = plat::Succeeded(D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(size), &info));
-    Check(decoded == described && (!decoded || (info.Width == image.width && info.Height == image.height)));
+    Check(!decoded || (described && info.Width == image.width && info.Height == image.height &&
+                       uint64_t{image.width} * image.height <= uint64_t{size} * kMaxPixelsPerByte));
     if (!decoded || static_cast<uint64_t>(image.width) * image.height > kMaxTexturePixels) {
         return 0;
     }

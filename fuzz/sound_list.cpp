@@ -1,22 +1,100 @@
-// Reading a sound list ("Sounds.dat") from arbitrary bytes: no crash, no
-// hang, and every line it yields has a name that came from the input.
+// A sound list ("Sounds.dat") of arbitrary bytes loaded as the game loads
+// it: written into a scratch game folder whose sounds folder holds the
+// game's waves and a long one, and read by the sound bank over the real
+// output (OpenAL's null output). No crash, no hang; every named sound has a
+// name that came from the input, and the sounds together hold no more
+// samples than a list's budget however often the list names one wave.
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
-#include "Sound/SoundList.h"
+#include "Check.h"
+#include "ScratchFolder.h"
+#include "Sound/NAudio.h"
+#include "Sound/SoundListLoader.h"
 #include "core/PLog.h"
+#include "platform/audio/AlDevice.h"
+#include "platform/audio/SoundBuffer.h"
+
+namespace {
+
+// Four MiB of 16-bit mono silence: "long.wav".
+void WriteLongWave() {
+    constexpr uint32_t kBytes = 4u << 20;
+    std::string wave = "RIFF";
+    const auto word = [&wave](uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            wave.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    };
+    word(36 + kBytes);
+    wave += "WAVEfmt ";
+    word(16);
+    word(1 | (1u << 16));  // PCM, one channel
+    word(22050);
+    word(44100);
+    word(2 | (16u << 16));  // block alignment 2, 16 bits
+    wave += "data";
+    word(kBytes);
+    wave.append(kBytes, '\0');
+    fuzzscratch::Write("data/sounds/long.wav", wave.data(), wave.size());
+}
+
+void CopyGameWaves() {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(BF_SOURCE_DIR) + "/data/sounds")) {
+        if (entry.path().extension() == ".wav") {
+            fuzzscratch::CopyGameFile("data/sounds/" + entry.path().filename().string());
+        }
+    }
+}
+
+// The samples the bank's sounds hold: buffers that lock the same bytes
+// share one copy.
+uint64_t HeldSamples(const CNAudio& bank) {
+    std::map<const void*, uint64_t> copies;
+    for (const auto& [name, sound] : bank.GetNamedSounds()) {
+        void* audio = nullptr;
+        plat::audio::DWORD bytes = 0;
+        if (sound && plat::Succeeded(sound->GetBuffer()->Lock(0, 0, &audio, &bytes, nullptr, nullptr,
+                                                              plat::audio::DSBLOCK_ENTIREBUFFER))) {
+            copies[audio] = bytes;
+            sound->GetBuffer()->Unlock(audio, bytes, nullptr, 0);
+        }
+    }
+    uint64_t held = 0;
+    for (const auto& [samples, bytes] : copies) {
+        held += bytes;
+    }
+    return held;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    // One output for the whole run, as the game keeps it open.
+    static const std::shared_ptr<plat::audio::AlDevice> output = plat::audio::AlDevice::Acquire();
+    CopyGameWaves();
+    WriteLongWave();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    ReadSoundList(data, static_cast<int32_t>(size), [&](const std::string& name, const std::string& fileName, bool) {
-        if (name.size() + fileName.size() > text.size()) {
-            __builtin_trap();
+    fuzzscratch::Write("data/sounds/sounds.dat", data, size);
+    const fuzzscratch::Inside scratch;
+    {
+        CNAudio bank;
+        bank.Init(nullptr);
+        for (const auto& [name, sound] : bank.GetNamedSounds()) {
+            Check(name.size() <= size);
         }
-    });
+        Check(HeldSamples(bank) <= SoundListLoader::kMaxSamples);
+    }
+    CollectGarbage();
     return 0;
 }

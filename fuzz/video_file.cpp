@@ -1,6 +1,6 @@
 // The video layer on arbitrary files: opening, reading every picture and
-// rewinding never crash, no stream is larger than a video may be, and every
-// picture has the size the stream gives.
+// rewinding never crash, no stream is larger than a video may be, nor its
+// sound track longer, and every picture has the size the stream gives.
 #include <cstdint>
 #include <memory>
 
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     using plat::video::MediaStream;
-    if (stream->GetWidth() > MediaStream::kMaxSide || stream->GetHeight() > MediaStream::kMaxSide) {
+    if (stream->GetWidth() > MediaStream::kMaxSide || stream->GetHeight() > MediaStream::kMaxSide ||
+        stream->GetSound().size() > MediaStream::kMaxSoundSamples) {
         __builtin_trap();
     }
     const auto pixels = static_cast<size_t>(stream->GetWidth()) * static_cast<size_t>(stream->GetHeight());

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DynamicSky/PSkyWeather.h"
-#include "DynamicSky/SkyLineReader.h"
-#include "core/PFileReader.h"
-#include "core/PLog.h"
-
 using namespace plat::gfxx;
 
 namespace {
@@ -31,14 +26,11 @@ float Reach(float low, float high) { return std::max(std::fabs(low), std::fabs(h
 
 }  // namespace
 
-void CPCloud::Load(const std::string& name, float scale, float rotation) {
-    CPFileReader file(CloudsPath(name));
-    if (plat::Succeeded(file.Load())) {
-        Read(name, file.GetData(), static_cast<int32_t>(file.GetLength()), scale, rotation);
-    }
+void CPCloud::Read(const std::string& name, const void* data, int32_t size, float scale, float rotation) {
+    Build(ReadCloudShape(name, data, size), scale, rotation);
 }
 
-void CPCloud::Read(const std::string& name, const void* data, int32_t size, float scale, float rotation) {
+void CPCloud::Build(const CloudShape& shape, float scale, float rotation) {
     scale_ = scale;
     rotation_ = rotation;
     D3DXMATRIX turn;
@@ -49,31 +41,20 @@ void CPCloud::Read(const std::string& name, const void* data, int32_t size, floa
         D3DXVec3TransformCoord(&out, &scaled, &turn);
         return out;
     };
-    SkyLineReader reader(data, size);
-    std::vector<D3DXVECTOR3> lightPoints;
-    const int32_t pointCount = reader.ReadInt();
-    for (int32_t i = 0; i < pointCount && !reader.HasRunOut(); ++i) {
-        lightPoints.push_back(place(reader.ReadVector()));
-    }
     Bounds bounds;
-    const int32_t puffCount = reader.ReadInt();
-    for (int32_t i = 0; i < puffCount && !reader.HasRunOut(); ++i) {
+    puffs_.clear();
+    puffs_.reserve(shape.puffs.size());
+    for (const CloudShapePuff& read : shape.puffs) {
         CloudPuff puff;
-        puff.centre = place(reader.ReadVector());
-        reader.Next();
-        puff.carriedInts[0] = reader.Int(0);
-        puff.carriedInts[1] = reader.Int(1);
-        puff.carriedValue = reader.ReadFloat();
-        const int32_t light = reader.ReadInt();
-        reader.Next();
-        puff.width = reader.Float(0) * scale;
-        puff.height = reader.Float(1) * scale;
-        if (reader.HasRunOut()) {
-            break;
-        }
+        puff.centre = place(read.centre);
+        puff.carriedInts[0] = read.carriedInts[0];
+        puff.carriedInts[1] = read.carriedInts[1];
+        puff.carriedValue = read.carriedValue;
+        puff.width = read.width * scale;
+        puff.height = read.height * scale;
         puff.lightDirection = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-        if (light >= 0 && light < static_cast<int32_t>(lightPoints.size())) {
-            const D3DXVECTOR3 away = puff.centre - lightPoints[static_cast<size_t>(light)];
+        if (read.lit) {
+            const D3DXVECTOR3 away = puff.centre - place(read.lightPoint);
             D3DXVec3Normalize(&puff.lightDirection, &away);
         }
         bounds.Take(puff.centre, std::sqrt(puff.width * puff.width + puff.height * puff.height));
@@ -82,14 +63,9 @@ void CPCloud::Read(const std::string& name, const void* data, int32_t size, floa
     halfHeight_ = 0.5f * Reach(bounds.low.z, bounds.high.z);
     radius_ = std::max({Reach(bounds.low.x, bounds.high.x), Reach(bounds.low.y, bounds.high.y),
                         Reach(bounds.low.z, bounds.high.z)});
-    firstPair_[1] = reader.ReadFloat();
-    firstPair_[0] = reader.ReadFloat();
-    for (float& value : values_) {
-        value = reader.ReadFloat();
-    }
-    if (reader.HasRunOut()) {
-        LogMessage(GetLogStream(), 0, "Cloud file \"%s\" ends early; %zu puffs kept", name.c_str(), puffs_.size());
-    }
+    firstPair_[1] = shape.closing[0];
+    firstPair_[0] = shape.closing[1];
+    std::copy(shape.closing + 2, shape.closing + 8, values_);
 }
 
 void CPCloud::SetShown(bool show, bool setAlpha) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DynamicSky/CloudShape.h"
 #include "platform/gfxx/Math.h"
 
 // One puff of a cloud.
@@ -24,12 +25,11 @@ public:
     CPCloud(const CPCloud&) = delete;
     CPCloud& operator=(const CPCloud&) = delete;
 
-    // Reads the cloud file of the clouds folder, scaled and turned about z
-    // by `rotation` radians; one that cannot be read leaves the cloud empty.
-    void Load(const std::string& name, float scale, float rotation);
-    // The same from a cloud file's text. A file cut short keeps the puffs
-    // read whole, with a log line; a light-point index outside the file's
-    // points gives the puff no light direction.
+    // Takes the puffs of a cloud file's shape, scaled and turned about z by
+    // `rotation` radians; a light-point index outside the file's points
+    // gives the puff no light direction.
+    void Build(const CloudShape& shape, float scale, float rotation);
+    // The same from a cloud file's text (ReadCloudShape).
     void Read(const std::string& name, const void* data, int32_t size, float scale, float rotation);
 
     // The layer shows or hides the cloud: the fade flags, and with

@@ -1,19 +1,29 @@
 #include "DynamicSky/PCloudLayer.h"
 
+#include <algorithm>
+
 #include "DynamicSky/PSkyWeather.h"
 #include "DynamicSky/SkyLineReader.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
+#include "core/TextUtils.h"
 
-void CPCloudLayer::Load(const std::string& name) {
+void CPCloudLayer::Load(const std::string& name, CloudLoad& load) {
     CPFileReader file(CloudsPath(name));
     if (plat::Succeeded(file.Load())) {
-        Read(name, file.GetData(), static_cast<int32_t>(file.GetLength()));
+        Read(name, file.GetData(), static_cast<int32_t>(file.GetLength()), load);
     }
 }
 
 void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size) {
+    CloudLoad load(kMaxPuffs);
+    Read(name, data, size, load);
+}
+
+void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size, CloudLoad& load) {
     SkyLineReader reader(data, size);
+    const size_t room = std::min(kMaxPuffs, load.PuffsLeft());
+    size_t held = 0;
     offset_ = reader.ReadVector();
     carriedFloat_ = reader.ReadFloat();
     carriedInt_ = reader.ReadInt();
@@ -29,12 +39,22 @@ void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size)
         if (reader.HasRunOut()) {
             break;
         }
+        const CloudShape& shape = load.Shape(cloudName);
+        if (shape.puffs.size() > room - held) {
+            LogMessage(GetLogStream(), 0,
+                       "Cloud layer file \"%s\": cloud %d (\"%s\") would take it past the %zu puffs it may hold; it "
+                       "and the clouds after it are left out",
+                       name.c_str(), i + 1, ClipForLog(cloudName).c_str(), room);
+            break;
+        }
+        held += shape.puffs.size();
         auto cloud = std::make_unique<CPCloud>();
-        cloud->Load(cloudName, scale, rotation);
+        cloud->Build(shape, scale, rotation);
         cloud->SetPosition(position + offset_);
         cloud->SetBasePosition(position);
         clouds_.push_back(Entry{std::move(cloud), value});
     }
+    load.Take(held);
     if (reader.HasRunOut()) {
         LogMessage(GetLogStream(), 0, "Cloud layer file \"%s\" ends early; %zu clouds kept", name.c_str(),
                    clouds_.size());

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DynamicSky/CloudLoad.h"
 #include "DynamicSky/PCloud.h"
 
 // A named group of clouds that a weather state shows.
@@ -19,11 +21,20 @@ public:
     CPCloudLayer(const CPCloudLayer&) = delete;
     CPCloudLayer& operator=(const CPCloudLayer&) = delete;
 
-    // Reads the layer file of the clouds folder and loads its clouds; one
-    // that cannot be read leaves the layer empty.
-    void Load(const std::string& name);
-    // The same from a layer file's text; a file cut short keeps the clouds
-    // read whole, with a log line.
+    // A layer holds at most this many puffs, however often its clouds are
+    // named.
+    static constexpr size_t kMaxPuffs = kMaxCloudPuffs;
+
+    // Reads the layer file of the clouds folder and loads its clouds, their
+    // files through the load and their puffs counted against it; one that
+    // cannot be read leaves the layer empty.
+    void Load(const std::string& name, CloudLoad& load);
+    // The same from a layer file's text. A file cut short keeps the clouds
+    // read whole, with a log line; a cloud that would take the layer past
+    // its puffs (or the load past its own) is left out with those after
+    // it, with a log line.
+    void Read(const std::string& name, const void* data, int32_t size, CloudLoad& load);
+    // A layer read alone.
     void Read(const std::string& name, const void* data, int32_t size);
 
     // Shown and hiding flags, and every cloud shown or hidden.

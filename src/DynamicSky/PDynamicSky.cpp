@@ -130,10 +130,14 @@ void CPDynamicSky::Build(const SkyDescription& sky) {
         body->Build(description.halfSize);
         bodies_.push_back(std::move(body));
     }
+    // A layer named again would be read again only to replace itself.
+    CloudLoad clouds(kMaxPuffs);
     for (const std::string& layerName : sky.cloudLayers) {
-        auto layer = std::make_unique<CPCloudLayer>();
-        layer->Load(layerName);
-        layers_[layerName] = std::move(layer);
+        if (layers_.count(layerName) == 0) {
+            auto layer = std::make_unique<CPCloudLayer>();
+            layer->Load(layerName, clouds);
+            layers_[layerName] = std::move(layer);
+        }
     }
     weather_.Load(sky.weatherFile);
     StartWeatherCycle();

@@ -53,21 +53,57 @@ LONG CNSound::VolumeToHundredths(float level) {
     return static_cast<LONG>(hundredths);
 }
 
-CNSound::CNSound(Device* device, const std::string& path, int32_t flags)
-    : flags_(flags), typeName_("CNSound_" + path) {
-    if (plat::Failed(wave_.Open(path.c_str(), CNWaveFile::kRead))) {
-        if (wave_.IsTooLarge()) {
-            LogReadFailure("Sound", path, TooLargeReason(CNWaveFile::kMaxFileSize));
-        } else {
-            LogReadFailure("Sound", path);
-        }
-    }
-    bufferSize_ = wave_.GetSize();
-    const HRESULT status = device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
-    if (ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
+CNSound::CNSound(Device* device, const std::string& path, int32_t flags, uint64_t maxBytes)
+    : wave_(std::make_shared<CNWaveFile>()), flags_(flags), typeName_("CNSound_" + path) {
+    OpenWave(path);
+    bufferSize_ = wave_->GetSize();
+    overLimit_ = bufferSize_ > maxBytes;
+    const HRESULT status = overLimit_ ? plat::S_OK : device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
+    if (overLimit_ || ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
+        // An unloaded sound keeps nothing of its file.
+        wave_->Close();
         return;
     }
     Fill();
+    Finish();
+}
+
+CNSound::CNSound(Device* device, const CNSound& original)
+    : bufferSize_(original.bufferSize_),
+      wave_(original.wave_),
+      flags_(original.flags_),
+      baseFrequency_(original.baseFrequency_),
+      typeName_(original.typeName_) {
+    const HRESULT status = device != nullptr && original.buffer_ != nullptr
+                               ? device->DuplicateSoundBuffer(original.buffer_, buffer_)
+                               : DSERR_NODRIVER;
+    if (!ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
+        Finish();
+    }
+}
+
+CNSound::~CNSound() {
+    buffer3D_.reset();
+    buffer_.reset();
+    if (loaded_) {
+        std::erase(g_LiveSounds, this);
+    }
+}
+
+void CNSound::OpenWave(const std::string& path) {
+    if (plat::Succeeded(wave_->Open(path.c_str(), CNWaveFile::kRead))) {
+        return;
+    }
+    if (wave_->IsTooLarge()) {
+        LogReadFailure("Sound", path, TooLargeReason(CNWaveFile::kMaxFileSize));
+    } else if (wave_->IsCutShort()) {
+        LogReadFailure("Sound", path, "it is damaged: its data chunk claims more bytes than the file holds");
+    } else {
+        LogReadFailure("Sound", path);
+    }
+}
+
+void CNSound::Finish() {
     Rewind();
     buffer_->QueryInterface(buffer3D_);
     if (flags_ != 0) {
@@ -78,21 +114,12 @@ CNSound::CNSound(Device* device, const std::string& path, int32_t flags)
     ApplyMasterVolume();
 }
 
-CNSound::~CNSound() {
-    buffer3D_.reset();
-    buffer_.reset();
-    wave_.Close();
-    if (loaded_) {
-        std::erase(g_LiveSounds, this);
-    }
-}
-
 HRESULT CNSound::CreateBuffer(Device& device) {
     DSBUFFERDESC desc;
     desc.dwSize = DSBUFFERDESC_SIZE;
     desc.dwFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLVOLUME | (flags_ == kFlag3D ? DSBCAPS_CTRL3D : 0);
     desc.dwBufferBytes = bufferSize_;
-    desc.lpwfxFormat = wave_.GetFormat();
+    desc.lpwfxFormat = wave_->GetFormat();
     if (flags_ == kFlag3D) {
         desc.guid3DAlgorithm = g_Settings.bitrate == 16 ? DS3DALG_HRTF_FULL : DS3DALG_HRTF_LIGHT;
     }
@@ -120,10 +147,10 @@ void CNSound::Fill() {
     if (plat::Succeeded(buffer_->Lock(0, bufferSize_, &audio, &locked, nullptr, nullptr, 0))) {
         uint8_t* const bytes = static_cast<uint8_t*>(audio);
         DWORD read = 0;
-        if (plat::Succeeded(wave_.Reset())) {
-            wave_.Read(bytes, locked, &read);
+        if (plat::Succeeded(wave_->Reset())) {
+            wave_->Read(bytes, locked, &read);
         }
-        const uint8_t silence = wave_.GetFormat()->wBitsPerSample == 8 ? 0x80 : 0x00;
+        const uint8_t silence = wave_->GetFormat()->wBitsPerSample == 8 ? 0x80 : 0x00;
         std::memset(bytes + read, silence, locked - read);
         buffer_->Unlock(audio, locked, nullptr, 0);
     }

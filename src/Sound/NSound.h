@@ -20,8 +20,15 @@ public:
     static constexpr int32_t kFlag3D = 1;
 
     // Loads the wave file at path into a new buffer of the device (none:
-    // an unloaded sound).
-    CNSound(plat::audio::Device* device, const std::string& path, int32_t flags);
+    // an unloaded sound). A wave of more than maxBytes of samples gets no
+    // buffer: the sound is unloaded without a report, and the caller that
+    // set the limit tells why.
+    CNSound(plat::audio::Device* device, const std::string& path, int32_t flags,
+            uint64_t maxBytes = UINT64_MAX);
+    // A second sound of the original's wave and kind whose buffer is a
+    // duplicate of the original's: it plays on its own, over the same
+    // samples.
+    CNSound(plat::audio::Device* device, const CNSound& original);
     ~CNSound() override;
 
     int32_t GetObjectSize() const override { return sizeof(CNSound); }
@@ -52,6 +59,10 @@ public:
     static plat::audio::LONG VolumeToHundredths(float level);
 
     bool IsLoaded() const { return loaded_; }
+    // True when the wave had more samples than the sound was allowed.
+    bool IsOverLimit() const { return overLimit_; }
+    // Bytes of samples in the buffer.
+    plat::audio::DWORD GetBufferSize() const { return bufferSize_; }
     bool Is3D() const { return flags_ == kFlag3D; }
     plat::audio::DWORD GetBaseFrequency() const { return baseFrequency_; }
     plat::audio::SoundBuffer* GetBuffer() const { return buffer_.get(); }
@@ -61,7 +72,11 @@ public:
     plat::audio::DS3DBUFFER& GetParams3D() { return params3D_; }
 
 private:
+    void OpenWave(const std::string& path);
     plat::HRESULT CreateBuffer(plat::audio::Device& device);
+    // The steps after the buffer was made: position, 3D values, the live
+    // list and the master volume.
+    void Finish();
     void Init3D();
     void Fill();
     void SetBufferVolume(float level, int line);
@@ -71,10 +86,12 @@ private:
 
     std::shared_ptr<plat::audio::SoundBuffer> buffer_;
     plat::audio::DWORD bufferSize_ = 0;
-    CNWaveFile wave_;
+    // Shared with the duplicates, which refill from it too.
+    std::shared_ptr<CNWaveFile> wave_;
     int32_t flags_;
     plat::audio::DWORD baseFrequency_ = 0;
     bool loaded_ = false;
+    bool overLimit_ = false;
     std::shared_ptr<plat::audio::SoundBuffer3D> buffer3D_;
     plat::audio::DS3DBUFFER params3D_;
     std::string typeName_;

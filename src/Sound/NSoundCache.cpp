@@ -32,18 +32,36 @@ CPRefPtr<CNSound> CNSoundCache::GetSound(const std::string& fileName, bool is3D,
             return kept;
         }
     }
-    CPRefPtr<CNSound> sound(
-        new CNSound(device_, "Data\\Sounds\\" + fileName, is3D ? CNSound::kFlag3D : 0));
+    CPRefPtr<CNSound> sound = MakeSound(fileName, is3D);
     if (!sound->IsLoaded()) {
         return nullptr;
-    }
-    if (is3D) {
-        SetSound3DDistances(sound, kMinDistance, kMaxDistance);
     }
     if (!forceNew) {
         entries_.push_back({fileName, sound});
     }
     return sound;
+}
+
+CPRefPtr<CNSound> CNSoundCache::MakeSound(const std::string& fileName, bool is3D, uint64_t maxBytes) {
+    CPRefPtr<CNSound> sound(
+        new CNSound(device_, "Data\\Sounds\\" + fileName, is3D ? CNSound::kFlag3D : 0, maxBytes));
+    SetDistances(sound);
+    return sound;
+}
+
+CPRefPtr<CNSound> CNSoundCache::Duplicate(const CNSound& original) {
+    CPRefPtr<CNSound> sound(new CNSound(device_, original));
+    if (!sound->IsLoaded()) {
+        return nullptr;
+    }
+    SetDistances(sound);
+    return sound;
+}
+
+void CNSoundCache::SetDistances(const CPRefPtr<CNSound>& sound) {
+    if (sound->IsLoaded() && sound->Is3D()) {
+        SetSound3DDistances(sound, kMinDistance, kMaxDistance);
+    }
 }
 
 void CNSoundCache::StopAndRewindAll() {

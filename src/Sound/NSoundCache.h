@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ public:
 
     // Empty when the wave could not be loaded.
     CPRefPtr<CNSound> GetSound(const std::string& fileName, bool is3D, bool forceNew);
+    // A new sound of the wave file, loaded or not, kept nowhere; a wave of
+    // more samples than maxBytes gets no buffer.
+    CPRefPtr<CNSound> MakeSound(const std::string& fileName, bool is3D,
+                                uint64_t maxBytes = UINT64_MAX);
+    // A new sound over the samples of a loaded one (empty when its buffer
+    // could not be duplicated), kept nowhere.
+    CPRefPtr<CNSound> Duplicate(const CNSound& original);
     // The kept sound of a file name (compared exactly), or empty.
     CPRefPtr<CNSound> Find(const std::string& fileName) const;
     // Stops every kept sound and lets them all go.
@@ -27,6 +35,9 @@ public:
     void StopAndRewindAll();
 
 private:
+    // Placed sounds are heard between the same distances.
+    static void SetDistances(const CPRefPtr<CNSound>& sound);
+
     struct Entry {
         std::string fileName;
         CPRefPtr<CNSound> sound;

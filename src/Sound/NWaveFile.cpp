@@ -50,6 +50,7 @@ plat::HRESULT CNWaveFile::Open(const char* path, plat::audio::DWORD mode) {
     format_.clear();
     size_ = 0;
     tooLarge_ = false;
+    cutShort_ = false;
     if (mode != kRead) {
         return plat::E_FAIL;
     }
@@ -66,13 +67,19 @@ plat::HRESULT CNWaveFile::Open(const char* path, plat::audio::DWORD mode) {
     if (handle_ == nullptr) {
         return plat::E_FAIL;
     }
-    if (plat::Failed(ReadHeader()) || plat::Failed(Reset())) {
+    const bool read = plat::Succeeded(ReadHeader()) && plat::Succeeded(Reset());
+    cutShort_ = read && !HoldsItsData();
+    if (!read || cutShort_) {
         Close();
         format_.clear();
         return plat::E_FAIL;
     }
     size_ = dataChunk_.cksize;
     return plat::S_OK;
+}
+
+bool CNWaveFile::HoldsItsData() const {
+    return uint64_t{dataChunk_.dwDataOffset} + dataChunk_.cksize <= handle_->Length();
 }
 
 plat::HRESULT CNWaveFile::ReadHeader() {

@@ -40,11 +40,15 @@ public:
     plat::audio::DWORD GetSize() const { return size_; }
     // True once Open refused a file larger than kMaxFileSize.
     bool IsTooLarge() const { return tooLarge_; }
+    // True once Open refused a file whose data chunk claims more bytes than
+    // the file holds: a buffer of that size would be reserved for nothing.
+    bool IsCutShort() const { return cutShort_; }
     // The 'fmt ' record with its extra bytes; null until a file is open.
     const plat::audio::WAVEFORMATEX* GetFormat() const;
 
 private:
     std::unique_ptr<plat::audio::MmioFile> OpenResource(const char* path) const;
+    bool HoldsItsData() const;
 
     std::vector<uint8_t> format_;
     std::unique_ptr<plat::audio::MmioFile> handle_;
@@ -52,4 +56,5 @@ private:
     plat::audio::MMCKINFO riffChunk_;
     plat::audio::DWORD size_ = 0;
     bool tooLarge_ = false;
+    bool cutShort_ = false;
 };

@@ -134,6 +134,14 @@ bool CheckGamePath(const std::string& path) {
 
 }  // namespace
 
+std::string PathKey(const std::string& path) {
+    std::string key;
+    for (std::string& part : SplitPathComponents(path)) {
+        key += (key.empty() ? "" : "/") + ToLowerText(part);
+    }
+    return key;
+}
+
 std::vector<std::string> SplitPathComponents(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;

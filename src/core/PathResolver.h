@@ -10,6 +10,10 @@
 // The path's components without empty and "." ones.
 std::vector<std::string> SplitPathComponents(const std::string& path);
 
+// One key for every spelling of a path that names the same file: its
+// components in lower case, joined by "/".
+std::string PathKey(const std::string& path);
+
 // A path from data or scripts: relative, and no ".." component.
 bool IsGamePath(const std::string& path);
 

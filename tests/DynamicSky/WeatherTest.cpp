@@ -9,6 +9,7 @@
 
 #include "SkyFixture.h"
 #include "platform/Random.h"
+#include "support/FileOpens.h"
 #include "support/LogCapture.h"
 
 namespace skytest {
@@ -83,6 +84,73 @@ TEST(CloudFileTest, ALightPointOutsideTheListGivesNoLightDirection) {
     EXPECT_EQ(cloud.GetPuffs()[0].lightDirection.z, 0.0f);
     EXPECT_TRUE(log.Contains("ends early"));  // no trailing values
 }
+
+// A cloud file of many puffs named over and over, by one layer or by
+// several: the file is read once for the whole sky, no layer holds more
+// puffs than a layer may nor the sky more than a sky may, and a line names
+// the layer and the first of its clouds left out.
+struct CrowdCase {
+    const char* name;
+    int layers;
+    int namings;  // of the cloud, in each layer
+    const char* cutLayer;
+    int cutCloud;
+};
+
+void PrintTo(const CrowdCase& c, std::ostream* out) { *out << c.name; }
+
+class CrowdedSkyTest : public SkyFixture, public ::testing::WithParamInterface<CrowdCase> {
+protected:
+    static constexpr int kPuffs = 1000;
+
+    void SetUp() override {
+        StartSky(true);
+        std::string cloud = "lights 1\nlight 0 0 50\npuffs " + std::to_string(kPuffs) + "\n";
+        for (int i = 0; i < kPuffs; ++i) {
+            cloud += "centre " + std::to_string(i % 40) + " " + std::to_string(i / 40) + " 0\nints 0 0\nvalue 1\n"
+                     "light 0\nsize 4 3\n";
+        }
+        WriteCloudFile("many.txt", cloud + "v 1\nv 2\nv 3\nv 4\nv 5\nv 6\nv 7\nv 8\n");
+    }
+};
+
+TEST_P(CrowdedSkyTest, ReadsTheCloudOnceAndHoldsABoundedNumberOfPuffs) {
+    const CrowdCase& c = GetParam();
+    std::string layer = "offset 0 0 10\nvalue 1\nvalue 2\nvalues 1 2 3\nvalue 4\nclouds " +
+                        std::to_string(c.namings) + "\n";
+    for (int i = 0; i < c.namings; ++i) {
+        layer += "cloud many.txt\nposition " + std::to_string(i) + " 0 0\nscale 1\nrotation 0.5\nvalue 1\n";
+    }
+    SkyText text;
+    text.layers.clear();
+    for (int i = 0; i < c.layers; ++i) {
+        text.layers.push_back("crowd" + std::to_string(i) + ".txt");
+        WriteCloudFile(text.layers.back(), layer);
+    }
+    WriteCloudFile("weather.txt", "states 1\n" + WeatherState("crowd0.txt", 1.0f));
+    LogCapture log;
+    FileOpens opens((folder_.Path() / "data/clouds").string());
+    CPDynamicSky& sky = LoadSky(text);
+
+    EXPECT_EQ(opens.Count("many.txt"), 1);
+    size_t skyPuffs = 0;
+    for (const std::string& name : text.layers) {
+        size_t puffs = 0;
+        for (const CPCloudLayer::Entry& entry : sky.FindLayer(name)->GetClouds()) {
+            puffs += entry.cloud->GetPuffs().size();
+        }
+        EXPECT_LE(puffs, CPCloudLayer::kMaxPuffs) << name;
+        skyPuffs += puffs;
+    }
+    EXPECT_LE(skyPuffs, CPDynamicSky::kMaxPuffs);
+    EXPECT_TRUE(log.Contains("Cloud layer file \"" + std::string(c.cutLayer) + "\": cloud " +
+                             std::to_string(c.cutCloud) + " (\"many.txt\") would take it past"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Skies, CrowdedSkyTest,
+                         ::testing::Values(CrowdCase{"OneLayerNamingTheCloudTwoHundredTimes", 1, 200, "crowd0.txt", 66},
+                                           CrowdCase{"FiveLayersTogetherPastWhatASkyHolds", 5, 65, "crowd4.txt", 3}),
+                         [](const ::testing::TestParamInfo<CrowdCase>& info) { return std::string(info.param.name); });
 
 class WeatherCycleTest : public SkyFixture {
 protected:

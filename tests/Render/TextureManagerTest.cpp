@@ -5,7 +5,9 @@
 #include "MaterialsFixture.h"
 #include "Render/PTextureBlock.h"
 #include "core/Settings.h"
+#include "platform/gfxx/ImageInfo.h"
 #include "platform/gfxx/PictureFiles.h"
+#include "support/AllocationWatch.h"
 #include "support/LogCapture.h"
 
 namespace rendertest {
@@ -44,6 +46,22 @@ TEST_F(TextureManagerTest, PicturesDecodeIntoTexturesOfTheirSize) {
     EXPECT_EQ(cube->GetTexture(), nullptr);
     EXPECT_EQ(cube->GetWidth(), 2u);
     EXPECT_EQ(cube->GetBaseTexture(), cube->GetCubeTexture());
+}
+
+// 60 bytes claiming a run-length bitmap of the largest size whose stream
+// ends at once: the loader answers with the error texture and names the
+// file, without reserving the 256 MB the header asks for.
+TEST_F(TextureManagerTest, RunLengthBitmapWhoseStreamEndsAtOnceIsRefusedUnreserved) {
+    const Bytes file = picturefiles::WithBmpSize(picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, {0, 1}),
+                                                 plat::gfxx::kMaxImageSide, plat::gfxx::kMaxImageSide);
+    ASSERT_EQ(file.size(), 60u);
+    WriteTexture("huge.bmp", file);
+    LogCapture log;
+    const AllocationWatch watch;
+    CPRefPtr<CPTexture> texture = Textures().GetTexture("huge.bmp");
+    EXPECT_LT(watch.Largest(), size_t{1} << 20);
+    EXPECT_EQ(texture->GetName(), "error.tga");
+    EXPECT_TRUE(log.Contains("Texture huge.bmp: cannot read Data\\Textures\\huge.bmp"));
 }
 
 TEST_F(TextureManagerTest, MissingOrUndecodablePicturesResolveToTheLoadedErrorTexture) {

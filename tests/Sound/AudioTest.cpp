@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,8 +10,11 @@
 
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
+#include "Sound/SoundListLoader.h"
 #include "SoundFixture.h"
 #include "platform/audio/RecordingMusicStream.h"
+#include "support/AllocationWatch.h"
+#include "support/FileOpens.h"
 
 using namespace plat::audio;
 using plat::gfxx::D3DXVECTOR3;
@@ -64,10 +68,10 @@ TEST_F(AudioTest, OutputFormatComesFromTheSettings) {
         g_Settings.channels = c.channels;
         InitWith("");
         ASSERT_TRUE(record->outputFormat.has_value());
-        EXPECT_EQ(record->outputFormat->nSamplesPerSec, 22050u);
+        EXPECT_EQ(DWORD{record->outputFormat->nSamplesPerSec}, 22050u);
         EXPECT_EQ(record->outputFormat->wBitsPerSample, c.bits);
         EXPECT_EQ(record->outputFormat->nBlockAlign, c.blockAlign);
-        EXPECT_EQ(record->outputFormat->nAvgBytesPerSec, c.bytesPerSecond);
+        EXPECT_EQ(DWORD{record->outputFormat->nAvgBytesPerSec}, c.bytesPerSecond);
     }
 }
 
@@ -251,6 +255,87 @@ TEST_F(AudioTest, ShutdownLetsTheSoundsGoBeforeTheDevice) {
     EXPECT_NE(bank->GetDevice(), nullptr);
     bank.reset();
     EXPECT_EQ(GetSoundCache(), nullptr);
+}
+
+// The bytes a sound's buffer plays.
+std::string BufferBytes(const CNSound& sound) {
+    void* audio = nullptr;
+    DWORD bytes = 0;
+    if (plat::Failed(sound.GetBuffer()->Lock(0, 0, &audio, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) {
+        return {};
+    }
+    const std::string copy(static_cast<const char*>(audio), bytes);
+    sound.GetBuffer()->Unlock(audio, bytes, nullptr, 0);
+    return copy;
+}
+
+// A list naming one wave over and over (in any case) gives each line a
+// sound of its own, over one copy of the samples: the wave is opened once,
+// and loading the list reserves about what one sound holds (the file, the
+// buffer and the mixer's copy), not that for every line.
+TEST_F(AudioTest, LinesNamingOneWaveHoldItsSamplesOnceAndPlayOnTheirOwn) {
+    const std::string samples(64 << 10, '\x10');
+    WriteSoundFile("long.wav", PcmWave(1, 16, 22050, samples));
+    std::string list;
+    for (int i = 0; i < 40; ++i) {
+        list += "s" + std::to_string(i) + (i % 2 == 0 ? ";long.wav" : ";./LONG.wav") + "\r\n";
+    }
+    FileOpens opens((folder.Path() / "data/sounds").string());
+    size_t reserved = 0;
+    {
+        const AllocationWatch watch;
+        InitWith(list);
+        reserved = watch.Total();
+    }
+    EXPECT_EQ(opens.Count("long.wav"), 1);
+    EXPECT_LT(reserved, 4 * samples.size());
+
+    const CPRefPtr<CNSound> first = bank->GetSound("s0");
+    const CPRefPtr<CNSound> last = bank->GetSound("s38");
+    ASSERT_TRUE(first && last);
+    ASSERT_NE(first.Get(), last.Get());
+    EXPECT_EQ(BufferBytes(*last), samples);
+    bank->PlaySound("s0");
+    bank->PlaySound("s38", true);
+    first->Stop();
+    EXPECT_FALSE(first->IsPlaying());
+    EXPECT_TRUE(last->IsPlaying());
+    bank->SetSoundVolume(0.5f);
+    EXPECT_EQ(Volume(*last), -437);
+}
+
+// Writes a wave of 16-bit mono silence; the samples are a hole in the file,
+// so a large one costs the disk nothing.
+void WriteSilentWave(const std::string& name, uint32_t bytes) {
+    std::string head = wavebytes::Riff(wavebytes::Fmt(1, 16, 22050) + wavebytes::Chunk("data", ""));
+    head = wavebytes::ClaimedSize(head, 4, static_cast<uint32_t>(head.size()) - 8 + bytes);
+    head = wavebytes::ClaimedSize(head, head.size() - 4, bytes);
+    const std::filesystem::path path = "data/sounds/" + name;
+    WriteBytes(path, Bytes(head));
+    std::filesystem::resize_file(path, head.size() + bytes);
+}
+
+// Waves of more samples than a list's sounds may hold together: the entries
+// past the budget get no sound, those within it (and later small ones) do,
+// and one line names the list, the first entry left out and its wave.
+TEST_F(AudioTest, EntriesPastTheListsBudgetOfSamplesGetNoSound) {
+    constexpr auto kMoreThanHalf = static_cast<uint32_t>(SoundListLoader::kMaxSamples / 2 + 4096);
+    WriteSilentWave("first.wav", kMoreThanHalf);
+    WriteSilentWave("second.wav", kMoreThanHalf);
+    InitWith("a;first.wav\r\nb;second.wav\r\nc;mono.wav\r\nd;second.wav;3d\r\ne;first.wav\r\n");
+    std::vector<std::string> loaded;
+    for (const auto& [name, sound] : bank->GetNamedSounds()) {
+        if (sound) {
+            loaded.push_back(name);
+        }
+    }
+    std::sort(loaded.begin(), loaded.end());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"a", "c", "e"}));
+    ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_NE(log.Lines()[0].find("sounds.dat: entry 2 (second.wav) would take its sounds past 64 MiB of samples; 2 "
+                                  "entries left without a sound"),
+              std::string::npos)
+        << log.Lines()[0];
 }
 
 // A sound list that is not one says so in a single line naming the list,

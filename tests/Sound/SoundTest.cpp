@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SoundFixture.h"
+#include "support/AllocationWatch.h"
 
 using namespace plat::audio;
 
@@ -72,20 +73,28 @@ TEST_F(SoundTest, FrequencyOutOfRangeIsReportedAndTheSoundDoesNotStart) {
     EXPECT_TRUE(log.Contains("DXError if Sound/NSound on line 167"));
 }
 
-TEST_F(SoundTest, DataChunkLongerThanTheFileKeepsItsBytesAndPadsWithSilence) {
+// A data chunk claiming more bytes than its file holds is damage: the sound
+// is refused, by the file's name, before a buffer of the claimed size is
+// reserved.
+TEST_F(SoundTest, DataChunkClaimingMoreThanItsFileHoldsIsRefusedByName) {
     const struct {
-        uint16_t bits;
-        char silence;
-    } cases[] = {{8, '\x80'}, {16, '\0'}};
+        const char* name;
+        std::string data;
+        uint32_t claim;
+    } cases[] = {{"a few bytes past the end", "abcd", 10}, {"44 bytes claiming 250 million", "", 250000000}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bits);
-        const std::string wave = PcmWave(1, c.bits, 22050, "abcd");
-        WriteSoundFile("short.wav", wavebytes::ClaimedSize(wave, wave.size() - 8, 10));
+        SCOPED_TRACE(c.name);
+        const std::string wave = PcmWave(1, 16, 22050, c.data);
+        WriteSoundFile("short.wav", wavebytes::ClaimedSize(wave, wave.size() - c.data.size() - 4, c.claim));
+        log.Clear();
+        const AllocationWatch watch;
         const CPRefPtr<CNSound> sound = MakeSound("short.wav");
-        ASSERT_TRUE(sound->IsLoaded());
-        const std::vector<uint8_t>& data = record->voices.back()->data;
-        EXPECT_EQ(std::string(data.begin(), data.end()), "abcd" + std::string(6, c.silence));
+        EXPECT_FALSE(sound->IsLoaded());
+        EXPECT_LT(watch.Largest(), size_t{1} << 20);
+        EXPECT_TRUE(log.Contains("Sound: cannot read Data\\Sounds\\short.wav: it is damaged: its data chunk claims "
+                                 "more bytes than the file holds"));
     }
+    EXPECT_TRUE(record->voices.empty());
 }
 
 TEST_F(SoundTest, SoundWithoutABufferIsUnloadedAndEveryCallDoesNothing) {

@@ -72,8 +72,9 @@ TEST_F(WaveFileTest, FilesOpenWithTheirFormatAndDataOrFail) {
          true, WAVE_FORMAT_PCM, 2, "", "ab", true},
         {"other tag with its extra bytes", Riff(Fmt(1, 32, 8000, 3, std::string("\x02\x00zz", 4)) + Chunk("data", "ab")),
          true, 3, 2, "zz", "ab", true},
-        {"data shorter than claimed", ClaimedSize(good, good.size() - 8, 1000), true, WAVE_FORMAT_PCM, 1000, "", "abcd",
-         false},
+        {"data shorter than claimed", ClaimedSize(good, good.size() - 8, 1000), false, 0, 0, "", "", false},
+        {"44 bytes whose data claims 250 million", ClaimedSize(Riff(mono + Chunk("data", "")), 40, 250000000), false, 0,
+         0, "", "", false},
         {"other tag without its count", Riff(Fmt(1, 32, 8000, 3) + Chunk("data", "ab")), false, 0, 0, "", "", false},
         {"extra bytes past the format chunk", Riff(Fmt(1, 32, 8000, 3, std::string("\x09\x00zz", 4)) +
                                                    Chunk("data", "ab")),

@@ -16,7 +16,9 @@
 #include "core/PKernel.h"
 #include "core/PScriptHandles.h"
 #include "script/PScriptManager.h"
+#include "platform/gfxx/PictureFiles.h"
 #include "scriptapi/LinkSpawner.h"
+#include "support/AllocationWatch.h"
 #include "support/ScriptRun.h"
 
 using namespace plat::audio;
@@ -195,6 +197,21 @@ TEST_F(SystemFunctionsTest, GetTextureSizeReadsThePicturesOwnSize) {
                          "table.concat({GetTextureSize('data/textures/broken.png')}, 'x') .. ',' .. "
                          "table.concat({GetTextureSize('data/none.png')}, 'x')"),
               "256x128,0x0,0x0");
+}
+
+// The size comes from what the file says of itself: a 2048 x 2048 bitmap
+// of 40 KB is not decoded into its 16 MB of pixels to tell it.
+TEST_F(SystemFunctionsTest, GetTextureSizeReadsOnlyWhatThePictureSaysOfItself) {
+    WriteBytes("data/textures/big.bmp", picturefiles::BmpRunLengthSquare(2048));
+    size_t largest = 0;
+    std::string size;
+    {
+        const AllocationWatch watch;
+        size = ProbeResult("result = table.concat({GetTextureSize('data/textures/big.bmp')}, 'x')");
+        largest = watch.Largest();
+    }
+    EXPECT_EQ(size, "2048x2048");
+    EXPECT_LT(largest, size_t{1} << 20);
 }
 
 TEST_F(SystemFunctionsTest, IsFileExistsOnlyForFilesOfTheGameFolder) {

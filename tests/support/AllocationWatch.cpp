@@ -8,9 +8,11 @@ namespace {
 
 std::atomic<bool> g_Watching{false};
 std::atomic<size_t> g_Largest{0};
+std::atomic<size_t> g_Total{0};
 
 void* Allocate(size_t size) {
     if (g_Watching.load(std::memory_order_relaxed)) {
+        g_Total.fetch_add(size, std::memory_order_relaxed);
         size_t seen = g_Largest.load(std::memory_order_relaxed);
         while (size > seen && !g_Largest.compare_exchange_weak(seen, size)) {
         }
@@ -30,12 +32,15 @@ void* AllocateOrThrow(size_t size) {
 
 AllocationWatch::AllocationWatch() {
     g_Largest = 0;
+    g_Total = 0;
     g_Watching = true;
 }
 
 AllocationWatch::~AllocationWatch() { g_Watching = false; }
 
 size_t AllocationWatch::Largest() const { return g_Largest; }
+
+size_t AllocationWatch::Total() const { return g_Total; }
 
 // Every plain form of new and delete goes through malloc and free, so
 // memory from one form may be given back through any other.

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 FileOpens::FileOpens(const std::string& folder) : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (watch_ < 0 || ::inotify_add_watch(watch_, folder.c_str(), IN_OPEN) < 0) {
+    if (watch_ < 0 || ::inotify_add_watch(watch_, folder.c_str(), IN_OPEN | IN_CLOSE) < 0) {
         throw std::runtime_error("cannot watch " + folder + ": " + std::strerror(errno));
     }
 }
@@ -27,7 +27,7 @@ void FileOpens::Collect() {
         for (ssize_t at = 0; at < got;) {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof(event));
-            if (event.len > 0 && (event.mask & IN_ISDIR) == 0) {
+            if (event.len > 0 && (event.mask & IN_ISDIR) == 0 && (event.mask & IN_OPEN) != 0) {
                 ++counts_[std::string(buffer + at + sizeof(event))];
             }
             at += static_cast<ssize_t>(sizeof(event) + event.len);

@@ -5,6 +5,8 @@
 
 // Counts how often the files of one folder are opened while it lives
 // (through inotify), so a test can show how many times a loader read a file.
+// Closes are watched too: the system folds an event into an unread one just
+// like it, and opens only come apart with a close between them.
 class FileOpens {
 public:
     // The folder must exist.

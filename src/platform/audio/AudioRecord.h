@@ -15,6 +15,9 @@ struct RecordedVoice {
     WAVEFORMATEX format;
     bool spatial = false;
     bool released = false;
+    // A duplicate plays the samples this voice holds; its own data stays
+    // empty and its uploads land there.
+    std::shared_ptr<RecordedVoice> samplesOf;
     std::vector<uint8_t> data;
     int uploads = 0;
     bool playing = false;

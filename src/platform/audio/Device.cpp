@@ -45,6 +45,18 @@ HRESULT Device::CreateSoundBuffer(const DSBUFFERDESC& desc, std::shared_ptr<Soun
     return CreateSecondary(desc, buffer);
 }
 
+HRESULT Device::DuplicateSoundBuffer(const std::shared_ptr<SoundBuffer>& original,
+                                     std::shared_ptr<SoundBuffer>& duplicate) {
+    duplicate.reset();
+    if (const HRESULT fault = mixer_->Check(AudioCall::DuplicateSoundBuffer); Failed(fault)) {
+        return fault;
+    }
+    if (original == nullptr) {
+        return DSERR_INVALIDPARAM;
+    }
+    return original->Duplicate(duplicate);
+}
+
 HRESULT Device::CreatePrimary(const DSBUFFERDESC& desc, std::shared_ptr<SoundBuffer>& buffer) {
     if (desc.dwBufferBytes != 0 || desc.lpwfxFormat != nullptr) {
         return DSERR_INVALIDPARAM;

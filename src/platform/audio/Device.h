@@ -18,6 +18,11 @@ public:
 
     HRESULT SetCooperativeLevel(win::HWND window, DWORD level);
     HRESULT CreateSoundBuffer(const DSBUFFERDESC& desc, std::shared_ptr<SoundBuffer>& buffer);
+    // A second secondary buffer over the original's samples, with its own
+    // play position and controls: many sounds of one wave hold its samples
+    // once.
+    HRESULT DuplicateSoundBuffer(const std::shared_ptr<SoundBuffer>& original,
+                                 std::shared_ptr<SoundBuffer>& duplicate);
 
     // For the device's own buffers and listener.
     Mixer& GetMixer() const { return *mixer_; }

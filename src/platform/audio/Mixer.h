@@ -26,6 +26,7 @@ enum class AudioCall {
     GetFrequency,
     GetAllParameters,
     SetAllParameters,
+    DuplicateSoundBuffer,
 };
 
 // What sits under the sound device: the real mixer or a recording one.
@@ -39,6 +40,10 @@ public:
     virtual HRESULT SetOutputFormat(const WAVEFORMATEX& format) = 0;
     // A voice for a checked PCM format; null when the mixer has no room.
     virtual std::unique_ptr<Voice> CreateVoice(const WAVEFORMATEX& format, bool spatial) = 0;
+    // A voice of its own over the samples of one of this mixer's voices: an
+    // upload through either changes what both play. Null when the mixer
+    // has no room.
+    virtual std::unique_ptr<Voice> DuplicateVoice(Voice& original, const WAVEFORMATEX& format, bool spatial) = 0;
     virtual void SetListener(const DS3DLISTENER& listener) = 0;
 };
 

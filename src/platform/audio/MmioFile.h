@@ -80,6 +80,9 @@ public:
 
     explicit MmioFile(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
 
+    // Bytes in the whole file.
+    uint64_t Length() const { return bytes_.size(); }
+
     // Reads the chunk header at the current position (flags 0), or finds
     // the chunk named by ck (MMIO_FINDCHUNK: ckid; MMIO_FINDRIFF and
     // MMIO_FINDLIST: fccType) among the chunks that follow, inside parent

@@ -38,12 +38,23 @@ HRESULT OpenAlMixer::SetOutputFormat(const WAVEFORMATEX& format) {
     return S_OK;
 }
 
-std::unique_ptr<Voice> OpenAlMixer::CreateVoice(const WAVEFORMATEX& format, bool spatial) {
-    std::unique_ptr<OpenAlVoice> voice = OpenAlVoice::Create(*this, format, spatial);
+std::unique_ptr<Voice> OpenAlMixer::Made(std::unique_ptr<OpenAlVoice> voice, bool spatial) {
     if (voice != nullptr && spatial) {
         spatial_.push_back(voice.get());
     }
     return voice;
+}
+
+std::unique_ptr<Voice> OpenAlMixer::CreateVoice(const WAVEFORMATEX& format, bool spatial) {
+    return Made(OpenAlVoice::Create(*this, format, spatial), spatial);
+}
+
+std::unique_ptr<Voice> OpenAlMixer::DuplicateVoice(Voice& original, const WAVEFORMATEX& format, bool spatial) {
+    const auto* own = dynamic_cast<OpenAlVoice*>(&original);
+    if (own == nullptr) {
+        return nullptr;
+    }
+    return Made(OpenAlVoice::Create(*this, format, spatial, own->Samples()), spatial);
 }
 
 void OpenAlMixer::SetListener(const DS3DLISTENER& listener) {

@@ -20,6 +20,7 @@ public:
 
     HRESULT SetOutputFormat(const WAVEFORMATEX& format) override;
     std::unique_ptr<Voice> CreateVoice(const WAVEFORMATEX& format, bool spatial) override;
+    std::unique_ptr<Voice> DuplicateVoice(Voice& original, const WAVEFORMATEX& format, bool spatial) override;
     void SetListener(const DS3DLISTENER& listener) override;
 
     // The listener's rolloff applies to every 3D voice; they register here.
@@ -27,6 +28,8 @@ public:
     void Forget(const OpenAlVoice* voice);
 
 private:
+    std::unique_ptr<Voice> Made(std::unique_ptr<OpenAlVoice> voice, bool spatial);
+
     std::shared_ptr<AlDevice> output_;
     std::vector<OpenAlVoice*> spatial_;
     float rolloff_ = 1.0f;

@@ -15,31 +15,31 @@ ALenum AlFormat(const WAVEFORMATEX& format) {
 
 }  // namespace
 
-std::unique_ptr<OpenAlVoice> OpenAlVoice::Create(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial) {
+std::unique_ptr<OpenAlVoice> OpenAlVoice::Create(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial,
+                                                 std::shared_ptr<OpenAlSamples> samples) {
+    if (samples == nullptr && (samples = OpenAlSamples::Create()) == nullptr) {
+        return nullptr;
+    }
     alGetError();
     ALuint source = 0;
     alGenSources(1, &source);
     if (alGetError() != AL_NO_ERROR) {
         return nullptr;
     }
-    ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &source);
-        return nullptr;
-    }
-    return std::make_unique<OpenAlVoice>(mixer, format, spatial, source, buffer);
+    return std::make_unique<OpenAlVoice>(mixer, format, spatial, source, std::move(samples));
 }
 
 OpenAlVoice::OpenAlVoice(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial, ALuint source,
-                         ALuint buffer)
+                         std::shared_ptr<OpenAlSamples> samples)
     : mixer_(mixer),
       format_(AlFormat(format)),
       rate_(static_cast<ALsizei>(format.nSamplesPerSec)),
       blockAlign_(format.nBlockAlign),
       spatial_(spatial),
       source_(source),
-      buffer_(buffer) {
+      samples_(std::move(samples)) {
+    samples_->Join(this);
+    alSourcei(source_, AL_BUFFER, static_cast<ALint>(samples_->Name()));
     if (!spatial_) {
         // A plain buffer is heard as it is: at the listener, unattenuated.
         alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -53,21 +53,23 @@ OpenAlVoice::~OpenAlVoice() {
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
     alDeleteSources(1, &source_);
-    alDeleteBuffers(1, &buffer_);
+    samples_->Leave(this);
 }
 
-// OpenAL will not refill a buffer a source holds: detach, fill, attach, and
-// carry on where a playing voice was.
-void OpenAlVoice::Upload(const std::vector<uint8_t>& bytes) {
+void OpenAlVoice::Upload(const std::vector<uint8_t>& bytes) { samples_->Fill(format_, bytes, blockAlign_, rate_); }
+
+OpenAlVoice::Place OpenAlVoice::LetGo() {
     const bool playing = IsPlaying();
-    const uint32_t at = playing ? Position() : 0;
+    const Place place{playing, playing ? Position() : 0};
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
-    const size_t whole = bytes.size() - bytes.size() % blockAlign_;
-    alBufferData(buffer_, format_, bytes.data(), static_cast<ALsizei>(whole), rate_);
-    alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
-    if (playing) {
-        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(at / blockAlign_));
+    return place;
+}
+
+void OpenAlVoice::TakeBack(const Place& place) {
+    alSourcei(source_, AL_BUFFER, static_cast<ALint>(samples_->Name()));
+    if (place.playing) {
+        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(place.at / blockAlign_));
         alSourcePlay(source_);
     }
 }

@@ -4,20 +4,32 @@
 
 #include <memory>
 
+#include "platform/audio/OpenAlSamples.h"
+
 #include "platform/audio/Voice.h"
 
 namespace plat::audio {
 
 class OpenAlMixer;
 
-// A secondary buffer as one OpenAL source with one static buffer. A stopped
-// voice keeps its position here, since OpenAL rewinds a stopped source.
+// A secondary buffer as one OpenAL source over one static buffer, which
+// its duplicates share. A stopped voice keeps its position here, since
+// OpenAL rewinds a stopped source.
 class OpenAlVoice : public Voice {
 public:
-    // Null when OpenAL has no source or buffer left.
-    static std::unique_ptr<OpenAlVoice> Create(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial);
+    // Where a voice was while its buffer is refilled.
+    struct Place {
+        bool playing = false;
+        uint32_t at = 0;
+    };
 
-    OpenAlVoice(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial, ALuint source, ALuint buffer);
+    // Over samples of its own, or over those given; null when OpenAL has no
+    // source or buffer left.
+    static std::unique_ptr<OpenAlVoice> Create(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial,
+                                               std::shared_ptr<OpenAlSamples> samples = nullptr);
+
+    OpenAlVoice(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial, ALuint source,
+                std::shared_ptr<OpenAlSamples> samples);
     ~OpenAlVoice() override;
     OpenAlVoice(const OpenAlVoice&) = delete;
     OpenAlVoice& operator=(const OpenAlVoice&) = delete;
@@ -37,6 +49,12 @@ public:
     // Takes the listener's rolloff, unless 3D processing is off.
     void ApplyRolloff();
 
+    const std::shared_ptr<OpenAlSamples>& Samples() const { return samples_; }
+    // For the samples' refill: the source stops and lets go of the buffer,
+    // then takes it back and plays on from where it was.
+    Place LetGo();
+    void TakeBack(const Place& place);
+
 private:
     void SetSourceVector(ALenum parameter, const D3DVECTOR& v);
 
@@ -46,7 +64,7 @@ private:
     uint32_t blockAlign_;
     bool spatial_;
     ALuint source_;
-    ALuint buffer_;
+    std::shared_ptr<OpenAlSamples> samples_;
     uint32_t haltedAt_ = 0;
     DWORD mode_ = DS3DMODE_NORMAL;
 };

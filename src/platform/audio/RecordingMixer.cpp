@@ -14,7 +14,7 @@ HRESULT RecordingMixer::SetOutputFormat(const WAVEFORMATEX& format) {
     return S_OK;
 }
 
-std::unique_ptr<Voice> RecordingMixer::CreateVoice(const WAVEFORMATEX& format, bool spatial) {
+std::shared_ptr<RecordedVoice> RecordingMixer::NewVoice(const WAVEFORMATEX& format, bool spatial) {
     if (record_->refuseVoices) {
         return nullptr;
     }
@@ -22,6 +22,22 @@ std::unique_ptr<Voice> RecordingMixer::CreateVoice(const WAVEFORMATEX& format, b
     state->format = format;
     state->spatial = spatial;
     record_->voices.push_back(state);
+    return state;
+}
+
+std::unique_ptr<Voice> RecordingMixer::CreateVoice(const WAVEFORMATEX& format, bool spatial) {
+    std::shared_ptr<RecordedVoice> state = NewVoice(format, spatial);
+    return state != nullptr ? std::make_unique<RecordingVoice>(std::move(state)) : nullptr;
+}
+
+std::unique_ptr<Voice> RecordingMixer::DuplicateVoice(Voice& original, const WAVEFORMATEX& format, bool spatial) {
+    const auto* recorded = dynamic_cast<RecordingVoice*>(&original);
+    std::shared_ptr<RecordedVoice> state = recorded != nullptr ? NewVoice(format, spatial) : nullptr;
+    if (state == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<RecordedVoice>& holder = recorded->State();
+    state->samplesOf = holder->samplesOf != nullptr ? holder->samplesOf : holder;
     return std::make_unique<RecordingVoice>(std::move(state));
 }
 

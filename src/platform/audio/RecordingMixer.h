@@ -16,9 +16,12 @@ public:
     HRESULT Check(AudioCall call) const override;
     HRESULT SetOutputFormat(const WAVEFORMATEX& format) override;
     std::unique_ptr<Voice> CreateVoice(const WAVEFORMATEX& format, bool spatial) override;
+    std::unique_ptr<Voice> DuplicateVoice(Voice& original, const WAVEFORMATEX& format, bool spatial) override;
     void SetListener(const DS3DLISTENER& listener) override { record_->listener = listener; }
 
 private:
+    std::shared_ptr<RecordedVoice> NewVoice(const WAVEFORMATEX& format, bool spatial);
+
     std::shared_ptr<AudioRecord> record_;
 };
 

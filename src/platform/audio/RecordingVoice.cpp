@@ -3,8 +3,9 @@
 namespace plat::audio {
 
 void RecordingVoice::Upload(const std::vector<uint8_t>& bytes) {
-    state_->data = bytes;
-    ++state_->uploads;
+    RecordedVoice& holder = state_->samplesOf != nullptr ? *state_->samplesOf : *state_;
+    holder.data = bytes;
+    ++holder.uploads;
 }
 
 void RecordingVoice::Play(bool loop) {

@@ -15,6 +15,9 @@ public:
     RecordingVoice(const RecordingVoice&) = delete;
     RecordingVoice& operator=(const RecordingVoice&) = delete;
 
+    // The state the test reads and steers.
+    const std::shared_ptr<RecordedVoice>& State() const { return state_; }
+
     void Upload(const std::vector<uint8_t>& bytes) override;
     void Play(bool loop) override;
     void Halt() override { state_->playing = false; }

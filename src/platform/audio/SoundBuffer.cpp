@@ -28,15 +28,44 @@ SoundBuffer::SoundBuffer(std::shared_ptr<Device> device, DWORD flags, const WAVE
       flags_(flags),
       format_(format),
       voice_(std::move(voice)),
-      data_(bytes, static_cast<uint8_t>(format.wBitsPerSample == 8 ? 0x80 : 0x00)),
+      data_(std::make_shared<std::vector<uint8_t>>(bytes,
+                                                   static_cast<uint8_t>(format.wBitsPerSample == 8 ? 0x80 : 0x00))),
       frequency_(format.nSamplesPerSec) {
     params3D_.dwSize = sizeof(DS3DBUFFER);
     if (voice_ != nullptr) {
-        voice_->Upload(data_);
+        voice_->Upload(*data_);
         if (Has(DSBCAPS_CTRL3D)) {
             voice_->Set3D(params3D_);
         }
     }
+}
+
+SoundBuffer::SoundBuffer(const SoundBuffer& original, std::unique_ptr<Voice> voice)
+    : device_(original.device_),
+      flags_(original.flags_),
+      format_(original.format_),
+      voice_(std::move(voice)),
+      data_(original.data_),
+      volume_(original.volume_),
+      frequency_(original.frequency_),
+      params3D_(original.params3D_) {
+    voice_->SetGain(HundredthsToGain(volume_));
+    voice_->SetPitch(static_cast<float>(frequency_) / static_cast<float>(format_.nSamplesPerSec));
+    if (Has(DSBCAPS_CTRL3D)) {
+        voice_->Set3D(params3D_);
+    }
+}
+
+HRESULT SoundBuffer::Duplicate(std::shared_ptr<SoundBuffer>& duplicate) const {
+    if (voice_ == nullptr) {
+        return DSERR_INVALIDCALL;
+    }
+    std::unique_ptr<Voice> voice = device_->GetMixer().DuplicateVoice(*voice_, format_, Has(DSBCAPS_CTRL3D));
+    if (voice == nullptr) {
+        return DSERR_OUTOFMEMORY;
+    }
+    duplicate = std::make_shared<SoundBuffer>(*this, std::move(voice));
+    return S_OK;
 }
 
 HRESULT SoundBuffer::CheckSecondary(AudioCall call) const {
@@ -103,7 +132,7 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes
     if (locked_) {
         return DSERR_INVALIDCALL;
     }
-    const DWORD size = static_cast<DWORD>(data_.size());
+    const DWORD size = static_cast<DWORD>(data_->size());
     if ((flags & DSBLOCK_ENTIREBUFFER) != 0) {
         offset = 0;
         bytes = size;
@@ -119,10 +148,10 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes
     if (second != 0 && (audio2 == nullptr || bytes2 == nullptr)) {
         return DSERR_INVALIDPARAM;
     }
-    *audio1 = data_.data() + offset;
+    *audio1 = data_->data() + offset;
     *bytes1 = first;
     if (audio2 != nullptr) {
-        *audio2 = second != 0 ? data_.data() : nullptr;
+        *audio2 = second != 0 ? data_->data() : nullptr;
     }
     if (bytes2 != nullptr) {
         *bytes2 = second;
@@ -139,7 +168,7 @@ HRESULT SoundBuffer::Unlock(void* audio1, DWORD bytes1, void* audio2, DWORD byte
         return DSERR_INVALIDCALL;
     }
     locked_ = false;
-    voice_->Upload(data_);
+    voice_->Upload(*data_);
     return S_OK;
 }
 
@@ -172,7 +201,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD position) {
     if (const HRESULT status = CheckSecondary(AudioCall::SetCurrentPosition); Failed(status)) {
         return status;
     }
-    if (position >= data_.size()) {
+    if (position >= data_->size()) {
         return DSERR_INVALIDPARAM;
     }
     voice_->SetPosition(position - position % format_.nBlockAlign);

@@ -20,6 +20,12 @@ class SoundBuffer : public std::enable_shared_from_this<SoundBuffer> {
 public:
     SoundBuffer(std::shared_ptr<Device> device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes,
                 std::unique_ptr<Voice> voice);
+    // A duplicate of a secondary buffer: its samples are the original's,
+    // its controls start as the original's are and then go their own way.
+    SoundBuffer(const SoundBuffer& original, std::unique_ptr<Voice> voice);
+
+    // For the device: a duplicate of this secondary buffer.
+    HRESULT Duplicate(std::shared_ptr<SoundBuffer>& duplicate) const;
 
     HRESULT QueryInterface(std::shared_ptr<SoundBuffer3D>& buffer3D);
     HRESULT QueryInterface(std::shared_ptr<Listener>& listener);
@@ -52,7 +58,8 @@ private:
     DWORD flags_;
     WAVEFORMATEX format_;
     std::unique_ptr<Voice> voice_;
-    std::vector<uint8_t> data_;
+    // Shared with the buffer's duplicates.
+    std::shared_ptr<std::vector<uint8_t>> data_;
     bool locked_ = false;
     bool looping_ = false;
     LONG volume_ = DSBVOLUME_MAX;

@@ -41,6 +41,8 @@ constexpr GUID DS3DALG_HRTF_LIGHT = {0x41550003u, 0, 0, {}};
 constexpr WORD WAVE_FORMAT_PCM = 1;
 
 // The wave format record: 18 bytes, followed by cbSize extra format bytes.
+// Packed to 2, so its 32-bit fields may sit misaligned: read them as values,
+// never bind one to a reference (std::min, std::max, const T& parameters).
 #pragma pack(push, 2)
 struct WAVEFORMATEX {
     WORD wFormatTag = 0;

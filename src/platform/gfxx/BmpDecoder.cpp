@@ -15,6 +15,12 @@ constexpr uint32_t kRle8 = 1;
 constexpr uint32_t kRle4 = 2;
 constexpr uint32_t kBitFields = 3;
 constexpr uint32_t kAlphaBitFields = 6;
+// A run-length stream may leave pixels to palette entry 0 by ending a line
+// early, jumping ahead or ending the picture. Real encoders spend at least
+// an end of line, two bytes, on a row; a row of the widest picture for every
+// two bytes of stream is more than any real bitmap needs, and keeps a few
+// bytes from asking for a picture of the largest size.
+constexpr uint64_t kMaxRunLengthPixelsPerByte = kMaxImageSide / 2;
 
 // Red, green, blue and alpha masks of a 16 or 32-bit pixel.
 struct Masks {
@@ -259,10 +265,15 @@ bool IsRunLength(const BmpHeader& header) { return header.compression == kRle8 |
 
 // Whether the file holds the pixel data the header promises, looked at
 // through a copy of the reader: every row stored plainly, or run-length
-// rows that reach their end marker.
+// rows that reach their end marker in a stream long enough for the picture.
 bool HoldsPixelData(ByteReader reader, const BmpHeader& header, const std::vector<uint32_t>& palette) {
     if (IsRunLength(header)) {
-        return RunLengthRows(header, palette, nullptr).Decode(reader);
+        if (!RunLengthRows(header, palette, nullptr).Decode(reader)) {
+            return false;
+        }
+        const uint64_t streamBytes = reader.Position() - header.pixelOffset;
+        return static_cast<uint64_t>(header.width) * static_cast<uint64_t>(header.rows) <=
+               streamBytes * kMaxRunLengthPixelsPerByte;
     }
     reader.Seek(header.pixelOffset);
     return reader.Take(Stride(header) * static_cast<size_t>(header.rows)) != nullptr;
@@ -306,32 +317,59 @@ D3DFORMAT FileFormat(const BmpHeader& header, bool alpha) {
     }
 }
 
-}  // namespace
+// A bitmap read up to its pixels.
+struct Prepared {
+    Prepared(const uint8_t* data, size_t size) : reader(data, size) {}
 
-bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
-    ByteReader reader(data, size);
+    ByteReader reader;
     BmpHeader header;
-    if (!ReadHeader(reader, header)) {
+    std::vector<uint32_t> palette;
+};
+
+// Header, palette and a look at the pixel data, all before a pixel is
+// reserved, so a header alone costs nothing.
+bool ReadAllButPixels(Prepared& file, std::string& why) {
+    if (!ReadHeader(file.reader, file.header)) {
         why = "not a bitmap of a known layout and a usable size";
         return false;
     }
-    std::vector<uint32_t> palette;
-    if (header.depth <= 8 && !ReadPalette(reader, header, palette)) {
+    if (file.header.depth <= 8 && !ReadPalette(file.reader, file.header, file.palette)) {
         why = "bitmap palette is cut short";
         return false;
     }
-    std::vector<uint32_t> pixels;
-    // Checked before the pixels are reserved, so a header alone costs nothing.
-    if (!HoldsPixelData(reader, header, palette) || !DecodePixels(reader, header, palette, pixels)) {
-        why = "bitmap pixel data is cut short";
+    if (!HoldsPixelData(file.reader, file.header, file.palette)) {
+        why = "bitmap pixel data is cut short or smaller than its picture";
         return false;
     }
-    const bool alpha = header.masks.alpha != 0 && KeepAlpha(pixels);
+    return true;
+}
+
+void Describe(const BmpHeader& header, bool alpha, DecodedImage& image) {
     image.fileFormat = D3DXIFF_BMP;
     image.format = FileFormat(header, alpha);
     image.hasAlpha = alpha;
     image.width = static_cast<UINT>(header.width);
     image.height = static_cast<UINT>(header.rows);
+}
+
+}  // namespace
+
+bool DescribeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    Prepared file(data, size);
+    const bool read = ReadAllButPixels(file, why);
+    if (read) {
+        Describe(file.header, file.header.masks.alpha != 0, image);
+    }
+    return read;
+}
+
+bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    Prepared file(data, size);
+    std::vector<uint32_t> pixels;
+    if (!ReadAllButPixels(file, why) || !DecodePixels(file.reader, file.header, file.palette, pixels)) {
+        return false;
+    }
+    Describe(file.header, file.header.masks.alpha != 0 && KeepAlpha(pixels), image);
     image.faces.assign(1, std::move(pixels));
     return true;
 }

@@ -200,26 +200,59 @@ void DecodeRgb(const uint8_t* data, const Header& header, std::vector<uint32_t>&
     }
 }
 
-}  // namespace
-
-bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+// The header and where each face's top level starts, once the file is
+// known to hold every level of every face.
+bool ReadAllButPixels(const uint8_t* data, size_t size, Header& header, std::vector<const uint8_t*>& tops,
+                      std::string& why) {
     ByteReader reader(data, size);
-    Header header;
     if (!ReadHeader(reader, header)) {
         why = "not a DDS picture of a usable size and pixel format";
         return false;
     }
     const UINT faceCount = header.cube ? gfx::kCubeFaces : 1;
-    image.faces.clear();
     for (UINT face = 0; face < faceCount; ++face) {
-        const uint8_t* top = reader.Take(LevelBytes(header, 0));
+        tops.push_back(reader.Take(LevelBytes(header, 0)));
         for (UINT level = 1; level < header.levels && !reader.Failed(); ++level) {
             reader.Take(LevelBytes(header, level));
         }
-        if (top == nullptr || reader.Failed()) {
+        if (reader.Failed()) {
             why = "DDS pixel data is cut short";
             return false;
         }
+    }
+    return true;
+}
+
+void Describe(const Header& header, DecodedImage& image) {
+    image.fileFormat = D3DXIFF_DDS;
+    image.format = header.format;
+    image.hasAlpha = header.alpha;
+    image.width = header.width;
+    image.height = header.height;
+    image.fileLevels = header.levels;
+    image.cube = header.cube;
+}
+
+}  // namespace
+
+bool DescribeDds(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    Header header;
+    std::vector<const uint8_t*> tops;
+    if (!ReadAllButPixels(data, size, header, tops, why)) {
+        return false;
+    }
+    Describe(header, image);
+    return true;
+}
+
+bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    Header header;
+    std::vector<const uint8_t*> tops;
+    if (!ReadAllButPixels(data, size, header, tops, why)) {
+        return false;
+    }
+    image.faces.clear();
+    for (const uint8_t* top : tops) {
         std::vector<uint32_t> pixels(static_cast<size_t>(header.width) * header.height);
         if (header.layout == Layout::Rgb24 || header.layout == Layout::Rgb32) {
             DecodeRgb(top, header, pixels);
@@ -228,12 +261,7 @@ bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, std::strin
         }
         image.faces.push_back(std::move(pixels));
     }
-    image.fileFormat = D3DXIFF_DDS;
-    image.format = header.format;
-    image.hasAlpha = header.alpha;
-    image.width = header.width;
-    image.height = header.height;
-    image.fileLevels = header.levels;
+    Describe(header, image);
     return true;
 }
 

@@ -10,5 +10,8 @@ namespace plat::gfxx {
 // 2-D picture or a full cube. The top level of each face is decoded; the
 // file's smaller levels are skipped and made again from it.
 bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+// What the picture says of itself, checked as DecodeDds checks it before
+// reserving its pixels, without decoding them: no faces.
+bool DescribeDds(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
 
 }  // namespace plat::gfxx

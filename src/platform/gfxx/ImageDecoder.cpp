@@ -1,6 +1,7 @@
 #include "platform/gfxx/ImageDecoder.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/gfxx/BmpDecoder.h"
 #include "platform/gfxx/DdsDecoder.h"
@@ -11,31 +12,51 @@
 namespace plat::gfxx {
 namespace {
 
-bool StartsWith(const uint8_t* data, size_t size, const char* magic, size_t length) {
-    return size >= length && std::memcmp(data, magic, length) == 0;
+using Reader = bool (*)(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+
+struct FileKind {
+    const char* magic;
+    size_t length;
+    Reader decode;
+    Reader describe;
+};
+
+// Told apart by their first bytes; a Targa file has none of its own and
+// comes last.
+constexpr FileKind kKinds[] = {
+    {"DDS ", 4, DecodeDds, DescribeDds},
+    {"\x89PNG\r\n\x1a\n", 8, DecodePng, DescribePng},
+    {"\xFF\xD8\xFF", 3, DecodeJpeg, DescribeJpeg},
+    {"BM", 2, DecodeBmp, DescribeBmp},
+    {"", 0, DecodeTga, DescribeTga},
+};
+
+const FileKind& KindOf(const uint8_t* data, size_t size) {
+    for (const FileKind& kind : kKinds) {
+        if (size >= kind.length && std::memcmp(data, kind.magic, kind.length) == 0) {
+            return kind;
+        }
+    }
+    return kKinds[std::size(kKinds) - 1];
 }
 
-}  // namespace
-
-bool DecodeImage(const void* data, size_t size, DecodedImage& image, std::string& why) {
+bool Read(const void* data, size_t size, DecodedImage& image, std::string& why, Reader FileKind::*reader) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (bytes == nullptr || size == 0) {
         why = "no data";
         return false;
     }
-    if (StartsWith(bytes, size, "DDS ", 4)) {
-        return DecodeDds(bytes, size, image, why);
-    }
-    if (StartsWith(bytes, size, "\x89PNG\r\n\x1a\n", 8)) {
-        return DecodePng(bytes, size, image, why);
-    }
-    if (StartsWith(bytes, size, "\xFF\xD8\xFF", 3)) {
-        return DecodeJpeg(bytes, size, image, why);
-    }
-    if (StartsWith(bytes, size, "BM", 2)) {
-        return DecodeBmp(bytes, size, image, why);
-    }
-    return DecodeTga(bytes, size, image, why);
+    return (KindOf(bytes, size).*reader)(bytes, size, image, why);
+}
+
+}  // namespace
+
+bool DecodeImage(const void* data, size_t size, DecodedImage& image, std::string& why) {
+    return Read(data, size, image, why, &FileKind::decode);
+}
+
+bool DescribeImage(const void* data, size_t size, DecodedImage& image, std::string& why) {
+    return Read(data, size, image, why, &FileKind::describe);
 }
 
 }  // namespace plat::gfxx

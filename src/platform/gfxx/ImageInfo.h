@@ -59,6 +59,7 @@ struct DecodedImage {
     UINT width = 0;
     UINT height = 0;
     UINT fileLevels = 1;
+    bool cube = false;
     std::vector<std::vector<uint32_t>> faces;
 };
 

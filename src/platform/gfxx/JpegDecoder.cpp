@@ -69,7 +69,7 @@ bool RunJpeg(const uint8_t* data, size_t size, uint8_t* pixels, JDIMENSION* widt
 
 }  // namespace
 
-bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+bool DescribeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
     JDIMENSION width = 0;
     JDIMENSION height = 0;
     int components = 0;
@@ -86,16 +86,27 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::stri
         why = "JPEG picture larger than its data can hold";
         return false;
     }
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    if (!RunJpeg(data, size, reinterpret_cast<uint8_t*>(pixels.data()), &width, &height, &components, message)) {
-        why = std::string("JPEG data: ") + message;
-        return false;
-    }
     image.fileFormat = D3DXIFF_JPG;
     image.format = components == 1 ? gfx::D3DFMT_L8 : gfx::D3DFMT_X8R8G8B8;
     image.hasAlpha = false;
     image.width = width;
     image.height = height;
+    return true;
+}
+
+bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    if (!DescribeJpeg(data, size, image, why)) {
+        return false;
+    }
+    JDIMENSION width = 0;
+    JDIMENSION height = 0;
+    int components = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+    if (!RunJpeg(data, size, reinterpret_cast<uint8_t*>(pixels.data()), &width, &height, &components, message)) {
+        why = std::string("JPEG data: ") + message;
+        return false;
+    }
     image.faces.assign(1, std::move(pixels));
     return true;
 }

@@ -33,12 +33,10 @@ bool HoldsItsPixels(const uint8_t* data, size_t size, const png_image& png) {
     return bits <= uint64_t{size} * 8 * kMaxDeflateRatio;
 }
 
-}  // namespace
-
-// libpng's simplified reader keeps its long jumps to itself and reports
-// failure as a return value, so no C++ frame is jumped over.
-bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
-    png_image png;
+// The header, checked before any pixel is reserved; png is freed on
+// failure. libpng's simplified reader keeps its long jumps to itself and
+// reports failure as a return value, so no C++ frame is jumped over.
+bool BeginRead(const uint8_t* data, size_t size, png_image& png, std::string& why) {
     std::memset(&png, 0, sizeof(png));
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&png, data, size) == 0) {
@@ -55,8 +53,37 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::strin
         why = "PNG picture larger than its data can hold";
         return false;
     }
+    return true;
+}
+
+void Describe(const png_image& png, DecodedImage& image) {
     const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     const bool color = (png.format & PNG_FORMAT_FLAG_COLOR) != 0;
+    image.fileFormat = D3DXIFF_PNG;
+    image.format = alpha ? gfx::D3DFMT_A8R8G8B8 : color ? gfx::D3DFMT_R8G8B8 : gfx::D3DFMT_L8;
+    image.hasAlpha = alpha;
+    image.width = png.width;
+    image.height = png.height;
+}
+
+}  // namespace
+
+bool DescribePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    png_image png;
+    if (!BeginRead(data, size, png, why)) {
+        return false;
+    }
+    Describe(png, image);
+    png_image_free(&png);
+    return true;
+}
+
+bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    png_image png;
+    if (!BeginRead(data, size, png, why)) {
+        return false;
+    }
+    Describe(png, image);
     // B, G, R, A in memory is 32-bit ARGB.
     png.format = PNG_FORMAT_BGRA;
     // Without a gamma chunk 16-bit samples are sRGB, as every viewer takes
@@ -68,11 +95,6 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::strin
         png_image_free(&png);
         return false;
     }
-    image.fileFormat = D3DXIFF_PNG;
-    image.format = alpha ? gfx::D3DFMT_A8R8G8B8 : color ? gfx::D3DFMT_R8G8B8 : gfx::D3DFMT_L8;
-    image.hasAlpha = alpha;
-    image.width = png.width;
-    image.height = png.height;
     image.faces.assign(1, std::move(pixels));
     return true;
 }

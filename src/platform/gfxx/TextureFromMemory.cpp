@@ -28,9 +28,11 @@ UINT LevelsFor(UINT width, UINT height, UINT requested) {
     return IsDefault(requested) ? chain : std::min(requested, chain);
 }
 
-HRESULT Decode(const void* data, UINT size, DecodedImage& image) {
+// Decodes the picture, or with DescribeImage only reads what it says of
+// itself.
+HRESULT Decode(const void* data, UINT size, DecodedImage& image, decltype(&DecodeImage) read = DecodeImage) {
     std::string why;
-    if (!DecodeImage(data, size, image, why)) {
+    if (!read(data, size, image, why)) {
         LogMessage(GetLogStream(), 0, "Picture not decoded: %s", why.c_str());
         return D3DXERR_INVALIDDATA;
     }
@@ -155,9 +157,9 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
         return gfx::D3DERR_INVALIDCALL;
     }
     DecodedImage image;
-    const HRESULT status = Decode(data, size, image);
+    const HRESULT status = Decode(data, size, image, DescribeImage);
     if (Succeeded(status)) {
-        Describe(image, image.faces.size() == gfx::kCubeFaces, info);
+        Describe(image, image.cube, info);
     }
     return status;
 }

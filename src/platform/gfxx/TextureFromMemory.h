@@ -15,7 +15,8 @@ constexpr uint64_t kPictureRoom = 16 << 20;
 constexpr uint64_t kMaxPictureFileSize = uint64_t{kMaxImageSide} * kMaxImageSide * 8 + kPictureRoom;
 constexpr uint64_t kMaxCubeFileSize = uint64_t{kMaxImageSide} * kMaxImageSide * 4 * gfx::kCubeFaces * 4 / 3 + kPictureRoom;
 
-// Size and format of a picture file held in memory.
+// Size and format of a picture file held in memory, from what the file
+// says of itself: its pixels are not decoded.
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info);
 
 // A texture from a picture file held in memory (TGA, BMP, PNG, JPEG, DDS).

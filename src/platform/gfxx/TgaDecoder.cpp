@@ -211,34 +211,69 @@ D3DFORMAT FileFormat(const TgaHeader& header) {
     }
 }
 
-}  // namespace
+// A Targa picture read up to its pixels.
+struct Prepared {
+    Prepared(const uint8_t* data, size_t size) : reader(data, size) {}
 
-bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
-    ByteReader reader(data, size);
+    ByteReader reader;
     TgaHeader header;
-    if (!ReadHeader(reader, header)) {
+    std::vector<uint32_t> palette;
+};
+
+// Header, palette and the size of the pixel data, all before a pixel is
+// reserved, so a header alone costs nothing.
+bool ReadAllButPixels(Prepared& file, std::string& why) {
+    ByteReader& reader = file.reader;
+    const TgaHeader& header = file.header;
+    if (!ReadHeader(reader, file.header)) {
         why = "not a true-colour, colour-mapped or grey Targa picture of a usable size";
         return false;
     }
     reader.Take(header.idLength);
-    std::vector<uint32_t> palette;
     if (header.Kind() == kColourMapped) {
-        if (reader.Failed() || !ReadPalette(reader, header, palette)) {
+        if (reader.Failed() || !ReadPalette(reader, header, file.palette)) {
             why = "Targa palette is cut short";
             return false;
         }
     } else {
         reader.Take(static_cast<size_t>(header.mapType) * header.mapLength * BytesOf(header.mapEntryBits));
     }
-    const PixelColours colours(header, palette);
     const size_t count = static_cast<size_t>(header.width) * header.height;
-    // Checked before the pixels are reserved, so a header alone costs nothing.
-    if (reader.Failed() || reader.Remaining() < SmallestPixelData(count, colours.Bytes(), header.RunLength())) {
+    if (reader.Failed() || reader.Remaining() < SmallestPixelData(count, BytesOf(header.depth), header.RunLength())) {
         why = "Targa pixel data is cut short";
         return false;
     }
-    std::vector<uint32_t> pixels(count);
-    switch (ReadPixels(reader, header.RunLength(), colours, pixels)) {
+    return true;
+}
+
+void Describe(const TgaHeader& header, DecodedImage& image) {
+    image.fileFormat = D3DXIFF_TGA;
+    image.format = FileFormat(header);
+    image.hasAlpha = HasAlpha(header);
+    image.width = header.width;
+    image.height = header.height;
+}
+
+}  // namespace
+
+bool DescribeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    Prepared file(data, size);
+    const bool read = ReadAllButPixels(file, why);
+    if (read) {
+        Describe(file.header, image);
+    }
+    return read;
+}
+
+bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+    Prepared file(data, size);
+    if (!ReadAllButPixels(file, why)) {
+        return false;
+    }
+    const TgaHeader& header = file.header;
+    const PixelColours colours(header, file.palette);
+    std::vector<uint32_t> pixels(static_cast<size_t>(header.width) * header.height);
+    switch (ReadPixels(file.reader, header.RunLength(), colours, pixels)) {
         case PixelsRead::kCutShort:
             why = "Targa pixel data is cut short or overruns the picture";
             return false;
@@ -248,11 +283,7 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::strin
         case PixelsRead::kWhole:
             break;
     }
-    image.fileFormat = D3DXIFF_TGA;
-    image.format = FileFormat(header);
-    image.hasAlpha = HasAlpha(header);
-    image.width = header.width;
-    image.height = header.height;
+    Describe(header, image);
     image.faces.assign(1, TopRowFirst(header, pixels));
     return true;
 }

@@ -89,6 +89,17 @@ float SampleAt(const AVFrame& frame, AVSampleFormat format, int channel, int ind
     }
 }
 
+// The samples of every channel that the stream's header says it holds; 0
+// when it does not say. (The file's own length is no measure: a long video
+// may carry a short sound.)
+double PromisedSamples(const AVStream& stream, const AVCodecContext& sound) {
+    if (stream.duration == AV_NOPTS_VALUE || stream.duration <= 0) {
+        return 0.0;
+    }
+    return static_cast<double>(stream.duration) * av_q2d(stream.time_base) * sound.sample_rate *
+           sound.ch_layout.nb_channels;
+}
+
 int16_t ToShort(float value) {
     const float scaled = std::clamp(std::isfinite(value) ? value : 0.0f, -1.0f, 1.0f) * 32767.0f;
     return static_cast<int16_t>(std::lround(scaled));
@@ -119,7 +130,7 @@ HRESULT MediaStream::Open(const char* path, bool withSound, std::unique_ptr<Medi
         return video;
     }
     if (withSound) {
-        opened->DecodeSound();
+        opened->DecodeSound(path);
     }
     stream = std::move(opened);
     return S_OK;
@@ -220,19 +231,24 @@ HRESULT MediaStream::Rewind() {
     return S_OK;
 }
 
-void MediaStream::TakeSound(const AVFrame& frame) {
+bool MediaStream::TakeSound(const AVFrame& frame) {
     const auto format = static_cast<AVSampleFormat>(frame.format);
     const int channels = frame.ch_layout.nb_channels;
+    const uint64_t samples = static_cast<uint64_t>(std::max(frame.nb_samples, 0)) * std::max(channels, 0);
+    if (samples > kMaxSoundSamples - sound_.size()) {
+        return false;
+    }
     for (int i = 0; i < frame.nb_samples; ++i) {
         for (int c = 0; c < channels; ++c) {
             sound_.push_back(ToShort(SampleAt(frame, format, c, i)));
         }
     }
+    return true;
 }
 
 // The whole first sound stream, read once at opening; the file is then
 // rewound for the pictures.
-void MediaStream::DecodeSound() {
+void MediaStream::DecodeSound(const char* path) {
     const int index = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     AVCodecContext* sound = index >= 0 ? OpenDecoder(*format_->streams[index]) : nullptr;
     if (sound == nullptr) {
@@ -240,13 +256,14 @@ void MediaStream::DecodeSound() {
     }
     const int channels = sound->ch_layout.nb_channels;
     if (channels >= 1 && channels <= 2 && sound->sample_rate > 0) {
+        bool fits = PromisedSamples(*format_->streams[index], *sound) <= kMaxSoundSamples;
         const auto drain = [&] {
-            while (Ff().avcodec_receive_frame(sound, frame_) >= 0) {
-                TakeSound(*frame_);
+            while (fits && Ff().avcodec_receive_frame(sound, frame_) >= 0) {
+                fits = TakeSound(*frame_);
                 Ff().av_frame_unref(frame_);
             }
         };
-        while (Ff().av_read_frame(format_, packet_) >= 0) {
+        while (fits && Ff().av_read_frame(format_, packet_) >= 0) {
             if (packet_->stream_index == index && Ff().avcodec_send_packet(sound, packet_) >= 0) {
                 drain();
             }
@@ -254,15 +271,27 @@ void MediaStream::DecodeSound() {
         }
         Ff().avcodec_send_packet(sound, nullptr);
         drain();
-        soundFormat_.wFormatTag = audio::WAVE_FORMAT_PCM;
-        soundFormat_.nChannels = static_cast<audio::WORD>(channels);
-        soundFormat_.nSamplesPerSec = static_cast<audio::DWORD>(sound->sample_rate);
-        soundFormat_.wBitsPerSample = 16;
-        soundFormat_.nBlockAlign = static_cast<audio::WORD>(2 * channels);
-        soundFormat_.nAvgBytesPerSec = soundFormat_.nSamplesPerSec * soundFormat_.nBlockAlign;
+        if (fits) {
+            SetSoundFormat(channels, sound->sample_rate);
+        } else {
+            LogMessage(GetLogStream(), 0,
+                       "Video %s: its sound track is longer than a video's may be (%zu samples); it plays without "
+                       "sound",
+                       ClipForLog(path).c_str(), kMaxSoundSamples);
+            sound_ = std::vector<int16_t>();
+        }
     }
     Ff().avcodec_free_context(&sound);
     Rewind();
+}
+
+void MediaStream::SetSoundFormat(int channels, int rate) {
+    soundFormat_.wFormatTag = audio::WAVE_FORMAT_PCM;
+    soundFormat_.nChannels = static_cast<audio::WORD>(channels);
+    soundFormat_.nSamplesPerSec = static_cast<audio::DWORD>(rate);
+    soundFormat_.wBitsPerSample = 16;
+    soundFormat_.nBlockAlign = static_cast<audio::WORD>(2 * channels);
+    soundFormat_.nAvgBytesPerSec = soundFormat_.nSamplesPerSec * soundFormat_.nBlockAlign;
 }
 
 }  // namespace plat::video

@@ -31,7 +31,10 @@ public:
     // No video is wider or taller: its picture texture, the next power of
     // two above, is then as large as the renderer makes.
     static constexpr int kMaxSide = 4096;
-
+    // No sound track holds more 16-bit samples: 64 MiB, six minutes of
+    // 44.1 kHz stereo. A longer one, by its header or once decoded, is
+    // refused with a log line, and the video plays without sound.
+    static constexpr size_t kMaxSoundSamples = size_t{32} << 20;
 
     // The file at a game path (either separator, names matched ignoring
     // case). VFW_E_NOT_FOUND when there is no such file, VFW_E_UNKNOWN_FILE_TYPE
@@ -50,7 +53,8 @@ public:
     // Back to the first picture.
     HRESULT Rewind();
 
-    // The sound track (empty without one, or when not asked for).
+    // The sound track (empty without one, when not asked for, or when too
+    // long).
     const audio::WAVEFORMATEX& GetSoundFormat() const { return soundFormat_; }
     const std::vector<int16_t>& GetSound() const { return sound_; }
 
@@ -59,9 +63,11 @@ private:
 
     HRESULT OpenVideo(const char* path);
     bool FindStreamInfo();
-    void DecodeSound();
+    void DecodeSound(const char* path);
+    void SetSoundFormat(int channels, int rate);
     bool ReceivePicture(Picture& picture);
-    void TakeSound(const AVFrame& frame);
+    // False, taking nothing, when the frame would make the track too long.
+    bool TakeSound(const AVFrame& frame);
 
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;

@@ -95,7 +95,7 @@ TEST_F(RecordingMixerTest, PrimaryFormatNeedsPriorityAndReachesTheMixer) {
     ASSERT_EQ(primary->SetFormat(&format), plat::S_OK);
     ASSERT_TRUE(record_->outputFormat.has_value());
     EXPECT_EQ(record_->outputFormat->nBlockAlign, 2);
-    EXPECT_EQ(record_->outputFormat->nAvgBytesPerSec, 44100u);
+    EXPECT_EQ(DWORD{record_->outputFormat->nAvgBytesPerSec}, 44100u);
     EXPECT_EQ(device_->SetCooperativeLevel(nullptr, 5), DSERR_INVALIDPARAM);
 }
 

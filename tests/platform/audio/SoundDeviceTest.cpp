@@ -199,6 +199,44 @@ TEST_F(SoundDeviceTest, LockGivesTheBufferBytesAndWrapsPastTheEnd) {
     EXPECT_EQ(buffer->Lock(0, 101, &first, &firstBytes, &second, &secondBytes, 0), DSERR_INVALIDPARAM);
 }
 
+// A duplicate plays the original's samples with a place and controls of its
+// own (starting as the original's); a refill through either is what both
+// hold, the playing one going on; it plays on after the original has gone.
+TEST_F(SoundDeviceTest, DuplicateSharesTheSamplesAndPlaysOnItsOwn) {
+    std::shared_ptr<SoundBuffer> original = MakeTone(1.0);
+    ASSERT_EQ(original->SetVolume(-600), plat::S_OK);
+    std::shared_ptr<SoundBuffer> duplicate;
+    ASSERT_EQ(device_->DuplicateSoundBuffer(original, duplicate), plat::S_OK);
+    LONG volume = 0;
+    ASSERT_EQ(duplicate->GetVolume(&volume), plat::S_OK);
+    EXPECT_EQ(volume, -600);
+
+    ASSERT_EQ(duplicate->Play(0, 0, DSBPLAY_LOOPING), plat::S_OK);
+    ASSERT_TRUE(WaitFor([&] { return PlayPosition(*duplicate) > 0; }));
+    EXPECT_EQ(Status(*original), 0u);
+    EXPECT_EQ(PlayPosition(*original), 0u);
+
+    const std::vector<uint8_t> ones(22050 * 2, 1);
+    ASSERT_EQ(Fill(*original, ones.data(), static_cast<DWORD>(ones.size())), plat::S_OK);
+    EXPECT_EQ(Status(*duplicate), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    void* audio = nullptr;
+    DWORD bytes = 0;
+    ASSERT_EQ(duplicate->Lock(0, 0, &audio, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), plat::S_OK);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(audio), static_cast<uint8_t*>(audio) + bytes), ones);
+    duplicate->Unlock(audio, bytes, nullptr, 0);
+
+    original.reset();
+    const DWORD at = PlayPosition(*duplicate);
+    ASSERT_TRUE(WaitFor([&] { return PlayPosition(*duplicate) != at; }));
+    EXPECT_EQ(Status(*duplicate), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+
+    std::shared_ptr<SoundBuffer> primary;
+    ASSERT_EQ(device_->CreateSoundBuffer(Desc(nullptr, 0, DSBCAPS_PRIMARYBUFFER), primary), plat::S_OK);
+    EXPECT_EQ(device_->DuplicateSoundBuffer(primary, duplicate), DSERR_INVALIDCALL);
+    EXPECT_EQ(duplicate, nullptr);
+    EXPECT_EQ(device_->DuplicateSoundBuffer(nullptr, duplicate), DSERR_INVALIDPARAM);
+}
+
 TEST_F(SoundDeviceTest, PrimaryBufferTakesTheFormatAndGivesTheListener) {
     std::shared_ptr<SoundBuffer> primary;
     ASSERT_EQ(device_->CreateSoundBuffer(Desc(nullptr, 0, DSBCAPS_PRIMARYBUFFER), primary), plat::S_OK);

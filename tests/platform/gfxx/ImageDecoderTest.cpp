@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gfxx/ImageDecoder.h"
@@ -173,6 +174,26 @@ TEST(ImageDecoderTest, CubeDdsGivesSixFaces) {
 
 // Cut short at every length, a file fails, or (for a cut in trailing
 // chunks libpng does not need) still gives the whole picture.
+// A run-length row may be left to palette entry 0 by its end of line alone:
+// rows of the widest picture written so still decode.
+TEST(ImageDecoderTest, RunLengthRowsLeftBlankByTheirEndOfLineDecode) {
+    picturefiles::Bytes ends;
+    for (int row = 0; row < 16; ++row) {
+        ends.insert(ends.end(), {0, 0});
+    }
+    ends.back() = 1;
+    const picturefiles::Bytes file = picturefiles::WithBmpSize(
+        picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, ends), kMaxImageSide, 16);
+    DecodedImage image;
+    std::string why;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, why)) << why;
+    EXPECT_EQ(image.width, kMaxImageSide);
+    EXPECT_EQ(image.height, 16u);
+    ASSERT_EQ(image.faces.size(), 1u);
+    EXPECT_TRUE(std::all_of(image.faces[0].begin(), image.faces[0].end(),
+                            [](uint32_t pixel) { return pixel == 0xFF0000FFu; }));
+}
+
 TEST(ImageDecoderTest, TruncatedFilesFailCleanly) {
     std::vector<Sample> samples = LosslessSamples();
     samples.push_back({"jpeg", picturefiles::Jpeg(), D3DXIFF_JPG, plat::gfx::D3DFMT_X8R8G8B8, {}});
@@ -293,6 +314,8 @@ std::vector<ShortPicture> ShortPictures() {
         {"BmpEightBitsWithPaletteAndTwoRows", Bmp(8, false), 18, 22, Bmp(8, false).size()},
         {"BmpRunLengthWithoutEndMarker", BmpOf({40, 8, 1, {}, palette}, {2, 1, 0, 0}), 18, 22,
          BmpOf({40, 8, 1, {}, palette}, {2, 1, 0, 0}).size()},
+        {"BmpRunLengthEndingAtOnce", BmpOf({40, 8, 1, {}, palette}, {0, 1}), 18, 22,
+         BmpOf({40, 8, 1, {}, palette}, {0, 1}).size()},
         {"PngWithTheDataOfTwoByTwo", Png(), 18, 22, Png().size(), true},
         {"JpegWithTheDataOfSixteenBySixteen", Jpeg(), JpegHeightAt(Jpeg()) + 2, JpegHeightAt(Jpeg()), Jpeg().size(),
          true},

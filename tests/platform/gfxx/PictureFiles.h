@@ -141,6 +141,33 @@ inline Bytes BmpOf(const BmpLayout& layout, const Bytes& bits) {
     return out;
 }
 
+// A bitmap's header made to claim another size.
+inline Bytes WithBmpSize(Bytes file, uint32_t width, uint32_t height) {
+    Bytes size;
+    Put32(size, width);
+    Put32(size, height);
+    std::copy(size.begin(), size.end(), file.begin() + 18);
+    return file;
+}
+
+// An 8-bit run-length bitmap of side x side blue pixels: every row runs of
+// up to 255 and an end of line, the last one the picture's end.
+inline Bytes BmpRunLengthSquare(uint32_t side) {
+    Bytes bits;
+    for (uint32_t y = 0; y < side; ++y) {
+        for (uint32_t left = side; left > 0;) {
+            const uint32_t run = std::min(left, 255u);
+            bits.push_back(static_cast<uint8_t>(run));
+            bits.push_back(0);
+            left -= run;
+        }
+        bits.push_back(0);
+        bits.push_back(0);
+    }
+    bits.back() = 1;
+    return WithBmpSize(BmpOf({40, 8, 1, {}, {0xFF0000FF}}, bits), side, side);
+}
+
 // The picture's pixels through masks, 32 bits each, bottom row first.
 inline Bytes MaskedBits(const std::vector<uint32_t>& masks) {
     const int shifts[] = {16, 8, 0, 24};  // red, green, blue, alpha in ARGB

@@ -51,7 +51,9 @@ TEST_F(MediaStreamTest, TheSoundTrackIsDecodedWholeWhenAskedFor) {
     ASSERT_EQ(MediaStream::Open("data/video/tone.mkv", true, stream), plat::S_OK);
     const plat::audio::WAVEFORMATEX& format = stream->GetSoundFormat();
     EXPECT_EQ(format.nChannels, 2);
-    EXPECT_EQ(format.nSamplesPerSec, 22050u);
+    // The record is packed: its 32-bit fields are compared as copies, never
+    // bound to a reference where they may sit misaligned.
+    EXPECT_EQ(plat::audio::DWORD{format.nSamplesPerSec}, 22050u);
     EXPECT_EQ(format.wBitsPerSample, 16);
     EXPECT_EQ(stream->GetSound().size(), 22050u * 2u);
     EXPECT_NEAR(stream->GetSound()[2 * 10], 8000.0 * std::sin(0.5), 2.0);
@@ -60,6 +62,42 @@ TEST_F(MediaStreamTest, TheSoundTrackIsDecodedWholeWhenAskedFor) {
     ASSERT_TRUE(stream->NextPicture(picture));
     EXPECT_EQ(picture.pixels[0], 0xFF000000u | kColours[0]);
 }
+
+// A sound track is decoded whole only up to what a video's may hold: past
+// that, whatever its header said, it is left out with a line naming the
+// file, and the pictures still play.
+struct SoundTrack {
+    const char* name;
+    int silenceFrames;
+    bool kept;
+};
+
+void PrintTo(const SoundTrack& c, std::ostream* out) { *out << c.name; }
+
+class SoundTrackTest : public MediaStreamTest, public ::testing::WithParamInterface<SoundTrack> {};
+
+TEST_P(SoundTrackTest, IsKeptUpToWhatAVideosMayHold) {
+    const SoundTrack& c = GetParam();
+    ASSERT_TRUE(VideoWriter(16, 16, 5).WriteWithSilence("data/video/long.mkv", kColours, c.silenceFrames));
+    LogCapture log;
+    std::unique_ptr<MediaStream> stream;
+    ASSERT_EQ(MediaStream::Open("data/video/long.mkv", true, stream), plat::S_OK);
+    const size_t samples = size_t{2} * VideoWriter::kSilenceFrame * static_cast<size_t>(c.silenceFrames);
+    EXPECT_EQ(stream->GetSound().size(), c.kept ? samples : 0u);
+    EXPECT_EQ(stream->GetSoundFormat().nChannels, c.kept ? 2 : 0);
+    EXPECT_EQ(log.Contains("data/video/long.mkv"), !c.kept);
+    Picture picture;
+    ASSERT_TRUE(stream->NextPicture(picture));
+    EXPECT_EQ(picture.pixels[0], 0xFF000000u | kColours[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, SoundTrackTest,
+    ::testing::Values(SoundTrack{"ThirtySecondsOfSilence", 10, true},
+                      SoundTrack{"JustPastWhatAVideosMayHold",
+                                 static_cast<int>(MediaStream::kMaxSoundSamples / (2 * VideoWriter::kSilenceFrame)) + 1,
+                                 false}),
+    [](const ::testing::TestParamInfo<SoundTrack>& info) { return std::string(info.param.name); });
 
 TEST_F(MediaStreamTest, MissingFilesNonVideosAndOtherProtocolsAreRefused) {
     WriteBytes("data/video/text.mkv", Bytes("not a video at all"));

@@ -36,9 +36,59 @@ public:
         return written;
     }
 
+    // Samples of each channel in one frame of silence.
+    static constexpr int kSilenceFrame = 65535;
+
+    // The pictures with stereo silence in FLAC beside them: one encoded
+    // frame of the largest size written `frames` times, so a long track
+    // makes a small file at once.
+    bool WriteWithSilence(const std::string& path, const std::vector<uint32_t>& colours, int frames) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        if (avformat_alloc_output_context2(&format_, nullptr, "matroska", path.c_str()) < 0) {
+            return false;
+        }
+        AVPacket* silence = av_packet_alloc();
+        const bool written = AddVideo() && AddSound("flac", kSilenceFrame) && EncodeSilence(silence) &&
+                             avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+                             avformat_write_header(format_, nullptr) >= 0 && WritePictures(colours) &&
+                             RepeatSilence(silence, frames) && av_write_trailer(format_) >= 0;
+        av_packet_free(&silence);
+        Close();
+        return written;
+    }
+
     ~VideoWriter() { Close(); }
 
 private:
+    bool EncodeSilence(AVPacket* silence) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_SAMPLE_FMT_S16;
+        frame->sample_rate = kRate;
+        av_channel_layout_default(&frame->ch_layout, 2);
+        frame->nb_samples = kSilenceFrame;
+        bool encoded = av_frame_get_buffer(frame, 0) >= 0 && av_samples_set_silence(frame->data, 0, kSilenceFrame, 2,
+                                                                                    AV_SAMPLE_FMT_S16) >= 0 &&
+                       avcodec_send_frame(sound_, frame) >= 0 && avcodec_send_frame(sound_, nullptr) >= 0 &&
+                       avcodec_receive_packet(sound_, silence) >= 0;
+        av_frame_free(&frame);
+        return encoded;
+    }
+
+    bool RepeatSilence(const AVPacket* silence, int frames) {
+        AVPacket* packet = av_packet_alloc();
+        bool written = true;
+        for (int i = 0; written && i < frames; ++i) {
+            written = av_packet_ref(packet, silence) >= 0;
+            packet->pts = packet->dts = int64_t{i} * kSilenceFrame;
+            packet->duration = kSilenceFrame;
+            av_packet_rescale_ts(packet, sound_->time_base, soundStream_->time_base);
+            packet->stream_index = soundStream_->index;
+            written = written && av_interleaved_write_frame(format_, packet) >= 0;
+        }
+        av_packet_free(&packet);
+        return written;
+    }
+
     bool AddEncoder(const char* name, AVCodecContext*& context, AVStream*& stream) {
         const AVCodec* codec = avcodec_find_encoder_by_name(name);
         context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
@@ -59,12 +109,14 @@ private:
                avcodec_parameters_from_context(videoStream_->codecpar, video_) >= 0;
     }
 
-    bool AddSound() {
-        if (!AddEncoder("pcm_s16le", sound_, soundStream_)) {
+    // 16-bit stereo; a frame size of 0 leaves it to the encoder.
+    bool AddSound(const char* encoder = "pcm_s16le", int frameSize = 0) {
+        if (!AddEncoder(encoder, sound_, soundStream_)) {
             return false;
         }
         sound_->sample_fmt = AV_SAMPLE_FMT_S16;
         sound_->sample_rate = kRate;
+        sound_->frame_size = frameSize;
         av_channel_layout_default(&sound_->ch_layout, 2);
         sound_->time_base = AVRational{1, kRate};
         soundStream_->time_base = sound_->time_base;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfxx/Math.h"
+
+// No cloud layer holds more puffs than this, so no cloud file may have
+// more. The game's clouds have a handful each.
+constexpr int32_t kMaxCloudPuffs = 65536;
+
+// One puff as its cloud file gives it, before a cloud scales and turns it.
+struct CloudShapePuff {
+    plat::gfxx::D3DXVECTOR3 centre;
+    int32_t carriedInts[2] = {};
+    float carriedValue = 0.0f;
+    // The light point the puff names; none for an index outside the file's.
+    bool lit = false;
+    plat::gfxx::D3DXVECTOR3 lightPoint;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// A cloud file as read: its puffs and the eight values that close it (the
+// first pair's second value, its first, then the six values), which keep
+// their defaults in a file that cannot be read.
+struct CloudShape {
+    std::vector<CloudShapePuff> puffs;
+    float closing[8] = {20.0f, 20.0f, 128.0f, 128.0f, 128.0f, 128.0f, 128.0f, 128.0f};
+};
+
+// Reads a cloud file's text. A file cut short keeps the puffs read whole,
+// with a log line naming `name`; one that counts more than kMaxCloudPuffs
+// puffs is damaged, logged and read as no puffs.
+CloudShape ReadCloudShape(const std::string& name, const void* data, int32_t size);

@@ -1,0 +1,36 @@
+#include "platform/audio/OpenAlSamples.h"
+
+#include <algorithm>
+
+#include "platform/audio/OpenAlVoice.h"
+
+namespace plat::audio {
+
+std::shared_ptr<OpenAlSamples> OpenAlSamples::Create() {
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        return nullptr;
+    }
+    return std::make_shared<OpenAlSamples>(buffer);
+}
+
+OpenAlSamples::~OpenAlSamples() { alDeleteBuffers(1, &buffer_); }
+
+void OpenAlSamples::Leave(const OpenAlVoice* voice) { std::erase(voices_, voice); }
+
+void OpenAlSamples::Fill(ALenum format, const std::vector<uint8_t>& bytes, uint32_t blockAlign, ALsizei rate) {
+    std::vector<OpenAlVoice::Place> places;
+    places.reserve(voices_.size());
+    for (OpenAlVoice* voice : voices_) {
+        places.push_back(voice->LetGo());
+    }
+    const size_t whole = bytes.size() - bytes.size() % blockAlign;
+    alBufferData(buffer_, format, bytes.data(), static_cast<ALsizei>(whole), rate);
+    for (size_t i = 0; i < voices_.size(); ++i) {
+        voices_[i]->TakeBack(places[i]);
+    }
+}
+
+}  // namespace plat::audio

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <AL/al.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace plat::audio {
+
+class OpenAlVoice;
+
+// One OpenAL buffer of sample data and the voices whose sources play it: a
+// sound buffer and its duplicates hold their samples once.
+class OpenAlSamples {
+public:
+    // Null when OpenAL has no buffer left.
+    static std::shared_ptr<OpenAlSamples> Create();
+
+    explicit OpenAlSamples(ALuint buffer) : buffer_(buffer) {}
+    ~OpenAlSamples();
+    OpenAlSamples(const OpenAlSamples&) = delete;
+    OpenAlSamples& operator=(const OpenAlSamples&) = delete;
+
+    ALuint Name() const { return buffer_; }
+    void Join(OpenAlVoice* voice) { voices_.push_back(voice); }
+    void Leave(const OpenAlVoice* voice);
+
+    // Replaces the samples. OpenAL will not refill a buffer a source holds:
+    // every voice lets go of it for the fill and then carries on where it
+    // was.
+    void Fill(ALenum format, const std::vector<uint8_t>& bytes, uint32_t blockAlign, ALsizei rate);
+
+private:
+    ALuint buffer_;
+    std::vector<OpenAlVoice*> voices_;
+};
+
+}  // namespace plat::audio
