@@ -41,8 +41,11 @@ public:
     const char* GetTypeName() const override { return "CPRender"; }
     int32_t GetKind() const override { return KindSystem; }
 
-    // Brings the device up on the main window; false when it cannot.
+    // Brings the device up on the main window; false when it cannot, with
+    // the reason in GetBeginFailure.
     bool Begin() override;
+    // Why the last Begin failed, in words for the player; empty when it did not.
+    const std::string& GetBeginFailure() const { return beginFailure_; }
     // One frame.
     void Update() override;
     void End() override;
@@ -174,6 +177,7 @@ private:
     plat::gfx::VertexBuffer* streamVertices_ = nullptr;
     plat::gfx::IndexBuffer* streamIndices_ = nullptr;
     plat::gfx::Owned<plat::gfx::Direct3D> d3d_;
+    std::string beginFailure_;
     plat::gfx::Owned<plat::gfx::Device> device_;
     plat::gfx::D3DPRESENT_PARAMETERS params_{};
     struct DisplayMode {
