@@ -151,6 +151,8 @@ private:
                       const FrameMatrices& matrices, WalkFlags& flags);
     void DrawStaticPart(const CPRenderLayer& layer, plat::gfxx::Effect& effect, uint32_t passes, const CPIVBlock& block,
                         const FrameMatrices& matrices, WalkFlags& flags);
+    // One piece of a static part, inside one ring slot.
+    void DrawPiece(const CPVertexRange& piece);
     void DrawDynamicPart(plat::gfxx::Effect& effect, uint32_t passes, const CPIVBlock& block,
                          const FrameMatrices& matrices, WalkFlags& flags);
     void BindStream(plat::gfx::VertexBuffer* vertices, plat::gfx::IndexBuffer* indices);
