@@ -4,11 +4,16 @@
 // no engine (one static buffer pair per material, the same light in a
 // minimal shader, textures sampled as the engine samples its own). The same frame on the recording device measures the
 // engine's own work (submission, render queue, blocks, filling the vertex
-// ring) with no driver behind it. Run from the repository root (data/).
+// ring) with no driver behind it. Then 30,000 boxes, 72,000 vertices a
+// material, more than 16-bit indices reach: the engine's frame and the plain
+// way, which draws each material in runs of at most 65,536 vertices from
+// buffers made before its first frame; the engine's first frame, which
+// fills its ring, is timed apart. Run from the repository root (data/).
 //
 // The scenes on Mesa run a fixed number of frames, once each and in the
 // order registered, so "first" is the process's first scene. Every counter
-// "objectsLeft" is the engine objects a scene left alive after it ended.
+// "objectsLeft" is the engine objects a scene left alive after it ended;
+// "triangles" is what the last frame of a scene on Mesa drew.
 #include <benchmark/benchmark.h>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -17,6 +22,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -43,6 +49,8 @@ using plat::gfxx::D3DXVECTOR3;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kBoxes = 1000;
+constexpr int kManyBoxes = 30000;
+constexpr int kMostVertices = 65536;
 constexpr int kMaterials = 10;
 constexpr int kColumns = 40;
 constexpr int kFramesPerScene = 300;
@@ -61,7 +69,7 @@ D3DXVECTOR3 BoxCentre(int i) {
 // task's pass drawing them.
 class EngineScene {
 public:
-    explicit EngineScene(bool recording) {
+    EngineScene(bool recording, int boxCount) {
         g_Settings.screenWidth = kWidth;
         g_Settings.screenHeight = kHeight;
         materials_ = std::make_unique<CPMaterialManager>();
@@ -84,7 +92,7 @@ public:
         sun.Direction = {kSunDirection.x, kSunDirection.y, kSunDirection.z};
         light_ = new CPGameObject(CPGameObject::KindLight);
         light_->SetRenderable(new CPLight(sun));
-        for (int i = 0; i < kBoxes; ++i) {
+        for (int i = 0; i < boxCount; ++i) {
             const CPRefPtr<CPMaterial> material =
                 materials_->GetMaterial(20, "simple.fx", {"error.tga,m" + std::to_string(i % kMaterials)});
             CPRefPtr<CPGameObject> box(new CPGameObject(CPGameObject::KindMesh));
@@ -133,7 +141,7 @@ private:
 // floor is the same whether or not an engine scene ran before it.
 class PlainScene {
 public:
-    PlainScene() {
+    explicit PlainScene(int boxCount) {
         window_ = plat::win::Window::Create("plain bench", kWidth, kHeight, true);
         if (window_ == nullptr) {
             return;
@@ -156,7 +164,7 @@ public:
         glFrontFace(GL_CW);
         glViewport(0, 0, kWidth, kHeight);
         for (Material& material : materials_) {
-            MakeMaterial(material, static_cast<int>(&material - materials_.data()));
+            MakeMaterial(material, static_cast<int>(&material - materials_.data()), boxCount);
         }
         ready_ = true;
     }
@@ -194,18 +202,28 @@ public:
         for (const Material& material : materials_) {
             glBindTexture(GL_TEXTURE_2D, material.texture);
             glBindVertexArray(material.layout);
-            glDrawElements(GL_TRIANGLES, material.indexCount, GL_UNSIGNED_SHORT, nullptr);
+            for (const Run& run : material.runs) {
+                glDrawElementsBaseVertex(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_SHORT,
+                                         reinterpret_cast<const void*>(run.firstIndex * sizeof(uint16_t)),
+                                         run.baseVertex);
+            }
         }
         SDL_GL_SwapWindow(window_->GetSdlWindow());
     }
 
 private:
+    // Indices of 16 bits reach 65,536 vertices from a run's base vertex.
+    struct Run {
+        GLint baseVertex = 0;
+        size_t firstIndex = 0;
+        GLsizei indexCount = 0;
+    };
     struct Material {
         GLuint layout = 0;
         GLuint vertices = 0;
         GLuint indices = 0;
         GLuint texture = 0;
-        GLsizei indexCount = 0;
+        std::vector<Run> runs;
     };
 
     static GLuint Compile(GLenum type, const char* source) {
@@ -249,19 +267,24 @@ void main() { pixel = texture(tex0, texCoord) * color; })";
         return linked == GL_TRUE;
     }
 
-    static void MakeMaterial(Material& material, int index) {
+    static void MakeMaterial(Material& material, int index, int boxCount) {
         std::vector<CPVertex> vertices;
         std::vector<uint16_t> indices;
-        for (int i = index; i < kBoxes; i += kMaterials) {
-            const auto base = static_cast<uint16_t>(vertices.size());
-            for (const CPVertex& vertex : boxes::BoxVertices(BoxCentre(i), kBoxHalf, 0xFFFFFFFF)) {
-                vertices.push_back(vertex);
+        for (int i = index; i < boxCount; i += kMaterials) {
+            const std::vector<CPVertex> box = boxes::BoxVertices(BoxCentre(i), kBoxHalf, 0xFFFFFFFF);
+            if (material.runs.empty() ||
+                static_cast<int>(vertices.size()) - material.runs.back().baseVertex + static_cast<int>(box.size()) >
+                    kMostVertices) {
+                material.runs.push_back(Run{static_cast<GLint>(vertices.size()), indices.size(), 0});
             }
+            Run& run = material.runs.back();
+            const auto base = static_cast<uint16_t>(static_cast<int>(vertices.size()) - run.baseVertex);
+            vertices.insert(vertices.end(), box.begin(), box.end());
             for (const uint16_t corner : boxes::BoxIndices()) {
                 indices.push_back(static_cast<uint16_t>(base + corner));
             }
+            run.indexCount = static_cast<GLsizei>(indices.size() - run.firstIndex);
         }
-        material.indexCount = static_cast<GLsizei>(indices.size());
         glGenVertexArrays(1, &material.layout);
         glBindVertexArray(material.layout);
         glGenBuffers(1, &material.vertices);
@@ -305,8 +328,22 @@ void main() { pixel = texture(tex0, texCoord) * color; })";
     bool ready_ = false;
 };
 
+// The triangles one more frame of the scene draws, counted by OpenGL.
 template <class Scene>
-void RunScene(benchmark::State& state, Scene& scene) {
+double CountTriangles(Scene& scene) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    scene.Frame();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint64 triangles = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &triangles);
+    glDeleteQueries(1, &query);
+    return static_cast<double>(triangles);
+}
+
+template <class Scene>
+void RunScene(benchmark::State& state, Scene& scene, bool onMesa) {
     if (!scene.Ready()) {
         state.SkipWithError("the scene could not start");
         return;
@@ -315,21 +352,33 @@ void RunScene(benchmark::State& state, Scene& scene) {
         scene.Frame();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (onMesa) {
+        state.counters["triangles"] = CountTriangles(scene);
+    }
 }
 
 // Runs a whole engine scene and counts what it left alive after it ended.
-void RunEngineScene(benchmark::State& state, bool recording) {
+// With the first frame apart, that frame (which writes every box into the
+// ring and grows it) is timed on its own, as "firstFrameMs", and the frames
+// after it are the scene's time.
+void RunEngineScene(benchmark::State& state, bool recording, int boxCount = kBoxes, bool firstFrameApart = false) {
     const size_t before = LiveObjectCount();
     {
-        EngineScene scene(recording);
-        RunScene(state, scene);
+        EngineScene scene(recording, boxCount);
+        if (firstFrameApart && scene.Ready()) {
+            const auto start = std::chrono::steady_clock::now();
+            scene.Frame();
+            const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - start;
+            state.counters["firstFrameMs"] = first.count();
+        }
+        RunScene(state, scene, !recording);
     }
     state.counters["objectsLeft"] = static_cast<double>(LiveObjectCount() - before);
 }
 
 // A scene of the fixed length, untimed; false when it could not start.
 bool WarmUp() {
-    EngineScene scene(false);
+    EngineScene scene(false, kBoxes);
     for (int frame = 0; scene.Ready() && frame < kFramesPerScene; ++frame) {
         scene.Frame();
     }
@@ -339,8 +388,8 @@ bool WarmUp() {
 void BM_FirstSceneOnMesa(benchmark::State& state) { RunEngineScene(state, false); }
 
 void BM_PlainFramesOnMesa(benchmark::State& state) {
-    PlainScene scene;
-    RunScene(state, scene);
+    PlainScene scene(kBoxes);
+    RunScene(state, scene, true);
 }
 
 void BM_WarmSceneOnMesa(benchmark::State& state) {
@@ -353,12 +402,21 @@ void BM_WarmSceneOnMesa(benchmark::State& state) {
 
 void BM_FrameEngineOnly(benchmark::State& state) { RunEngineScene(state, true); }
 
+void BM_ManyBoxesOnMesa(benchmark::State& state) { RunEngineScene(state, false, kManyBoxes, true); }
+
+void BM_ManyBoxesPlainOnMesa(benchmark::State& state) {
+    PlainScene scene(kManyBoxes);
+    RunScene(state, scene, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FirstSceneOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFramesPerScene);
 BENCHMARK(BM_PlainFramesOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFramesPerScene);
 BENCHMARK(BM_WarmSceneOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFramesPerScene);
 BENCHMARK(BM_FrameEngineOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ManyBoxesOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFramesPerScene / 3);
+BENCHMARK(BM_ManyBoxesPlainOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFramesPerScene / 3);
 
 int main(int argc, char** argv) {
     // Headless unless another video driver is asked for.

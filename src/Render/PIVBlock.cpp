@@ -1,5 +1,7 @@
 #include "Render/PIVBlock.h"
 
+#include <algorithm>
+
 void CPIVBlock::Add(const CPRefPtr<CPRenderable>& renderable) {
     objects_.push_back(renderable);
     if (renderable->GetBatchFlag()) {
@@ -19,10 +21,16 @@ void CPIVBlock::ClearFrame() {
     batchCount_ = 0;
 }
 
-void CPIVBlock::SetStaticPart(const CPVertexRange& range, int32_t vertexCount, int32_t indexCount, bool whole) {
-    written_ = range;
-    written_.vertices = nullptr;
-    written_.indices = nullptr;
+void CPIVBlock::SetStaticPart(const std::vector<CPVertexRange>& pieces, bool whole) {
+    pieces_.assign(pieces.begin(), pieces.end());
+    int32_t vertexCount = 0;
+    int32_t indexCount = 0;
+    for (CPVertexRange& piece : pieces_) {
+        piece.vertices = nullptr;
+        piece.indices = nullptr;
+        vertexCount += piece.vertexCount;
+        indexCount += piece.indexCount;
+    }
     vertexCount_ = vertexCount;
     indexCount_ = indexCount;
     writtenVertices_ = vertexCount;
@@ -43,7 +51,8 @@ void CPIVBlock::SetStaticPart(const CPVertexRange& range, int32_t vertexCount, i
 
 bool CPIVBlock::CanKeepStaticPart(const CPIVertexBuffer& ring) const {
     if (writtenObjects_.empty() || vertexCount_ != writtenVertices_ || indexCount_ != writtenIndices_ ||
-        !ring.Holds(written_)) {
+        !std::all_of(pieces_.begin(), pieces_.end(),
+                     [&ring](const CPVertexRange& piece) { return ring.Holds(piece); })) {
         return false;
     }
     const CPFillMark mark{this, filling_};

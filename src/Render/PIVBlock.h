@@ -32,30 +32,28 @@ public:
     bool IsListed() const { return listed_; }
     void SetListed() { listed_ = true; }
 
-    // The filling, by the ring. A whole static part, every renderable of it
+    // The filling, by the ring: the static part as the pieces it was written
+    // in, each inside one slot. A whole static part, every renderable of it
     // written, is marked on its renderables so a later frame can keep it.
-    void SetStaticPart(const CPVertexRange& range, int32_t vertexCount, int32_t indexCount, bool whole);
+    void SetStaticPart(const std::vector<CPVertexRange>& pieces, bool whole);
     // Whether the ring still holds the static part last written as this
     // frame's renderables would write it: the same ones in the same order,
     // each unchanged since that filling.
     bool CanKeepStaticPart(const CPIVertexBuffer& ring) const;
-    int32_t GetSlot() const { return written_.slot; }
     void SetDynamicList(std::vector<CPRefPtr<CPRenderable>> list) { dynamic_ = std::move(list); }
     void SetFilled() { filled_ = true; }
 
     bool IsFilled() const { return filled_; }
-    int32_t GetFirstVertex() const { return written_.firstVertex; }
-    int32_t GetFirstIndex() const { return written_.firstIndex; }
     int32_t GetVertexCount() const { return vertexCount_; }
     int32_t GetIndexCount() const { return indexCount_; }
-    plat::gfx::VertexBuffer* GetVertexBuffer() const { return written_.vertexBuffer; }
-    plat::gfx::IndexBuffer* GetIndexBuffer() const { return written_.indexBuffer; }
+    // Where the static part was last written, one draw a piece; the write
+    // pointers are stale.
+    const std::vector<CPVertexRange>& GetPieces() const { return pieces_; }
     const std::vector<CPRefPtr<CPRenderable>>& GetObjects() const { return objects_; }
     const std::vector<CPRefPtr<CPRenderable>>& GetDynamicList() const { return dynamic_; }
 
 private:
-    // Where the static part was last written; its write pointers are stale.
-    CPVertexRange written_;
+    std::vector<CPVertexRange> pieces_;
     int32_t writtenVertices_ = 0;
     int32_t writtenIndices_ = 0;
     // The renderables of that static part, in order, only compared; none

@@ -171,6 +171,8 @@ bool CPIVertexBuffer::Reserve(int32_t vertexCount, int32_t indexCount, CPVertexR
     range.indices = indexWrite_ + indexFill_;
     range.firstVertex = vertexFill_;
     range.firstIndex = indexFill_;
+    range.vertexCount = vertexCount;
+    range.indexCount = indexCount;
     range.vertexBuffer = vertexBuffers_[current_].get();
     range.indexBuffer = indexBuffers_[current_].get();
     range.slot = current_;
@@ -217,34 +219,61 @@ bool CPIVertexBuffer::Holds(const CPVertexRange& range) const {
 }
 
 void CPIVertexBuffer::FillStaticPart(CPIVBlock& block) {
-    const int32_t vertexTotal = block.GetVertexCount();
-    const int32_t indexTotal = block.GetIndexCount();
-    CPVertexRange range;
-    if (vertexTotal == 0 || !Reserve(vertexTotal, indexTotal, range)) {
-        block.SetStaticPart(CPVertexRange{}, 0, 0, false);
+    pieces_.clear();
+    int32_t verticesLeft = block.GetVertexCount();
+    int32_t indicesLeft = block.GetIndexCount();
+    if (verticesLeft == 0) {
+        block.SetStaticPart(pieces_, false);
         return;
     }
+    MakeRoomForStaticPart(verticesLeft, indicesLeft);
     bool whole = true;
-    int32_t vertices = 0;
-    int32_t indices = 0;
     for (const CPRefPtr<CPRenderable>& renderable : block.GetObjects()) {
         if (renderable->GetBatchFlag()) {
             continue;
         }
         const int32_t vertexCount = renderable->GetVertexCount();
         const int32_t indexCount = renderable->GetIndexCount();
-        // Counts that grew since the submission would write past the range.
-        if (vertexCount > vertexTotal - vertices || indexCount > indexTotal - indices) {
+        // Counts that grew since the submission would write past what the
+        // upload locked, over slots that hold kept parts.
+        if (vertexCount > verticesLeft || indexCount > indicesLeft) {
             LogMessage(GetLogStream(), 0, "Renderable grew after its submission; not drawn this frame");
             whole = false;
             continue;
         }
-        renderable->FillVertices(range.vertices + vertices, range.indices + indices,
-                                 static_cast<uint16_t>(range.firstVertex + vertices), 0);
-        vertices += vertexCount;
-        indices += indexCount;
+        verticesLeft -= vertexCount;
+        indicesLeft -= indexCount;
+        whole = WriteStaticRenderable(*renderable) && whole;
     }
-    block.SetStaticPart(range, vertices, indices, whole);
+    block.SetStaticPart(pieces_, whole);
+}
+
+// A part that one slot holds is drawn in one piece rather than split.
+void CPIVertexBuffer::MakeRoomForStaticPart(int32_t vertexCount, int32_t indexCount) {
+    if (locked_ && !Fits(vertexCount, indexCount) && vertexCount <= vertexCapacity_ &&
+        indexCount <= indexCapacity_) {
+        LockNextSlot();
+    }
+}
+
+bool CPIVertexBuffer::WriteStaticRenderable(CPRenderable& renderable) {
+    CPVertexRange range;
+    if (!Reserve(renderable.GetVertexCount(), renderable.GetIndexCount(), range)) {
+        return false;
+    }
+    renderable.FillVertices(range.vertices, range.indices, static_cast<uint16_t>(range.firstVertex), 0);
+    if (range.vertexCount == 0 && range.indexCount == 0) {
+        return true;
+    }
+    // Ranges of one lock of a slot follow each other.
+    CPVertexRange* last = pieces_.empty() ? nullptr : &pieces_.back();
+    if (last != nullptr && last->slot == range.slot && last->slotLock == range.slotLock) {
+        last->vertexCount += range.vertexCount;
+        last->indexCount += range.indexCount;
+    } else {
+        pieces_.push_back(range);
+    }
+    return true;
 }
 
 void CPIVertexBuffer::GroupBatchObjects(CPIVBlock& block) const {

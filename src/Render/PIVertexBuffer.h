@@ -12,13 +12,15 @@
 #include "platform/gfx/VertexBuffer.h"
 
 // A run of vertices and indices handed out of the locked slot: where to
-// write them, where they start in the slot, the slot's buffers to draw them
-// from, and which slot and which of its locks wrote them.
+// write them, where and how many they are in the slot, the slot's buffers to
+// draw them from, and which slot and which of its locks wrote them.
 struct CPVertexRange {
     CPVertex* vertices = nullptr;
     uint16_t* indices = nullptr;
     int32_t firstVertex = 0;
     int32_t firstIndex = 0;
+    int32_t vertexCount = 0;
+    int32_t indexCount = 0;
     plat::gfx::VertexBuffer* vertexBuffer = nullptr;
     plat::gfx::IndexBuffer* indexBuffer = nullptr;
     int32_t slot = -1;
@@ -57,10 +59,13 @@ public:
     // Lock (their geometry is not drawn yet). False, with nothing handed out, when the counts exceed a
     // whole slot or no slot can be locked.
     bool Reserve(int32_t vertexCount, int32_t indexCount, CPVertexRange& range);
-    // Fills a block of the frame: its static part as one range of the locked
-    // slot (moving to the next slot when it does not fit), its batch objects
-    // grouped by mesh buffer. False for a block without geometry. A static
-    // part larger than a slot is dropped with a log line.
+    // Fills a block of the frame: its static part into the locked slot, its
+    // batch objects grouped by mesh buffer. False for a block without
+    // geometry. A static part that does not fit what is left of the slot
+    // goes to the next one; one larger than a whole slot is split between
+    // its renderables over as many slots as it takes, so 16-bit indices
+    // reach every vertex of each piece. Only a single renderable larger than
+    // a slot is dropped, with a log line.
     bool AddObject(CPIVBlock& block);
     // Fills a block of the frame whose static part the ring still holds:
     // only its batch objects are grouped again.
@@ -95,9 +100,18 @@ private:
     void ReleaseBuffers();
 
     void FillStaticPart(CPIVBlock& block);
+    // Moves to the next slot when a static part of these counts does not fit
+    // what is left of this one but fits a whole slot.
+    void MakeRoomForStaticPart(int32_t vertexCount, int32_t indexCount);
+    // Writes the renderable at the fill position, on the static part's last
+    // piece or a new one; false when it could not be written.
+    bool WriteStaticRenderable(CPRenderable& renderable);
     void GroupBatchObjects(CPIVBlock& block) const;
 
     std::unordered_map<const CPRenderable*, int32_t> statics_;
+    // The pieces of the static part being filled, kept so filling a frame
+    // allocates nothing once they have grown.
+    std::vector<CPVertexRange> pieces_;
     // Per slot: how many times it was locked or remade, each time losing
     // what it held.
     std::vector<uint32_t> slotLocks_;

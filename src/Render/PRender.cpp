@@ -514,7 +514,7 @@ void CPRender::BindStream(VertexBuffer* vertices, IndexBuffer* indices) {
 
 void CPRender::DrawStaticPart(const CPRenderLayer& layer, Effect& effect, uint32_t passes, const CPIVBlock& block,
                               const FrameMatrices& matrices, WalkFlags& flags) {
-    if (block.GetVertexCount() <= 0 || block.GetVertexBuffer() == nullptr) {
+    if (block.GetVertexCount() <= 0 || block.GetPieces().empty()) {
         return;
     }
     if (flags.worldResetPending) {
@@ -522,20 +522,31 @@ void CPRender::DrawStaticPart(const CPRenderLayer& layer, Effect& effect, uint32
         device_->SetTransform(D3DTS_WORLD, &world);
         flags.worldResetPending = false;
     }
-    BindStream(block.GetVertexBuffer(), block.GetIndexBuffer());
     SetEffectMatrix(effect, "g_mViewProjection", matrices.viewProjection);
     SetEffectMatrix(effect, "g_mView", matrices.view);
     for (uint32_t pass = 0; pass < passes; ++pass) {
         if (Failed(effect.BeginPass(pass))) {
             continue;
         }
-        const HRESULT status = device_->DrawIndexedPrimitive(
-            D3DPT_TRIANGLELIST, 0, block.GetFirstVertex(), block.GetVertexCount(), block.GetFirstIndex(),
-            block.GetIndexCount() / 3);
-        if (Failed(status)) {
-            LogDXError(kSource, 1099, status);
+        for (const CPVertexRange& piece : block.GetPieces()) {
+            DrawPiece(piece);
         }
         effect.EndPass();
+    }
+}
+
+void CPRender::DrawPiece(const CPVertexRange& piece) {
+    const UINT triangles = static_cast<UINT>(piece.indexCount / 3);
+    if (piece.vertexBuffer == nullptr || piece.vertexCount <= 0 || triangles == 0) {
+        return;
+    }
+    BindStream(piece.vertexBuffer, piece.indexBuffer);
+    const HRESULT status =
+        device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(piece.firstVertex),
+                                      static_cast<UINT>(piece.vertexCount), static_cast<UINT>(piece.firstIndex),
+                                      triangles);
+    if (Failed(status)) {
+        LogDXError(kSource, 1099, status);
     }
 }
 

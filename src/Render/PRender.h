@@ -41,8 +41,11 @@ public:
     const char* GetTypeName() const override { return "CPRender"; }
     int32_t GetKind() const override { return KindSystem; }
 
-    // Brings the device up on the main window; false when it cannot.
+    // Brings the device up on the main window; false when it cannot, with
+    // the reason in GetBeginFailure.
     bool Begin() override;
+    // Why the last Begin failed, in words for the player; empty when it did not.
+    const std::string& GetBeginFailure() const { return beginFailure_; }
     // One frame.
     void Update() override;
     void End() override;
@@ -148,6 +151,8 @@ private:
                       const FrameMatrices& matrices, WalkFlags& flags);
     void DrawStaticPart(const CPRenderLayer& layer, plat::gfxx::Effect& effect, uint32_t passes, const CPIVBlock& block,
                         const FrameMatrices& matrices, WalkFlags& flags);
+    // One piece of a static part, inside one ring slot.
+    void DrawPiece(const CPVertexRange& piece);
     void DrawDynamicPart(plat::gfxx::Effect& effect, uint32_t passes, const CPIVBlock& block,
                          const FrameMatrices& matrices, WalkFlags& flags);
     void BindStream(plat::gfx::VertexBuffer* vertices, plat::gfx::IndexBuffer* indices);
@@ -174,6 +179,7 @@ private:
     plat::gfx::VertexBuffer* streamVertices_ = nullptr;
     plat::gfx::IndexBuffer* streamIndices_ = nullptr;
     plat::gfx::Owned<plat::gfx::Direct3D> d3d_;
+    std::string beginFailure_;
     plat::gfx::Owned<plat::gfx::Device> device_;
     plat::gfx::D3DPRESENT_PARAMETERS params_{};
     struct DisplayMode {

@@ -139,7 +139,9 @@ void CPRenderBlock::PlanWrites() {
         }
         if (block.CanKeepStaticPart(*buffer_)) {
             kept_[i] = true;
-            keptSlots_[static_cast<size_t>(block.GetSlot())] = true;
+            for (const CPVertexRange& piece : block.GetPieces()) {
+                keptSlots_[static_cast<size_t>(piece.slot)] = true;
+            }
         } else {
             writeVertices_ += block.GetVertexCount();
             writeIndices_ += block.GetIndexCount();

@@ -73,13 +73,19 @@ private:
 
 bool CPRender::Begin() {
     LogMessage(GetLogStream(), 0, "Инициализация рендеринга");
+    beginFailure_.clear();
     d3d_.reset(makeDirect3D_());
     if (!d3d_) {
+        beginFailure_ = "no graphics adapter can be had";
         return false;
     }
     const int32_t created = CreateDevice();
     if (created < 0) {
         LogDXError(kSource, 467, static_cast<uint32_t>(created));
+        beginFailure_ = d3d_->GetCreateFailure();
+        if (beginFailure_.empty()) {
+            beginFailure_ = ErrorName(static_cast<uint32_t>(created));
+        }
         d3d_.reset();
         return false;
     }
@@ -89,6 +95,7 @@ bool CPRender::Begin() {
     // Without its ring nothing could be drawn; the program then shuts down.
     if (!blocks_->Create(false, g_Settings.staticMode != 0 ? 2 : 4, 0, 0)) {
         LogMessage(GetLogStream(), 0, "Render blocks could not be made");
+        beginFailure_ = "the buffers for the frame's geometry cannot be made";
         blocks_ = nullptr;
         End();
         return false;

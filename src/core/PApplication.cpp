@@ -104,9 +104,8 @@ void CPApplication::RunApplication(HINSTANCE instance) {
     // file as it was.
     if (plat::Failed(CreateMainWindow(instance, &window, g_Settings.fullScreen == 0, g_Settings.screenWidth,
                                       g_Settings.screenHeight, "Brackenfold"))) {
-        plat::win::ShowFatalMessage("Brackenfold cannot start", "No window can be opened: " + windowError_ + ".");
+        CannotStart("No window can be opened: " + windowError_ + ".");
         DeleteServices();
-        exitStatus_ = 1;
         return;
     }
     Tasks tasks;
@@ -119,10 +118,20 @@ void CPApplication::RunApplication(HINSTANCE instance) {
         ShutdownStageB(tasks);
     }
     ShutdownStageC(tasks);
+    // Nothing could be drawn: the player is told why rather than left
+    // with a window that never shows the game.
+    if (stage == Stage::C) {
+        CannotStart("The graphics device cannot be made: " + renderError_ + ".");
+    }
     if (mainError_) {
         ReportStoppedMainScript();
         exitStatus_ = 1;
     }
+}
+
+void CPApplication::CannotStart(const std::string& why) {
+    plat::win::ShowFatalMessage("Brackenfold cannot start", why);
+    exitStatus_ = 1;
 }
 
 bool CPApplication::HasGameData() const {
@@ -225,6 +234,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     GetSoundBank()->Init(window);
     GetSoundBank()->PlaceListener();
     if (!StartTask(tasks.render, new CPRender(makeDirect3D_), kRenderOrder)) {
+        renderError_ = tasks.render->GetBeginFailure();
         return Stage::C;
     }
     tasks.render->ShowLoadingScreen(10);

@@ -28,7 +28,8 @@ public:
 
     void RunApplication(plat::win::HINSTANCE instance);
     // The process's exit status after the run: 0, or 1 when the game could
-    // not start (no data, no window) or its main script stopped on an error.
+    // not start (no data, no window, no graphics device) or its main script
+    // stopped on an error.
     int ExitStatus() const { return exitStatus_; }
 
     // A window whose drawing area is width x height, shown at once; 0, or
@@ -42,6 +43,8 @@ private:
     // cannot begin, C when the renderer cannot.
     enum class Stage { A, B, C };
 
+    // Tells the player why the game cannot start and makes the run fail.
+    void CannotStart(const std::string& why);
     void CreateServices();
     bool HasGameData() const;
     void DeleteServices();
@@ -60,6 +63,8 @@ private:
     std::unique_ptr<plat::win::Window> window_;
     // Why the last window asked for could not be made.
     std::string windowError_;
+    // Why the renderer could not begin, once it could not.
+    std::string renderError_;
     std::unique_ptr<plat::win::MessageSource> ownMessages_;
     int exitStatus_ = 0;
     // Why the main script stopped, once it has stopped on an error.

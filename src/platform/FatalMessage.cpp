@@ -2,21 +2,13 @@
 
 #include <SDL.h>
 
-#include <cstring>
-
 #include "core/PLog.h"
 #include "platform/Window.h"
 
 namespace plat::win {
 namespace {
 
-bool HasScreen() {
-    if (!StartVideo()) {
-        return false;
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-}
+bool HasScreen() { return StartVideo() && !IsHeadlessVideo(); }
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <string_view>
+
 #include "core/PLog.h"
 
 namespace plat::win {
@@ -39,6 +41,22 @@ Display* X11DisplayOf(SDL_Window* window) {
     return info.info.x11.display;
 }
 
+// Whether the video driver was named in SDL_VIDEODRIVER (or the hint of
+// that name), a list of names separated by commas.
+bool WasAskedFor(std::string_view driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view names = asked != nullptr ? asked : "";
+    while (!names.empty()) {
+        const size_t comma = names.find(',');
+        const std::string_view name = names.substr(0, comma);
+        if (name.size() == driver.size() && SDL_strncasecmp(name.data(), driver.data(), name.size()) == 0) {
+            return true;
+        }
+        names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+    }
+    return false;
+}
+
 // Logs the reason and hands it to the caller; false.
 bool Refuse(std::string* why, const std::string& reason) {
     LogMessage(GetLogStream(), 0, "Window: %s", reason.c_str());
@@ -60,9 +78,21 @@ bool StartVideo(std::string* why) {
     return true;
 }
 
+bool IsHeadlessVideo() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
+
 std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool windowed,
                                        std::string* why) {
     if (!StartVideo(why)) {
+        return nullptr;
+    }
+    // Without a display SDL falls back to drawing into memory: the game
+    // would play on where no one sees it.
+    if (IsHeadlessVideo() && !WasAskedFor(SDL_GetCurrentVideoDriver())) {
+        Refuse(why, std::string("no display answered (video fell back to its \"") + SDL_GetCurrentVideoDriver() +
+                        "\" driver, which shows nothing)");
         return nullptr;
     }
     // Pixels the graphics device can draw the back buffer into directly;

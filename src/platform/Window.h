@@ -14,7 +14,9 @@ namespace plat::win {
 // screen is refused.
 class Window {
 public:
-    // Null when no window can be made, with the reason in why (when given).
+    // Null when no window can be made, with the reason in why (when given);
+    // also when video fell back to a driver that shows nothing, which only
+    // a driver asked for by name in SDL_VIDEODRIVER may be.
     static std::unique_ptr<Window> Create(const std::string& title, int width, int height, bool windowed,
                                           std::string* why = nullptr);
     ~Window();
@@ -44,6 +46,10 @@ private:
 // and brought up again, video can lose the display (an X server then
 // refuses the next window). False, with the reason in why, when it cannot.
 bool StartVideo(std::string* why = nullptr);
+
+// Whether video draws into memory only, with no screen to show it on (the
+// offscreen and dummy drivers). False before video has started.
+bool IsHeadlessVideo();
 
 // Default processing of a window message: 0. The window system moves,
 // sizes and focuses the window itself, and the window lives until its owner

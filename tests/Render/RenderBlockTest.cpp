@@ -8,6 +8,7 @@
 #include "Render/PRenderBlock.h"
 #include "RenderFixture.h"
 #include "UploadRecorder.h"
+#include "support/LogCapture.h"
 
 namespace rendertest {
 namespace {
@@ -82,20 +83,23 @@ protected:
     }
 
     // The corners of the triangles the material's block draws from the ring,
-    // in order.
+    // in order; every index stays inside its piece.
     std::vector<D3DXVECTOR3> Drawn(const CPRefPtr<CPMaterial>& material) const {
         const CPIVBlock* block = blocks_->FindBlock(material.Get());
         EXPECT_TRUE(block != nullptr && block->IsFilled());
         std::vector<D3DXVECTOR3> corners;
-        if (block == nullptr || block->GetVertexBuffer() == nullptr) {
+        if (block == nullptr) {
             return corners;
         }
-        const auto* vertices = reinterpret_cast<const CPVertex*>(block->GetVertexBuffer()->Data());
-        for (int32_t i = 0; i < block->GetIndexCount(); ++i) {
-            const UINT index = block->GetIndexBuffer()->IndexAt(static_cast<UINT>(block->GetFirstIndex() + i));
-            EXPECT_LT(index, static_cast<UINT>(block->GetFirstVertex() + block->GetVertexCount()));
-            const CPVertex& v = vertices[index];
-            corners.emplace_back(v.x, v.y, v.z);
+        for (const CPVertexRange& piece : block->GetPieces()) {
+            const auto* vertices = reinterpret_cast<const CPVertex*>(piece.vertexBuffer->Data());
+            for (int32_t i = 0; i < piece.indexCount; ++i) {
+                const UINT index = piece.indexBuffer->IndexAt(static_cast<UINT>(piece.firstIndex + i));
+                EXPECT_GE(index, static_cast<UINT>(piece.firstVertex));
+                EXPECT_LT(index, static_cast<UINT>(piece.firstVertex + piece.vertexCount));
+                const CPVertex& v = vertices[index];
+                corners.emplace_back(v.x, v.y, v.z);
+            }
         }
         return corners;
     }
@@ -141,14 +145,31 @@ TEST_F(RenderBlockTest, MovedBoxRewritesOnlyItsOwnBlock) {
 
 TEST_F(RenderBlockTest, KeptBlockOutlivesTheRingGoingRoundUnderAMovingOne) {
     Frame();
-    const plat::gfx::VertexBuffer* kept = blocks_->FindBlock(second_.Get())->GetVertexBuffer();
+    const plat::gfx::VertexBuffer* kept = blocks_->FindBlock(second_.Get())->GetPieces().at(0).vertexBuffer;
     for (int frame = 0; frame < 9; ++frame) {
         Renderable(boxesA_[0]).MoveTo(Column(10 + frame));
         EXPECT_EQ(Frame(), 3 * kBoxBytes);
         EXPECT_EQ(Drawn(first_), Expected(boxesA_));
     }
-    EXPECT_EQ(blocks_->FindBlock(second_.Get())->GetVertexBuffer(), kept);
+    EXPECT_EQ(blocks_->FindBlock(second_.Get())->GetPieces().at(0).vertexBuffer, kept);
     EXPECT_EQ(Drawn(second_), Expected(boxesB_));
+}
+
+// Slots of two boxes: each material's three boxes are more than a slot
+// holds, so its block is written in pieces over the slots, each drawn from
+// its own slot, and all of it is kept for the next frame.
+TEST_F(RenderBlockTest, BlockLargerThanASlotIsWrittenInPiecesAndKept) {
+    blocks_ = new CPRenderBlock;
+    ASSERT_TRUE(blocks_->Create(false, 4, 48, 72));
+    LogCapture log;
+    EXPECT_EQ(Frame(), 6 * kBoxBytes);
+    EXPECT_GT(blocks_->FindBlock(first_.Get())->GetPieces().size(), 1u);
+    EXPECT_EQ(Drawn(first_), Expected(boxesA_));
+    EXPECT_EQ(Drawn(second_), Expected(boxesB_));
+    EXPECT_EQ(Frame(), 0u);
+    EXPECT_EQ(Drawn(first_), Expected(boxesA_));
+    EXPECT_EQ(Drawn(second_), Expected(boxesB_));
+    EXPECT_FALSE(log.Contains("does not fit"));
 }
 
 TEST_F(RenderBlockTest, LostDeviceWritesEveryBlockAgain) {

@@ -88,6 +88,47 @@ TEST(GameProcessTest, WithoutAWindowTheGameSaysWhyEndsWithAFailureAndWritesNothi
     EXPECT_EQ(FileText("Actions.cfg"), "menu;menu;Esc;false\r\n");
 }
 
+// A start that could show nothing: the environment it runs in, and what
+// the player is told.
+struct BlindStartCase {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* message;
+};
+
+std::ostream& operator<<(std::ostream& out, const BlindStartCase& c) { return out << c.name; }
+
+class BlindStartTest : public ::testing::TestWithParam<BlindStartCase> {};
+
+TEST_P(BlindStartTest, SaysWhyEndsWithAFailureAndWritesNothing) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    // A game that did start would end at once, and so fail the test rather
+    // than hang it.
+    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
+    WriteBytes("config.cfg", Bytes("screenWidth = 800\r\n"));
+
+    EXPECT_EQ(WaitForGame(StartGame(GetParam().environment)), 1) << FileText("game.out");
+
+    EXPECT_NE(FileText("log.txt").find(std::string("Brackenfold cannot start: ") + GetParam().message),
+              std::string::npos)
+        << FileText("log.txt");
+    EXPECT_EQ(FileText("config.cfg"), "screenWidth = 800\r\n");
+    EXPECT_EQ(FileText("Actions.cfg"), "menu;menu;Esc;false\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, BlindStartTest,
+    ::testing::Values(
+        // As over a plain remote shell: no display, and no video driver asked for.
+        BlindStartCase{"NoDisplay",
+                       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                       "No window can be opened: no display answered"},
+        BlindStartCase{"OpenGLTooOld",
+                       {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.1"},
+                       "The graphics device cannot be made: OpenGL 4.5 needed, 3.1 found."}),
+    [](const ::testing::TestParamInfo<BlindStartCase>& info) { return info.param.name; });
+
 // A second game in the same folder: saves one file over and over until the
 // pipe's other end closes; 0 when every save went through.
 pid_t StartSavingGame(const int stop[2]) {

@@ -14,17 +14,23 @@
 extern char** environ;
 
 // Starts the game of the build tree in the working folder, its output into
-// "game.out"; extraEnvironment entries ("NAME=value") replace the test's own.
+// "game.out"; extraEnvironment entries ("NAME=value") replace the test's own,
+// and a bare "NAME" leaves that variable out.
 inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}) {
     std::string game = BinaryDir() + "/brackenfold";
     char* argv[] = {game.data(), nullptr};
-    std::vector<std::string> entries = extraEnvironment;
+    std::vector<std::string> entries;
+    for (const std::string& extra : extraEnvironment) {
+        if (extra.find('=') != std::string::npos) {
+            entries.push_back(extra);
+        }
+    }
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
         const std::string name = text.substr(0, text.find('=') + 1);
         bool replaced = false;
         for (const std::string& extra : extraEnvironment) {
-            replaced = replaced || extra.rfind(name, 0) == 0;
+            replaced = replaced || (extra + "=").rfind(name, 0) == 0;
         }
         if (!replaced) {
             entries.push_back(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/GfxTypes.h"
@@ -42,6 +43,9 @@ public:
     // Parameters come completed (sizes and formats resolved).
     virtual HRESULT Start(const D3DPRESENT_PARAMETERS& params) = 0;
     virtual HRESULT Reset(const D3DPRESENT_PARAMETERS& params) = 0;
+    // Why the last Start failed, in words for the player; empty when it did
+    // not, or when the backend cannot tell.
+    virtual std::string StartFailure() const { return {}; }
     virtual D3DCAPS9 GetCaps() const = 0;
 
     virtual void BeginScene() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/DeviceState.h"
@@ -27,6 +28,9 @@ public:
     // Resolves the parameters (zero windowed sizes take the window's, an
     // unknown format takes A8R8G8B8) and writes them back.
     HRESULT Start(D3DPRESENT_PARAMETERS* params);
+    // Why Start failed in the backend, in words; empty when it did not or
+    // the backend cannot tell.
+    std::string GetStartFailure() const { return backend_->StartFailure(); }
 
     // Lifetime of the device.
     HRESULT TestCooperativeLevel() const;

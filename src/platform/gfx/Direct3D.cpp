@@ -137,6 +137,7 @@ HRESULT Direct3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3
 
 HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                                D3DPRESENT_PARAMETERS* params, Device** device) {
+    createFailure_.clear();
     if (adapter != D3DADAPTER_DEFAULT || params == nullptr || device == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -155,6 +156,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     auto* created = new Device(std::move(backend));
     const HRESULT status = created->Start(params);
     if (Failed(status)) {
+        createFailure_ = created->GetStartFailure();
         created->Release();
         return status;
     }

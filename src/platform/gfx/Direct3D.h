@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/gfx/GfxTypes.h"
@@ -25,6 +26,9 @@ public:
     // The focus window stands in for a parameter block without a window.
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* params, Device** device);
+    // Why the last CreateDevice failed, in words for the player; empty after
+    // one that succeeded, or when the device cannot tell.
+    const std::string& GetCreateFailure() const { return createFailure_; }
 
 private:
     friend Direct3D* Direct3DCreate9(UINT sdkVersion);
@@ -37,6 +41,7 @@ private:
 
     Recording* recording_;
     std::vector<D3DDISPLAYMODE> modes_;
+    std::string createFailure_;
 };
 
 // The OpenGL adapter; null for an unknown version or without video.

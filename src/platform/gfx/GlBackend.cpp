@@ -175,8 +175,7 @@ GlBackend::~GlBackend() {
 
 HRESULT GlBackend::CreateContext(const D3DPRESENT_PARAMETERS& params) {
     if (params.hDeviceWindow == nullptr || params.hDeviceWindow->GetSdlWindow() == nullptr) {
-        LogMessage(GetLogStream(), 0, "Graphics device needs a window");
-        return D3DERR_INVALIDCALL;
+        return RefuseStart(D3DERR_INVALIDCALL, "the graphics device needs a window");
     }
     window_ = params.hDeviceWindow->GetSdlWindow();
     SDL_GL_ResetAttributes();
@@ -194,18 +193,23 @@ HRESULT GlBackend::CreateContext(const D3DPRESENT_PARAMETERS& params) {
         context_ = SDL_GL_CreateContext(window_);
     }
     if (context_ == nullptr) {
-        LogMessage(GetLogStream(), 0, "OpenGL context creation failed: %s", SDL_GetError());
-        return D3DERR_NOTAVAILABLE;
+        return RefuseStart(D3DERR_NOTAVAILABLE, std::string("no OpenGL context can be made: ") + SDL_GetError());
     }
     GLint major = 0;
     GLint minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     if (major * 10 + minor < 45) {
-        LogMessage(GetLogStream(), 0, "OpenGL 4.5 needed, %d.%d found", major, minor);
-        return D3DERR_NOTAVAILABLE;
+        return RefuseStart(D3DERR_NOTAVAILABLE,
+                           "OpenGL 4.5 needed, " + std::to_string(major) + "." + std::to_string(minor) + " found");
     }
     return S_OK;
+}
+
+HRESULT GlBackend::RefuseStart(HRESULT status, const std::string& reason) {
+    LogMessage(GetLogStream(), 0, "Graphics device: %s", reason.c_str());
+    startFailure_ = reason;
+    return status;
 }
 
 HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
@@ -215,7 +219,7 @@ HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
         return context;
     }
     if (!program_.Build()) {
-        return D3DERR_NOTAVAILABLE;
+        return RefuseStart(D3DERR_NOTAVAILABLE, "the OpenGL driver does not build the drawing programs");
     }
     // D3D's clip space: y up to the top row, depth from 0 to 1.
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/GlProgram.h"
 
@@ -21,6 +23,7 @@ public:
 
     HRESULT Start(const D3DPRESENT_PARAMETERS& params) override;
     HRESULT Reset(const D3DPRESENT_PARAMETERS& params) override;
+    std::string StartFailure() const override { return startFailure_; }
     D3DCAPS9 GetCaps() const override { return caps_; }
 
     void BeginScene() override {}
@@ -55,6 +58,8 @@ private:
     };
 
     HRESULT CreateContext(const D3DPRESENT_PARAMETERS& params);
+    // Logs the reason and keeps it for StartFailure; the status.
+    HRESULT RefuseStart(HRESULT status, const std::string& reason);
     void ApplyPresentation(const D3DPRESENT_PARAMETERS& params);
     void CreateBackBuffer(const D3DPRESENT_PARAMETERS& params);
     void CreateOffscreenBackBuffer();
@@ -109,6 +114,7 @@ private:
     bool flipped_ = false;
     bool depthAttached_ = false;
     bool autoDepth_ = false;
+    std::string startFailure_;
 };
 
 }  // namespace plat::gfx
