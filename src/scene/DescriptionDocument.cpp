@@ -47,6 +47,8 @@ bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
         document.Clear();
         return false;
     }
+    // Readers name the file in what they log.
+    document.SetValue(reader.GetPath());
     return true;
 }
 

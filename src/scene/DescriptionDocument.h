@@ -14,7 +14,7 @@ inline constexpr int32_t kMaxDescriptionNesting = 256;
 // Loads "Data\Descriptions\<file>" into document. On failure (no such file,
 // a path leaving the game folder, a file too large or too deep, malformed
 // XML) the document is left empty; a refusal for size or depth is logged
-// with the file.
+// with the file. A loaded document's value is the file's path.
 bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document);
 
 // The attribute of the element as a float; false, leaving value, when there

@@ -23,11 +23,13 @@ std::string FileKey(const std::string& path) {
     return ToLowerText(key);
 }
 
-std::string ModelPath(const std::string& name) { return FileKey("Data\\Meshes\\" + name); }
+std::string ShownPath(const std::string& name) { return "Data\\Meshes\\" + name; }
+
+std::string ModelPath(const std::string& name) { return FileKey(ShownPath(name)); }
 
 }  // namespace
 
-ModelLoad::ModelLoad(ModelLoad*& slot, const std::string& name) : slot_(slot), path_(ModelPath(name)) { slot_ = this; }
+ModelLoad::ModelLoad(ModelLoad*& slot, const std::string& name) : slot_(slot), path_(ShownPath(name)) { slot_ = this; }
 
 const ModelLoad::File& ModelLoad::Read(const std::string& path, const std::string& what) {
     const auto [entry, added] = files_.try_emplace(FileKey(path));
@@ -67,8 +69,8 @@ std::shared_ptr<const TiXmlDocument> ModelLoad::Document(const std::string& file
 }
 
 bool ModelLoad::MayBuild(const std::string& name) {
-    const std::string path = ModelPath(name);
-    if (std::find(chain_.begin(), chain_.end(), path) != chain_.end()) {
+    const std::string path = ShownPath(name);
+    if (std::find(chain_.begin(), chain_.end(), ModelPath(name)) != chain_.end()) {
         LogOnce("Model " + path + " is among its own levels of detail in " + path_ +
                 "; entries naming it are left out");
         return false;
@@ -95,5 +97,6 @@ void ModelLoad::LogOnce(const std::string& line) {
 
 void ModelLoad::Enter(const std::string& name) {
     chain_.push_back(ModelPath(name));
+    shown_.push_back(ShownPath(name));
     ++models_;
 }

@@ -57,22 +57,27 @@ public:
     // or past the budget. Each kind of refusal of a file is logged once.
     bool MayBuild(const std::string& name);
     void Enter(const std::string& name);
-    void Leave() { chain_.pop_back(); }
+    void Leave() {
+        chain_.pop_back();
+        shown_.pop_back();
+    }
     // The description path of the model built innermost, for log lines;
     // empty outside any.
-    std::string CurrentPath() const { return chain_.empty() ? std::string() : chain_.back(); }
+    std::string CurrentPath() const { return shown_.empty() ? std::string() : shown_.back(); }
 
 private:
     void LogOnce(const std::string& line);
 
     ModelLoad*& slot_;
-    // The description of the model loaded.
+    // The description of the model loaded, as its caller spells it.
     std::string path_;
     std::unordered_map<std::string, File> files_;
     std::unordered_map<std::string, ModelDescription> descriptions_;
     std::unordered_map<std::string, std::shared_ptr<const TiXmlDocument>> documents_;
     // Keys of the models being built, outermost first.
     std::vector<std::string> chain_;
+    // The same paths as the model descriptions spell them, for log lines.
+    std::vector<std::string> shown_;
     int32_t models_ = 0;
     uint64_t bytes_ = 0;
     std::unordered_set<std::string> logged_;

@@ -716,7 +716,7 @@ void CPMeshLibrary::ApplyMaterials(const CPRefPtr<CPGameObject>& object, const M
 }
 
 void CPMeshLibrary::ApplyVertexEffects(const CPRefPtr<CPGameObject>& object, const std::string& list) {
-    const std::string file = "Data\\Meshes\\" + (loading_.empty() ? std::string() : loading_.back());
+    const std::string file = load_ != nullptr ? load_->CurrentPath() : "A model description";
     for (const std::string& entry : CPTokenizer::Split(list, ";", true)) {
         const std::vector<std::string> words = CPTokenizer::Split(entry, " ", true);
         std::unique_ptr<CPVertexModifier> modifier = CPVertexModifier::Create(

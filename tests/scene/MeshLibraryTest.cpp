@@ -172,7 +172,7 @@ TEST_F(MeshLibraryTest, LevelsOfDetailThatFanOutReadEachFileOnceWithinTheBudget)
     }
     EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
                             [](const std::string& line) {
-                                return line.find("data\\meshes\\top.rdf makes more than 256 models") !=
+                                return line.find("Data\\Meshes\\top.rdf makes more than 256 models") !=
                                        std::string::npos;
                             }),
               1);
@@ -289,7 +289,7 @@ TEST_F(MeshLibraryTest, LevelsOfDetailNestOnlySoDeep) {
         ++depth;
     }
     EXPECT_EQ(depth, ModelLoad::kMaxNesting);
-    EXPECT_TRUE(log.Contains("Levels of detail in data\\meshes\\n0.rdf nest deeper than 16"));
+    EXPECT_TRUE(log.Contains("Levels of detail in Data\\Meshes\\n0.rdf nest deeper than 16"));
 }
 
 struct LayerCase {
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
     MeshLibrary, MeshLibraryLayerTest,
     ::testing::Values(LayerCase{"TypeAtTheTopOfTheRange", "1000000", 20, 1000020, ""},
                       LayerCase{"TypeNearTheLargestInteger", "2147483600", 20, 20,
-                                "data\\meshes\\box.rdf, entry \"box\", field \"type\""},
+                                "Data\\Meshes\\box.rdf, entry \"box\", field \"type\""},
                       LayerCase{"TypeNearTheSmallestInteger", "-2147483600", -20, -20, "field \"type\""},
                       LayerCase{"OffsetAtTheBottomOfTheRange", "0", -1000000, -1000000, ""},
                       LayerCase{"OffsetBeyondTheRange", "51", 2147483647, std::nullopt,
