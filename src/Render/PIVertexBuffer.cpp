@@ -257,13 +257,46 @@ void CPIVertexBuffer::MakeRoomForStaticPart(int32_t vertexCount, int32_t indexCo
 }
 
 bool CPIVertexBuffer::WriteStaticRenderable(CPRenderable& renderable) {
+    if (renderable.GetVertexCount() > vertexCapacity_ && renderable.IsMadeOfQuads()) {
+        return WriteQuadsInPieces(renderable);
+    }
     CPVertexRange range;
     if (!Reserve(renderable.GetVertexCount(), renderable.GetIndexCount(), range)) {
         return false;
     }
     renderable.FillVertices(range.vertices, range.indices, static_cast<uint16_t>(range.firstVertex), 0);
+    AddPiece(range);
+    return true;
+}
+
+bool CPIVertexBuffer::WriteQuadsInPieces(CPRenderable& renderable) {
+    const int32_t quads = renderable.GetVertexCount() / 4;
+    quadVertices_.resize(static_cast<size_t>(quads) * 4);
+    quadIndices_.resize(static_cast<size_t>(quads) * 6);
+    // Indices past 65,535 wrap; within a run they come apart again, since
+    // a run's vertices span less than that.
+    renderable.FillVertices(quadVertices_.data(), quadIndices_.data(), 0, 0);
+    const int32_t perRun = std::min(vertexCapacity_ / 4, indexCapacity_ / 6);
+    for (int32_t first = 0; first < quads; first += perRun) {
+        const int32_t count = std::min(perRun, quads - first);
+        CPVertexRange range;
+        if (!Reserve(count * 4, count * 6, range)) {
+            return false;
+        }
+        std::copy_n(quadVertices_.begin() + first * 4, count * 4, range.vertices);
+        const auto shift = static_cast<uint16_t>(range.firstVertex - first * 4);
+        const uint16_t* const from = quadIndices_.data() + static_cast<size_t>(first) * 6;
+        for (int32_t i = 0; i < count * 6; ++i) {
+            range.indices[i] = static_cast<uint16_t>(from[i] + shift);
+        }
+        AddPiece(range);
+    }
+    return true;
+}
+
+void CPIVertexBuffer::AddPiece(const CPVertexRange& range) {
     if (range.vertexCount == 0 && range.indexCount == 0) {
-        return true;
+        return;
     }
     // Ranges of one lock of a slot follow each other.
     CPVertexRange* last = pieces_.empty() ? nullptr : &pieces_.back();
@@ -273,7 +306,6 @@ bool CPIVertexBuffer::WriteStaticRenderable(CPRenderable& renderable) {
     } else {
         pieces_.push_back(range);
     }
-    return true;
 }
 
 void CPIVertexBuffer::GroupBatchObjects(CPIVBlock& block) const {

@@ -64,8 +64,9 @@ public:
     // geometry. A static part that does not fit what is left of the slot
     // goes to the next one; one larger than a whole slot is split between
     // its renderables over as many slots as it takes, so 16-bit indices
-    // reach every vertex of each piece. Only a single renderable larger than
-    // a slot is dropped, with a log line.
+    // reach every vertex of each piece. A single renderable larger than a
+    // slot is split between its quads when it is made of them, else dropped
+    // with a log line.
     bool AddObject(CPIVBlock& block);
     // Fills a block of the frame whose static part the ring still holds:
     // only its batch objects are grouped again.
@@ -106,12 +107,22 @@ private:
     // Writes the renderable at the fill position, on the static part's last
     // piece or a new one; false when it could not be written.
     bool WriteStaticRenderable(CPRenderable& renderable);
+    // Writes a renderable of quads larger than a slot in runs of quads, each
+    // run a piece of its own with its indices moved to its place.
+    bool WriteQuadsInPieces(CPRenderable& renderable);
+    // Adds the range to the static part being filled: to its last piece
+    // when it follows it in the same lock of a slot, else as a new piece.
+    void AddPiece(const CPVertexRange& range);
     void GroupBatchObjects(CPIVBlock& block) const;
 
     std::unordered_map<const CPRenderable*, int32_t> statics_;
     // The pieces of the static part being filled, kept so filling a frame
     // allocates nothing once they have grown.
     std::vector<CPVertexRange> pieces_;
+    // A renderable of quads larger than a slot, written whole before it is
+    // cut into runs; kept so its storage is reused.
+    std::vector<CPVertex> quadVertices_;
+    std::vector<uint16_t> quadIndices_;
     // Per slot: how many times it was locked or remade, each time losing
     // what it held.
     std::vector<uint32_t> slotLocks_;

@@ -34,6 +34,7 @@ public:
     int32_t GetVertexCount() const override { return 4 * static_cast<int32_t>(particles_.size()); }
     int32_t GetIndexCount() const override { return 6 * static_cast<int32_t>(particles_.size()); }
     void FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t unused) override;
+    bool IsMadeOfQuads() const override { return true; }
     void FillIndices(uint16_t*, int32_t, uint16_t*, uint16_t*) override {}
     // The particles move every pass.
     CPFillMark GetFillMark() const override { return {}; }

@@ -29,6 +29,11 @@ public:
     virtual int32_t GetIndexCount() const = 0;
     // Writes the frame's vertices, and its indices offset by base (16-bit).
     virtual void FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t unused) = 0;
+    // True when what FillVertices writes is quads, four vertices and six
+    // indices each, every quad's indices naming its own vertices: a run of
+    // them can be drawn apart from the rest, so a part larger than a
+    // buffer slot still draws, in pieces.
+    virtual bool IsMadeOfQuads() const { return false; }
     // The raw indices, with the first and the last one; empty unless the
     // part keeps indices of its own.
     virtual void FillIndices(uint16_t* indices, int32_t unused, uint16_t* first, uint16_t* last) {}

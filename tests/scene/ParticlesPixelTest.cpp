@@ -7,6 +7,7 @@
 
 #include "Render/RendererFixture.h"
 #include "scene/PParticlesManager.h"
+#include "support/LogCapture.h"
 #include "support/SourcePaths.h"
 
 namespace {
@@ -34,6 +35,34 @@ protected:
         RendererFixture::TearDown();
     }
 
+    static constexpr int kSpots = 5;
+
+    // A star on one of five spots two units apart along x.
+    void SpawnStar(int spot) {
+        ParticleSpawnRecord record;
+        record.name = "star";
+        record.position = D3DXVECTOR3(2.0f * static_cast<float>(spot - 2), 0, 0);
+        record.size = 0.5f;
+        record.life = 10.0f;
+        manager_->SpawnParticle(record);
+    }
+
+    // Drawn twice without moving, every spot is white and between them dark.
+    void ExpectSpotsLit() {
+        DeltaTime = 0.0f;
+        for (int frame = 0; frame < 2; ++frame) {
+            manager_->Update();
+            Frame();
+        }
+        const std::vector<uint32_t> pixels = Pixels();
+        for (int spot = 0; spot < kSpots; ++spot) {
+            const float x = 2.0f * static_cast<float>(spot - 2);
+            EXPECT_EQ(PixelAt(pixels, *camera_, D3DXVECTOR3(x, 0, 0)), 0xFFFFFFu)
+                << "stacked stars add up to white at " << x;
+            EXPECT_EQ(PixelAt(pixels, *camera_, D3DXVECTOR3(x + 1.0f, 0, 0)), 0u) << "dark between the stars after " << x;
+        }
+    }
+
     CPRefPtr<CPParticlesManager> manager_;
     CPRefPtr<CPPerspectiveCamera> camera_;
 
@@ -57,26 +86,22 @@ TEST_F(ParticlesPixelTest, TheGameDefinesThePuzzlesParticles) {
 }
 
 TEST_F(ParticlesPixelTest, ABurstOfTenThousandStarsDraws) {
-    constexpr int kSpots = 5;
     for (int i = 0; i < 10000; ++i) {
-        ParticleSpawnRecord record;
-        record.name = "star";
-        record.position = D3DXVECTOR3(2.0f * static_cast<float>(i % kSpots - 2), 0, 0);
-        record.size = 0.5f;
-        record.life = 10.0f;
-        manager_->SpawnParticle(record);
+        SpawnStar(i % kSpots);
     }
-    DeltaTime = 0.0f;
-    for (int frame = 0; frame < 2; ++frame) {
-        manager_->Update();
-        Frame();
+    ExpectSpotsLit();
+}
+
+// More stars than a buffer slot holds, 16,384 with 16-bit indices: the
+// first that many fill four spots, the rest alone light the fifth.
+TEST_F(ParticlesPixelTest, MoreStarsThanOneBufferSlotHoldsAllDraw) {
+    const LogCapture log;
+    constexpr int kSlotStars = 16384;
+    for (int i = 0; i < kSlotStars + 4000; ++i) {
+        SpawnStar(i < kSlotStars ? i % (kSpots - 1) : kSpots - 1);
     }
-    const std::vector<uint32_t> pixels = Pixels();
-    for (int spot = 0; spot < kSpots; ++spot) {
-        const float x = 2.0f * static_cast<float>(spot - 2);
-        EXPECT_EQ(PixelAt(pixels, *camera_, D3DXVECTOR3(x, 0, 0)), 0xFFFFFFu) << "stacked stars add up to white at " << x;
-        EXPECT_EQ(PixelAt(pixels, *camera_, D3DXVECTOR3(x + 1.0f, 0, 0)), 0u) << "dark between the stars after " << x;
-    }
+    ExpectSpotsLit();
+    EXPECT_FALSE(log.Contains("does not fit a buffer slot"));
 }
 
 }  // namespace

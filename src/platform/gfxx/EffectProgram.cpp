@@ -1,6 +1,7 @@
 #include "platform/gfxx/EffectProgram.h"
 
-#include <regex>
+#include <cctype>
+#include <string>
 
 #include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/DeviceState.h"
@@ -83,10 +84,40 @@ std::string UniformDeclarations(const EffectParameters& parameters) {
     return text;
 }
 
-// "0:12(5): error: ..." becomes "file.fx(12): error: ...".
+// Where the digits starting at "at" end; "at" when there are none.
+size_t DigitsEnd(const std::string& text, size_t at) {
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0) {
+        ++at;
+    }
+    return at;
+}
+
+// "0:12(5): error: ..." becomes "file.fx(12): error: ..."; other lines stay.
+std::string WithFileLine(const std::string& line, const std::string& source) {
+    const size_t file = DigitsEnd(line, 0);
+    if (file == 0 || file >= line.size() || line[file] != ':') {
+        return line;
+    }
+    const size_t number = DigitsEnd(line, file + 1);
+    if (number == file + 1 || number >= line.size() || line[number] != '(') {
+        return line;
+    }
+    const size_t column = DigitsEnd(line, number + 1);
+    if (column == number + 1 || line.compare(column, 3, "): ") != 0) {
+        return line;
+    }
+    return source + "(" + line.substr(file + 1, number - file - 1) + "): " + line.substr(column + 3);
+}
+
 std::string WithFileLines(const std::string& log, const std::string& source) {
-    static const std::regex kLinePrefix(R"(^\d+:(\d+)\(\d+\): )", std::regex::multiline);
-    return std::regex_replace(log, kLinePrefix, source + "($1): ");
+    std::string text;
+    for (size_t start = 0; start < log.size();) {
+        const size_t newline = log.find('\n', start);
+        const size_t end = newline == std::string::npos ? log.size() : newline + 1;
+        text += WithFileLine(log.substr(start, end - start), source);
+        start = end;
+    }
+    return text;
 }
 
 std::string InfoLog(GLuint object, bool program) {
