@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CarNode.h"
 #include "Input/NInput.h"
 #include "Render/RendererFixture.h"
 #include "core/FrameValues.h"
@@ -50,21 +51,8 @@ constexpr float kCarMass = 40.0f;
 // A 2 x 4 x 1 car body of the mass with wheels w0..w3 (front towards -y)
 // and a light gun "mgun" on its roof.
 P3dNode CarNode() {
-    P3dNode car;
-    car.name = "criminal";
-    car.body.size = D3DXVECTOR3(4.0f, 2.0f, 1.0f);
-    car.body.mass = kCarMass;
+    P3dNode car = cartest::CarNode("criminal", kCarMass);
     car.geometry = meshwriter::ShapeBuilder().BevelledBox(D3DXVECTOR3(), D3DXVECTOR3(1.0f, 2.0f, 0.5f), 0.1f).Get();
-    meshwriter::Collision box;
-    box.size = D3DXVECTOR3(2.0f, 1.0f, 4.0f);
-    box.position = D3DXVECTOR3(0.0f, 0.0f, -0.5f);
-    car.shapes = {box};
-    for (int i = 0; i < 4; ++i) {
-        P3dNode wheel;
-        wheel.name = "w" + std::to_string(i);
-        wheel.position = D3DXVECTOR3(i % 2 == 0 ? 1.0f : -1.0f, i < 2 ? -1.5f : 1.5f, -0.2f);
-        car.children.push_back(wheel);
-    }
     P3dNode gun;
     gun.name = "mgun";
     gun.position = D3DXVECTOR3(0.0f, -1.0f, 0.7f);
