@@ -19,6 +19,7 @@
 #include "DescriptionWalk.h"
 #include "ScratchFolder.h"
 #include "TreeInput.h"
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "scene/DescriptionDocument.h"
 #include "scene/PGameObject.h"
@@ -55,8 +56,8 @@ bool IsPlain(const TiXmlNode& parent) {
 
 // A description larger or deeper than a description can be is refused.
 bool Loadable(const TiXmlDocument& tree, const std::string& file) {
-    return std::filesystem::file_size(file) <= kMaxDescriptionSize &&
-           descriptionwalk::Nesting(tree) <= kMaxDescriptionNesting;
+    return std::filesystem::file_size(file) <= kMostDescriptionBytes &&
+           descriptionwalk::Nesting(tree) <= kMostDescriptionNestingLevels;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Check.h"
 #include "DescriptionWalk.h"
 #include "ScratchFolder.h"
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "scene/DescriptionDocument.h"
 #include "scene/PGameObject.h"
@@ -26,7 +27,7 @@ namespace {
 void CheckNestingBound(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const int32_t bound = XmlNestingBound(text);
-    if (bound <= kMaxDescriptionNesting) {
+    if (bound <= kMostDescriptionNestingLevels) {
         TiXmlDocument parsed;
         parsed.Parse((text + std::string(4, '\0')).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
         Check(descriptionwalk::Nesting(parsed) <= bound);

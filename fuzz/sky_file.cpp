@@ -6,6 +6,7 @@
 #include "DynamicSky/PCloud.h"
 #include "DynamicSky/PSkyWeather.h"
 #include "DynamicSky/SkyFile.h"
+#include "core/Budgets.h"
 #include "core/PLog.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto length = static_cast<int32_t>(size);
     SkyDescription sky;
     if (ReadSkyFile("fuzz", data, length, sky) &&
-        (sky.keyframes.empty() || sky.RingsPerBand() < 1 || sky.segments > kMaxSkySegments ||
+        (sky.keyframes.empty() || sky.RingsPerBand() < 1 || sky.segments > kMostSkySegments ||
          sky.firstKeyframe >= static_cast<int32_t>(sky.keyframes.size()))) {
         __builtin_trap();
     }

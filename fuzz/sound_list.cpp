@@ -16,6 +16,7 @@
 #include "ScratchFolder.h"
 #include "Sound/NAudio.h"
 #include "Sound/SoundListLoader.h"
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "platform/audio/AlDevice.h"
 #include "platform/audio/SoundBuffer.h"
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& [name, sound] : bank.GetNamedSounds()) {
             Check(name.size() <= size);
         }
-        Check(HeldSamples(bank) <= SoundListLoader::kMaxSamples);
+        Check(HeldSamples(bank) <= kMostSoundListSampleBytes);
     }
     CollectGarbage();
     return 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ScratchFolder.h"
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "platform/video/MediaStream.h"
 
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     using plat::video::MediaStream;
-    if (stream->GetWidth() > MediaStream::kMaxSide || stream->GetHeight() > MediaStream::kMaxSide ||
-        stream->GetSound().size() > MediaStream::kMaxSoundSamples) {
+    if (stream->GetWidth() > kMostVideoSidePixels || stream->GetHeight() > kMostVideoSidePixels ||
+        stream->GetSound().size() > kMostVideoSoundSamples) {
         __builtin_trap();
     }
     const auto pixels = static_cast<size_t>(stream->GetWidth()) * static_cast<size_t>(stream->GetHeight());

@@ -1,6 +1,7 @@
 #include "DynamicSky/CloudShape.h"
 
 #include "DynamicSky/SkyLineReader.h"
+#include "core/Budgets.h"
 #include "core/PLog.h"
 
 using plat::gfxx::D3DXVECTOR3;
@@ -36,9 +37,9 @@ CloudShape ReadCloudShape(const std::string& name, const void* data, int32_t siz
         lightPoints.push_back(reader.ReadVector());
     }
     const int32_t puffCount = reader.ReadInt();
-    if (puffCount > kMaxCloudPuffs) {
+    if (puffCount > kMostPuffsPerCloud) {
         LogMessage(GetLogStream(), 0, "Cloud file \"%s\" is damaged: %d puffs, more than a cloud may have (%d)",
-                   name.c_str(), puffCount, kMaxCloudPuffs);
+                   name.c_str(), puffCount, kMostPuffsPerCloud);
         return shape;
     }
     for (int32_t i = 0; i < puffCount && !reader.HasRunOut(); ++i) {

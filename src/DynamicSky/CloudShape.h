@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "platform/gfxx/Math.h"
-
-// No cloud layer holds more puffs than this, so no cloud file may have
-// more. The game's clouds have a handful each.
-constexpr int32_t kMaxCloudPuffs = 65536;
 
 // One puff as its cloud file gives it, before a cloud scales and turns it.
 struct CloudShapePuff {
@@ -31,6 +28,6 @@ struct CloudShape {
 };
 
 // Reads a cloud file's text. A file cut short keeps the puffs read whole,
-// with a log line naming `name`; one that counts more than kMaxCloudPuffs
+// with a log line naming `name`; one that counts more than kMostPuffsPerCloud
 // puffs is damaged, logged and read as no puffs.
 CloudShape ReadCloudShape(const std::string& name, const void* data, int32_t size);

@@ -4,6 +4,7 @@
 
 #include "DynamicSky/PSkyWeather.h"
 #include "DynamicSky/SkyLineReader.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/TextUtils.h"
@@ -16,13 +17,13 @@ void CPCloudLayer::Load(const std::string& name, CloudLoad& load) {
 }
 
 void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size) {
-    CloudLoad load(kMaxPuffs);
+    CloudLoad load(kMostPuffsPerLayer);
     Read(name, data, size, load);
 }
 
 void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size, CloudLoad& load) {
     SkyLineReader reader(data, size);
-    const size_t room = std::min(kMaxPuffs, load.PuffsLeft());
+    const size_t room = std::min(kMostPuffsPerLayer, load.PuffsLeft());
     size_t held = 0;
     offset_ = reader.ReadVector();
     carriedFloat_ = reader.ReadFloat();

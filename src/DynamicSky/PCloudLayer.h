@@ -21,10 +21,6 @@ public:
     CPCloudLayer(const CPCloudLayer&) = delete;
     CPCloudLayer& operator=(const CPCloudLayer&) = delete;
 
-    // A layer holds at most this many puffs, however often its clouds are
-    // named.
-    static constexpr size_t kMaxPuffs = kMaxCloudPuffs;
-
     // Reads the layer file of the clouds folder and loads its clouds, their
     // files through the load and their puffs counted against it; one that
     // cannot be read leaves the layer empty.

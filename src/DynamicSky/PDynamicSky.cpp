@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "DynamicSky/SkyRenderStates.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "platform/Random.h"
 
@@ -131,7 +132,7 @@ void CPDynamicSky::Build(const SkyDescription& sky) {
         bodies_.push_back(std::move(body));
     }
     // A layer named again would be read again only to replace itself.
-    CloudLoad clouds(kMaxPuffs);
+    CloudLoad clouds(kMostPuffsPerSky);
     for (const std::string& layerName : sky.cloudLayers) {
         if (layers_.count(layerName) == 0) {
             auto layer = std::make_unique<CPCloudLayer>();

@@ -22,8 +22,6 @@ class CPDynamicSky : public CPVertexObject {
 public:
     // The day cycle does not advance in this system: every day step is 0.
     static constexpr float kDayStep = 0.0f;
-    // All the sky's cloud layers together hold at most this many puffs.
-    static constexpr size_t kMaxPuffs = 4 * CPCloudLayer::kMaxPuffs;
 
     CPDynamicSky();
     ~CPDynamicSky() override;

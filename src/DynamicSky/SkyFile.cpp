@@ -1,6 +1,7 @@
 #include "DynamicSky/SkyFile.h"
 
 #include "DynamicSky/SkyLineReader.h"
+#include "core/Budgets.h"
 #include "core/PLog.h"
 
 using plat::gfxx::D3DXVECTOR3;
@@ -33,7 +34,7 @@ void ReadHeader(SkyLineReader& reader, SkyDescription& sky, int32_t& keyframeCou
 }
 
 const char* HeaderProblem(const SkyDescription& sky, int32_t keyframes, int32_t bodies) {
-    if (sky.segments < 4 || sky.segments > kMaxSkySegments) {
+    if (sky.segments < 4 || sky.segments > kMostSkySegments) {
         return "the dome needs 4 to 200 segments";
     }
     if (sky.bands < 2 || sky.bands > sky.segments || sky.RingsPerBand() < 1) {
@@ -42,7 +43,7 @@ const char* HeaderProblem(const SkyDescription& sky, int32_t keyframes, int32_t 
     if (keyframes < 1) {
         return "no keyframe";
     }
-    if (bodies < 0 || bodies > kMaxSkyBodies) {
+    if (bodies < 0 || bodies > kMostSkyBodies) {
         return "the body count is out of range";
     }
     return nullptr;

@@ -37,12 +37,6 @@ struct SkyDescription {
     int32_t RingsPerBand() const { return segments / (4 * bands - 4); }
 };
 
-// The dome's largest segment count: its vertices and indices must fit the
-// sky's fixed buffers.
-constexpr int32_t kMaxSkySegments = 200;
-// More bodies than any sky needs; a larger count is refused.
-constexpr int32_t kMaxSkyBodies = 16;
-
 // Reads a sky file. A header the sky cannot be built from (fewer than two
 // colour bands or four segments, a dome too large for its buffers, no
 // keyframe, too many bodies) gives false with a log line naming `name`. A

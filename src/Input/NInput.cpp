@@ -4,6 +4,7 @@
 
 #include "Input/InterfaceInputSink.h"
 #include "Input/KeyNameTable.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PFileWriter.h"
 #include "core/PKernel.h"
@@ -209,7 +210,7 @@ void CNInput::ReleaseDevices() {
 
 plat::HRESULT CNInput::LoadActions(const std::string& file) {
     CPFileReader reader(file);
-    reader.LimitSize(kMaxActionsFileSize);
+    reader.LimitSize(kMostActionsFileBytes);
     const HRESULT status = reader.Load();
     if (plat::Failed(status)) {
         return status;

@@ -20,8 +20,6 @@ class CNInput : public CPTask {
 public:
     static constexpr int32_t kOrderKey = 12;
     static constexpr const char* kActionsFile = "Actions.cfg";
-    // A bindings file larger than this is damaged and not read.
-    static constexpr uint64_t kMaxActionsFileSize = 1 << 20;
     // The game's own bindings, for a player who has none.
     static constexpr const char* kDefaultActionsFile = "Data\\Actions.cfg";
 

@@ -4,6 +4,7 @@
 #include "Sound/SoundList.h"
 #include "Sound/SoundListLoader.h"
 #include "Sound/SoundReport.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/ReadFailure.h"
@@ -130,10 +131,10 @@ plat::HRESULT CNAudio::TakeListener() {
 
 void CNAudio::LoadSoundFile() {
     CPFileReader reader(kSoundListPath);
-    reader.LimitSize(kMaxSoundListSize);
+    reader.LimitSize(kMostSoundListFileBytes);
     if (plat::Failed(reader.Load())) {
         if (reader.IsTooLarge()) {
-            LogReadFailure("Sound list", reader.GetPath(), TooLargeReason(kMaxSoundListSize));
+            LogReadFailure("Sound list", reader.GetPath(), TooLargeReason(kMostSoundListFileBytes));
         } else {
             LogReadFailure("Sound list", reader.GetPath());
         }
@@ -151,7 +152,7 @@ void CNAudio::LoadSoundFile() {
                    "Sound list %s: entry %d (%s) would take its sounds past %llu MiB of samples; %d entries "
                    "left without a sound",
                    reader.GetPath().c_str(), damage.firstOverBudget, ClipForLog(damage.firstOverBudgetFile).c_str(),
-                   static_cast<unsigned long long>(SoundListLoader::kMaxSamples >> 20), damage.entriesOverBudget);
+                   static_cast<unsigned long long>(kMostSoundListSampleBytes >> 20), damage.entriesOverBudget);
     }
 }
 

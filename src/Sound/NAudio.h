@@ -23,9 +23,6 @@ class CNAudio {
 public:
     using DeviceFactory = std::function<plat::HRESULT(std::shared_ptr<plat::audio::Device>&)>;
 
-    // No sound list is larger; one that is, is damaged and not read.
-    static constexpr uint64_t kMaxSoundListSize = 1 << 20;
-
     // The default sound output unless another is given (tests record).
     explicit CNAudio(DeviceFactory createDevice = nullptr);
     virtual ~CNAudio();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Sound/SoundReport.h"
+#include "core/Budgets.h"
 #include "core/ReadFailure.h"
 #include "core/Settings.h"
 #include "platform/Clock.h"
@@ -95,7 +96,7 @@ void CNSound::OpenWave(const std::string& path) {
         return;
     }
     if (wave_->IsTooLarge()) {
-        LogReadFailure("Sound", path, TooLargeReason(CNWaveFile::kMaxFileSize));
+        LogReadFailure("Sound", path, TooLargeReason(kMostWaveFileBytes));
     } else if (wave_->IsCutShort()) {
         LogReadFailure("Sound", path, "it is damaged: its data chunk claims more bytes than the file holds");
     } else {

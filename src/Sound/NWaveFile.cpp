@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Budgets.h"
 #include "core/PathResolver.h"
 
 using namespace plat::audio;
@@ -59,7 +60,7 @@ plat::HRESULT CNWaveFile::Open(const char* path, plat::audio::DWORD mode) {
         return plat::E_FAIL;
     }
     MMRESULT opened = MMSYSERR_NOERROR;
-    handle_ = MmioFile::Open(hostPath.c_str(), MMIO_READ | MMIO_ALLOCBUF, &opened, kMaxFileSize);
+    handle_ = MmioFile::Open(hostPath.c_str(), MMIO_READ | MMIO_ALLOCBUF, &opened, kMostWaveFileBytes);
     tooLarge_ = opened == MMIOERR_OUTOFMEMORY;
     if (handle_ == nullptr && !tooLarge_) {
         handle_ = OpenResource(path);

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "platform/audio/MmioFile.h"
 #include "platform/audio/SoundTypes.h"
 
 // A RIFF WAVE file open for reading: its format record and the bytes of
 // its 'data' chunk, read from the start of the chunk after each Reset.
+static_assert(kMostWaveFileBytes == uint64_t{plat::audio::DSBSIZE_MAX} + (1 << 20));
+
 class CNWaveFile {
 public:
     static constexpr plat::audio::DWORD kRead = 1;
-    // A sound buffer holds at most DSBSIZE_MAX bytes of samples; a file
-    // larger than that and room for its headers is damaged, and not read.
-    static constexpr uint64_t kMaxFileSize = uint64_t{plat::audio::DSBSIZE_MAX} + (1 << 20);
 
     // Program resources a wave may come from when no file has its path: the
     // bytes of the resource of that name and type ("WAVE" or "WAV").
@@ -38,7 +38,7 @@ public:
     plat::HRESULT Close();
 
     plat::audio::DWORD GetSize() const { return size_; }
-    // True once Open refused a file larger than kMaxFileSize.
+    // True once Open refused a file larger than kMostWaveFileBytes.
     bool IsTooLarge() const { return tooLarge_; }
     // True once Open refused a file whose data chunk claims more bytes than
     // the file holds: a buffer of that size would be reserved for nothing.

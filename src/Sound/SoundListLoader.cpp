@@ -1,5 +1,6 @@
 #include "Sound/SoundListLoader.h"
 
+#include "core/Budgets.h"
 #include "core/PathResolver.h"
 
 CPRefPtr<CNSound> SoundListLoader::Load(const std::string& fileName, bool is3D, int32_t entry) {
@@ -18,7 +19,7 @@ CPRefPtr<CNSound> SoundListLoader::Load(const std::string& fileName, bool is3D, 
 }
 
 SoundListLoader::First SoundListLoader::MakeFirst(const std::string& fileName, bool is3D) {
-    CPRefPtr<CNSound> sound = cache_.MakeSound(fileName, is3D, kMaxSamples - held_);
+    CPRefPtr<CNSound> sound = cache_.MakeSound(fileName, is3D, kMostSoundListSampleBytes - held_);
     if (!sound->IsLoaded()) {
         return First{nullptr, sound->IsOverLimit()};
     }

@@ -8,18 +8,16 @@
 #include "Sound/NSound.h"
 #include "Sound/NSoundCache.h"
 #include "Sound/SoundList.h"
+#include "core/Budgets.h"
 #include "core/PRefPtr.h"
 
 // Makes the sounds of one sound list. Entries naming the same wave file (in
 // any case, with either separator) and kind share one copy of its samples,
 // each with a buffer of its own, and a wave that does not load is tried
-// once. The copies together hold at most kMaxSamples bytes; an entry whose
+// once. The copies together hold at most kMostSoundListSampleBytes bytes; an entry whose
 // wave would go past that gets no sound.
 class SoundListLoader {
 public:
-    // About six minutes of 44.1 kHz 16-bit stereo: far more than a game's
-    // sound effects take.
-    static constexpr uint64_t kMaxSamples = uint64_t{64} << 20;
 
     explicit SoundListLoader(CNSoundCache& cache) : cache_(cache) {}
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/Budgets.h"
 #include "core/PDatorFloat.h"
 #include "core/PDatorInt.h"
 #include "core/PFileWriter.h"
@@ -171,7 +172,7 @@ void CPConfig::Load(const std::string& path) {
     }
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(hostPath, error);
-    if (!error && size > kMaxFileSize) {
+    if (!error && size > kMostConfigFileBytes) {
         LogMessage(GetLogStream(), 0, "File %s is damaged: %ju bytes, larger than settings can be; it is not read",
                    ClipForLog(path).c_str(), size);
         return;
@@ -184,7 +185,7 @@ void CPConfig::Load(const std::string& path) {
 
 // Lines longer than the line buffer are skipped whole, never split.
 void CPConfig::Read(std::istream& stream) {
-    char buffer[kMaxLineLength + 1];
+    char buffer[kMostConfigLineChars + 1];
     for (int number = 1;; ++number) {
         stream.getline(buffer, sizeof(buffer));
         if (stream.bad() || (stream.fail() && stream.eof() && stream.gcount() == 0)) {
@@ -192,7 +193,7 @@ void CPConfig::Read(std::istream& stream) {
         }
         if (stream.fail()) {
             LogMessage(GetLogStream(), 0, "config.cfg line %d is longer than %zu characters; skipped", number,
-                       kMaxLineLength);
+                       kMostConfigLineChars);
             stream.clear();
             stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
             continue;

@@ -16,9 +16,6 @@
 class CPConfig {
 public:
     static constexpr size_t kBucketCount = 193;
-    static constexpr size_t kMaxLineLength = 1023;
-    // A settings file larger than this is damaged and not read.
-    static constexpr uint64_t kMaxFileSize = 1 << 20;
 
     CPConfig();
     virtual ~CPConfig();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "scene/XmlNesting.h"
@@ -28,16 +29,16 @@ std::string ParserText(const uint8_t* data, uint32_t size) {
 bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
     document.Clear();
     CPFileReader reader("Data\\Descriptions\\" + file);
-    reader.LimitSize(kMaxDescriptionSize);
+    reader.LimitSize(kMostDescriptionBytes);
     if (reader.Load() != plat::S_OK) {
         return false;
     }
     std::string text = ParserText(reader.GetData(), reader.GetLength());
     const int32_t nesting = XmlNestingBound(text);
-    if (nesting > kMaxDescriptionNesting) {
+    if (nesting > kMostDescriptionNestingLevels) {
         LogMessage(GetLogStream(), 0,
                    "Description %s is damaged: its elements nest up to %d deep, deeper than a description can (%d)",
-                   reader.GetPath().c_str(), nesting, kMaxDescriptionNesting);
+                   reader.GetPath().c_str(), nesting, kMostDescriptionNestingLevels);
         return false;
     }
     // The parser reads a multi-byte character whole, even one cut by the end.

@@ -5,12 +5,6 @@
 
 #include <tinyxml.h>
 
-// A description is a small file of settings; one larger than this, or
-// nesting its elements deeper, is taken for damaged and never reaches the
-// XML parser, which would take time and stack in proportion.
-inline constexpr uint64_t kMaxDescriptionSize = 64 << 10;
-inline constexpr int32_t kMaxDescriptionNesting = 256;
-
 // Loads "Data\Descriptions\<file>" into document. On failure (no such file,
 // a path leaving the game folder, a file too large or too deep, malformed
 // XML) the document is left empty; a refusal for size or depth is logged

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
@@ -75,14 +76,14 @@ bool ModelLoad::MayBuild(const std::string& name) {
                 "; entries naming it are left out");
         return false;
     }
-    if (chain_.size() >= static_cast<size_t>(kMaxNesting)) {
-        LogOnce("Levels of detail in " + path_ + " nest deeper than " + std::to_string(kMaxNesting) + "; " + path +
+    if (chain_.size() >= static_cast<size_t>(kMostDetailNestingLevels)) {
+        LogOnce("Levels of detail in " + path_ + " nest deeper than " + std::to_string(kMostDetailNestingLevels) + "; " + path +
                 " is left out there");
         return false;
     }
-    if (models_ >= kMaxModels || bytes_ > kMaxBytes) {
-        LogOnce("Model " + path_ + " makes more than " + std::to_string(kMaxModels) +
-                " models or builds them from more than " + std::to_string(kMaxBytes) +
+    if (models_ >= kMostModelsPerLoad || bytes_ > kMostModelFileBytesPerLoad) {
+        LogOnce("Model " + path_ + " makes more than " + std::to_string(kMostModelsPerLoad) +
+                " models or builds them from more than " + std::to_string(kMostModelFileBytesPerLoad) +
                 " bytes with its levels of detail; the levels of detail after that are left out");
         return false;
     }

@@ -20,13 +20,6 @@
 // from (a file counts once for each model built from it).
 class ModelLoad {
 public:
-    // Models one load makes, its own included.
-    static constexpr int32_t kMaxModels = 256;
-    // Bytes of descriptions and mesh files the models of one load are
-    // built from; the model that passes it is still finished.
-    static constexpr uint64_t kMaxBytes = 16 << 20;
-    // Levels of detail within levels of detail.
-    static constexpr int32_t kMaxNesting = 16;
 
     // A file of the game as the load read it.
     struct File {

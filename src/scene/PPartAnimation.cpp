@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "scene/PGameObject.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 // A run needs a step to play and a last step to end on.
 constexpr size_t kFewestKeys = 3;
-// A pass far longer than the keys (the process stopped for days, the time
-// scale far up) takes no more steps than this and drops the time beyond:
-// the steps, and the ends it tells, would otherwise grow with it, and a
-// step of a time far below the elapsed one would never use it up.
-constexpr int32_t kMostStepsPerPass = 256;
 
 }  // namespace
 
@@ -44,7 +40,7 @@ void CPPartAnimation::Advance() {
     const int32_t last = static_cast<int32_t>(times_.size()) - 2;
     const float cycle = std::accumulate(times_.begin(), times_.begin() + last, 0.0f);
     for (int32_t steps = 0; key_ < last && elapsed_ > Time(key_); ++steps) {
-        if (steps == kMostStepsPerPass) {
+        if (steps == kMostAnimationStepsPerPass) {
             elapsed_ = Time(key_);
             return;
         }

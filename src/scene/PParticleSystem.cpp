@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "core/GeometryUtilities.h"
 #include "platform/Random.h"
@@ -17,10 +18,6 @@ using plat::gfxx::D3DXVECTOR4;
 namespace {
 
 constexpr float kDegree = 0.017453292f;
-// A pass far longer than the interval (the process stopped for days)
-// spawns no more than a second's worth of one emitter at the shortest
-// interval; a system of more emitters emits that much less often.
-constexpr size_t kMostSpawnsPerPass = 1000;
 
 // A point in the box of half extents around the origin.
 float InBox(float half) {

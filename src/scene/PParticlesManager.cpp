@@ -2,6 +2,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/Budgets.h"
 #include "core/CheckedNumber.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"

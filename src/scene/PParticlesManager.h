@@ -27,10 +27,6 @@ public:
     static constexpr int32_t kOrderKey = 9000;
     static constexpr int32_t kParticleLayer = 22;
     static constexpr int32_t kSpotLayer = 20;
-    // Particles alive at once, at most: twenty launches of a full burst.
-    // Counts multiply (debris fanning out into bursts, bursts fired every
-    // pass, particles that live a day), so a spawn past it is refused.
-    static constexpr int32_t kMostLiveParticles = 200000;
 
     CPParticlesManager();
     ~CPParticlesManager() override;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Render/PMaterialManager.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/TextUtils.h"
 #include "scene/PRenderObject.h"
@@ -29,7 +30,7 @@ CPVertex PathVertex(const D3DXVECTOR3& point) {
 CPSpline::CPSpline() : CPGameObject("CPSpline") {}
 
 bool CPSpline::BuildMesh(CPFileReader& reader) {
-    reader.LimitSize(kMaxFileSize);
+    reader.LimitSize(kMostSplineFileBytes);
     SplineRecord record;
     return plat::Succeeded(reader.Load()) && ReadSplineRecord(reader, record) && Build(std::move(record));
 }

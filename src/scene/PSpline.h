@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Budgets.h"
 #include "scene/PGameObject.h"
 #include "scene/SplinePath.h"
 #include "scene/SplineRecord.h"
@@ -16,8 +17,6 @@ class CPFileReader;
 class CPSpline : public CPGameObject {
 public:
     static constexpr const char* kFileName = "Data\\spline.spl";
-    // As large as a level file, which holds the same records and more.
-    static constexpr uint64_t kMaxFileSize = 16 << 20;
 
     CPSpline();
 
@@ -27,7 +26,7 @@ public:
     void Remove() override {}
 
     // Reads the record at the reader's cursor and builds the path and its
-    // render part; a file larger than kMaxFileSize is refused unread. False,
+    // render part; a file larger than kMostSplineFileBytes is refused unread. False,
     // with nothing built, when the record cannot be read or the path has no
     // ring of nodes (see SplinePath::Build).
     bool BuildMesh(CPFileReader& reader);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Budgets.h"
 #include "core/PLog.h"
 
 using plat::gfxx::D3DXVECTOR3;
@@ -48,7 +49,7 @@ bool SplinePath::Build(std::vector<SplineSegment> segments, const std::string& s
                    source.c_str(), static_cast<double>(totalLength_), static_cast<double>(kShortestPath));
         return false;
     }
-    if (!(totalLength_ / kNodeSpacing < static_cast<float>(kMaxNodes))) {
+    if (!(totalLength_ / kNodeSpacing < static_cast<float>(kMostPathNodes))) {
         LogMessage(GetLogStream(), 0, "%s is %g long, too long for its nodes; it is left out", source.c_str(),
                    static_cast<double>(totalLength_));
         return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "platform/gfxx/Math.h"
 #include "scene/PLine.h"
 #include "scene/SplineSegment.h"
@@ -15,15 +16,13 @@
 class SplinePath {
 public:
     static constexpr float kNodeSpacing = 10.5f;
-    // Three 16-bit indexed vertices per node must fit one index range.
-    static constexpr int32_t kMaxNodes = 65535 / 3;
     // A shorter path has no room for a node: the far point of its first
     // node would lie beyond the path even after two turns round it.
     static constexpr float kShortestPath = kNodeSpacing;
 
     // Measures the segments and builds the ring. False, with a log line
     // naming the path by source, and no ring, when the path is shorter than
-    // kShortestPath, would need more than kMaxNodes nodes, or places no node
+    // kShortestPath, would need more than kMostPathNodes nodes, or places no node
     // (every node's two points coincide in the plane).
     bool Build(std::vector<SplineSegment> segments, const std::string& source);
 

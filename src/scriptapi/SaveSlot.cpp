@@ -4,6 +4,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "core/Budgets.h"
 #include "core/LittleEndian.h"
 #include "core/PFileReader.h"
 #include "core/PFileWriter.h"
@@ -123,7 +124,7 @@ std::vector<uint8_t> MedalsFileBytes(const SaveSlot& contents) {
 std::optional<SaveSlot::MedalTable> ReadMedalsFile(int32_t slot) {
     const std::string path = MedalsPath(slot);
     CPFileReader reader(path);
-    reader.LimitSize(SaveSlot::kMaxFileSize);
+    reader.LimitSize(kMostSaveSlotBytes);
     std::string why;
     std::optional<SaveSlot::MedalTable> medals;
     if (reader.Load() == plat::S_OK) {
@@ -253,7 +254,7 @@ std::string MedalsPath(int32_t slot) {
 SlotReading ReadSlot(int32_t slot) {
     const std::string path = SlotPath(slot);
     CPFileReader reader(path);
-    reader.LimitSize(SaveSlot::kMaxFileSize);
+    reader.LimitSize(kMostSaveSlotBytes);
     SlotReading reading;
     if (reader.Load() != plat::S_OK) {
         if (reader.IsTooLarge()) {

@@ -25,8 +25,6 @@ struct SaveSlot {
     static constexpr size_t kFixedSize = 272;
     // Names are cut to what the new-game edit box lets a player type.
     static constexpr size_t kNameLimit = 12;
-    // No slot file is larger; one that is, is damaged and not read.
-    static constexpr uint64_t kMaxFileSize = 1 << 20;
     // The values a slot can hold, and so all the game may keep of them:
     // levels are counted from 1, the mission goes one past the last level,
     // and a best result is never negative nor endless. A medal is a medal

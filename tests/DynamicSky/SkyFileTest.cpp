@@ -9,6 +9,7 @@
 #include "SkyText.h"
 #include "DynamicSky/PCloud.h"
 #include "DynamicSky/PSkyWeather.h"
+#include "core/Budgets.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DomeBeyondItsBuffers", [](SkyText& t) { t.segments = 400; }, "segments"},
         RefusedCase{"NoSegments", [](SkyText& t) { t.segments = 0; }, "segments"},
         RefusedCase{"NoKeyframes", [](SkyText& t) { t.keys.clear(); }, "no keyframe"},
-        RefusedCase{"TooManyBodies", [](SkyText& t) { t.bodies = kMaxSkyBodies + 1; }, "body count"}),
+        RefusedCase{"TooManyBodies", [](SkyText& t) { t.bodies = kMostSkyBodies + 1; }, "body count"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(SkyFileTest, AFileCutShortKeepsWhatWasReadWholeAndSaysSo) {

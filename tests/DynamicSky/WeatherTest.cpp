@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "SkyFixture.h"
+#include "core/Budgets.h"
 #include "platform/Random.h"
 #include "support/FileOpens.h"
 #include "support/LogCapture.h"
@@ -139,10 +140,10 @@ TEST_P(CrowdedSkyTest, ReadsTheCloudOnceAndHoldsABoundedNumberOfPuffs) {
         for (const CPCloudLayer::Entry& entry : sky.FindLayer(name)->GetClouds()) {
             puffs += entry.cloud->GetPuffs().size();
         }
-        EXPECT_LE(puffs, CPCloudLayer::kMaxPuffs) << name;
+        EXPECT_LE(puffs, kMostPuffsPerLayer) << name;
         skyPuffs += puffs;
     }
-    EXPECT_LE(skyPuffs, CPDynamicSky::kMaxPuffs);
+    EXPECT_LE(skyPuffs, kMostPuffsPerSky);
     EXPECT_TRUE(log.Contains("Cloud layer file \"" + std::string(c.cutLayer) + "\": cloud " +
                              std::to_string(c.cutCloud) + " (\"many.txt\") would take it past"));
 }

@@ -9,6 +9,7 @@
 
 #include "Input/InterfaceInputSink.h"
 #include "Input/NInput.h"
+#include "core/Budgets.h"
 #include "core/PKernel.h"
 #include "core/Settings.h"
 #include "platform/input/ScriptedInputBackend.h"
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         BindingsFileCase{"LargerThanBindingsCanBe",
                          [] {
                              WriteBytes("Actions.cfg", Bytes("go;Go;W;false\r\n"));
-                             std::filesystem::resize_file("Actions.cfg", CNInput::kMaxActionsFileSize + 1);
+                             std::filesystem::resize_file("Actions.cfg", kMostActionsFileBytes + 1);
                          },
                          "menu;", true},
         BindingsFileCase{"ThePlayersOwn", [] { WriteBytes("Actions.cfg", Bytes("go;Go;W;false\r\n")); }, "go;",

@@ -12,6 +12,7 @@
 #include "Sound/PMusic.h"
 #include "Sound/SoundListLoader.h"
 #include "SoundFixture.h"
+#include "core/Budgets.h"
 #include "platform/audio/RecordingMusicStream.h"
 #include "support/AllocationWatch.h"
 #include "support/FileOpens.h"
@@ -319,7 +320,7 @@ void WriteSilentWave(const std::string& name, uint32_t bytes) {
 // past the budget get no sound, those within it (and later small ones) do,
 // and one line names the list, the first entry left out and its wave.
 TEST_F(AudioTest, EntriesPastTheListsBudgetOfSamplesGetNoSound) {
-    constexpr auto kMoreThanHalf = static_cast<uint32_t>(SoundListLoader::kMaxSamples / 2 + 4096);
+    constexpr auto kMoreThanHalf = static_cast<uint32_t>(kMostSoundListSampleBytes / 2 + 4096);
     WriteSilentWave("first.wav", kMoreThanHalf);
     WriteSilentWave("second.wav", kMoreThanHalf);
     InitWith("a;first.wav\r\nb;second.wav\r\nc;mono.wav\r\nd;second.wav;3d\r\ne;first.wav\r\n");

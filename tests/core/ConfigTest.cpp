@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/PConfig.h"
+#include "core/Budgets.h"
 #include "core/PDatorInt.h"
 #include "core/Settings.h"
 #include "support/LogCapture.h"
@@ -252,7 +253,7 @@ TEST_F(ConfigTest, OverlongLinesAreSkippedAndReadingGoesOn) {
 
 TEST_F(ConfigTest, LineOfTheBufferSizeStillCounts) {
     const std::string prefix = "distance = 5";
-    ReadText(prefix + std::string(CPConfig::kMaxLineLength - prefix.size(), ' ') + "\n");
+    ReadText(prefix + std::string(kMostConfigLineChars - prefix.size(), ' ') + "\n");
     EXPECT_EQ(g_Settings.distance, 5);
 }
 

@@ -9,6 +9,7 @@
 #include "Render/PTexture.h"
 #include "Sound/NAudio.h"
 #include "Sound/NSound.h"
+#include "core/Budgets.h"
 #include "core/PConfig.h"
 #include "core/PFileReader.h"
 #include "core/Settings.h"
@@ -59,24 +60,24 @@ TEST_P(OversizedFileTest, IsRefusedAsDamagedBeforeItIsRead) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, OversizedFileTest,
     ::testing::Values(
-        OversizedCase{"Settings", "config.cfg", "screenWidth = 800\r\n", CPConfig::kMaxFileSize,
+        OversizedCase{"Settings", "config.cfg", "screenWidth = 800\r\n", kMostConfigFileBytes,
                       [] {
                           CPConfig config;
                           config.Load("config.cfg");
                           return g_Settings.screenWidth == 800;
                       }},
-        OversizedCase{"Bindings", "Actions.cfg", "go;Go;W;false\r\n", CNInput::kMaxActionsFileSize,
+        OversizedCase{"Bindings", "Actions.cfg", "go;Go;W;false\r\n", kMostActionsFileBytes,
                       [] {
                           CPRefPtr<CNInput> input(new CNInput);
                           return plat::Succeeded(input->LoadActions(CNInput::kActionsFile));
                       }},
-        OversizedCase{"Strings", "data/strings.txt", "hello~Hello\r\n", CPGameData::kMaxStringsFileSize,
+        OversizedCase{"Strings", "data/strings.txt", "hello~Hello\r\n", kMostStringsFileBytes,
                       [] {
                           CPGameData data;
                           data.LoadStrings();
                           return data.GetString("hello") == "Hello";
                       }},
-        OversizedCase{"Level", "data/levels/level1.lvl", "", kMaxLevelFileSize,
+        OversizedCase{"Level", "data/levels/level1.lvl", "", kMostLevelFileBytes,
                       [] {
                           CPFileReader reader(LevelFilePath("level1"));
                           LevelFileData data;
@@ -87,12 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                           const CPRefPtr<CPTexture> texture(new CPTexture);
                           return texture->Load("big.tga");
                       }},
-        OversizedCase{"Wave", "data/sounds/big.wav", "", CNWaveFile::kMaxFileSize,
+        OversizedCase{"Wave", "data/sounds/big.wav", "", kMostWaveFileBytes,
                       [] {
                           const CPRefPtr<CNSound> sound(new CNSound(nullptr, "Data\\Sounds\\big.wav", 0));
                           return sound->IsLoaded();
                       }},
-        OversizedCase{"SoundList", "data/sounds/sounds.dat", "tick;tick.wav\r\n", CNAudio::kMaxSoundListSize,
+        OversizedCase{"SoundList", "data/sounds/sounds.dat", "tick;tick.wav\r\n", kMostSoundListFileBytes,
                       [] {
                           const float volume = CNSound::GetMasterVolume();
                           CNAudio bank;

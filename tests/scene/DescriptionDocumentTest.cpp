@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include "scene/DescriptionDocument.h"
+#include "core/Budgets.h"
 #include "scene/ModelFixture.h"
 #include "scene/XmlNesting.h"
 #include "support/LogCapture.h"
@@ -114,17 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"TwentyThousandDeep", Nested("<a>", "", 20000), "deeper than"},
                       RefusalCase{"ADeepTailAfterEncodedText", "<a>\xC3\xA9</a>" + Nested("<b>", "</b>", 300),
                                   "deeper than"},
-                      RefusalCase{"OneLevelTooDeep", Nested("<a>", "</a>", kMaxDescriptionNesting + 1),
+                      RefusalCase{"OneLevelTooDeep", Nested("<a>", "</a>", kMostDescriptionNestingLevels + 1),
                                   "nest up to 257 deep"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DescriptionLoadTest, ADescriptionAsDeepAsOneCanBeLoads) {
     WriteBytes("data/descriptions/deep.xml",
-               Bytes("\r\n" + Nested("<a x='1'>\r\n", "</a>\r\n", kMaxDescriptionNesting)));
+               Bytes("\r\n" + Nested("<a x='1'>\r\n", "</a>\r\n", kMostDescriptionNestingLevels)));
     WritePlainModel("box.rdf", {PlainTriangle("box")}, "description = deep.xml\n");
     const CPRefPtr<CPGameObject> box = library.LoadModel("box.rdf", 0);
     ASSERT_TRUE(box);
-    EXPECT_EQ(ParsedNesting(box->GetDescription()), kMaxDescriptionNesting);
+    EXPECT_EQ(ParsedNesting(box->GetDescription()), kMostDescriptionNestingLevels);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Render/PTextureBlock.h"
+#include "core/Budgets.h"
 #include "core/Settings.h"
 #include "scene/ModelFixture.h"
 #include "scene/ModelLoad.h"
@@ -163,7 +164,7 @@ TEST_F(MeshLibraryTest, LevelsOfDetailThatFanOutReadEachFileOnceWithinTheBudget)
     LogCapture log;
     const CPRefPtr<CPGameObject> top = library.LoadModel("top.rdf", 0);
     ASSERT_TRUE(top);
-    EXPECT_EQ(ModelsIn(top), static_cast<size_t>(ModelLoad::kMaxModels));
+    EXPECT_EQ(ModelsIn(top), static_cast<size_t>(kMostModelsPerLoad));
     ASSERT_EQ(top->GetLodEntries().size(), 20u);
     EXPECT_EQ(ModelsIn(top->GetLodEntries()[0].object), 21u);
     EXPECT_EQ(top->GetLodEntries()[19].distance, 100) << "an entry past the budget keeps its distance";
@@ -193,7 +194,7 @@ TEST_F(MeshLibraryTest, LargeLevelsOfDetailStopAtTheBudgetOfBytes) {
     LogCapture log;
     const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
     ASSERT_TRUE(model);
-    EXPECT_EQ(ModelsIn(model) - 1, (ModelLoad::kMaxBytes - top) / each + 1);
+    EXPECT_EQ(ModelsIn(model) - 1, (kMostModelFileBytesPerLoad - top) / each + 1);
     EXPECT_TRUE(log.Contains("more than 16777216 bytes"));
 }
 
@@ -288,7 +289,7 @@ TEST_F(MeshLibraryTest, LevelsOfDetailNestOnlySoDeep) {
     for (; model && !model->GetLodEntries().empty(); model = model->GetLodEntries()[0].object) {
         ++depth;
     }
-    EXPECT_EQ(depth, ModelLoad::kMaxNesting);
+    EXPECT_EQ(depth, kMostDetailNestingLevels);
     EXPECT_TRUE(log.Contains("Levels of detail in Data\\Meshes\\n0.rdf nest deeper than 16"));
 }
 

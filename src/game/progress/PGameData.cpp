@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PFileWriter.h"
 #include "core/PLog.h"
@@ -123,7 +124,7 @@ void CPGameData::ResetProgress() {
 void CPGameData::LoadStrings() {
     ResetProgress();
     CPFileReader reader(kStringsPath);
-    reader.LimitSize(kMaxStringsFileSize);
+    reader.LimitSize(kMostStringsFileBytes);
     if (reader.Load() != plat::S_OK) {
         LogMessage(GetLogStream(), 1, "Cannot load %s: no strings", kStringsPath);
         return;

@@ -22,8 +22,6 @@ public:
     static constexpr size_t kMedalCount = 16;
     static constexpr size_t kLevelRecordCount = 30;
     static constexpr int32_t kNoMedal = 4;
-    // A strings file larger than this is damaged and not read.
-    static constexpr uint64_t kMaxStringsFileSize = 4 << 20;
 
     using ScoreTable = std::array<ScoreRecord, kScoreTableSize>;
 

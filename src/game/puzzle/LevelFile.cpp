@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Budgets.h"
 #include "core/LittleEndian.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
@@ -183,7 +184,7 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 }  // namespace
 
 bool ReadLevelFile(CPFileReader& reader, LevelFileData& data) {
-    reader.LimitSize(kMaxLevelFileSize);
+    reader.LimitSize(kMostLevelFileBytes);
     if (plat::Failed(reader.Load())) {
         return Fail(reader, "cannot be read");
     }

@@ -28,9 +28,6 @@ struct LevelFileData {
     std::vector<SplineRecord> Paths;
 };
 
-// No level file is larger; one that is, is damaged and not read.
-constexpr uint64_t kMaxLevelFileSize = 16 << 20;
-
 // Reads a whole level file from the reader's start. Every count and length
 // is checked against the bytes left; a short or corrupt file, or one larger
 // than a level can be, gives false with one log line, and data is then left

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Render/PRender.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/TextUtils.h"
@@ -30,11 +31,6 @@
 #include "scene/PMeshLibrary.h"
 
 namespace {
-
-// A fire and the fires its launch makes in turn (a bonus's appear effect,
-// an explosion's debris): nested this deep, and this many launches in all.
-constexpr int32_t kMostFireDepth = 16;
-constexpr int32_t kMostLaunchesPerFire = 1024;
 
 CPWeaponsSystem* g_WeaponsSystem = nullptr;
 

@@ -23,12 +23,6 @@ class ShotWorld;
 class CPWeaponsSystem : public CPTask {
 public:
     static constexpr int32_t kOrderKey = 390;
-    // Objects the live shots carry at once, at most: a shot counts itself
-    // and its parts (sprites, gibs, model parts), so some eight thousand
-    // bare shots, or a thousand explosions of five sprites. Shots that never
-    // end on their own (simple shots, long flip-books) fired again and again
-    // would otherwise pile up until the level stops.
-    static constexpr int32_t kMostLiveShotObjects = 8192;
 
     CPWeaponsSystem();
     ~CPWeaponsSystem() override;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
 #include "core/TextUtils.h"
@@ -23,7 +24,7 @@ const FfmpegLibrary& Ff() { return *FfmpegLibrary::Get(); }
 // data says on the way.
 AVDictionary* DecoderOptions() {
     AVDictionary* options = nullptr;
-    Ff().av_dict_set(&options, "max_pixels", std::to_string(MediaStream::kMaxSide * MediaStream::kMaxSide).c_str(), 0);
+    Ff().av_dict_set(&options, "max_pixels", std::to_string(kMostVideoSidePixels * kMostVideoSidePixels).c_str(), 0);
     return options;
 }
 
@@ -43,7 +44,7 @@ AVCodecContext* OpenDecoder(const AVStream& stream) {
 }
 
 bool FitsPicture(int width, int height) {
-    return width <= MediaStream::kMaxSide && height <= MediaStream::kMaxSide;
+    return width <= kMostVideoSidePixels && height <= kMostVideoSidePixels;
 }
 
 // A header may promise a size before anything is decoded.
@@ -52,7 +53,7 @@ bool StreamsFitPicture(const AVFormatContext& format, const char* path) {
         const AVCodecParameters& stream = *format.streams[i]->codecpar;
         if (stream.codec_type == AVMEDIA_TYPE_VIDEO && !FitsPicture(stream.width, stream.height)) {
             LogMessage(GetLogStream(), 0, "Video %s is damaged: %d x %d pictures, larger than a video can be (%d)",
-                       ClipForLog(path).c_str(), stream.width, stream.height, MediaStream::kMaxSide);
+                       ClipForLog(path).c_str(), stream.width, stream.height, kMostVideoSidePixels);
             return false;
         }
     }
@@ -235,7 +236,7 @@ bool MediaStream::TakeSound(const AVFrame& frame) {
     const auto format = static_cast<AVSampleFormat>(frame.format);
     const int channels = frame.ch_layout.nb_channels;
     const uint64_t samples = static_cast<uint64_t>(std::max(frame.nb_samples, 0)) * std::max(channels, 0);
-    if (samples > kMaxSoundSamples - sound_.size()) {
+    if (samples > kMostVideoSoundSamples - sound_.size()) {
         return false;
     }
     for (int i = 0; i < frame.nb_samples; ++i) {
@@ -256,7 +257,7 @@ void MediaStream::DecodeSound(const char* path) {
     }
     const int channels = sound->ch_layout.nb_channels;
     if (channels >= 1 && channels <= 2 && sound->sample_rate > 0) {
-        bool fits = PromisedSamples(*format_->streams[index], *sound) <= kMaxSoundSamples;
+        bool fits = PromisedSamples(*format_->streams[index], *sound) <= kMostVideoSoundSamples;
         const auto drain = [&] {
             while (fits && Ff().avcodec_receive_frame(sound, frame_) >= 0) {
                 fits = TakeSound(*frame_);
@@ -277,7 +278,7 @@ void MediaStream::DecodeSound(const char* path) {
             LogMessage(GetLogStream(), 0,
                        "Video %s: its sound track is longer than a video's may be (%zu samples); it plays without "
                        "sound",
-                       ClipForLog(path).c_str(), kMaxSoundSamples);
+                       ClipForLog(path).c_str(), kMostVideoSoundSamples);
             sound_ = std::vector<int16_t>();
         }
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "platform/PlatError.h"
 #include "platform/audio/SoundTypes.h"
 
@@ -28,18 +29,11 @@ struct Picture {
 // protocols.
 class MediaStream {
 public:
-    // No video is wider or taller: its picture texture, the next power of
-    // two above, is then as large as the renderer makes.
-    static constexpr int kMaxSide = 4096;
-    // No sound track holds more 16-bit samples: 64 MiB, six minutes of
-    // 44.1 kHz stereo. A longer one, by its header or once decoded, is
-    // refused with a log line, and the video plays without sound.
-    static constexpr size_t kMaxSoundSamples = size_t{32} << 20;
 
     // The file at a game path (either separator, names matched ignoring
     // case). VFW_E_NOT_FOUND when there is no such file, VFW_E_UNKNOWN_FILE_TYPE
     // when it holds no video that can be decoded, or one larger than
-    // kMaxSide (refused, with a log line, before a picture is made).
+    // kMostVideoSidePixels (refused, with a log line, before a picture is made).
     static HRESULT Open(const char* path, bool withSound, std::unique_ptr<MediaStream>& stream);
 
     ~MediaStream();

@@ -8,6 +8,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/Budgets.h"
 #include "core/Settings.h"
 #include "game/puzzle/LevelDescription.h"
 #include "game/puzzle/LevelFiles.h"
@@ -57,10 +58,10 @@ TEST_F(LevelLoad, TheGoldenLevelLoadsAndOneLeftRollWinsIt) {
 // most; a larger one is refused unread and the level loads without it.
 TEST_F(LevelLoad, APathFileLargerThanALevelFileIsLeftUnread) {
     WriteBytes("data/spline.spl", Bytes("x"));
-    std::filesystem::resize_file("data/spline.spl", CPSpline::kMaxFileSize + 1);
+    std::filesystem::resize_file("data/spline.spl", kMostSplineFileBytes + 1);
     const AllocationWatch watch;
     ASSERT_TRUE(Load(GoldenLevelBytes()));
-    EXPECT_LT(watch.Largest(), CPSpline::kMaxFileSize);
+    EXPECT_LT(watch.Largest(), kMostSplineFileBytes);
     EXPECT_FALSE(level->PathSpline);
     EXPECT_TRUE(log.Contains("File data\\spline.spl is damaged"));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "WeaponsFixture.h"
+#include "core/Budgets.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_P(ParticleBudgetTest, LiveParticlesStopAtTheBudgetWithOneLogLine) {
     for (int pass = 0; pass < c.passes; ++pass) {
         GamePass(c.weapon, c.firesPerPass);
     }
-    EXPECT_EQ(LiveParticles(), static_cast<size_t>(CPParticlesManager::kMostLiveParticles));
+    EXPECT_EQ(LiveParticles(), static_cast<size_t>(kMostLiveParticles));
     EXPECT_EQ(CountLines(log, "not spawned"), 1u) << "one line for the whole episode";
 }
 
@@ -103,7 +104,7 @@ TEST_F(LiveBudgetTest, ParticlesRefusedAgainAfterTheBudgetFreedUpLogAgain) {
     ASSERT_TRUE(Load("sp sparks spark;10000;0.1;10;30;1;0.5;none\n"));
     LogCapture log;
     GamePass("sp", 21);
-    EXPECT_EQ(LiveParticles(), static_cast<size_t>(CPParticlesManager::kMostLiveParticles));
+    EXPECT_EQ(LiveParticles(), static_cast<size_t>(kMostLiveParticles));
     for (int pass = 0; pass < 3; ++pass) {
         Pass(0.5f);
         particles_->Update();
@@ -114,7 +115,7 @@ TEST_F(LiveBudgetTest, ParticlesRefusedAgainAfterTheBudgetFreedUpLogAgain) {
     EXPECT_EQ(CountLines(log, "not spawned"), 1u);
 
     GamePass("sp", 21);
-    EXPECT_EQ(LiveParticles(), static_cast<size_t>(CPParticlesManager::kMostLiveParticles));
+    EXPECT_EQ(LiveParticles(), static_cast<size_t>(kMostLiveParticles));
     EXPECT_EQ(CountLines(log, "not spawned"), 2u);
 }
 
@@ -127,7 +128,7 @@ TEST_F(LiveBudgetTest, LiveShotsStopAtTheBudgetWithOneLogLine) {
     for (int pass = 0; pass < 9; ++pass) {
         GamePass("chip", 1000);
     }
-    EXPECT_EQ(weapons_->GetLiveShots().size(), static_cast<size_t>(CPWeaponsSystem::kMostLiveShotObjects));
+    EXPECT_EQ(weapons_->GetLiveShots().size(), static_cast<size_t>(kMostLiveShotObjects));
     EXPECT_EQ(CountLines(log, "not fired: the live shots"), 1u) << "one line for the whole episode";
 
     weapons_->ClearShots();
@@ -158,8 +159,8 @@ TEST_F(LiveBudgetTest, ShotsCountWithTheObjectsTheyCarry) {
             pending.push_back(child.Get());
         }
     }
-    EXPECT_LE(objects, static_cast<size_t>(CPWeaponsSystem::kMostLiveShotObjects));
-    EXPECT_GT(objects + 100, static_cast<size_t>(CPWeaponsSystem::kMostLiveShotObjects)) << "filled to within a shot";
+    EXPECT_LE(objects, static_cast<size_t>(kMostLiveShotObjects));
+    EXPECT_GT(objects + 100, static_cast<size_t>(kMostLiveShotObjects)) << "filled to within a shot";
     EXPECT_EQ(CountLines(log, "not fired: the live shots"), 1u);
 }
 

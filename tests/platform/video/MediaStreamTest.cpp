@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "VideoFile.h"
+#include "core/Budgets.h"
 #include "platform/audio/MusicTypes.h"
 #include "platform/video/MediaStream.h"
 #include "support/AllocationWatch.h"
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tracks, SoundTrackTest,
     ::testing::Values(SoundTrack{"ThirtySecondsOfSilence", 10, true},
                       SoundTrack{"JustPastWhatAVideosMayHold",
-                                 static_cast<int>(MediaStream::kMaxSoundSamples / (2 * VideoWriter::kSilenceFrame)) + 1,
+                                 static_cast<int>(kMostVideoSoundSamples / (2 * VideoWriter::kSilenceFrame)) + 1,
                                  false}),
     [](const ::testing::TestParamInfo<SoundTrack>& info) { return std::string(info.param.name); });
 

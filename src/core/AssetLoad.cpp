@@ -1,0 +1,93 @@
+#include "core/AssetLoad.h"
+
+#include "core/Budgets.h"
+#include "core/PFileReader.h"
+#include "core/PLog.h"
+#include "core/PathResolver.h"
+#include "core/ReadFailure.h"
+
+namespace {
+
+AssetLoad* gCurrentLoad = nullptr;
+
+struct KindText {
+    uint64_t budget;
+    const char* unit;
+};
+
+// Indexed by AssetLoad::Kind.
+constexpr KindText kKinds[AssetLoad::kKindCount] = {
+    {kMostFileBytesPerLoad, "bytes of files"},
+    {kMostModelsPerLevelLoad, "models"},
+    {kMostVerticesPerLoad, "vertices"},
+    {kMostTexelsPerLoad, "texels"},
+    {kMostAnimationKeysPerLoad, "animation keys"},
+    {kMostSpritesPerLoad, "sprites"},
+    {kMostCloudsPerLoad, "clouds"},
+    {kMostPuffsPerLoad, "puffs"},
+    {kMostSampleBytesPerLoad, "bytes of samples"},
+};
+
+}  // namespace
+
+AssetLoad::Scope::Scope(const std::string& what) {
+    if (gCurrentLoad == nullptr) {
+        owned_.reset(new AssetLoad(what));
+        gCurrentLoad = owned_.get();
+    }
+    load_ = gCurrentLoad;
+}
+
+AssetLoad::Scope::~Scope() {
+    if (owned_) {
+        gCurrentLoad = nullptr;
+    }
+}
+
+AssetLoad* AssetLoad::Current() { return gCurrentLoad; }
+
+std::string AssetLoad::KeyOf(const std::string& path) { return PathKey(path); }
+
+std::shared_ptr<const AssetLoad::File> AssetLoad::Read(const std::string& path, const std::string& what,
+                                                       uint64_t maxBytes) {
+    std::shared_ptr<const File>& slot = files_[KeyOf(path)];
+    if (slot) {
+        return slot;
+    }
+    auto file = std::make_shared<File>();
+    CPFileReader reader(path);
+    reader.LimitSize(maxBytes);
+    file->read = reader.Load() == plat::S_OK;
+    file->path = reader.GetPath();
+    file->tooLarge = reader.IsTooLarge();
+    if (file->read && Take(Kind::FileBytes, reader.GetLength(), file->path)) {
+        file->bytes.assign(reader.GetData(), reader.GetData() + reader.GetLength());
+    } else if (file->read) {
+        file->read = false;
+    } else if (!file->tooLarge) {
+        LogReadFailure(what, file->path);
+    }
+    slot = std::move(file);
+    return slot;
+}
+
+bool AssetLoad::Take(Kind kind, uint64_t count, const std::string& file) {
+    const size_t index = Index(kind);
+    const uint64_t budget = kKinds[index].budget;
+    if (count <= budget - taken_[index]) {
+        taken_[index] += count;
+        return true;
+    }
+    if (!refused_[index]) {
+        refused_[index] = true;
+        LogMessage(GetLogStream(), 0, "%s makes more than %llu %s; %s and what it would make past that are left out",
+                   what_.c_str(), static_cast<unsigned long long>(budget), kKinds[index].unit, file.c_str());
+    }
+    return false;
+}
+
+uint64_t AssetLoad::Budget(Kind kind) { return kKinds[Index(kind)].budget; }
+
+bool AssetLoad::FirstTime(const std::string& set, const std::string& path) {
+    return seen_.insert(set + '\n' + KeyOf(path)).second;
+}

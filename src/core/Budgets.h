@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The bounds that keep a small or hostile data file, or a busy level, from
+// costing minutes or gigabytes: what one file may hold, what one load may
+// make, what may live at once and what one pass may carry out. Each name
+// says its unit.
+
+// Files read whole: a larger one is damaged and refused unread.
+inline constexpr uint64_t kMostConfigFileBytes = 1 << 20;
+inline constexpr size_t kMostConfigLineChars = 1023;
+inline constexpr uint64_t kMostActionsFileBytes = 1 << 20;
+inline constexpr uint64_t kMostStringsFileBytes = 4 << 20;
+inline constexpr uint64_t kMostLevelFileBytes = 16 << 20;
+// As large as a level file, which holds the same records and more.
+inline constexpr uint64_t kMostSplineFileBytes = kMostLevelFileBytes;
+inline constexpr uint64_t kMostSaveSlotBytes = 1 << 20;
+inline constexpr uint64_t kMostSoundListFileBytes = 1 << 20;
+// A sound buffer holds at most 0x0FFFFFFF bytes of samples; a wave larger
+// than that and room for its chunks is damaged.
+inline constexpr uint64_t kMostWaveFileBytes = uint64_t{0x0FFFFFFF} + (1 << 20);
+
+// A description is a small file of settings; one larger than this, or
+// nesting its elements deeper, is taken for damaged and never reaches the
+// XML parser, which would take time and stack in proportion.
+inline constexpr uint64_t kMostDescriptionBytes = 64 << 10;
+inline constexpr int32_t kMostDescriptionNestingLevels = 256;
+
+// What one model load makes: models, its own included, the bytes of
+// descriptions and mesh files they are built from (the model that passes it
+// is still finished), and levels of detail within levels of detail.
+inline constexpr int32_t kMostModelsPerLoad = 256;
+inline constexpr uint64_t kMostModelFileBytesPerLoad = 16 << 20;
+inline constexpr int32_t kMostDetailNestingLevels = 16;
+
+// Three 16-bit indexed vertices per path node must fit one index range.
+inline constexpr int32_t kMostPathNodes = 65535 / 3;
+
+// The sky dome's segments (its vertices and indices must fit the sky's
+// fixed buffers), its bodies, and the puffs of one cloud file, one layer
+// however often its clouds are named, and the whole sky. The game's clouds
+// have a handful each.
+inline constexpr int32_t kMostSkySegments = 200;
+inline constexpr int32_t kMostSkyBodies = 16;
+inline constexpr int32_t kMostPuffsPerCloud = 65536;
+inline constexpr size_t kMostPuffsPerLayer = 65536;
+inline constexpr size_t kMostPuffsPerSky = 4 * kMostPuffsPerLayer;
+
+// The bytes of samples one sound list holds: about six minutes of 44.1 kHz
+// 16-bit stereo, far more than a game's sound effects take.
+inline constexpr uint64_t kMostSoundListSampleBytes = uint64_t{64} << 20;
+// A video's sound track in 16-bit samples (64 MiB, six minutes of 44.1 kHz
+// stereo); a longer one is refused and the video plays without sound.
+inline constexpr size_t kMostVideoSoundSamples = size_t{32} << 20;
+// A video picture's side: its texture, the next power of two above, is then
+// as large as the renderer makes.
+inline constexpr int kMostVideoSidePixels = 4096;
+
+// Particles alive at once: twenty launches of a full burst. Counts multiply
+// (debris fanning out into bursts, bursts fired every pass, particles that
+// live a day), so a spawn past it is refused.
+inline constexpr int32_t kMostLiveParticles = 200000;
+// Objects the live shots carry at once: a shot counts itself and its parts
+// (sprites, gibs, model parts), so some eight thousand bare shots, or a
+// thousand explosions of five sprites.
+inline constexpr int32_t kMostLiveShotObjects = 8192;
+
+// A fire and the fires its launch makes in turn (a bonus's appear effect, an
+// explosion's debris): nested this deep, and this many launches in all.
+inline constexpr int32_t kMostFireDepth = 16;
+inline constexpr int32_t kMostLaunchesPerFire = 1024;
+// A pass far longer than an emitter's interval (the process stopped for
+// days) spawns no more than a second's worth of one emitter at the shortest
+// interval; a system of more emitters emits that much less often.
+inline constexpr size_t kMostSpawnsPerPass = 1000;
+// A pass far longer than an animation's keys takes no more steps than this
+// and drops the time beyond.
+inline constexpr int32_t kMostAnimationStepsPerPass = 256;
+
+// What one load of game data makes: a level's from InitLevel to its end, or
+// a loader's own where no level loads (the fonts, the particle definitions,
+// a script's model). Counted where each is made, and each kind past its
+// budget refused with one log line a load. The game's own levels make a
+// small part of each.
+inline constexpr uint64_t kMostFileBytesPerLoad = uint64_t{256} << 20;
+inline constexpr uint64_t kMostModelsPerLevelLoad = 8192;
+inline constexpr uint64_t kMostVerticesPerLoad = uint64_t{4} << 20;
+inline constexpr uint64_t kMostTexelsPerLoad = uint64_t{64} << 20;
+inline constexpr uint64_t kMostAnimationKeysPerLoad = uint64_t{1} << 20;
+inline constexpr uint64_t kMostSpritesPerLoad = 65536;
+inline constexpr uint64_t kMostCloudsPerLoad = 65536;
+inline constexpr uint64_t kMostPuffsPerLoad = kMostPuffsPerSky;
+inline constexpr uint64_t kMostSampleBytesPerLoad = uint64_t{128} << 20;
