@@ -1,7 +1,8 @@
 // Parsing a model description from arbitrary bytes: no crash, no hang; a
 // node finds the section of its own name, else that of its name without
-// its number (as "wheel" serves "wheel12" and "wheel_3"), else a new empty
-// section of its own name.
+// its number (as "wheel" serves "wheel12" and "wheel_3"), else an empty
+// section; finding one changes nothing in the description, which every
+// model built from it shares.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace {
 
 // The first of the names that has a section, or null.
-const ModelDescription::Section* FirstKnown(ModelDescription& description, const std::vector<std::string>& names) {
+const ModelDescription::Section* FirstKnown(const ModelDescription& description, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         if (description.HasSection(name)) {
             return &description.SectionNamed(name);
@@ -25,7 +26,7 @@ const ModelDescription::Section* FirstKnown(ModelDescription& description, const
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ModelDescription description(data, static_cast<int32_t>(size));
+    const ModelDescription description(data, static_cast<int32_t>(size));
     // Section names are lower case; the mesh entry, a name of the input,
     // stands for a section name here.
     std::string base = description.GetMeshSpec();
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::vector<std::string>& names : nodes) {
         const ModelDescription::Section* const expected = FirstKnown(description, names);
         const ModelDescription::Section* const found = &description.SectionFor(names[0]);
-        Check(expected != nullptr ? found == expected : found == &description.SectionNamed(names[0]) && found->empty());
+        Check(expected != nullptr ? found == expected : found->empty() && !description.HasSection(names[0]));
     }
     return 0;
 }

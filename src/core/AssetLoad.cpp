@@ -1,10 +1,14 @@
 #include "core/AssetLoad.h"
 
+#include <algorithm>
+
 #include "core/Budgets.h"
+#include "core/PFileFinder.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
 #include "core/ReadFailure.h"
+#include "core/TextUtils.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ struct KindText {
 constexpr KindText kKinds[AssetLoad::kKindCount] = {
     {kMostFileBytesPerLoad, "bytes of files"},
     {kMostModelsPerLevelLoad, "models"},
+    {kMostModelFileBytesPerLoad, "bytes of model files built from"},
     {kMostVerticesPerLoad, "vertices"},
     {kMostTexelsPerLoad, "texels"},
     {kMostAnimationKeysPerLoad, "animation keys"},
@@ -29,6 +34,12 @@ constexpr KindText kKinds[AssetLoad::kKindCount] = {
 };
 
 }  // namespace
+
+AssetLoad::AssetLoad(const std::string& what) : what_(what) {
+    for (size_t i = 0; i < kKindCount; ++i) {
+        budgets_[i] = kKinds[i].budget;
+    }
+}
 
 AssetLoad::Scope::Scope(const std::string& what) {
     if (gCurrentLoad == nullptr) {
@@ -73,7 +84,7 @@ std::shared_ptr<const AssetLoad::File> AssetLoad::Read(const std::string& path, 
 
 bool AssetLoad::Take(Kind kind, uint64_t count, const std::string& file) {
     const size_t index = Index(kind);
-    const uint64_t budget = kKinds[index].budget;
+    const uint64_t budget = budgets_[index];
     if (count <= budget - taken_[index]) {
         taken_[index] += count;
         return true;
@@ -87,6 +98,27 @@ bool AssetLoad::Take(Kind kind, uint64_t count, const std::string& file) {
 }
 
 uint64_t AssetLoad::Budget(Kind kind) { return kKinds[Index(kind)].budget; }
+
+void AssetLoad::LowerBudget(Kind kind, uint64_t budget) {
+    uint64_t& kept = budgets_[Index(kind)];
+    kept = std::min(kept, budget);
+}
+
+bool AssetLoad::Exists(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
+    const auto [entry, added] = folders_.try_emplace(KeyOf(folder));
+    std::unordered_set<std::string>& names = entry->second;
+    if (added) {
+        CPFileFinder finder(folder.empty() ? std::string("*.*") : folder + "\\*.*");
+        for (bool found = finder.First() == plat::S_OK; found; found = finder.Next()) {
+            std::string name = finder.GetFoundName();
+            names.insert(ToLowerText(name));
+        }
+    }
+    std::string name = path.substr(cut == std::string::npos ? 0 : cut + 1);
+    return names.count(ToLowerText(name)) != 0;
+}
 
 bool AssetLoad::FirstTime(const std::string& set, const std::string& path) {
     return seen_.insert(set + '\n' + KeyOf(path)).second;

@@ -7,6 +7,7 @@
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // What one load of game data shares: a level's load from InitLevel to its
@@ -22,8 +23,9 @@
 class AssetLoad {
 public:
     enum class Kind {
-        FileBytes,      // bytes of distinct files read
-        Models,         // models built, levels of detail included
+        FileBytes,       // bytes of distinct files read
+        Models,          // models built, levels of detail included
+        ModelFileBytes,  // bytes models are built from, a file once for each model built from it
         Vertices,       // mesh, sprite and sky vertices
         Texels,         // decoded texture texels
         AnimationKeys,  // keys of part animations
@@ -69,14 +71,21 @@ public:
     // What make(file) builds from the file at path, built once a load for
     // each T and shared by every user of the load; make sees the file read
     // as Read does.
+    // make may return the T or a shared pointer to it.
     template <class T, class Make>
-    std::shared_ptr<const T> Parsed(const std::string& path, const std::string& what, Make&& make) {
+    std::shared_ptr<const T> Parsed(const std::string& path, const std::string& what, Make&& make,
+                                    uint64_t maxBytes = UINT32_MAX) {
         std::shared_ptr<const void>& slot = parsed_[{std::type_index(typeid(T)), KeyOf(path)}];
         if (!slot) {
-            slot = std::make_shared<const T>(make(*Read(path, what)));
+            slot = Shared<T>(make(*Read(path, what, maxBytes)));
         }
         return std::static_pointer_cast<const T>(slot);
     }
+
+    // Whether a file or folder of that name is on disk, as the file lookup
+    // finds it; each folder is listed once a load, however many names in it
+    // are asked after.
+    bool Exists(const std::string& path);
 
     // Counts count of kind made for file: false, and nothing counted, when
     // it would pass the kind's budget. The first refusal of each kind in the
@@ -84,6 +93,9 @@ public:
     bool Take(Kind kind, uint64_t count, const std::string& file);
     uint64_t Taken(Kind kind) const { return taken_[Index(kind)]; }
     static uint64_t Budget(Kind kind);
+    // A smaller budget for this load alone, so a test reaches it with a
+    // few small files.
+    void LowerBudget(Kind kind, uint64_t budget);
 
     // Whether a name has been seen in this load under the lookup's key:
     // true the first time for each key and set (a warning given once a load).
@@ -92,9 +104,17 @@ public:
     const std::string& What() const { return what_; }
 
 private:
-    explicit AssetLoad(const std::string& what) : what_(what) {}
+    explicit AssetLoad(const std::string& what);
     static size_t Index(Kind kind) { return static_cast<size_t>(kind); }
     static std::string KeyOf(const std::string& path);
+    template <class T>
+    static std::shared_ptr<const T> Shared(T&& value) {
+        return std::make_shared<const T>(std::move(value));
+    }
+    template <class T>
+    static std::shared_ptr<const T> Shared(std::shared_ptr<const T> value) {
+        return value;
+    }
 
     struct ParsedKey {
         std::type_index type;
@@ -110,6 +130,9 @@ private:
     std::string what_;
     std::unordered_map<std::string, std::shared_ptr<const File>> files_;
     std::unordered_map<ParsedKey, std::shared_ptr<const void>, ParsedKeyHash> parsed_;
+    // Lower-cased names of each folder listed, by the folder's key.
+    std::unordered_map<std::string, std::unordered_set<std::string>> folders_;
+    std::array<uint64_t, kKindCount> budgets_;
     std::array<uint64_t, kKindCount> taken_{};
     std::array<bool, kKindCount> refused_{};
     std::unordered_set<std::string> seen_;

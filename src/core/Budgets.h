@@ -28,11 +28,9 @@ inline constexpr uint64_t kMostWaveFileBytes = uint64_t{0x0FFFFFFF} + (1 << 20);
 inline constexpr uint64_t kMostDescriptionBytes = 64 << 10;
 inline constexpr int32_t kMostDescriptionNestingLevels = 256;
 
-// What one model load makes: models, its own included, the bytes of
-// descriptions and mesh files they are built from (the model that passes it
-// is still finished), and levels of detail within levels of detail.
+// What one model makes with its levels of detail: models, its own
+// included, and levels of detail within levels of detail.
 inline constexpr int32_t kMostModelsPerLoad = 256;
-inline constexpr uint64_t kMostModelFileBytesPerLoad = 16 << 20;
 inline constexpr int32_t kMostDetailNestingLevels = 16;
 
 // Three 16-bit indexed vertices per path node must fit one index range.
@@ -86,6 +84,9 @@ inline constexpr int32_t kMostAnimationStepsPerPass = 256;
 // small part of each.
 inline constexpr uint64_t kMostFileBytesPerLoad = uint64_t{256} << 20;
 inline constexpr uint64_t kMostModelsPerLevelLoad = 8192;
+// The bytes of descriptions and mesh files models are built from, a file
+// counted again for each model built from it.
+inline constexpr uint64_t kMostModelFileBytesPerLoad = 16 << 20;
 inline constexpr uint64_t kMostVerticesPerLoad = uint64_t{4} << 20;
 inline constexpr uint64_t kMostTexelsPerLoad = uint64_t{64} << 20;
 inline constexpr uint64_t kMostAnimationKeysPerLoad = uint64_t{1} << 20;

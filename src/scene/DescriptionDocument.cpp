@@ -33,12 +33,17 @@ bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
     if (reader.Load() != plat::S_OK) {
         return false;
     }
-    std::string text = ParserText(reader.GetData(), reader.GetLength());
+    return ParseDescriptionDocument(reader.GetPath(), reader.GetData(), reader.GetLength(), document);
+}
+
+bool ParseDescriptionDocument(const std::string& path, const uint8_t* data, uint32_t size, TiXmlDocument& document) {
+    document.Clear();
+    std::string text = ParserText(data, size);
     const int32_t nesting = XmlNestingBound(text);
     if (nesting > kMostDescriptionNestingLevels) {
         LogMessage(GetLogStream(), 0,
                    "Description %s is damaged: its elements nest up to %d deep, deeper than a description can (%d)",
-                   reader.GetPath().c_str(), nesting, kMostDescriptionNestingLevels);
+                   path.c_str(), nesting, kMostDescriptionNestingLevels);
         return false;
     }
     // The parser reads a multi-byte character whole, even one cut by the end.
@@ -49,7 +54,7 @@ bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
         return false;
     }
     // Readers name the file in what they log.
-    document.SetValue(reader.GetPath());
+    document.SetValue(path);
     return true;
 }
 

@@ -10,6 +10,8 @@
 // XML) the document is left empty; a refusal for size or depth is logged
 // with the file. A loaded document's value is the file's path.
 bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document);
+// The same from the bytes of the file at path, read already.
+bool ParseDescriptionDocument(const std::string& path, const uint8_t* data, uint32_t size, TiXmlDocument& document);
 
 // The attribute of the element as a float; false, leaving value, when there
 // is no such element or attribute or it is no number that stays finite as a

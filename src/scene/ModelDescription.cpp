@@ -6,6 +6,8 @@
 
 namespace {
 
+const ModelDescription::Section kNoSection;
+
 // The token after the first "=", or empty.
 std::string SecondToken(const std::vector<std::string>& tokens) { return tokens.size() > 1 ? tokens[1] : ""; }
 
@@ -62,7 +64,7 @@ bool ModelDescription::TakeModelKey(const std::string& key, const std::string& v
     return true;
 }
 
-ModelDescription::Section& ModelDescription::SectionFor(const std::string& nodeName) {
+const ModelDescription::Section& ModelDescription::SectionFor(const std::string& nodeName) const {
     for (const std::string& name :
          {nodeName, WithoutTrailing(nodeName, "0123456789"), WithoutTrailing(nodeName, "0123456789_")}) {
         const auto found = sections_.find(name);
@@ -70,5 +72,10 @@ ModelDescription::Section& ModelDescription::SectionFor(const std::string& nodeN
             return found->second;
         }
     }
-    return sections_[nodeName];
+    return kNoSection;
+}
+
+const ModelDescription::Section& ModelDescription::SectionNamed(const std::string& name) const {
+    const auto found = sections_.find(name);
+    return found != sections_.end() ? found->second : kNoSection;
 }

@@ -26,11 +26,12 @@ public:
     const std::string& GetShadowTextures() const { return shadowTextures_; }
 
     // The section of a node: its own name, else the name without trailing
-    // digits, else without trailing digits and underscores; a new empty
-    // section under the name when none exists.
-    Section& SectionFor(const std::string& nodeName);
-    // The section of exactly that name, made empty when missing.
-    Section& SectionNamed(const std::string& name) { return sections_[name]; }
+    // digits, else without trailing digits and underscores; an empty one
+    // when none exists. A description once parsed never changes, so every
+    // model built from it shares it.
+    const Section& SectionFor(const std::string& nodeName) const;
+    // The section of exactly that name, empty when missing.
+    const Section& SectionNamed(const std::string& name) const;
     bool HasSection(const std::string& name) const { return sections_.count(name) != 0; }
 
 private:

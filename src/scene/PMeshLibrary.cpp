@@ -6,7 +6,6 @@
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "core/CheckedNumber.h"
-#include "core/PFileFinder.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
@@ -14,6 +13,7 @@
 #include "core/TextUtils.h"
 #include "scene/MeshFileReads.h"
 #include "scene/ModelLoad.h"
+#include "scene/PartAnimationFile.h"
 #include "scene/PAnimatedObject.h"
 #include "scene/PAnimation.h"
 #include "scene/PAnimationRegistry.h"
@@ -46,8 +46,6 @@ constexpr uint32_t kP3dNodeSize = kNodeWord + kNameField + kTransformSize + Mesh
 constexpr uint32_t kAnimatedNodeSize = kNameField + kTransformSize + 2 * MeshCollisionRecord::kFileSize + 2 * 4 + 2 * 4;
 // A name and twelve floats.
 constexpr uint32_t kLocatorSize = 4 + 12 * 4;
-constexpr uint32_t kPartRecordSize = 4 + 4;
-constexpr uint32_t kPartKeySize = 13 * 4;
 
 std::string Part(const std::vector<std::string>& parts, size_t index) {
     return index < parts.size() ? parts[index] : std::string();
@@ -111,11 +109,6 @@ CPBoundingVolume VertexVolume(const std::vector<CPVertex>& vertices) {
     return CPBoundingVolume((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
 }
 
-bool ExistsOnDisk(const std::string& path) {
-    CPFileFinder finder(path);
-    return finder.First() == plat::S_OK;
-}
-
 // Locators are read so the file is used whole; nothing takes their places.
 // False when they do not read whole.
 bool SkipLocators(CPFileReader& reader) {
@@ -165,20 +158,24 @@ CPRefPtr<CPGameObject> CPMeshLibrary::LoadPart(const std::string& name, int32_t 
     if (!load_->MayBuild(name)) {
         return nullptr;
     }
-    const ModelLoad::File& file = load_->Read("Data\\Meshes\\" + name, "Model " + name);
-    if (!file.read) {
+    const std::string path = "Data\\Meshes\\" + name;
+    const std::shared_ptr<const AssetLoad::File> file = load_->Read(path, "Model " + name);
+    if (!file->read) {
         shadowTextures_.active = false;
         return name == kFallbackModel ? nullptr : LoadPart(kFallbackModel, layerOffset);
     }
-    ModelDescription description = load_->Description(file);
+    if (!load_->BuildsFrom(*file)) {
+        return nullptr;
+    }
+    const std::shared_ptr<const ModelDescription> description = load_->Description(path, "Model " + name);
     load_->Enter(name);
-    CPRefPtr<CPGameObject> root = Build(name, description, layerOffset);
+    CPRefPtr<CPGameObject> root = Build(name, *description, layerOffset);
     load_->Leave();
     shadowTextures_.active = false;
     return root;
 }
 
-CPRefPtr<CPGameObject> CPMeshLibrary::Build(const std::string& name, ModelDescription& description,
+CPRefPtr<CPGameObject> CPMeshLibrary::Build(const std::string& name, const ModelDescription& description,
                                             int32_t layerOffset) {
     if (!description.GetShadowTextures().empty()) {
         const std::vector<std::string> parts = CPTokenizer::Split(description.GetShadowTextures(), ",", true);
@@ -202,20 +199,23 @@ CPRefPtr<CPGameObject> CPMeshLibrary::Build(const std::string& name, ModelDescri
     return root;
 }
 
-CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, ModelDescription& description,
+CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, const ModelDescription& description,
                                                      int32_t layerOffset) {
     currentMeshName_ = description.GetMeshSpec();
     ToLowerText(currentMeshName_);
     const bool p3d = EndsWith(currentMeshName_, "p3d");
-    const ModelLoad::File& file =
+    const std::shared_ptr<const AssetLoad::File> file =
         load_->Read("Data\\Meshes\\" + description.GetMeshSpec(), "Model " + name + ", its mesh");
     CPRefPtr<CPGameObject> root;
-    if (file.read) {
-        CPFileReader reader(file.path, file.bytes);
+    if (file->read && load_->BuildsFrom(*file)) {
+        CPFileReader reader(file->path, file->bytes);
+        vertices_ = 0;
         root = ReadMeshRoots(reader, name, p3d, description, layerOffset);
         if (!root) {
-            LogMessage(GetLogStream(), 0, "Mesh file %s is damaged; model %s is left out", file.path.c_str(),
+            LogMessage(GetLogStream(), 0, "Mesh file %s is damaged; model %s is left out", file->path.c_str(),
                        name.c_str());
+        } else if (!load_->Assets().Take(AssetLoad::Kind::Vertices, vertices_, file->path)) {
+            root = nullptr;
         }
     }
     if (root) {
@@ -229,7 +229,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, Mo
 }
 
 CPRefPtr<CPGameObject> CPMeshLibrary::ReadMeshRoots(CPFileReader& reader, const std::string& name, bool p3d,
-                                                    ModelDescription& description, int32_t layerOffset) {
+                                                    const ModelDescription& description, int32_t layerOffset) {
     int32_t rootCount = 0;
     if (!SkipBytes(reader, 4) || !ReadMeshCount(reader, p3d ? kP3dNodeSize : kPlainNodeSize, rootCount)) {
         return nullptr;
@@ -259,17 +259,17 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadMeshRoots(CPFileReader& reader, const 
 }
 
 CPRefPtr<CPGameObject> CPMeshLibrary::BuildAnimatedModel(const std::vector<std::string>& items,
-                                                         ModelDescription& description, int32_t layerOffset) {
+                                                         const ModelDescription& description, int32_t layerOffset) {
     CPRefPtr<CPGameObject> root;
     for (size_t i = 1; i < items.size(); ++i) {
         const std::vector<std::string> parts = CPTokenizer::Split(items[i], ",", true);
         animationMeshName_ = Part(parts, 1);
         const std::string what = "Animation " + Part(parts, 0) + " of " + load_->CurrentPath();
-        const ModelLoad::File& file = load_->Read("Data\\Meshes\\" + animationMeshName_, what);
-        if (!file.read) {
+        const std::shared_ptr<const AssetLoad::File> file = load_->Read("Data\\Meshes\\" + animationMeshName_, what);
+        if (!file->read || !load_->BuildsFrom(*file)) {
             continue;
         }
-        CPFileReader reader(file.path, file.bytes);
+        CPFileReader reader(file->path, file->bytes);
         if (!ReadAnimatedFile(reader, root, description, layerOffset, Part(parts, 0))) {
             LogMessage(GetLogStream(), 0, "Animated mesh file %s is damaged", reader.GetPath().c_str());
         }
@@ -283,7 +283,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildAnimatedModel(const std::vector<std::
 }
 
 bool CPMeshLibrary::ReadAnimatedFile(CPFileReader& reader, CPRefPtr<CPGameObject>& root,
-                                     ModelDescription& description, int32_t layerOffset,
+                                     const ModelDescription& description, int32_t layerOffset,
                                      const std::string& animationName) {
     if (!SkipBytes(reader, 8)) {
         return false;
@@ -305,7 +305,7 @@ bool CPMeshLibrary::EnterNode() {
     return true;
 }
 
-CPRefPtr<CPGameObject> CPMeshLibrary::ReadNode(CPFileReader& reader, ModelDescription& description,
+CPRefPtr<CPGameObject> CPMeshLibrary::ReadNode(CPFileReader& reader, const ModelDescription& description,
                                                int32_t layerOffset) {
     std::string name;
     if (!SkipBytes(reader, kNodeWord) || !ReadNameField(reader, name) || !EnterNode()) {
@@ -319,6 +319,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNode(CPFileReader& reader, ModelDescri
     int32_t boxes = 0;
     bool fits = ReadVertices(reader, vertexColour_, vertices) && ReadIndices(reader, indices) &&
                 ReadMeshCount(reader, kBoxRecordSize, boxes);
+    vertices_ += vertices.size();
     mesh->SetGeometry(std::move(vertices), std::move(indices));
     for (int32_t i = 0; fits && i < boxes; ++i) {
         D3DXVECTOR3 centre;
@@ -333,7 +334,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNode(CPFileReader& reader, ModelDescri
     return FinishNode(object, fits, reader, kPlainNodeSize, readChild, description, layerOffset);
 }
 
-CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeExt(CPFileReader& reader, ModelDescription& description,
+CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeExt(CPFileReader& reader, const ModelDescription& description,
                                                   int32_t layerOffset) {
     std::string name;
     D3DXVECTOR3 position;
@@ -354,6 +355,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeExt(CPFileReader& reader, ModelDes
     std::vector<CPVertex> vertices;
     std::vector<uint16_t> indices;
     bool fits = ReadVertices(reader, vertexColour_, vertices) && ReadIndices(reader, indices);
+    vertices_ += vertices.size();
     if (fits && !vertices.empty()) {
         object->SetBoundingVolume(VertexVolume(vertices));
     }
@@ -366,7 +368,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeExt(CPFileReader& reader, ModelDes
 CPRefPtr<CPGameObject> CPMeshLibrary::FinishNode(const CPRefPtr<CPGameObject>& object, bool fits,
                                                  CPFileReader& reader, uint32_t childSize,
                                                  const std::function<CPRefPtr<CPGameObject>()>& readChild,
-                                                 ModelDescription& description, int32_t layerOffset) {
+                                                 const ModelDescription& description, int32_t layerOffset) {
     int32_t children = 0;
     fits = fits && ReadMeshCount(reader, childSize, children);
     for (int32_t i = 0; fits && i < children; ++i) {
@@ -390,7 +392,7 @@ CPRefPtr<CPAnimation> CPMeshLibrary::ReadAnimation(const std::string& name, CPFi
     return animation->Read(reader, vertexColour_) ? animation : nullptr;
 }
 
-CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeAnimated(CPFileReader& reader, ModelDescription& description,
+CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeAnimated(CPFileReader& reader, const ModelDescription& description,
                                                        int32_t layerOffset, const std::string& animationName) {
     std::string name;
     MeshCollisionRecord body;
@@ -470,9 +472,12 @@ void CPMeshLibrary::AddLods(const CPRefPtr<CPGameObject>& root, const ModelDescr
     }
 }
 
-void CPMeshLibrary::AddSprites(const CPRefPtr<CPGameObject>& root, ModelDescription& description,
+void CPMeshLibrary::AddSprites(const CPRefPtr<CPGameObject>& root, const ModelDescription& description,
                                int32_t layerOffset, bool longForm) {
     for (const std::string& record : description.GetSprites()) {
+        if (!load_->Assets().Take(AssetLoad::Kind::Sprites, 1, load_->CurrentPath())) {
+            return;
+        }
         const std::vector<std::string> parts = CPTokenizer::Split(record, ",", true);
         const std::string name = Part(parts, 0);
         const float half = FloatPart(parts, 4);
@@ -564,74 +569,32 @@ CPRefPtr<CPGameObject> CPMeshLibrary::MakeParticleObject(const std::string& name
     return object;
 }
 
-namespace {
-
-// A step of no time passes at once; a positive one shorter than the
-// shortest interval could never be shown.
-NumberRange KeyTimeRange(float time) {
-    return time > 0.0f ? NumberRange{kShortestInterval, kLongestTime} : NumberRange{0.0, kLongestTime};
-}
-
-// Times the animation can play and matrices that keep the part in the
-// world; the first key that has neither is logged.
-bool KeysPlayable(const std::string& path, const std::string& part, const std::vector<D3DXMATRIX>& matrices,
-                  const std::vector<float>& times) {
-    constexpr const char* kOutcome = "the part's animation is left out";
-    for (size_t k = 0; k < times.size(); ++k) {
-        if (!CheckNumber(times[k], KeyTimeRange(times[k]), {path, part, "key time", kOutcome})) {
-            return false;
-        }
-        for (const auto& row : matrices[k].m) {
-            for (const float value : row) {
-                if (!CheckNumber(value, kAnyDistance, {path, part, "key matrix", kOutcome})) {
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 void CPMeshLibrary::LoadPartAnimation(const std::string& file, PartAnimationTable& table) {
-    CPFileReader reader("Data\\Animations\\" + file);
-    if (reader.Load() != plat::S_OK) {
-        return;
+    AssetLoad::Scope scope("Part animation " + file);
+    for (const auto& [name, keys] : PartAnimations(scope.Load(), file, "Part animation " + file)->parts) {
+        const CPRefPtr<CPPartAnimation> animation(new CPPartAnimation);
+        animation->SetKeys(keys);
+        table[name] = animation;
     }
-    int32_t parts = 0;
-    bool fits = ReadRecordCount(reader, kPartRecordSize, parts);
-    for (int32_t i = 0; fits && i < parts; ++i) {
-        std::string name;
-        int32_t keys = 0;
-        fits = ReadSizedString(reader, name) && ReadRecordCount(reader, kPartKeySize, keys);
-        std::vector<D3DXMATRIX> matrices(static_cast<size_t>(fits ? keys : 0));
-        std::vector<float> times(matrices.size());
-        for (size_t k = 0; fits && k < matrices.size(); ++k) {
-            times[k] = reader.ReadFloat();
-            ReadColumns(reader, matrices[k]);
-        }
-        if (fits && KeysPlayable(reader.GetPath(), name, matrices, times)) {
-            ToLowerText(name);
-            const CPRefPtr<CPPartAnimation> animation(new CPPartAnimation);
-            animation->SetKeys(std::move(matrices), std::move(times));
-            table[name] = animation;
-        }
-    }
-    if (!fits) {
-        LogMessage(GetLogStream(), 0, "Part animation file %s is damaged", reader.GetPath().c_str());
-    }
+}
+
+std::shared_ptr<const PartAnimationFile> CPMeshLibrary::PartAnimations(AssetLoad& load, const std::string& file,
+                                                                       const std::string& what) {
+    return load.Parsed<PartAnimationFile>("Data\\Animations\\" + file, what, [&load](const AssetLoad::File& read) {
+        return PartAnimationFile::Read(read, load);
+    });
 }
 
 // ---- Node keys --------------------------------------------------------------
 
 void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
                                      int32_t layerOffset) {
+    AssetLoad::Scope scope("Model " + object->GetName());
     const auto value = [&section](const char* key) -> const std::string* {
         const auto found = section.find(key);
         return found == section.end() ? nullptr : &found->second;
     };
-    ApplyMaterials(object, section, layerOffset);
+    ApplyMaterials(object, section, layerOffset, scope.Load());
     if (const std::string* visible = value("visible")) {
         object->SetVisible(TextToInt(*visible) != 0);
     }
@@ -650,7 +613,7 @@ void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const
     const std::string* texture = value("texturefile1");
     const std::string burn = (texture == nullptr ? "" : texture->substr(0, texture->find('.'))) + "_fire.tga";
     CPMaterialManager* const materials = GetMaterialManager();
-    if (materials != nullptr && ExistsOnDisk("Data\\Textures\\" + burn)) {
+    if (materials != nullptr && scope.Load().Exists("Data\\Textures\\" + burn)) {
         object->SetBurnMaterial(materials->GetMaterial(20, "holey.fx", {burn}));
     }
     if (const std::string* script = value("script"); script && GetScriptManager() != nullptr) {
@@ -662,12 +625,12 @@ void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const
         ShareGeometry(object);
     }
     if (const std::string* animations = value("animation")) {
-        ApplyPartAnimations(object, *animations);
+        ApplyPartAnimations(object, *animations, scope.Load());
     }
 }
 
 void CPMeshLibrary::ApplyMaterials(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
-                                   int32_t layerOffset) {
+                                   int32_t layerOffset, AssetLoad& load) {
     const auto text = [&section](const char* key) {
         const auto found = section.find(key);
         return found == section.end() ? std::string() : found->second;
@@ -683,7 +646,7 @@ void CPMeshLibrary::ApplyMaterials(const CPRefPtr<CPGameObject>& object, const M
         const std::string shadowTexture = shadowTextures_.prefix + "\\" + object->GetName() + shadowTextures_.suffix;
         const std::string shadowEffect =
             effect.substr(0, effect.size() < 3 ? effect.size() : effect.size() - 3) + shadowTextures_.effectSuffix;
-        if (ExistsOnDisk("Data\\Textures\\" + shadowTexture) && ExistsOnDisk("Data\\Effects\\" + shadowEffect)) {
+        if (load.Exists("Data\\Textures\\" + shadowTexture) && load.Exists("Data\\Effects\\" + shadowEffect)) {
             textures.push_back(shadowTexture);
             effect = shadowEffect;
         }
@@ -765,19 +728,27 @@ void CPMeshLibrary::ShareGeometry(const CPRefPtr<CPGameObject>& object) {
     }
 }
 
-void CPMeshLibrary::ApplyPartAnimations(const CPRefPtr<CPGameObject>& object, const std::string& list) {
+// Each part named gets an animation of its own over the keys the file
+// read once gives every part and entry naming them.
+void CPMeshLibrary::ApplyPartAnimations(const CPRefPtr<CPGameObject>& object, const std::string& list,
+                                        AssetLoad& load) {
     std::vector<CPRefPtr<CPGameObject>> subtree;
     object->CollectSubtree(subtree);
+    const std::string model = load_ != nullptr ? load_->CurrentPath() : object->GetName();
     for (const std::string& entry : CPTokenizer::Split(list, ";", true)) {
         const std::vector<std::string> parts = CPTokenizer::Split(entry, ",", true);
-        PartAnimationTable table;
-        LoadPartAnimation(Part(parts, 1), table);
+        const std::string file = Part(parts, 1);
+        const std::shared_ptr<const PartAnimationFile> animations =
+            PartAnimations(load, file, "Part animation " + file + " of " + model);
         for (const CPRefPtr<CPGameObject>& node : subtree) {
-            const auto found = table.find(node->GetName());
-            if (found != table.end()) {
-                found->second->SetTarget(node.Get());
-                node->AddAnimation(Part(parts, 0), found->second);
+            const auto found = animations->parts.find(node->GetName());
+            if (found == animations->parts.end()) {
+                continue;
             }
+            const CPRefPtr<CPPartAnimation> animation(new CPPartAnimation);
+            animation->SetKeys(found->second);
+            animation->SetTarget(node.Get());
+            node->AddAnimation(Part(parts, 0), animation);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "scene/ModelDescription.h"
 #include "scene/PGameObject.h"
 
+class AssetLoad;
 class CPFileReader;
 class CPAnimation;
 class ModelLoad;
+struct PartAnimationFile;
 
 // Builds game-object trees from model descriptions (".rdf" files in
 // "Data\Meshes") and the mesh files they name: plain and p3d node trees,
@@ -40,8 +43,9 @@ public:
     // A bare particle holder named "psystem" (shots place and attach it);
     // it needs the particle source, not the library.
     static CPRefPtr<CPGameObject> CreateParticleObject(const std::vector<std::string>& definitions, float interval);
-    // One part animation per part of "Data\Animations\<file>" into table;
-    // a missing or damaged file adds nothing.
+    // One part animation per part of "Data\Animations\<file>" into table,
+    // the keys shared with every other user in the load under way; a missing
+    // or damaged file adds nothing.
     void LoadPartAnimation(const std::string& file, PartAnimationTable& table);
     // The node keys of section on object.
     void ApplyDescription(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
@@ -49,9 +53,9 @@ public:
 
     // Node readers over a reader at the node's first byte; none (and the
     // reader left somewhere inside) when the node does not fit the file.
-    CPRefPtr<CPGameObject> ReadNode(CPFileReader& reader, ModelDescription& description, int32_t layerOffset);
-    CPRefPtr<CPGameObject> ReadNodeExt(CPFileReader& reader, ModelDescription& description, int32_t layerOffset);
-    CPRefPtr<CPGameObject> ReadNodeAnimated(CPFileReader& reader, ModelDescription& description, int32_t layerOffset,
+    CPRefPtr<CPGameObject> ReadNode(CPFileReader& reader, const ModelDescription& description, int32_t layerOffset);
+    CPRefPtr<CPGameObject> ReadNodeExt(CPFileReader& reader, const ModelDescription& description, int32_t layerOffset);
+    CPRefPtr<CPGameObject> ReadNodeAnimated(CPFileReader& reader, const ModelDescription& description, int32_t layerOffset,
                                             const std::string& animationName);
     // Another animation for an animated tree already built, from a further
     // file of the same tree; the caller has read the node's name. False
@@ -73,18 +77,18 @@ private:
 
     // A model within the current load.
     CPRefPtr<CPGameObject> LoadPart(const std::string& name, int32_t layerOffset);
-    CPRefPtr<CPGameObject> Build(const std::string& name, ModelDescription& description, int32_t layerOffset);
-    CPRefPtr<CPGameObject> BuildMeshModel(const std::string& name, ModelDescription& description,
+    CPRefPtr<CPGameObject> Build(const std::string& name, const ModelDescription& description, int32_t layerOffset);
+    CPRefPtr<CPGameObject> BuildMeshModel(const std::string& name, const ModelDescription& description,
                                           int32_t layerOffset);
-    CPRefPtr<CPGameObject> BuildAnimatedModel(const std::vector<std::string>& items, ModelDescription& description,
+    CPRefPtr<CPGameObject> BuildAnimatedModel(const std::vector<std::string>& items, const ModelDescription& description,
                                               int32_t layerOffset);
     CPRefPtr<CPGameObject> ReadMeshRoots(CPFileReader& reader, const std::string& name, bool p3d,
-                                         ModelDescription& description, int32_t layerOffset);
-    bool ReadAnimatedFile(CPFileReader& reader, CPRefPtr<CPGameObject>& root, ModelDescription& description,
+                                         const ModelDescription& description, int32_t layerOffset);
+    bool ReadAnimatedFile(CPFileReader& reader, CPRefPtr<CPGameObject>& root, const ModelDescription& description,
                           int32_t layerOffset, const std::string& animationName);
 
     void AddLods(const CPRefPtr<CPGameObject>& root, const ModelDescription& description, int32_t layerOffset);
-    void AddSprites(const CPRefPtr<CPGameObject>& root, ModelDescription& description, int32_t layerOffset,
+    void AddSprites(const CPRefPtr<CPGameObject>& root, const ModelDescription& description, int32_t layerOffset,
                     bool longForm);
     void AddLights(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
     void AddParticleSystems(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
@@ -94,15 +98,17 @@ private:
 
     CPRefPtr<CPAnimation> ReadAnimation(const std::string& name, CPFileReader& reader);
     void ApplyMaterials(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
-                        int32_t layerOffset);
+                        int32_t layerOffset, AssetLoad& load);
     void ApplyVertexEffects(const CPRefPtr<CPGameObject>& object, const std::string& list);
     void ShareGeometry(const CPRefPtr<CPGameObject>& object);
-    void ApplyPartAnimations(const CPRefPtr<CPGameObject>& object, const std::string& list);
+    void ApplyPartAnimations(const CPRefPtr<CPGameObject>& object, const std::string& list, AssetLoad& load);
+    static std::shared_ptr<const PartAnimationFile> PartAnimations(AssetLoad& load, const std::string& file,
+                                                                   const std::string& what);
     // Reads the children, then applies the node's section; none when the
     // node did not fit.
     CPRefPtr<CPGameObject> FinishNode(const CPRefPtr<CPGameObject>& object, bool fits, CPFileReader& reader,
                                       uint32_t childSize, const std::function<CPRefPtr<CPGameObject>()>& readChild,
-                                      ModelDescription& description, int32_t layerOffset);
+                                      const ModelDescription& description, int32_t layerOffset);
     bool EnterNode();
     void LeaveNode() { --depth_; }
 
@@ -117,6 +123,9 @@ private:
     // Node nesting of the file being read, bounded so a lying file cannot
     // exhaust the stack.
     int32_t depth_ = 0;
+    // Vertices read from the mesh file being read, counted against the load
+    // once it is read whole.
+    uint64_t vertices_ = 0;
 };
 
 CPMeshLibrary* GetMeshLibrary();

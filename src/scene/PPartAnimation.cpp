@@ -16,7 +16,7 @@ constexpr size_t kFewestKeys = 3;
 }  // namespace
 
 void CPPartAnimation::Update() {
-    if (matrices_.size() < kFewestKeys || times_.size() < kFewestKeys) {
+    if (keys_->matrices.size() < kFewestKeys || keys_->times.size() < kFewestKeys) {
         // Nothing to play: a one-shot run ends at once, so nobody waits for
         // it; a looping one holds its first key.
         if (!loop_) {
@@ -37,8 +37,9 @@ void CPPartAnimation::Update() {
 }
 
 void CPPartAnimation::Advance() {
-    const int32_t last = static_cast<int32_t>(times_.size()) - 2;
-    const float cycle = std::accumulate(times_.begin(), times_.begin() + last, 0.0f);
+    const std::vector<float>& times = keys_->times;
+    const int32_t last = static_cast<int32_t>(times.size()) - 2;
+    const float cycle = std::accumulate(times.begin(), times.begin() + last, 0.0f);
     for (int32_t steps = 0; key_ < last && elapsed_ > Time(key_); ++steps) {
         if (steps == kMostAnimationStepsPerPass) {
             elapsed_ = Time(key_);
@@ -68,18 +69,16 @@ void CPPartAnimation::Advance() {
 void CPPartAnimation::Interpolate() {
     const float time = Time(key_);
     const float f = time != 0.0f ? elapsed_ / time : 0.0f;
-    const D3DXMATRIX& from = matrices_[static_cast<size_t>(key_)];
-    const D3DXMATRIX& to = matrices_[static_cast<size_t>(key_) + 1];
+    const D3DXMATRIX& from = keys_->matrices[static_cast<size_t>(key_)];
+    const D3DXMATRIX& to = keys_->matrices[static_cast<size_t>(key_) + 1];
     current_ = from + (to - from) * f;
 }
 
 void CPPartAnimation::SetKeys(std::vector<D3DXMATRIX> matrices, std::vector<float> times) {
-    matrices_ = std::move(matrices);
-    times_ = std::move(times);
+    keys_ = std::make_shared<const PartAnimationKeys>(PartAnimationKeys{std::move(matrices), std::move(times)});
 }
 
 void CPPartAnimation::CopyFrom(const CPPartAnimation& source) {
-    matrices_ = source.matrices_;
-    times_ = source.times_;
+    keys_ = source.keys_;
     loop_ = source.loop_;
 }

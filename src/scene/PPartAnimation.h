@@ -1,12 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/PTask.h"
 #include "platform/gfxx/Math.h"
 
 class CPGameObject;
+
+// The keys of one part's animation as a file gives them: read once a load
+// and shared by every part that plays them.
+struct PartAnimationKeys {
+    std::vector<plat::gfxx::D3DXMATRIX> matrices;
+    std::vector<float> times;
+};
 
 // Moves one part of a model (a door, a lid, a ring) along key matrices, each
 // with the duration of the step that follows it; a task, run once a pass
@@ -24,7 +33,9 @@ public:
     void Update() override;
 
     void SetKeys(std::vector<plat::gfxx::D3DXMATRIX> matrices, std::vector<float> times);
-    // Keys and loop flag; target, elapsed time and step stay.
+    void SetKeys(std::shared_ptr<const PartAnimationKeys> keys) { keys_ = std::move(keys); }
+    const std::shared_ptr<const PartAnimationKeys>& GetKeys() const { return keys_; }
+    // Keys (shared) and loop flag; target, elapsed time and step stay.
     void CopyFrom(const CPPartAnimation& source);
 
     // Not counted: the target holds the animation.
@@ -41,10 +52,9 @@ private:
     // Moves on through the steps that elapsed has passed.
     void Advance();
     void Interpolate();
-    float Time(int32_t key) const { return times_[static_cast<size_t>(key)]; }
+    float Time(int32_t key) const { return keys_->times[static_cast<size_t>(key)]; }
 
-    std::vector<plat::gfxx::D3DXMATRIX> matrices_;
-    std::vector<float> times_;
+    std::shared_ptr<const PartAnimationKeys> keys_ = std::make_shared<const PartAnimationKeys>();
     CPGameObject* target_ = nullptr;
     float elapsed_ = 0.0f;
     int32_t key_ = 0;

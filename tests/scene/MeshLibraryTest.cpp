@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Render/PTextureBlock.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/Settings.h"
 #include "scene/ModelFixture.h"
@@ -18,12 +19,15 @@
 #include "ParticleData.h"
 #include "support/FileOpens.h"
 #include "support/LogCapture.h"
+#include "support/ScriptRun.h"
 
 namespace {
 
 using meshwriter::MeshWriter;
 using meshwriter::PlainNode;
 using plat::gfxx::D3DXVECTOR3;
+using scene_test::Lines;
+using scene_test::LinesWith;
 using scene_test::PlainTriangle;
 
 class MeshLibraryTest : public scene_test::ModelFixture {};
@@ -146,14 +150,6 @@ size_t ModelsIn(const CPRefPtr<CPGameObject>& model) {
     return count;
 }
 
-std::string Lines(const std::string& line, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += line;
-    }
-    return text;
-}
-
 // Twenty levels of detail that name twenty more each: one load reads every
 // file once and stops making models at its budget, the first ones whole.
 TEST_F(MeshLibraryTest, LevelsOfDetailThatFanOutReadEachFileOnceWithinTheBudget) {
@@ -182,8 +178,9 @@ TEST_F(MeshLibraryTest, LevelsOfDetailThatFanOutReadEachFileOnceWithinTheBudget)
     EXPECT_EQ(opens.Count("mid.rdf"), 2) << "the next load reads the files anew";
 }
 
-// Levels of detail built from large files stop at the budget of bytes,
-// long before the budget of models; the one that passes it is finished.
+// Levels of detail built from large files stop at the load's budget of
+// bytes models are built from, long before its budget of models: the one
+// that would pass it is left out, and those after.
 TEST_F(MeshLibraryTest, LargeLevelsOfDetailStopAtTheBudgetOfBytes) {
     PlainNode big = PlainTriangle("big");
     big.geometry.vertices.resize(20000, big.geometry.vertices[0]);
@@ -194,8 +191,69 @@ TEST_F(MeshLibraryTest, LargeLevelsOfDetailStopAtTheBudgetOfBytes) {
     LogCapture log;
     const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
     ASSERT_TRUE(model);
-    EXPECT_EQ(ModelsIn(model) - 1, (kMostModelFileBytesPerLoad - top) / each + 1);
-    EXPECT_TRUE(log.Contains("more than 16777216 bytes"));
+    EXPECT_EQ(ModelsIn(model) - 1, (kMostModelFileBytesPerLoad - top) / each);
+    EXPECT_TRUE(log.Contains("more than 16777216 bytes of model files built from; data\\meshes\\big.rdf"));
+}
+
+// The sprites of a description named by twenty levels of detail.
+size_t SpritesIn(const CPRefPtr<CPGameObject>& model) {
+    size_t count = 0;
+    for (const CPRefPtr<CPGameObject>& child : model->GetChildren()) {
+        count += child->GetKind() == CPGameObject::KindSprite ? 1 : 0;
+    }
+    for (const CPGameObject::LodEntry& entry : model->GetLodEntries()) {
+        count += entry.object ? SpritesIn(entry.object) : 0;
+    }
+    return count;
+}
+
+void WriteSpriteDetails(int sprites) {
+    std::string lines = "mesh = empty\n";
+    for (int i = 0; i < sprites; ++i) {
+        lines += "sprite = s" + std::to_string(i) + ",0,0,0,1\n";
+    }
+    WriteBytes("data/meshes/sprites.rdf", Bytes(lines));
+    WriteBytes("data/meshes/top.msh", MeshWriter::PlainFile({PlainTriangle("top")}));
+    WriteBytes("data/meshes/top.rdf", Bytes("mesh = top.msh\n" + Lines("lod = sprites.rdf, 10\n", 20)));
+}
+
+// Each sprite may burn when a texture of its name and "_fire" is there:
+// one load looks the textures folder up once, not once a sprite.
+TEST_F(MeshLibraryTest, SpritesOfManyLevelsOfDetailListTheTexturesOnce) {
+    WriteSpriteDetails(50);
+    FileOpens opens("data");
+    RunProbe("Release(LoadRenderObject('top.rdf', 0))");
+    EXPECT_LE(opens.Count("textures/"), 2) << "once for the fire textures (and once for a missing texture's other "
+                                              "names), not once a sprite";
+}
+
+// Sprites past the load's budget are left out, with one line naming the
+// description.
+TEST_F(MeshLibraryTest, SpritesPastTheBudgetAreLeftOutWithOneLine) {
+    WriteSpriteDetails(50);
+    LogCapture log;
+    AssetLoad::Scope test("Model test");
+    test.Load().LowerBudget(AssetLoad::Kind::Sprites, 120);
+    const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(SpritesIn(model), 120u);
+    EXPECT_EQ(LinesWith(log, "makes more than"), 1);
+    EXPECT_TRUE(log.Contains("Model test makes more than 120 sprites; Data\\Meshes\\sprites.rdf"));
+}
+
+// Vertices past the load's budget leave the model that would pass it out,
+// with one line naming its mesh file.
+TEST_F(MeshLibraryTest, VerticesPastTheBudgetLeaveTheirModelOut) {
+    WritePlainModel("leaf.rdf", {PlainTriangle("leaf")});
+    WritePlainModel("top.rdf", {PlainTriangle("top")}, Lines("lod = leaf.rdf, 10\n", 10));
+    LogCapture log;
+    AssetLoad::Scope test("Model test");
+    test.Load().LowerBudget(AssetLoad::Kind::Vertices, 3 * 5);
+    const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(ModelsIn(model), 5u);
+    EXPECT_EQ(LinesWith(log, "makes more than"), 1);
+    EXPECT_TRUE(log.Contains("makes more than 15 vertices; data\\meshes\\leaf.rdf.msh"));
 }
 
 // The models of one load share one description document, read once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
 #include "scene/PRenderObject.h"
+#include "support/LogCapture.h"
 
 // A game folder for model loads: the renderer over a recording device, the
 // material manager, the animation registry and the mesh library, with
@@ -20,6 +22,21 @@ using meshwriter::PlainNode;
 
 inline PlainNode PlainTriangle(const std::string& name, float x = 0.0f) {
     return PlainNode{name, Triangle(x), {}, {}};
+}
+
+// The line written times times, as descriptions repeat a record.
+inline std::string Lines(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+// How many lines of the log hold part.
+inline int LinesWith(const LogCapture& log, const std::string& part) {
+    return static_cast<int>(std::count_if(log.Lines().begin(), log.Lines().end(),
+                                          [&](const std::string& line) { return line.find(part) != std::string::npos; }));
 }
 
 class ModelFixture : public rendertest::RendererFixture {

@@ -27,8 +27,9 @@ void FileOpens::Collect() {
         for (ssize_t at = 0; at < got;) {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof(event));
-            if (event.len > 0 && (event.mask & IN_ISDIR) == 0 && (event.mask & IN_OPEN) != 0) {
-                ++counts_[std::string(buffer + at + sizeof(event))];
+            if (event.len > 0 && (event.mask & IN_OPEN) != 0) {
+                const std::string name(buffer + at + sizeof(event));
+                ++counts_[(event.mask & IN_ISDIR) != 0 ? name + "/" : name];
             }
             at += static_cast<ssize_t>(sizeof(event) + event.len);
         }

@@ -15,7 +15,8 @@ public:
     FileOpens(const FileOpens&) = delete;
     FileOpens& operator=(const FileOpens&) = delete;
 
-    // Opens of the file of that name in the folder so far.
+    // Opens of the file of that name in the folder so far; "name/" counts
+    // the listings of the folder of that name in it.
     int Count(const std::string& name);
 
 private:

@@ -6,6 +6,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/AssetLoad.h"
 #include "core/FrameValues.h"
 #include "core/PFileReader.h"
 #include "core/PGlobalTimer.h"
@@ -111,7 +112,10 @@ bool HasStartOnBoard(const LevelFileData& data) {
 
 }  // namespace
 
+// Everything the level's load reads and makes (records, models, the sky,
+// textures, sounds) shares one file cache and one budget.
 bool CPLevel::Load(const std::string& name, bool singleMode, bool timeMode) {
+    const AssetLoad::Scope load("Level " + LevelFilePath(name));
     LevelFileData data;
     CPFileReader reader(LevelFilePath(name));
     if (!ReadLevelFile(reader, data)) {

@@ -3,21 +3,30 @@
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/Settings.h"
 #include "game/puzzle/LevelDescription.h"
 #include "game/puzzle/LevelFiles.h"
+#include "game/puzzle/LevelLife.h"
 #include "game/puzzle/LevelPlayFixture.h"
+#include "meshwriter/MeshWriter.h"
 #include "platform/gfx/Recording.h"
 #include "scene/BoundingBox.h"
+#include "scene/ModelFixture.h"
+#include "scene/PPartAnimation.h"
 #include "scene/PRenderObject.h"
 #include "scene/PSpline.h"
 #include "support/AllocationWatch.h"
+#include "support/FileOpens.h"
+#include "support/KeptShadowMatrix.h"
+#include "support/ScriptRun.h"
 #include "support/SourcePaths.h"
 
 namespace {
@@ -269,5 +278,189 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"no_start", Described("map\nPF\nend\n"), true},
                       FailureCase{"start_off_the_board", Described("map\nPF\nend\nobject 30 0 player\n"), true}),
     FailureCaseName);
+
+}  // namespace
+
+namespace {
+
+using meshwriter::MeshWriter;
+using meshwriter::PartKey;
+using meshwriter::PartTrack;
+using scene_test::Lines;
+using scene_test::LinesWith;
+using scene_test::PlainTriangle;
+
+// A level loaded as a script's InitLevel loads it, with the real model
+// library over a recording renderer: the smallest level and records that
+// name models.
+class LevelModelLoad : public scene_test::ModelFixture {
+protected:
+    void TearDown() override {
+        DestroyLevel();
+        ModelFixture::TearDown();
+    }
+
+    static void WriteLevelNaming(const std::string& model, int records) {
+        std::string text = "map\nPF\nend\nstart 1 1\n";
+        for (int i = 0; i < records; ++i) {
+            text += "object 0 0 chk" + std::to_string(i + 1) + "_" + model + "\n";
+        }
+        level_test::WriteLevel("level1", Described(text));
+    }
+
+    static void InitLevel() { RunProbe("InitLevel('level1')"); }
+
+    // The models the records placed, in file order.
+    static std::vector<CPRefPtr<CPGameObject>> RecordModels() {
+        std::vector<CPRefPtr<CPGameObject>> models;
+        for (const LevelCheckPoint& checkPoint : GetLevel()->CheckPoints) {
+            models.push_back(checkPoint.Object);
+        }
+        return models;
+    }
+
+    KeptShadowMatrix shadow;
+};
+
+// Forty records name top.rdf, whose levels of detail fan out to 256 models:
+// the level reads each file once, and its budget of models, reached in the
+// 33rd record, is logged once, as is each record's own limit.
+TEST_F(LevelModelLoad, RecordsNamingOneModelReadItsFilesOnceAndShareOneBudget) {
+    WritePlainModel("leaf.rdf", {PlainTriangle("leaf")});
+    WritePlainModel("mid.rdf", {PlainTriangle("mid")}, Lines("lod = leaf.rdf, 50\n", 20));
+    WritePlainModel("top.rdf", {PlainTriangle("top")}, Lines("lod = mid.rdf, 100\n", 20));
+    WriteLevelNaming("top", 40);
+    FileOpens opens("data/meshes");
+    LogCapture log;
+    InitLevel();
+    ASSERT_TRUE(GetLevel()->IsLoaded());
+    for (const char* file : {"top.rdf", "top.rdf.msh", "mid.rdf", "mid.rdf.msh", "leaf.rdf", "leaf.rdf.msh"}) {
+        EXPECT_EQ(opens.Count(file), 1) << file;
+    }
+    EXPECT_EQ(LinesWith(log, "Data\\Meshes\\top.rdf makes more than 256 models"), 1);
+    EXPECT_EQ(LinesWith(log, "Level Data\\Levels\\level1.lvl makes more than 8192 models"), 1);
+    size_t built = 0;
+    for (const CPRefPtr<CPGameObject>& model : RecordModels()) {
+        built += model->GetName() == "top" ? 1 : 0;
+    }
+    EXPECT_EQ(built, 32u) << "each record whole until the level's budget";
+}
+
+// Records naming a model with a description document as deep as one can
+// be share one document, read once.
+TEST_F(LevelModelLoad, RecordsNamingOneModelShareItsDescriptionDocument) {
+    std::string deep;
+    for (int i = 0; i < kMostDescriptionNestingLevels; ++i) {
+        deep = "<a x='" + std::to_string(i) + "'>" + deep + "</a>";
+    }
+    WriteBytes("data/descriptions/deep.xml", Bytes(deep));
+    WritePlainModel("deep.rdf", {PlainTriangle("deep")}, "description = deep.xml\n");
+    WriteLevelNaming("deep", 20);
+    FileOpens opens("data/descriptions");
+    InitLevel();
+    const std::vector<CPRefPtr<CPGameObject>> models = RecordModels();
+    ASSERT_EQ(models.size(), 20u);
+    ASSERT_NE(models[0]->GetDescription().RootElement(), nullptr);
+    for (const CPRefPtr<CPGameObject>& model : models) {
+        EXPECT_EQ(&model->GetDescription(), &models[0]->GetDescription());
+    }
+    EXPECT_EQ(opens.Count("deep.xml"), 1);
+}
+
+// A lid with three keys of a part animation.
+void WriteLidModel(const std::string& animationEntries) {
+    PartKey key;
+    key.matrix = plat::gfxx::IdentityMatrix();
+    key.time = 1.0f;
+    for (const char* file : {"x.anm", "y.anm"}) {
+        WriteBytes(std::string("data/animations/") + file, MeshWriter::PartAnimationFile({PartTrack{"Lid", {key, key, key}}}));
+    }
+    meshwriter::PlainNode box = PlainTriangle("box");
+    box.children.push_back(PlainTriangle("lid"));
+    WriteBytes("data/meshes/box.msh", MeshWriter::PlainFile({box}));
+    WriteBytes("data/meshes/box.rdf", Bytes("mesh = box.msh\n[lid]\nanimation = " + animationEntries + "\n"));
+}
+
+// Entries "<letter>0,<file>;<letter>1,<file>...".
+std::string AnimationEntries(char letter, const std::string& file, int count) {
+    std::string entries;
+    for (int i = 0; i < count; ++i) {
+        entries += (i == 0 ? "" : ";") + std::string(1, letter) + std::to_string(i) + "," + file;
+    }
+    return entries;
+}
+
+// Every entry of every record naming one part-animation file plays the keys
+// the level read once.
+TEST_F(LevelModelLoad, PartAnimationEntriesShareTheKeysOfOneRead) {
+    WriteLidModel(AnimationEntries('a', "x.anm", 30));
+    WriteLevelNaming("box", 10);
+    FileOpens opens("data/animations");
+    InitLevel();
+    std::set<const PartAnimationKeys*> keys;
+    size_t animations = 0;
+    for (const CPRefPtr<CPGameObject>& model : RecordModels()) {
+        const CPRefPtr<CPGameObject> lid = model->FindChild("lid");
+        ASSERT_TRUE(lid);
+        for (int i = 0; i < 30; ++i) {
+            const CPRefPtr<CPPartAnimation> animation = lid->FindAnimation("a" + std::to_string(i));
+            ASSERT_TRUE(animation) << i;
+            EXPECT_EQ(animation->GetTarget(), lid.Get());
+            keys.insert(animation->GetKeys().get());
+            ++animations;
+        }
+    }
+    EXPECT_EQ(animations, 300u);
+    EXPECT_EQ(keys.size(), 1u);
+    EXPECT_EQ(opens.Count("x.anm"), 1);
+}
+
+// The keys of a file count once, when it is read; a file whose keys would
+// pass the load's budget is left out with one line naming it.
+TEST_F(LevelModelLoad, PartAnimationKeysPastTheBudgetAreLeftOutWithOneLine) {
+    WriteLidModel(AnimationEntries('x', "x.anm", 20) + ";" + AnimationEntries('y', "y.anm", 20));
+    WriteLevelNaming("box", 5);
+    LogCapture log;
+    AssetLoad::Scope test("Level test");
+    test.Load().LowerBudget(AssetLoad::Kind::AnimationKeys, 5);
+    InitLevel();
+    EXPECT_EQ(test.Load().Taken(AssetLoad::Kind::AnimationKeys), 3u);
+    ASSERT_EQ(LinesWith(log, "makes more than 5 animation keys"), 1);
+    EXPECT_EQ(LinesWith(log, "y.anm and what it would make past that are left out"), 1);
+    const std::vector<CPRefPtr<CPGameObject>> models = RecordModels();
+    ASSERT_EQ(models.size(), 5u);
+    for (const CPRefPtr<CPGameObject>& model : models) {
+        const CPRefPtr<CPGameObject> lid = model->FindChild("lid");
+        EXPECT_TRUE(lid->FindAnimation("x19"));
+        EXPECT_FALSE(lid->FindAnimation("y0"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own levels, loaded whole from the shipped data, refuse nothing
+// and make at most a quarter of each budget.
+class ShippedLevelLoad : public LevelModelLoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedLevelLoad, RefusesNothingAndMakesAQuarterOfEachBudgetAtMost) {
+    std::filesystem::remove_all("data");
+    std::filesystem::create_directory_symlink(SourceDir() + "/data", "data");
+    LogCapture log;
+    AssetLoad::Scope test("Level test");
+    RunProbe("InitLevel('level" + std::to_string(GetParam()) + "')");
+    ASSERT_TRUE(GetLevel()->IsLoaded());
+    EXPECT_FALSE(log.Contains("makes more than"));
+    for (size_t kind = 0; kind < AssetLoad::kKindCount; ++kind) {
+        const auto which = static_cast<AssetLoad::Kind>(kind);
+        EXPECT_LE(test.Load().Taken(which), AssetLoad::Budget(which) / 4) << "kind " << kind;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelLoad, ::testing::Range(1, 13),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 }  // namespace
