@@ -1,18 +1,18 @@
 // Reading a 64 MiB file out of a mounted archive (with unscrambling) beside
 // reading the same bytes as a loose file, and beside a plain read of that
 // file into fresh memory (the floor of any reader): the archive read should
-// cost at most twice the loose read. Prints the ratios after the runs.
+// cost at most twice the loose read, and the program fails when it does not.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "FailingReporter.h"
+#include "PairedRatio.h"
 #include "core/PArchive.h"
 #include "core/PArchiveBuilder.h"
 #include "core/PFileReader.h"
@@ -46,14 +46,20 @@ void MakeGameFolder(const fs::path& folder) {
     WriteFile(folder / "data/game1.dat", archive);
 }
 
+// One whole read of the path; false when it failed.
+bool ReadOnce(const char* path) {
+    CPFileReader reader(path);
+    const bool read = reader.Load() == plat::S_OK && reader.GetLength() == kFileSize;
+    benchmark::DoNotOptimize(reader.GetData());
+    return read;
+}
+
 void ReadWhole(benchmark::State& state, const char* path) {
     for (auto _ : state) {
-        CPFileReader reader(path);
-        if (reader.Load() != plat::S_OK || reader.GetLength() != kFileSize) {
+        if (!ReadOnce(path)) {
             state.SkipWithError("read failed");
             return;
         }
-        benchmark::DoNotOptimize(reader.GetData());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
@@ -84,30 +90,6 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LooseFileRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ArchiveFileRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio() const {
-        const auto plain = times_.find("BM_PlainRead/min_time:1.000");
-        const auto loose = times_.find("BM_LooseFileRead/min_time:1.000");
-        const auto packed = times_.find("BM_ArchiveFileRead/min_time:1.000");
-        if (plain != times_.end() && loose != times_.end() && plain->second > 0) {
-            std::printf("loose read / plain read: %.2f\n", loose->second / plain->second);
-        }
-        if (loose != times_.end() && packed != times_.end() && loose->second > 0) {
-            std::printf("archive read / loose read: %.2f (at most 2 expected)\n", packed->second / loose->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,11 +99,19 @@ int main(int argc, char** argv) {
     MakeGameFolder(folder);
     fs::current_path(folder);
     MountArchives();
-    RatioReporter reporter;
+    FailingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
+    // The read goes fast and slow by turns as the system's file cache and
+    // memory settle, so the two sides are compared round by round.
+    bool read = true;
+    const bool holds = CheckPairedRatio(
+        {"archive read / loose read", 2.0, 31, 1}, [&read] { read = ReadOnce("data\\loose.bin") && read; },
+        [&read] { read = ReadOnce("data\\packed.bin") && read; });
     UnmountArchives();
     fs::current_path(start);
     fs::remove_all(folder);
-    return 0;
+    if (!read) {
+        std::fprintf(stderr, "FAILED: a read of the bench's files failed\n");
+    }
+    return reporter.Failed() || !holds || !read ? 1 : 0;
 }

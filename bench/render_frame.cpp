@@ -21,8 +21,10 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -52,18 +54,73 @@ constexpr int kBoxes = 1000;
 constexpr int kManyBoxes = 30000;
 constexpr int kMostVertices = 65536;
 constexpr int kMaterials = 10;
-constexpr int kColumns = 40;
 constexpr int kFramesPerScene = 300;
 constexpr int kTextureLevels = 5;
 constexpr float kBoxHalf = 0.5f;
-const D3DXVECTOR3 kEye(0.0f, -45.0f, 10.0f);
-const D3DXVECTOR3 kTarget(0.0f, 0.0f, 0.0f);
+constexpr float kSpacing = 1.5f;
+constexpr float kFieldOfView = 1.0f;
+constexpr float kAspect = static_cast<float>(kWidth) / kHeight;
 const D3DXVECTOR3 kSunDirection(-0.3f, 0.8f, -0.5f);
 
-D3DXVECTOR3 BoxCentre(int i) {
-    return D3DXVECTOR3(static_cast<float>(i % kColumns) * 1.5f - 30.0f, 0.0f,
-                       static_cast<float>(i / kColumns) * 1.5f - 18.0f);
-}
+// The boxes stand in a wall about as wide as the view, facing a camera far
+// enough back to see every one of them: a frame's count is then boxes drawn,
+// not boxes sent and cut away.
+class Layout {
+public:
+    explicit Layout(int boxCount)
+        : columns_(static_cast<int>(std::ceil(std::sqrt(static_cast<float>(boxCount) * kAspect)))),
+          rows_((boxCount + columns_ - 1) / columns_) {
+        const float halfView = std::tan(kFieldOfView / 2.0f);
+        const float distance = 1.1f * std::max(HalfHeight() / halfView, HalfWidth() / (halfView * kAspect));
+        eye_ = D3DXVECTOR3(0.0f, -distance - kBoxHalf, 0.0f);
+        farPlane_ = distance + 10.0f;
+    }
+
+    D3DXVECTOR3 BoxCentre(int i) const {
+        return D3DXVECTOR3((static_cast<float>(i % columns_) + 0.5f) * kSpacing - HalfWidth(), 0.0f,
+                           (static_cast<float>(i / columns_) + 0.5f) * kSpacing - HalfHeight());
+    }
+    const D3DXVECTOR3& Eye() const { return eye_; }
+    const D3DXVECTOR3& Target() const { return target_; }
+    float FarPlane() const { return farPlane_; }
+
+    D3DXMATRIX ViewProjection() const {
+        D3DXMATRIX view;
+        D3DXMATRIX projection;
+        const D3DXVECTOR3 up(0.0f, 0.0f, 1.0f);
+        plat::gfxx::D3DXMatrixLookAtLH(&view, &eye_, &target_, &up);
+        plat::gfxx::D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, kAspect, 1.0f, farPlane_);
+        return view * projection;
+    }
+
+    // Whether every corner of every box lies inside the view.
+    bool FramesAll(int boxCount) const {
+        const D3DXMATRIX viewProjection = ViewProjection();
+        for (int i = 0; i < boxCount; ++i) {
+            for (int corner = 0; corner < 8; ++corner) {
+                const D3DXVECTOR3 point = BoxCentre(i) + D3DXVECTOR3(corner & 1 ? kBoxHalf : -kBoxHalf,
+                                                                     corner & 2 ? kBoxHalf : -kBoxHalf,
+                                                                     corner & 4 ? kBoxHalf : -kBoxHalf);
+                plat::gfxx::D3DXVECTOR4 clip;
+                plat::gfxx::D3DXVec3Transform(&clip, &point, &viewProjection);
+                if (std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w || clip.z < 0.0f || clip.z > clip.w) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    float HalfWidth() const { return static_cast<float>(columns_) * kSpacing / 2.0f; }
+    float HalfHeight() const { return static_cast<float>(rows_) * kSpacing / 2.0f; }
+
+    int columns_;
+    int rows_;
+    D3DXVECTOR3 eye_;
+    D3DXVECTOR3 target_{0.0f, 0.0f, 0.0f};
+    float farPlane_ = 0.0f;
+};
 
 // The engine's frame: the boxes submitted to the block manager, the render
 // task's pass drawing them.
@@ -85,7 +142,12 @@ public:
         if (!ready_) {
             return;
         }
-        render_->SetLayerCamera(20, boxes::LookAt(kEye, kTarget));
+        const Layout layout(boxCount);
+        const CPRefPtr<CPPerspectiveCamera> camera = boxes::LookAt(layout.Eye(), layout.Target());
+        camera->SetFieldOfView(kFieldOfView);
+        camera->SetFar(layout.FarPlane());
+        camera->Update();
+        render_->SetLayerCamera(20, camera);
         D3DLIGHT9 sun{};
         sun.Type = D3DLIGHT_DIRECTIONAL;
         sun.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
@@ -96,7 +158,7 @@ public:
             const CPRefPtr<CPMaterial> material =
                 materials_->GetMaterial(20, "simple.fx", {"error.tga,m" + std::to_string(i % kMaterials)});
             CPRefPtr<CPGameObject> box(new CPGameObject(CPGameObject::KindMesh));
-            box->SetRenderable(new boxes::BoxRenderable(material, BoxCentre(i), kBoxHalf));
+            box->SetRenderable(new boxes::BoxRenderable(material, layout.BoxCentre(i), kBoxHalf));
             boxes_.push_back(box);
         }
     }
@@ -111,6 +173,7 @@ public:
     }
 
     bool Ready() const { return ready_; }
+    int BoxCount() const { return static_cast<int>(boxes_.size()); }
 
     void Frame() {
         const CPRefPtr<CPRenderBlock> blocks = render_->GetRenderBlock();
@@ -141,7 +204,7 @@ private:
 // floor is the same whether or not an engine scene ran before it.
 class PlainScene {
 public:
-    explicit PlainScene(int boxCount) {
+    explicit PlainScene(int boxCount) : layout_(boxCount), boxCount_(boxCount) {
         window_ = plat::win::Window::Create("plain bench", kWidth, kHeight, true);
         if (window_ == nullptr) {
             return;
@@ -185,17 +248,13 @@ public:
     }
 
     bool Ready() const { return ready_; }
+    int BoxCount() const { return boxCount_; }
 
     void Frame() {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(program_);
-        D3DXMATRIX view;
-        D3DXMATRIX projection;
-        const D3DXVECTOR3 up(0.0f, 0.0f, 1.0f);
-        plat::gfxx::D3DXMatrixLookAtLH(&view, &kEye, &kTarget, &up);
-        plat::gfxx::D3DXMatrixPerspectiveFovLH(&projection, 1.0f, static_cast<float>(kWidth) / kHeight, 1.0f, 200.0f);
-        const D3DXMATRIX viewProjection = view * projection;
+        const D3DXMATRIX viewProjection = layout_.ViewProjection();
         // Row-major as it is: M * v in the shader is v x M here.
         glUniformMatrix4fv(0, 1, GL_FALSE, &viewProjection._11);
         glUniform3f(1, -kSunDirection.x, -kSunDirection.y, -kSunDirection.z);
@@ -267,11 +326,11 @@ void main() { pixel = texture(tex0, texCoord) * color; })";
         return linked == GL_TRUE;
     }
 
-    static void MakeMaterial(Material& material, int index, int boxCount) {
+    void MakeMaterial(Material& material, int index, int boxCount) const {
         std::vector<CPVertex> vertices;
         std::vector<uint16_t> indices;
         for (int i = index; i < boxCount; i += kMaterials) {
-            const std::vector<CPVertex> box = boxes::BoxVertices(BoxCentre(i), kBoxHalf, 0xFFFFFFFF);
+            const std::vector<CPVertex> box = boxes::BoxVertices(layout_.BoxCentre(i), kBoxHalf, 0xFFFFFFFF);
             if (material.runs.empty() ||
                 static_cast<int>(vertices.size()) - material.runs.back().baseVertex + static_cast<int>(box.size()) >
                     kMostVertices) {
@@ -324,6 +383,8 @@ void main() { pixel = texture(tex0, texCoord) * color; })";
     std::unique_ptr<plat::win::Window> window_;
     SDL_GLContext context_ = nullptr;
     GLuint program_ = 0;
+    Layout layout_;
+    int boxCount_;
     std::array<Material, kMaterials> materials_{};
     bool ready_ = false;
 };
@@ -346,6 +407,10 @@ template <class Scene>
 void RunScene(benchmark::State& state, Scene& scene, bool onMesa) {
     if (!scene.Ready()) {
         state.SkipWithError("the scene could not start");
+        return;
+    }
+    if (!Layout(scene.BoxCount()).FramesAll(scene.BoxCount())) {
+        state.SkipWithError("the camera does not see every box");
         return;
     }
     for (auto _ : state) {

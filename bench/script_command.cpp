@@ -5,12 +5,18 @@
 // and the round trip less it is the host's share (the send, the queue, the
 // script's handle and the parameters split as they are pushed). A bare
 // resume and yield of an empty coroutine, and an empty pass through the
-// script task, show what one resume costs on its own.
+// script task, show what one resume costs on its own. The round trip must
+// cost at most one and a half times the reader on stand-ins; the program
+// fails when it does not.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
 
 #include <lua.hpp>
 
 #include "FailingReporter.h"
+#include "PairedRatio.h"
 #include "script/PScriptManager.h"
 
 namespace {
@@ -75,46 +81,94 @@ int StandInUpdate(lua_State* state) {
     return lua_yield(state, 1);
 }
 
-void BM_ReaderOnStandIns(benchmark::State& state) {
-    lua_State* const lua = luaL_newstate();
-    lua_pushcfunction(lua, luaopen_base);
-    lua_call(lua, 0, 0);
-    lua_register(lua, "SetNextCommand", StandInNextCommand);
-    lua_register(lua, "GetCurrentCommand", StandInCommand);
-    lua_register(lua, "GetCurrentParams", StandInParams);
-    lua_register(lua, "Update", StandInUpdate);
-    lua_pushlightuserdata(lua, nullptr);
-    lua_setglobal(lua, "globalObject");
-    lua_State* const thread = lua_newthread(lua);
-    luaL_loadstring(thread, kReader);
-    for (auto _ : state) {
-        g_StandInCommandWaiting = true;
-        benchmark::DoNotOptimize(lua_resume(thread, 0));
-        lua_settop(thread, 0);
+// The reader on stand-ins, one resume a pass with a command waiting.
+class StandInReader {
+public:
+    StandInReader() {
+        lua_pushcfunction(lua_, luaopen_base);
+        lua_call(lua_, 0, 0);
+        lua_register(lua_, "SetNextCommand", StandInNextCommand);
+        lua_register(lua_, "GetCurrentCommand", StandInCommand);
+        lua_register(lua_, "GetCurrentParams", StandInParams);
+        lua_register(lua_, "Update", StandInUpdate);
+        lua_pushlightuserdata(lua_, nullptr);
+        lua_setglobal(lua_, "globalObject");
+        thread_ = lua_newthread(lua_);
+        luaL_loadstring(thread_, kReader);
     }
-    lua_close(lua);
+    ~StandInReader() { lua_close(lua_); }
+    StandInReader(const StandInReader&) = delete;
+    StandInReader& operator=(const StandInReader&) = delete;
+
+    void Pass() {
+        g_StandInCommandWaiting = true;
+        benchmark::DoNotOptimize(lua_resume(thread_, 0));
+        lua_settop(thread_, 0);
+    }
+
+private:
+    lua_State* lua_ = luaL_newstate();
+    lua_State* thread_ = nullptr;
+};
+
+// The same reader as a script task of the host, sent one command a pass.
+class RoundTrip {
+public:
+    RoundTrip() : script_(new CPLuaScript) {
+        script_->LoadSource("bench", kReader);
+        script_->Begin();
+        manager_.AddScript(script_, {});
+    }
+
+    void Pass() {
+        manager_.SendCommandByName(name_, command_, params_);
+        script_->Update();
+    }
+    bool Stopped() const { return script_->IsFinished(); }
+
+private:
+    CPScriptManager manager_;
+    CPRefPtr<CPLuaScript> script_;
+    const std::string name_ = "bench";
+    const std::string command_ = "command";
+    const std::string params_ = "first,second,third";
+};
+
+void BM_ReaderOnStandIns(benchmark::State& state) {
+    StandInReader reader;
+    for (auto _ : state) {
+        reader.Pass();
+    }
 }
 BENCHMARK(BM_ReaderOnStandIns);
 
 void BM_CommandRoundTrip(benchmark::State& state) {
-    CPScriptManager manager;
-    CPRefPtr<CPLuaScript> script(new CPLuaScript);
-    script->LoadSource("bench", kReader);
-    script->Begin();
-    manager.AddScript(script, {});
-    const std::string name = "bench";
-    const std::string command = "command";
-    const std::string params = "first,second,third";
+    RoundTrip trip;
     for (auto _ : state) {
-        manager.SendCommandByName(name, command, params);
-        script->Update();
+        trip.Pass();
     }
-    if (script->IsFinished()) {
+    if (trip.Stopped()) {
         state.SkipWithError("the script stopped");
     }
 }
 BENCHMARK(BM_CommandRoundTrip);
 
+// The host's share stays under half the interpreter's own.
+bool RoundTripHolds() {
+    StandInReader reader;
+    RoundTrip trip;
+    const bool holds = CheckPairedRatio({"command round trip / reader on stand-ins", 1.5, 41, 20000},
+                                        [&reader] { reader.Pass(); }, [&trip] { trip.Pass(); });
+    if (trip.Stopped()) {
+        std::fprintf(stderr, "FAILED: the round trip's script stopped\n");
+        return false;
+    }
+    return holds;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    const int status = RunBenchmarks(argc, argv);
+    return RoundTripHolds() ? status : 1;
+}

@@ -84,7 +84,7 @@ bool CPIVertexBuffer::Grow() {
         return false;
     }
     current_ = static_cast<int32_t>(slot);
-    LogMessage(GetLogStream(), 0, "Vertex buffer ring grown to %d slots for this frame's geometry", GetRingSize());
+    grew_ = true;
     return true;
 }
 
@@ -137,6 +137,14 @@ bool CPIVertexBuffer::Lock(int32_t vertexCount, int32_t indexCount, bool lockVer
 }
 
 void CPIVertexBuffer::Unlock() {
+    UnlockSlot();
+    if (grew_) {
+        grew_ = false;
+        LogMessage(GetLogStream(), 0, "Vertex buffer ring grown to %d slots for this frame's geometry", GetRingSize());
+    }
+}
+
+void CPIVertexBuffer::UnlockSlot() {
     if (!locked_) {
         return;
     }
@@ -185,7 +193,7 @@ bool CPIVertexBuffer::Reserve(int32_t vertexCount, int32_t indexCount, CPVertexR
 bool CPIVertexBuffer::LockNextSlot() {
     const bool withVertices = verticesLocked_;
     const int32_t slotsWritten = slotsWritten_;
-    Unlock();
+    UnlockSlot();
     // Every slot holds geometry of this upload that is not drawn yet: the
     // ring grows rather than write over it.
     if (slotsWritten >= GetRingSize() && !Grow()) {

@@ -51,7 +51,8 @@ public:
     // lock it whole, larger ones are cut to the slot. Only the locked part
     // is handed out and uploaded. False when already locked or a lock fails.
     bool Lock(int32_t vertexCount, int32_t indexCount, bool lockVertices, int32_t slot = -1);
-    // Unlocks what Lock locked and moves to the next slot.
+    // Unlocks what Lock locked and moves to the next slot. Slots the lock
+    // added to the ring are said in one log line here, once an upload.
     void Unlock();
     // Hands out room for the given counts in the locked part of the slot;
     // when it has no room left it moves on to the next slot, locked whole
@@ -97,6 +98,7 @@ private:
     bool MakeSlot(plat::gfx::Device& device, size_t slot);
     // Adds a slot after the last and makes it the current one.
     bool Grow();
+    void UnlockSlot();
     bool LockNextSlot();
     void ReleaseBuffers();
 
@@ -141,5 +143,7 @@ private:
     int32_t vertexRoom_ = 0;
     // Slots written since the last Lock from outside, that one included.
     int32_t slotsWritten_ = 0;
+    // The ring grew since the last Lock from outside.
+    bool grew_ = false;
     int32_t indexRoom_ = 0;
 };

@@ -2,12 +2,6 @@
 
 #include <new>
 
-struct CollectorHold::Record {
-    int depth = 0;  // registered calls running, one inside another
-    // The script stopped the collector itself, so no hold may restart it.
-    bool stoppedByScript = false;
-};
-
 namespace {
 
 // Its address is the registry key of a state's record.
@@ -42,7 +36,7 @@ int CollectGarbage(lua_State* state) {
     if (what == LUA_GCSTOP || restarts) {
         record.stoppedByScript = what == LUA_GCSTOP;
     }
-    const int result = record.depth > 0 && restarts ? 0 : lua_gc(state, what, data);
+    const int result = record.held && restarts ? 0 : lua_gc(state, what, data);
     if (what == LUA_GCCOUNT) {
         lua_pushnumber(state, result + lua_gc(state, LUA_GCCOUNTB, 0) / 1024.0);
     } else if (what == LUA_GCSTEP) {
@@ -53,39 +47,64 @@ int CollectGarbage(lua_State* state) {
     return 1;
 }
 
-}  // namespace
-
-CollectorHold::CollectorHold(lua_State* state) : state_(state), record_(FindRecord(state)) {
-    if (record_ != nullptr && record_->depth++ == 0) {
-        lua_gc(state_, LUA_GCSTOP, 0);
+// The base library's newproxy (upvalue 2), noting in the state's record
+// (upvalue 1) that finalisers may now exist. One made inside a registered
+// call stops the collector for the rest of it.
+int NewProxy(lua_State* state) {
+    auto& record = *static_cast<CollectorHold::Record*>(lua_touserdata(state, lua_upvalueindex(1)));
+    record.finalisable = true;
+    if (record.depth > 0 && !record.held) {
+        lua_gc(state, LUA_GCSTOP, 0);
+        record.held = true;
     }
+    const int arguments = lua_gettop(state);
+    lua_pushvalue(state, lua_upvalueindex(2));
+    lua_insert(state, 1);
+    lua_call(state, arguments, LUA_MULTRET);
+    return lua_gettop(state);
 }
 
-// Runs while a Lua error unwinds too, so it only sets the collector going:
-// no collection, and no script code, runs here.
-CollectorHold::~CollectorHold() {
-    if (record_ != nullptr && --record_->depth == 0 && !record_->stoppedByScript) {
+// Replaces the library's global function name with fn, given the record
+// (at index record) and the library's own function as upvalues; a state
+// without that library is left alone.
+void WrapGlobal(lua_State* state, int record, const char* name, lua_CFunction fn) {
+    lua_getfield(state, LUA_GLOBALSINDEX, name);
+    if (!lua_isfunction(state, -1)) {
+        lua_pop(state, 1);
+        return;
+    }
+    lua_pushvalue(state, record);
+    lua_insert(state, -2);
+    lua_pushcclosure(state, fn, 2);
+    lua_setfield(state, LUA_GLOBALSINDEX, name);
+}
+
+}  // namespace
+
+void CollectorHold::Stop() {
+    lua_gc(state_, LUA_GCSTOP, 0);
+    record_->held = true;
+}
+
+void CollectorHold::Restart() {
+    record_->held = false;
+    if (!record_->stoppedByScript) {
         lua_gc(state_, LUA_GCRESTART, 0);
     }
 }
 
-void CollectorHold::Prepare(lua_State* state) {
-    if (FindRecord(state) != nullptr) {
-        return;
+CollectorHold::Record* CollectorHold::Prepare(lua_State* state) {
+    if (Record* const found = FindRecord(state)) {
+        return found;
     }
     // Plain data, so Lua may free the block without a destructor.
-    new (lua_newuserdata(state, sizeof(Record))) Record;
+    Record* const made = new (lua_newuserdata(state, sizeof(Record))) Record;
     PushRecordKey(state);
     lua_pushvalue(state, -2);
     lua_rawset(state, LUA_REGISTRYINDEX);
-    // A state without the base library has no collectgarbage to stand in for.
-    lua_getfield(state, LUA_GLOBALSINDEX, "collectgarbage");
-    const bool hasCollectGarbage = lua_isfunction(state, -1);
+    const int record = lua_gettop(state);
+    WrapGlobal(state, record, "collectgarbage", CollectGarbage);
+    WrapGlobal(state, record, "newproxy", NewProxy);
     lua_pop(state, 1);
-    if (!hasCollectGarbage) {
-        lua_pop(state, 1);
-        return;
-    }
-    lua_pushcclosure(state, CollectGarbage, 1);
-    lua_setfield(state, LUA_GLOBALSINDEX, "collectgarbage");
+    return made;
 }

@@ -325,9 +325,11 @@ const ScriptFunction g_ExtraFunctions[] = {
 };
 
 void RegisterFunctionTable(lua_State* state, const ScriptFunction* table) {
-    CollectorHold::Prepare(state);
+    CollectorHold::Record* const record = CollectorHold::Prepare(state);
     for (const ScriptFunction* entry = table; entry->name != nullptr; ++entry) {
-        lua_register(state, entry->name, entry->function);
+        lua_pushlightuserdata(state, record);
+        lua_pushcclosure(state, entry->function, 1);
+        lua_setglobal(state, entry->name);
     }
 }
 

@@ -36,7 +36,8 @@ extern const ScriptFunction g_GameFunctions[];    // the game's functions
 extern const ScriptFunction g_ExtraFunctions[];   // further game functions
 
 // Stores every entry of the table as a global of the state, which it
-// prepares for the entries' collector holds first.
+// prepares for the entries' collector holds first: each function carries
+// the state's hold record as its upvalue.
 void RegisterFunctionTable(lua_State* state, const ScriptFunction* table);
 // Registers the three tables in their order.
 void RegisterScriptFunctions(lua_State* state);

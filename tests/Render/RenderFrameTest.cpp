@@ -538,6 +538,31 @@ TEST_F(RenderFrameTest, BatchedBoxesDrawFromTheirMeshBuffersWithTheirWorldMatric
     EXPECT_NE(render_->GetMeshBuffers("box", shape.Vertices().data(), shape.Indices().data(), 24, 36), record);
 }
 
+// A frame whose geometry takes many more slots than the ring has grows it
+// slot by slot, and says so once, with the size it reached; a frame that
+// fits what the ring has become says nothing.
+TEST_F(RenderFrameTest, AFrameThatGrowsTheRingSaysSoOnce) {
+    const CPRefPtr<CPMaterial> material = Material(20);
+    std::vector<CPRefPtr<CPGameObject>> boxes;
+    for (int i = 0; i < 20000; ++i) {
+        boxes.push_back(Box(material, D3DXVECTOR3(static_cast<float>(i % 100), 0.0f, static_cast<float>(i / 100))));
+    }
+    LogCapture log;
+    for (int frame = 0; frame < 2; ++frame) {
+        for (const CPRefPtr<CPGameObject>& box : boxes) {
+            Submit(box);
+        }
+        Frame();
+    }
+    const int32_t slots = render_->GetRenderBlock()->GetBuffer()->GetRingSize();
+    EXPECT_GT(slots, 6);
+    const auto grown = std::count_if(log.Lines().begin(), log.Lines().end(), [](const std::string& line) {
+        return line.find("Vertex buffer ring grown") != std::string::npos;
+    });
+    EXPECT_EQ(grown, 1);
+    EXPECT_TRUE(log.Contains("grown to " + std::to_string(slots) + " slots")) << "the size reached";
+}
+
 TEST_F(RenderFrameTest, LoadingScreenDrawsTheBarAndLeavesDepthAndBlendStatesAsFound) {
     WriteBytes("data/textures/load.tga", picturefiles::Tga(32, false, false));
     Device& device = *render_->GetDevice();

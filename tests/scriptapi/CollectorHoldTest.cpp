@@ -88,3 +88,37 @@ late = finalised
     [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Full collections over many small allocations, each after a call of
+// "call": a weakly held key is gone once a cycle has run.
+std::string CyclesAfterCalls(const std::string& call) {
+    const CPRefPtr<CPLuaScript> script = RunProbe(R"(
+local call = )" + call + R"(
+local watch = setmetatable({}, {__mode = "k"})
+watch[{}] = true
+result = 0
+for i = 1, 200000 do
+  call()
+  local made = {i}
+  if next(watch) == nil then
+    result = result + 1
+    watch[{}] = true
+  end
+end
+)");
+    return ScriptGlobal(*script, "result");
+}
+
+}  // namespace
+
+// A registered call in a script without finalisers leaves the collector's
+// pace as it is: restarting a held collector makes a step due at the next
+// allocation, which over many calls ran dozens of cycles instead of a few.
+TEST(CollectorHoldCost, CallsRunNoMoreCollectionsThanPlainFunctions) {
+    const int plain = std::stoi(CyclesAfterCalls("function() end"));
+    const int registered = std::stoi(CyclesAfterCalls("GetMoves"));
+    EXPECT_GT(plain, 0);
+    EXPECT_LE(registered, plain + plain / 2 + 1) << "plain functions ran " << plain << " cycles";
+}
