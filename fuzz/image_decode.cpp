@@ -1,10 +1,12 @@
-// Picture files of every format the texture loader reads, decoded and then
-// made into textures as the game makes them: at their own size with the
-// full mip chain, resized with a few levels, and as cube textures, on the
-// recording device. Any bytes decode or fail cleanly; no picture has more
-// pixels than its bytes can hold; a picture that decodes is described, from
-// its header, with its size; what is made has the size and levels asked
-// for; only a cube file makes a cube texture.
+// Picture files of every format the texture loader reads, described from
+// their headers, decoded and then made into textures as the game makes
+// them: at their own size with the full mip chain, resized with a few
+// levels, and as cube textures, on the recording device; and loaded as the
+// game's textures are, inside a load with little of its texel budget left.
+// Any bytes decode or fail cleanly; a picture that decodes was described
+// with its size; what is made has the size and levels asked for; only a
+// cube file makes a cube texture; a load never makes more texels than its
+// budget, a larger picture being refused from its header.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,8 @@
 
 #include "Check.h"
 #include "RecordingRenderer.h"
+#include "Render/PTexture.h"
+#include "core/AssetLoad.h"
 #include "core/PLog.h"
 #include "platform/gfxx/ImageDecoder.h"
 #include "platform/gfxx/TextureFromMemory.h"
@@ -25,11 +29,8 @@ using plat::gfx::D3DSURFACE_DESC;
 RecordingRenderer* g_Renderer = nullptr;
 
 // Larger pictures cost the run more time and memory than their variety is
-// worth; the decoder alone still takes them.
+// worth: they are only described, and a load's budget refuses them.
 constexpr uint64_t kMaxTexturePixels = 1u << 20;
-// No format packs more pixels into a byte: deflate's 1032 bytes of one-bit
-// pixels are the most.
-constexpr uint64_t kMaxPixelsPerByte = 1032 * 8;
 
 template <class Made>
 void CheckMade(const Made& made, UINT width, UINT height, UINT levels) {
@@ -65,6 +66,23 @@ void MakeCube(const uint8_t* data, size_t size, const DecodedImage& image, UINT 
     }
 }
 
+// The bytes as a texture file of the game, loaded with the budget of the
+// load under way spent down to a picture of kMaxTexturePixels and its chain.
+void LoadAsTexture(const uint8_t* data, size_t size) {
+    const fuzzscratch::Inside scratch;
+    fuzzscratch::Write("data/textures/fuzz.pic", data, size);
+    AssetLoad::Scope scope("Fuzz load");
+    AssetLoad& load = scope.Load();
+    const uint64_t budget = AssetLoad::Budget(AssetLoad::Kind::Texels);
+    load.Take(AssetLoad::Kind::Texels, budget - kMaxTexturePixels * 4 / 3 - 64, "fuzz");
+    {
+        const CPRefPtr<CPTexture> texture(new CPTexture);
+        texture->Load("fuzz.pic");
+    }
+    Check(load.Taken(AssetLoad::Kind::Texels) <= budget);
+    CollectGarbage();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -77,11 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodedImage image;
     std::string why;
     D3DXIMAGE_INFO info{};
-    const bool decoded = DecodeImage(data, size, image, why);
     const bool described = plat::Succeeded(D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(size), &info));
-    Check(!decoded || (described && info.Width == image.width && info.Height == image.height &&
-                       uint64_t{image.width} * image.height <= uint64_t{size} * kMaxPixelsPerByte));
-    if (!decoded || static_cast<uint64_t>(image.width) * image.height > kMaxTexturePixels) {
+    LoadAsTexture(data, size);
+    if (!described || static_cast<uint64_t>(info.Width) * info.Height > kMaxTexturePixels) {
+        return 0;
+    }
+    const bool decoded = DecodeImage(data, size, image, why);
+    Check(!decoded || (info.Width == image.width && info.Height == image.height));
+    if (!decoded) {
         return 0;
     }
     MakeFlat(data, size, image, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT);

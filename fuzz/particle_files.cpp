@@ -4,12 +4,15 @@
 // stand for all four files of the particle manager, and its flames and
 // emitter definitions emit for some frames of a pass, one frame of years
 // and a minute of one-second frames while the manager moves what they
-// spawned: no crash, no hang, no pile of particles past the budget.
+// spawned: no crash, no hang, no pile of particles past the budget. The
+// definitions' materials are made over a recording device, their textures
+// cached by file and counted against the load.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Check.h"
+#include "RecordingMaterials.h"
 #include "ScratchFolder.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
@@ -78,6 +81,7 @@ void Emit(CPParticlesManager& manager, const std::vector<std::string>& emitters)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
+    new RecordingMaterials({"glow.tga"});  // lives for the whole run
     return 0;
 }
 

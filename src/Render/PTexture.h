@@ -6,9 +6,12 @@
 #include "core/PRefPtr.h"
 #include "platform/gfx/CubeTexture.h"
 #include "platform/gfx/Texture.h"
+#include "platform/gfxx/ImageInfo.h"
 
 // One texture (2-D or cube) loaded from the texture folder by a request
-// text: a file name optionally followed by ",nomip" and ",cube".
+// text: a file name optionally followed by ",nomip" and ",cube". Its
+// texels count against the load under way, and a picture larger than the
+// device takes is refused.
 class CPTexture : public CPRefObject {
 public:
     CPTexture() = default;
@@ -19,6 +22,16 @@ public:
 
     // True when a device texture was created.
     bool Load(const std::string& name);
+
+    // What tells textures apart: the file a request loads, under the file
+    // lookup's key, and the options that change what is made from it. Every
+    // spelling of a file, and a name read as its "jpg" or "png" stand-in,
+    // is the same texture.
+    static std::string KeyOf(const std::string& name);
+    // The key of the cache entry the texture was made for; empty for one
+    // made outside the cache.
+    const std::string& GetCacheKey() const { return cacheKey_; }
+    void SetCacheKey(const std::string& key) { cacheKey_ = key; }
 
     plat::gfx::Texture* GetTexture() const { return texture_.get(); }
     plat::gfx::CubeTexture* GetCubeTexture() const { return cube_.get(); }
@@ -33,12 +46,14 @@ public:
     void SetTexture(plat::gfx::Texture* texture);
 
 private:
-    bool CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels);
-    bool Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels);
+    bool Affordable(const std::string& path, const plat::gfxx::D3DXIMAGE_INFO& info, uint32_t mipLevels) const;
+    plat::HRESULT CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels);
+    plat::HRESULT Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels);
 
     plat::gfx::Owned<plat::gfx::Texture> texture_;
     plat::gfx::Owned<plat::gfx::CubeTexture> cube_;
     std::string name_;
+    std::string cacheKey_;
     std::string typeName_ = "CPTexture - ";
     bool cubeFlag_ = false;
     uint32_t width_ = 0;

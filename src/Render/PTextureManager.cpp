@@ -8,6 +8,12 @@ namespace {
 
 CPTextureManager* g_TextureManager = nullptr;
 
+// The manager's own video textures are known by their names as written;
+// every other request by the file it loads.
+std::string CacheKey(const std::string& name) {
+    return name == "video" || name == "video1" ? name : CPTexture::KeyOf(name);
+}
+
 CPRefPtr<CPTexture> MakeVideoTexture(const std::string& name) {
     CPRefPtr<CPTexture> texture(new CPTexture);
     texture->SetName(name);
@@ -36,7 +42,9 @@ CPTextureManager::~CPTextureManager() {
     blocks_.clear();
 }
 
-CPRefPtr<CPTexture> CPTextureManager::GetTexture(const std::string& name) { return cache_.Get(name, "error.tga"); }
+CPRefPtr<CPTexture> CPTextureManager::GetTexture(const std::string& name) {
+    return cache_.Get(CacheKey(name), name, "error.tga");
+}
 
 CPRefPtr<CPTextureBlock> CPTextureManager::GetTextureBlock(const std::vector<std::string>& names) {
     std::vector<CPRefPtr<CPTexture>> textures;
@@ -58,7 +66,7 @@ CPRefPtr<CPTextureBlock> CPTextureManager::GetTextureBlock(const std::vector<std
 // failed request for the same name must still take its own entry out.
 void CPTextureManager::RemoveTexture(const CPTexture& texture) {
     if (&texture != video_.Get() && &texture != video1_.Get()) {
-        cache_.Remove(texture.GetName());
+        cache_.Remove(texture.GetCacheKey());
     }
 }
 

@@ -9,9 +9,10 @@
 
 class CPTextureBlock;
 
-// The single cache of textures by request text and of texture blocks by
-// ordered texture list. It also keeps the two textures "video" and "video1"
-// through which video pictures are shown.
+// The single cache of textures, one for each file and options however the
+// request spells them (CPTexture::KeyOf), and of texture blocks by ordered
+// texture list. It also keeps the two textures "video" and "video1" through
+// which video pictures are shown. Textures live on across loads while held.
 class CPTextureManager {
 public:
     CPTextureManager();

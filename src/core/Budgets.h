@@ -88,7 +88,10 @@ inline constexpr uint64_t kMostModelsPerLevelLoad = 8192;
 // counted again for each model built from it.
 inline constexpr uint64_t kMostModelFileBytesPerLoad = 16 << 20;
 inline constexpr uint64_t kMostVerticesPerLoad = uint64_t{4} << 20;
-inline constexpr uint64_t kMostTexelsPerLoad = uint64_t{64} << 20;
+// Texels of every level made, mip chains and cube faces included: one
+// picture of the largest side, 8192 x 8192, with its chain (some 89 million)
+// and the rest of a load's textures, but not two such.
+inline constexpr uint64_t kMostTexelsPerLoad = uint64_t{128} << 20;
 inline constexpr uint64_t kMostAnimationKeysPerLoad = uint64_t{1} << 20;
 inline constexpr uint64_t kMostSpritesPerLoad = 65536;
 inline constexpr uint64_t kMostCloudsPerLoad = 65536;

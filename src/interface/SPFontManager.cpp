@@ -1,8 +1,12 @@
 #include "interface/SPFontManager.h"
 
+#include <bit>
+
 #include "Render/PMaterialManager.h"
+#include "core/AssetLoad.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
+#include "core/PathResolver.h"
 
 namespace {
 
@@ -36,48 +40,67 @@ SPFontManager::~SPFontManager() {
 }
 
 void SPFontManager::LoadFonts() {
+    AssetLoad::Scope load(std::string("Fonts ") + kFontList);
     CPFileReader list(kFontList);
     if (plat::Failed(list.Load())) {
         return;
     }
     const std::vector<FontListEntry> entries =
         ReadFontList(list.GetPath().c_str(), list.GetData(), static_cast<int32_t>(list.GetLength()));
+    FontsMade made;
     for (const FontListEntry& entry : entries) {
-        if (!LoadFont(entry)) {
+        if (!LoadFont(load.Load(), entry, made)) {
             return;
         }
     }
 }
 
-bool SPFontManager::LoadFont(const FontListEntry& entry) {
-    CPFileReader file("Data\\Fonts\\" + entry.name + ".fnt");
-    if (plat::Failed(file.Load())) {
-        LogMessage(GetLogStream(), 0, "Font \"%s\" has no metrics file \"%s\"", entry.name.c_str(),
-                   file.GetPath().c_str());
-        return true;
+bool SPFontManager::LoadFont(AssetLoad& load, const FontListEntry& entry, FontsMade& made) {
+    const std::string path = "Data\\Fonts\\" + entry.name + ".fnt";
+    const FontKey key{PathKey(path), std::bit_cast<uint32_t>(entry.spacing), entry.layerOffset};
+    auto found = made.find(key);
+    if (found == made.end()) {
+        bool broken = false;
+        CPRefPtr<SPFont> font = MakeFont(load, entry, path, broken);
+        if (broken) {
+            return false;
+        }
+        found = made.emplace(key, font).first;
+    }
+    if (found->second) {
+        fonts_[entry.name] = found->second;
+    }
+    return true;
+}
+
+CPRefPtr<SPFont> SPFontManager::MakeFont(AssetLoad& load, const FontListEntry& entry, const std::string& path,
+                                         bool& broken) {
+    const auto file = load.Read(path, "Font \"" + entry.name + "\" metrics");
+    if (!file->read) {
+        return nullptr;
     }
     FontMetrics metrics;
-    const FontMetricsStatus status =
-        ReadFontMetrics(file.GetData(), static_cast<int32_t>(file.GetLength()), entry.spacing, metrics);
+    const FontMetricsStatus status = ReadFontMetrics(file->bytes.data(), static_cast<int32_t>(file->bytes.size()),
+                                                     entry.spacing, metrics);
     if (status == FontMetricsStatus::BrokenHeader) {
         LogMessage(GetLogStream(), 0,
                    "Font metrics \"%s\" do not start with width, height, x and y; it and the fonts after it are "
                    "not loaded",
-                   file.GetPath().c_str());
-        return false;
+                   file->path.c_str());
+        broken = true;
+        return nullptr;
     }
     if (status == FontMetricsStatus::NoTextureSize) {
         LogMessage(GetLogStream(), 0, "Font \"%s\" is not loaded: its metrics \"%s\" give no texture width or height",
-                   entry.name.c_str(), file.GetPath().c_str());
-        return true;
+                   entry.name.c_str(), file->path.c_str());
+        return nullptr;
     }
     CPMaterialManager* const materials = GetMaterialManager();
     const CPRefPtr<CPMaterial> material =
         materials != nullptr
             ? materials->GetMaterial(kFontLayer + entry.layerOffset, "interface.fx", {entry.name + ".tga"})
             : nullptr;
-    fonts_[entry.name] = new SPFont(metrics, material);
-    return true;
+    return new SPFont(metrics, material);
 }
 
 CPRefPtr<SPFont> SPFontManager::FindFont(const std::string& name) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "core/PRefPtr.h"
@@ -8,8 +10,12 @@
 #include "scene/PGameObject.h"
 #include "scene/PRenderObject.h"
 
+class AssetLoad;
+
 // Every font of "Data\Fonts\fonts.dat", loaded once at start-up and kept by
-// name; lays texts out into textured quads.
+// name as the list spells it; lays texts out into textured quads. Lines
+// naming one metrics file, however spelled, with the same spacing and layer
+// share one font, and the file is read once.
 class SPFontManager {
 public:
     // Indices are 16-bit: four vertices a quad.
@@ -32,8 +38,15 @@ public:
                                        const std::string& text, float* width = nullptr);
 
 private:
+    // The metrics file under the lookup's key, the spacing's bits and the
+    // layer offset; a font that does not load is kept as empty.
+    using FontKey = std::tuple<std::string, uint32_t, int32_t>;
+    using FontsMade = std::map<FontKey, CPRefPtr<SPFont>>;
+
     // False when the metrics file's header is broken: no later font loads.
-    bool LoadFont(const FontListEntry& entry);
+    bool LoadFont(AssetLoad& load, const FontListEntry& entry, FontsMade& made);
+    // Empty when the font does not load.
+    CPRefPtr<SPFont> MakeFont(AssetLoad& load, const FontListEntry& entry, const std::string& path, bool& broken);
 
     std::unordered_map<std::string, CPRefPtr<SPFont>> fonts_;
 };

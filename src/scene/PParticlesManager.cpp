@@ -2,6 +2,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/CheckedNumber.h"
 #include "core/PFileReader.h"
@@ -85,7 +86,9 @@ CPParticlesManager::~CPParticlesManager() {
     }
 }
 
+// The definitions are one load: their textures count against one budget.
 bool CPParticlesManager::Begin() {
+    const AssetLoad::Scope load(std::string("Particles ") + kParticlesFile);
     return LoadQuadDefinitions(kParticlesFile, kParticleLayer, false) &&
            LoadQuadDefinitions(kSpotsFile, kSpotLayer, true) && LoadEmitterDefinitions() && LoadFlames() &&
            CPTask::Begin();

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "MaterialsFixture.h"
 #include "Render/PTextureBlock.h"
+#include "core/AssetLoad.h"
 #include "core/Settings.h"
 #include "platform/gfxx/ImageInfo.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "support/AllocationWatch.h"
+#include "support/FileOpens.h"
 #include "support/LogCapture.h"
 
 namespace rendertest {
@@ -48,20 +51,63 @@ TEST_F(TextureManagerTest, PicturesDecodeIntoTexturesOfTheirSize) {
     EXPECT_EQ(cube->GetBaseTexture(), cube->GetCubeTexture());
 }
 
-// 60 bytes claiming a run-length bitmap of the largest size whose stream
-// ends at once: the loader answers with the error texture and names the
-// file, without reserving the 256 MB the header asks for.
-TEST_F(TextureManagerTest, RunLengthBitmapWhoseStreamEndsAtOnceIsRefusedUnreserved) {
-    const Bytes file = picturefiles::WithBmpSize(picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, {0, 1}),
-                                                 plat::gfxx::kMaxImageSide, plat::gfxx::kMaxImageSide);
-    ASSERT_EQ(file.size(), 60u);
-    WriteTexture("huge.bmp", file);
+// Texels count against the load under way, told from the picture's header:
+// one picture of the largest size with its mip chain fits a load, those
+// after it do not, are refused with one line naming the first refused file
+// and reserve no room for their pixels. Another spelling of the one made
+// costs nothing.
+TEST_F(TextureManagerTest, APictureOfTheLargestSizeFitsALoadAndFurtherOnesAreRefused) {
+    const Bytes largest = picturefiles::WithBmpSize(picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, {0, 1}),
+                                                    plat::gfxx::kMaxImageSide, plat::gfxx::kMaxImageSide);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
+        WriteTexture(name, largest);
+    }
     LogCapture log;
+    AssetLoad::Scope scope("Level test");
+    const CPRefPtr<CPTexture> first = Textures().GetTexture("a.bmp");
+    EXPECT_EQ(first->GetWidth(), plat::gfxx::kMaxImageSide);
+    const uint64_t taken = scope.Load().Taken(AssetLoad::Kind::Texels);
+    EXPECT_EQ(Textures().GetTexture("A.BMP"), first);
+    EXPECT_EQ(scope.Load().Taken(AssetLoad::Kind::Texels), taken);
     const AllocationWatch watch;
-    CPRefPtr<CPTexture> texture = Textures().GetTexture("huge.bmp");
+    for (const char* name : {"b.bmp", "c.bmp", "d.bmp"}) {
+        EXPECT_EQ(Textures().GetTexture(name)->GetName(), "error.tga") << name;
+    }
     EXPECT_LT(watch.Largest(), size_t{1} << 20);
+    const auto refusals = std::count_if(log.Lines().begin(), log.Lines().end(), [](const std::string& line) {
+        return line.find("makes more than") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(log.Contains("Level test makes more than 134217728 texels; Data\\Textures\\b.bmp"));
+}
+
+TEST_F(TextureManagerTest, APictureLargerThanTheDeviceTakesIsRefusedNamingTheFile) {
+    recording_.caps.MaxTextureWidth = 16;
+    recording_.caps.MaxTextureHeight = 16;
+    WriteTexture("wide.bmp", picturefiles::BmpRunLengthSquare(32));
+    LogCapture log;
+    const CPRefPtr<CPTexture> texture = Textures().GetTexture("wide.bmp");
     EXPECT_EQ(texture->GetName(), "error.tga");
-    EXPECT_TRUE(log.Contains("Texture huge.bmp: cannot read Data\\Textures\\huge.bmp"));
+    EXPECT_EQ(texture->GetWidth(), 16u);
+    EXPECT_TRUE(log.Contains(
+        "Texture wide.bmp: Data\\Textures\\wide.bmp is 32 x 32, larger than the 16 x 16 the device takes"));
+}
+
+// Every spelling of a file is one texture, decoded once, and so is a name
+// read as its "png" stand-in; an option that changes what is made makes
+// another.
+TEST_F(TextureManagerTest, EverySpellingOfAFileIsOneTexture) {
+    WriteTexture("a.png", picturefiles::Png());
+    FileOpens opens("data/textures");
+    const CPRefPtr<CPTexture> texture = Textures().GetTexture("a.png");
+    for (const char* spelling : {"A.PNG", "./a.png", ".\\A.Png", "a.tga", "a.png,NOMIP"}) {
+        EXPECT_EQ(Textures().GetTexture(spelling), texture) << spelling;
+    }
+    const CPRefPtr<CPTexture> single = Textures().GetTexture("a.png,nomip");
+    EXPECT_NE(single, texture);
+    EXPECT_EQ(single->GetTexture()->GetLevelCount(), 1u);
+    EXPECT_EQ(Textures().GetTexture("A.png,nomip"), single);
+    EXPECT_EQ(opens.Count("a.png"), 2);
 }
 
 TEST_F(TextureManagerTest, MissingOrUndecodablePicturesResolveToTheLoadedErrorTexture) {

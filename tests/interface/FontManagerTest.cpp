@@ -3,6 +3,9 @@
 #include <string>
 
 #include "InterfaceFixture.h"
+#include "Render/MaterialsFixture.h"
+#include "platform/gfxx/PictureFiles.h"
+#include "support/FileOpens.h"
 #include "support/LogCapture.h"
 
 namespace interfacetest {
@@ -168,6 +171,52 @@ TEST_F(FontManagerTest, PublishesItselfWhileItLives) {
     fonts_.reset();
     EXPECT_EQ(GetFontManager(), nullptr);
     EXPECT_FLOAT_EQ(kept->GetHeight(), 16.0f) << "a font still referenced lives on";
+}
+
+// Fonts over the renderer's materials and textures, as the game loads them.
+class FontTexturesTest : public rendertest::MaterialsFixture {
+protected:
+    void SetUp() override { OpenMaterials(true); }
+};
+
+// "main" in one of its sixteen cases behind variant / 16 times "./".
+std::string SpelledMain(uint32_t variant) {
+    std::string spelled;
+    for (uint32_t i = 0; i < variant / 16; ++i) {
+        spelled += "./";
+    }
+    const std::string name = "main";
+    for (size_t i = 0; i < name.size(); ++i) {
+        spelled += (variant >> i & 1) != 0 ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+    }
+    return spelled;
+}
+
+// The list may name one font a thousand ways: its metrics and its texture
+// are read once, and every spelling finds the one font.
+TEST_F(FontTexturesTest, AThousandSpellingsOfOneFontReadItsFilesOnceAndShareIt) {
+    std::string list;
+    for (uint32_t variant = 0; variant < 1000; ++variant) {
+        list += SpelledMain(variant) + "\r\n";
+    }
+    WriteText("data/fonts/fonts.dat", list);
+    WriteText("data/fonts/main.fnt", FontText(2, 2, 1, 1, {"a\t1"}));
+    WriteBytes("data/textures/main.tga", picturefiles::Tga(32, false, false));
+    FileOpens fontFiles("data/fonts");
+    FileOpens textures("data/textures");
+    SPFontManager fonts;
+    fonts.LoadFonts();
+    const CPRefPtr<SPFont> main = fonts.FindFont("main");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(main->GetMaterial());
+    EXPECT_EQ(main->GetMaterial()->GetTextureBlock()->GetTextures()[0]->GetWidth(), 2u);
+    int others = 0;
+    for (uint32_t variant = 1; variant < 1000; ++variant) {
+        others += fonts.FindFont(SpelledMain(variant)) == main ? 0 : 1;
+    }
+    EXPECT_EQ(others, 0) << "spellings finding a font of their own";
+    EXPECT_EQ(fontFiles.Count("main.fnt"), 1);
+    EXPECT_EQ(textures.Count("main.tga"), 1);
 }
 
 }  // namespace

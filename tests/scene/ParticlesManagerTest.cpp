@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -12,6 +13,8 @@
 #include "scene/PParticlesManager.h"
 #include "scene/PQuadListEx.h"
 #include "platform/Random.h"
+#include "platform/gfxx/PictureFiles.h"
+#include "support/FileOpens.h"
 #include "support/LogCapture.h"
 #include "support/TestObjects.h"
 
@@ -149,6 +152,69 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"Systems", Without(&scene_test::ParticleFiles::systems), true, true, false},
                       MissingCase{"Flames", Without(&scene_test::ParticleFiles::flames), true, true, true}),
     [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
+
+// Definitions naming one picture, however each line spells it, share one
+// texture and one material, and the picture is read once.
+struct SpelledPicture {
+    std::string name;
+    std::string file;  // in data/textures
+    picturefiles::Bytes bytes;
+    std::vector<std::string> spellings;  // a particles.dat line each
+};
+
+void PrintTo(const SpelledPicture& c, std::ostream* out) { *out << c.name; }
+
+// Letters upper case where the bits of variant say, behind "./" or ".\".
+std::string Spelled(const std::string& name, uint32_t variant) {
+    std::string spelled = variant % 3 == 1 ? "./" : variant % 3 == 2 ? ".\\" : "";
+    uint32_t bits = variant / 3;
+    for (const char c : name) {
+        spelled += (bits & 1) != 0 ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        bits >>= 1;
+    }
+    return spelled;
+}
+
+SpelledPicture TwoHundredSpellingsOfTheBackdrop() {
+    SpelledPicture c{"TwoHundredSpellingsOfTheBackdrop", "backdrop.tga", picturefiles::Tga(32, false, false), {}};
+    for (uint32_t variant = 0; variant < 200; ++variant) {
+        c.spellings.push_back(Spelled("backdrop.tga", variant));
+    }
+    return c;
+}
+
+class SpelledPictureTest : public ParticlesManagerTest, public ::testing::WithParamInterface<SpelledPicture> {};
+
+TEST_P(SpelledPictureTest, EveryLineSharesOneTextureReadOnce) {
+    const SpelledPicture& c = GetParam();
+    WriteBytes("data/textures/" + c.file, c.bytes);
+    std::string particles;
+    for (size_t line = 0; line < c.spellings.size(); ++line) {
+        particles += "p" + std::to_string(line) + " \"" + c.spellings[line] + "\" simple.fx 1 1 1 0 0 \"\"\n";
+    }
+    scene_test::ParticleFiles files;
+    files.particles = particles.c_str();
+    FileOpens opens("data/textures");
+    ASSERT_TRUE(Begin(files));
+    EXPECT_EQ(opens.Count(c.file), 1);
+    const CPRefPtr<CPMaterial> material = manager_->FindDefinition("p0")->GetMaterial();
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->GetTextureBlock()->GetTextures()[0]->GetWidth(), 2u);
+    int others = 0;
+    for (size_t line = 1; line < c.spellings.size(); ++line) {
+        others += manager_->FindDefinition("p" + std::to_string(line))->GetMaterial() == material ? 0 : 1;
+    }
+    EXPECT_EQ(others, 0) << "lines with a material of their own";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParticlesManager, SpelledPictureTest,
+    ::testing::Values(TwoHundredSpellingsOfTheBackdrop(),
+                      SpelledPicture{"APngNamedByFourLines",
+                                     "big.png",
+                                     picturefiles::Png(),
+                                     {"big.png", "BIG.PNG", ".\\Big.png", "big.tga"}}),
+    [](const ::testing::TestParamInfo<SpelledPicture>& info) { return info.param.name; });
 
 TEST_F(ParticlesManagerTest, TheFourFilesLetTheManagerRun) {
     scene_test::ParticleFiles{}.Write();

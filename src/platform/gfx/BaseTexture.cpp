@@ -17,6 +17,7 @@ BaseTexture::BaseTexture(Device& device, const TextureSpec& spec, DWORD usage, D
                                                         LevelDesc(spec, usage, pool, level), 0, level));
         }
     }
+    readOnly_.assign(memory_.size(), false);
 }
 
 BaseTexture::~BaseTexture() {
@@ -41,7 +42,11 @@ HRESULT BaseTexture::LockLevel(UINT face, UINT level, D3DLOCKED_RECT* locked, co
         LogMessage(GetLogStream(), 0, "Texture lock refused: no such level, or a texture that cannot be locked");
         return D3DERR_INVALIDCALL;
     }
-    return memory_[index]->LockRect(locked, rect, flags);
+    const HRESULT status = memory_[index]->LockRect(locked, rect, flags);
+    if (Succeeded(status)) {
+        readOnly_[index] = (flags & D3DLOCK_READONLY) != 0;
+    }
+    return status;
 }
 
 HRESULT BaseTexture::UnlockLevel(UINT face, UINT level) {
@@ -51,7 +56,7 @@ HRESULT BaseTexture::UnlockLevel(UINT face, UINT level) {
     }
     Surface& memory = *memory_[index];
     const HRESULT status = memory.UnlockRect();
-    if (Succeeded(status)) {
+    if (Succeeded(status) && !readOnly_[index]) {
         device_.GetBackend().UploadTextureLevel(handle_, IsCube(), face, level, memory.Desc().Width,
                                                 memory.Desc().Height, memory.Bits());
     }

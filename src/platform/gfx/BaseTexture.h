@@ -10,7 +10,8 @@ namespace plat::gfx {
 
 // What a texture stage can sample: a 2-D or a cube texture. A 32-bit
 // texture that is not a render target keeps each level in memory too, so
-// it can be locked; the level reaches the device on unlock.
+// it can be locked; the level reaches the device on unlock, unless it was
+// locked only to be read.
 class BaseTexture : public Resource {
 public:
     virtual D3DRESOURCETYPE GetType() const = 0;
@@ -38,6 +39,8 @@ private:
     DWORD lod_ = 0;
     // Face after face, each level after level.
     std::vector<std::unique_ptr<Surface>> memory_;
+    // Whether each level of memory_ is locked only to be read.
+    std::vector<bool> readOnly_;
 };
 
 }  // namespace plat::gfx

@@ -1,5 +1,6 @@
 #include "platform/gfxx/BmpDecoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -15,12 +16,6 @@ constexpr uint32_t kRle8 = 1;
 constexpr uint32_t kRle4 = 2;
 constexpr uint32_t kBitFields = 3;
 constexpr uint32_t kAlphaBitFields = 6;
-// A run-length stream may leave pixels to palette entry 0 by ending a line
-// early, jumping ahead or ending the picture. Real encoders spend at least
-// an end of line, two bytes, on a row; a row of the widest picture for every
-// two bytes of stream is more than any real bitmap needs, and keeps a few
-// bytes from asking for a picture of the largest size.
-constexpr uint64_t kMaxRunLengthPixelsPerByte = kMaxImageSide / 2;
 
 // Red, green, blue and alpha masks of a 16 or 32-bit pixel.
 struct Masks {
@@ -167,7 +162,7 @@ uint32_t StoredValue(const uint8_t* row, int32_t x, uint32_t depth) {
 size_t Stride(const BmpHeader& header) { return ((static_cast<size_t>(header.width) * header.depth + 31) / 32) * 4; }
 
 bool DecodeRows(ByteReader& reader, const BmpHeader& header, const std::vector<uint32_t>& palette,
-                std::vector<uint32_t>& pixels) {
+                uint32_t* pixels) {
     const size_t stride = Stride(header);
     reader.Seek(header.pixelOffset);
     const uint8_t* bits = reader.Take(stride * static_cast<size_t>(header.rows));
@@ -195,11 +190,13 @@ bool DecodeRows(ByteReader& reader, const BmpHeader& header, const std::vector<u
 // Run-length rows, bottom first: a count and an index (two alternating
 // indices for 4 bits), or an escape: end of line, end of picture, a jump
 // right and up, or a literal run padded to 16 bits. Pixels no run reaches
-// keep palette entry 0; the picture must end with its end marker. Without
-// pixels to fill, the rows are only walked.
+// keep palette entry 0, and runs past the picture's edge are dropped; the
+// picture must end with its end marker. Without pixels to fill, the rows
+// are only walked, at a step for each code whatever the pixels it stands
+// for.
 class RunLengthRows {
 public:
-    RunLengthRows(const BmpHeader& header, const std::vector<uint32_t>& palette, std::vector<uint32_t>* pixels)
+    RunLengthRows(const BmpHeader& header, const std::vector<uint32_t>& palette, uint32_t* pixels)
         : header_(header), palette_(palette), pixels_(pixels) {}
 
     bool Decode(ByteReader& reader) {
@@ -229,9 +226,17 @@ public:
 
 private:
     void PutRun(uint32_t count, uint8_t value) {
-        for (uint32_t i = 0; i < count; ++i) {
-            Put(header_.depth == 4 ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+        uint32_t* row = Row(count);
+        const uint64_t span = Span(count);
+        if (header_.depth == 8) {
+            std::fill(row, row + span, palette_[value]);
+        } else {
+            const uint32_t colours[2] = {palette_[value >> 4], palette_[value & 0x0F]};
+            for (uint64_t i = 0; i < span; ++i) {
+                row[i] = colours[i % 2];
+            }
         }
+        x_ += count;
     }
 
     void PutLiteral(ByteReader& reader, uint32_t count) {
@@ -240,23 +245,35 @@ private:
         if (literal == nullptr) {
             return;
         }
-        for (uint32_t i = 0; i < count; ++i) {
-            Put(StoredValue(literal, static_cast<int32_t>(i), header_.depth));
+        uint32_t* row = Row(count);
+        const uint64_t span = Span(count);
+        for (uint64_t i = 0; i < span; ++i) {
+            row[i] = palette_[StoredValue(literal, static_cast<int32_t>(i), header_.depth)];
         }
+        x_ += count;
     }
 
-    void Put(uint32_t index) {
-        if (pixels_ != nullptr && x_ < static_cast<uint64_t>(header_.width) &&
-            y_ < static_cast<uint64_t>(header_.rows)) {
-            const uint64_t row = static_cast<uint64_t>(header_.rows) - 1 - y_;
-            (*pixels_)[row * static_cast<uint64_t>(header_.width) + x_] = palette_[index];
+    // Where the next pixels go: nothing when walking or off the picture.
+    uint32_t* Row(uint32_t count) const {
+        if (Span(count) == 0) {
+            return nullptr;
         }
-        ++x_;
+        const uint64_t row = static_cast<uint64_t>(header_.rows) - 1 - y_;
+        return pixels_ + row * static_cast<uint64_t>(header_.width) + x_;
+    }
+
+    // How many of the next count pixels land on the picture.
+    uint64_t Span(uint32_t count) const {
+        const auto width = static_cast<uint64_t>(header_.width);
+        if (pixels_ == nullptr || x_ >= width || y_ >= static_cast<uint64_t>(header_.rows)) {
+            return 0;
+        }
+        return std::min<uint64_t>(count, width - x_);
     }
 
     const BmpHeader& header_;
     const std::vector<uint32_t>& palette_;
-    std::vector<uint32_t>* pixels_;
+    uint32_t* pixels_;
     uint64_t x_ = 0;
     uint64_t y_ = 0;
 };
@@ -265,37 +282,31 @@ bool IsRunLength(const BmpHeader& header) { return header.compression == kRle8 |
 
 // Whether the file holds the pixel data the header promises, looked at
 // through a copy of the reader: every row stored plainly, or run-length
-// rows that reach their end marker in a stream long enough for the picture.
+// rows that reach their end marker.
 bool HoldsPixelData(ByteReader reader, const BmpHeader& header, const std::vector<uint32_t>& palette) {
     if (IsRunLength(header)) {
-        if (!RunLengthRows(header, palette, nullptr).Decode(reader)) {
-            return false;
-        }
-        const uint64_t streamBytes = reader.Position() - header.pixelOffset;
-        return static_cast<uint64_t>(header.width) * static_cast<uint64_t>(header.rows) <=
-               streamBytes * kMaxRunLengthPixelsPerByte;
+        return RunLengthRows(header, palette, nullptr).Decode(reader);
     }
     reader.Seek(header.pixelOffset);
     return reader.Take(Stride(header) * static_cast<size_t>(header.rows)) != nullptr;
 }
 
 bool DecodePixels(ByteReader& reader, const BmpHeader& header, const std::vector<uint32_t>& palette,
-                  std::vector<uint32_t>& pixels) {
-    pixels.assign(static_cast<size_t>(header.width) * header.rows, palette.empty() ? 0 : palette[0]);
-    return IsRunLength(header) ? RunLengthRows(header, palette, &pixels).Decode(reader)
-                               : DecodeRows(reader, header, palette, pixels);
+                  uint32_t* pixels) {
+    if (!IsRunLength(header)) {
+        return DecodeRows(reader, header, palette, pixels);
+    }
+    std::fill(pixels, pixels + static_cast<size_t>(header.width) * header.rows, palette[0]);
+    return RunLengthRows(header, palette, pixels).Decode(reader);
 }
 
 // A 16 or 32-bit picture whose alpha channel is all zero was written
 // without meaning it: it shows opaque, as common viewers show it.
-bool KeepAlpha(std::vector<uint32_t>& pixels) {
-    bool seen = false;
-    for (const uint32_t pixel : pixels) {
-        seen = seen || (pixel >> 24) != 0;
-    }
+bool KeepAlpha(uint32_t* pixels, size_t count) {
+    const bool seen = std::any_of(pixels, pixels + count, [](uint32_t pixel) { return (pixel >> 24) != 0; });
     if (!seen) {
-        for (uint32_t& pixel : pixels) {
-            pixel |= 0xFF000000u;
+        for (size_t i = 0; i < count; ++i) {
+            pixels[i] |= 0xFF000000u;
         }
     }
     return seen;
@@ -327,7 +338,8 @@ struct Prepared {
 };
 
 // Header, palette and a look at the pixel data, all before a pixel is
-// reserved, so a header alone costs nothing.
+// reserved, so a header alone costs nothing and a walk of the run-length
+// codes no more than their bytes.
 bool ReadAllButPixels(Prepared& file, std::string& why) {
     if (!ReadHeader(file.reader, file.header)) {
         why = "not a bitmap of a known layout and a usable size";
@@ -338,7 +350,7 @@ bool ReadAllButPixels(Prepared& file, std::string& why) {
         return false;
     }
     if (!HoldsPixelData(file.reader, file.header, file.palette)) {
-        why = "bitmap pixel data is cut short or smaller than its picture";
+        why = "bitmap pixel data is cut short";
         return false;
     }
     return true;
@@ -363,14 +375,22 @@ bool DescribeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::str
     return read;
 }
 
-bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why) {
     Prepared file(data, size);
-    std::vector<uint32_t> pixels;
-    if (!ReadAllButPixels(file, why) || !DecodePixels(file.reader, file.header, file.palette, pixels)) {
+    if (!ReadAllButPixels(file, why)) {
         return false;
     }
-    Describe(file.header, file.header.masks.alpha != 0 && KeepAlpha(pixels), image);
-    image.faces.assign(1, std::move(pixels));
+    const BmpHeader& header = file.header;
+    if (!SameSize(image, static_cast<uint64_t>(header.width), static_cast<uint64_t>(header.rows))) {
+        why = "bitmap is not the one described";
+        return false;
+    }
+    if (!DecodePixels(file.reader, header, file.palette, faces[0])) {
+        why = "bitmap pixel data is cut short";
+        return false;
+    }
+    const size_t count = static_cast<size_t>(header.width) * header.rows;
+    Describe(header, header.masks.alpha != 0 && KeepAlpha(faces[0], count), image);
     return true;
 }
 

@@ -158,7 +158,7 @@ void BlockAlphas(const uint8_t* block, Layout layout, uint8_t (&alphas)[16]) {
     }
 }
 
-void DecodeBlocks(const uint8_t* data, const Header& header, std::vector<uint32_t>& pixels) {
+void DecodeBlocks(const uint8_t* data, const Header& header, uint32_t* pixels) {
     const bool dxt1 = header.layout == Layout::Dxt1;
     const size_t blockBytes = dxt1 ? 8 : 16;
     const UINT across = (header.width + 3) / 4;
@@ -192,9 +192,10 @@ void DecodeBlocks(const uint8_t* data, const Header& header, std::vector<uint32_
     }
 }
 
-void DecodeRgb(const uint8_t* data, const Header& header, std::vector<uint32_t>& pixels) {
+void DecodeRgb(const uint8_t* data, const Header& header, uint32_t* pixels) {
     const size_t bytes = header.layout == Layout::Rgb24 ? 3 : 4;
-    for (size_t i = 0; i < pixels.size(); ++i) {
+    const size_t count = static_cast<size_t>(header.width) * header.height;
+    for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = data + i * bytes;
         pixels[i] = Argb(header.alpha ? p[3] : 255, p[2], p[1], p[0]);
     }
@@ -245,21 +246,22 @@ bool DescribeDds(const uint8_t* data, size_t size, DecodedImage& image, std::str
     return true;
 }
 
-bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why) {
     Header header;
     std::vector<const uint8_t*> tops;
     if (!ReadAllButPixels(data, size, header, tops, why)) {
         return false;
     }
-    image.faces.clear();
-    for (const uint8_t* top : tops) {
-        std::vector<uint32_t> pixels(static_cast<size_t>(header.width) * header.height);
+    if (!SameSize(image, header.width, header.height) || tops.size() != faces.size()) {
+        why = "DDS picture is not the one described";
+        return false;
+    }
+    for (size_t face = 0; face < tops.size(); ++face) {
         if (header.layout == Layout::Rgb24 || header.layout == Layout::Rgb32) {
-            DecodeRgb(top, header, pixels);
+            DecodeRgb(tops[face], header, faces[face]);
         } else {
-            DecodeBlocks(top, header, pixels);
+            DecodeBlocks(tops[face], header, faces[face]);
         }
-        image.faces.push_back(std::move(pixels));
     }
     Describe(header, image);
     return true;

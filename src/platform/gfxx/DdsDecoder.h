@@ -6,12 +6,12 @@
 
 namespace plat::gfxx {
 
-// DDS pictures: 24 and 32-bit RGB or DXT1, DXT3 and DXT5 blocks, as a
-// 2-D picture or a full cube. The top level of each face is decoded; the
-// file's smaller levels are skipped and made again from it.
-bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
-// What the picture says of itself, checked as DecodeDds checks it before
-// reserving its pixels, without decoding them: no faces.
+// What the picture says of itself, checked before a pixel is reserved.
 bool DescribeDds(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+// DDS pictures: 24 and 32-bit RGB or DXT1, DXT3 and DXT5 blocks, as a
+// 2-D picture or a full cube, straight into the faces of the picture
+// described. The top level of each face is decoded; the file's smaller
+// levels are skipped and made again from it.
+bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
 }  // namespace plat::gfxx

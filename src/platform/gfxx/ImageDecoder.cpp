@@ -12,51 +12,75 @@
 namespace plat::gfxx {
 namespace {
 
-using Reader = bool (*)(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+using Describer = bool (*)(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+using Decoder = bool (*)(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
 struct FileKind {
     const char* magic;
     size_t length;
-    Reader decode;
-    Reader describe;
+    Describer describe;
+    Decoder decode;
 };
 
 // Told apart by their first bytes; a Targa file has none of its own and
 // comes last.
 constexpr FileKind kKinds[] = {
-    {"DDS ", 4, DecodeDds, DescribeDds},
-    {"\x89PNG\r\n\x1a\n", 8, DecodePng, DescribePng},
-    {"\xFF\xD8\xFF", 3, DecodeJpeg, DescribeJpeg},
-    {"BM", 2, DecodeBmp, DescribeBmp},
-    {"", 0, DecodeTga, DescribeTga},
+    {"DDS ", 4, DescribeDds, DecodeDds},
+    {"\x89PNG\r\n\x1a\n", 8, DescribePng, DecodePng},
+    {"\xFF\xD8\xFF", 3, DescribeJpeg, DecodeJpeg},
+    {"BM", 2, DescribeBmp, DecodeBmp},
+    {"", 0, DescribeTga, DecodeTga},
 };
 
-const FileKind& KindOf(const uint8_t* data, size_t size) {
-    for (const FileKind& kind : kKinds) {
-        if (size >= kind.length && std::memcmp(data, kind.magic, kind.length) == 0) {
-            return kind;
-        }
-    }
-    return kKinds[std::size(kKinds) - 1];
-}
-
-bool Read(const void* data, size_t size, DecodedImage& image, std::string& why, Reader FileKind::*reader) {
+// Null for no data.
+const FileKind* KindOf(const void* data, size_t size, std::string& why) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (bytes == nullptr || size == 0) {
         why = "no data";
-        return false;
+        return nullptr;
     }
-    return (KindOf(bytes, size).*reader)(bytes, size, image, why);
+    for (const FileKind& kind : kKinds) {
+        if (size >= kind.length && std::memcmp(bytes, kind.magic, kind.length) == 0) {
+            return &kind;
+        }
+    }
+    return &kKinds[std::size(kKinds) - 1];
 }
 
 }  // namespace
 
-bool DecodeImage(const void* data, size_t size, DecodedImage& image, std::string& why) {
-    return Read(data, size, image, why, &FileKind::decode);
+bool DescribeImage(const void* data, size_t size, DecodedImage& image, std::string& why) {
+    const FileKind* kind = KindOf(data, size, why);
+    return kind != nullptr && kind->describe(static_cast<const uint8_t*>(data), size, image, why);
 }
 
-bool DescribeImage(const void* data, size_t size, DecodedImage& image, std::string& why) {
-    return Read(data, size, image, why, &FileKind::describe);
+bool DecodeImageInto(const void* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why) {
+    const FileKind* kind = KindOf(data, size, why);
+    if (kind == nullptr) {
+        return false;
+    }
+    if (faces.size() != (image.cube ? gfx::kCubeFaces : 1u)) {
+        why = "picture decoded into the wrong number of faces";
+        return false;
+    }
+    return kind->decode(static_cast<const uint8_t*>(data), size, image, faces, why);
+}
+
+bool DecodeImage(const void* data, size_t size, DecodedImage& image, std::string& why) {
+    if (!DescribeImage(data, size, image, why)) {
+        return false;
+    }
+    image.faces.resize(image.cube ? gfx::kCubeFaces : 1);
+    std::vector<uint32_t*> targets;
+    for (std::vector<uint32_t>& face : image.faces) {
+        face.assign(static_cast<size_t>(image.width) * image.height, 0);
+        targets.push_back(face.data());
+    }
+    if (!DecodeImageInto(data, size, image, targets, why)) {
+        image.faces.clear();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace plat::gfxx

@@ -6,12 +6,17 @@
 
 namespace plat::gfxx {
 
-// Decodes a picture file held in memory, telling the format by its first
-// bytes (a Targa file has none of its own). False with a reason on failure.
-bool DecodeImage(const void* data, size_t size, DecodedImage& image, std::string& why);
-// What a picture file says of itself (size, format, levels, cube), checked
-// as DecodeImage checks it before reserving pixels, without decoding them:
-// no faces.
+// What a picture file held in memory says of itself (size, format, levels,
+// cube), telling the format by its first bytes (a Targa file has none of
+// its own) and checking that the file holds the pixel data it promises,
+// without decoding a pixel or reserving room for one: no faces. False with
+// a reason on failure.
 bool DescribeImage(const void* data, size_t size, DecodedImage& image, std::string& why);
+// Decodes the picture DescribeImage described into faces, sized as it said.
+// The description is brought up to date with what only the pixels tell (a
+// bitmap's alpha channel left all clear).
+bool DecodeImageInto(const void* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
+// Both, into the image's own faces.
+bool DecodeImage(const void* data, size_t size, DecodedImage& image, std::string& why);
 
 }  // namespace plat::gfxx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/gfx/GfxTypes.h"
@@ -62,5 +63,14 @@ struct DecodedImage {
     bool cube = false;
     std::vector<std::vector<uint32_t>> faces;
 };
+
+// Where a decoder writes a picture it has described: one face, or six for
+// a cube, each width x height 32-bit ARGB texels, top row first.
+using FaceTexels = std::span<uint32_t* const>;
+
+// Whether a decoder reads the picture it described before.
+inline bool SameSize(const DecodedImage& image, uint64_t width, uint64_t height) {
+    return image.width == width && image.height == height;
+}
 
 }  // namespace plat::gfxx

@@ -32,11 +32,18 @@ void OnMessage(j_common_ptr info, int level) {
     }
 }
 
+// What the header says.
+struct JpegHeader {
+    JDIMENSION width = 0;
+    JDIMENSION height = 0;
+    int components = 0;
+};
+
 // Reads the header and, when pixels is given, the picture as B, G, R, A
-// rows. Only plain C data lives in this frame, so a long jump out of
-// libjpeg skips no destructor.
-bool RunJpeg(const uint8_t* data, size_t size, uint8_t* pixels, JDIMENSION* width, JDIMENSION* height, int* components,
-             char* message) {
+// rows, once the header gives the size the pixels were sized for. Only
+// plain C data lives in this frame, so a long jump out of libjpeg skips no
+// destructor.
+bool RunJpeg(const uint8_t* data, size_t size, uint8_t* pixels, JpegHeader* header, char* message) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -51,10 +58,11 @@ bool RunJpeg(const uint8_t* data, size_t size, uint8_t* pixels, JDIMENSION* widt
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    *width = info.image_width;
-    *height = info.image_height;
-    *components = info.num_components;
-    if (pixels != nullptr) {
+    const bool sized = pixels == nullptr || (info.image_width == header->width && info.image_height == header->height);
+    header->width = info.image_width;
+    header->height = info.image_height;
+    header->components = info.num_components;
+    if (pixels != nullptr && sized) {
         info.out_color_space = JCS_EXT_BGRA;
         jpeg_start_decompress(&info);
         while (info.output_scanline < info.output_height) {
@@ -64,50 +72,44 @@ bool RunJpeg(const uint8_t* data, size_t size, uint8_t* pixels, JDIMENSION* widt
         jpeg_finish_decompress(&info);
     }
     jpeg_destroy_decompress(&info);
-    return true;
+    if (!sized) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "not the picture described");
+    }
+    return sized;
 }
 
 }  // namespace
 
 bool DescribeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
-    JDIMENSION width = 0;
-    JDIMENSION height = 0;
-    int components = 0;
+    JpegHeader header;
     char message[JMSG_LENGTH_MAX] = {};
-    if (!RunJpeg(data, size, nullptr, &width, &height, &components, message)) {
+    if (!RunJpeg(data, size, nullptr, &header, message)) {
         why = std::string("JPEG header: ") + message;
         return false;
     }
-    if (!SaneSize(width, height)) {
+    if (!SaneSize(header.width, header.height)) {
         why = "JPEG picture of an unusable size";
         return false;
     }
-    if (uint64_t{width} * height > uint64_t{size} * kMaxPixelsPerByte) {
+    if (uint64_t{header.width} * header.height > uint64_t{size} * kMaxPixelsPerByte) {
         why = "JPEG picture larger than its data can hold";
         return false;
     }
     image.fileFormat = D3DXIFF_JPG;
-    image.format = components == 1 ? gfx::D3DFMT_L8 : gfx::D3DFMT_X8R8G8B8;
+    image.format = header.components == 1 ? gfx::D3DFMT_L8 : gfx::D3DFMT_X8R8G8B8;
     image.hasAlpha = false;
-    image.width = width;
-    image.height = height;
+    image.width = header.width;
+    image.height = header.height;
     return true;
 }
 
-bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
-    if (!DescribeJpeg(data, size, image, why)) {
-        return false;
-    }
-    JDIMENSION width = 0;
-    JDIMENSION height = 0;
-    int components = 0;
+bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why) {
+    JpegHeader header{image.width, image.height, 0};
     char message[JMSG_LENGTH_MAX] = {};
-    std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
-    if (!RunJpeg(data, size, reinterpret_cast<uint8_t*>(pixels.data()), &width, &height, &components, message)) {
+    if (!RunJpeg(data, size, reinterpret_cast<uint8_t*>(faces[0]), &header, message)) {
         why = std::string("JPEG data: ") + message;
         return false;
     }
-    image.faces.assign(1, std::move(pixels));
     return true;
 }
 

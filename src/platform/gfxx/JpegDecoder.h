@@ -6,11 +6,11 @@
 
 namespace plat::gfxx {
 
-// Baseline and progressive JPEG through libjpeg. A picture with damaged or
-// missing data fails instead of showing grey.
-bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
-// What the picture says of itself, checked as DecodeJpeg checks it before
-// reserving its pixels, without decoding them: no faces.
+// What the picture says of itself, checked before a pixel is reserved.
 bool DescribeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+// Baseline and progressive JPEG through libjpeg, straight into the face of
+// the picture described. A picture with damaged or missing data fails
+// instead of showing grey.
+bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
 }  // namespace plat::gfxx

@@ -78,9 +78,14 @@ bool DescribePng(const uint8_t* data, size_t size, DecodedImage& image, std::str
     return true;
 }
 
-bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why) {
     png_image png;
     if (!BeginRead(data, size, png, why)) {
+        return false;
+    }
+    if (!SameSize(image, png.width, png.height)) {
+        png_image_free(&png);
+        why = "PNG picture is not the one described";
         return false;
     }
     Describe(png, image);
@@ -89,13 +94,11 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::strin
     // Without a gamma chunk 16-bit samples are sRGB, as every viewer takes
     // them; the simplified reader would take them as linear.
     png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    std::vector<uint32_t> pixels(static_cast<size_t>(png.width) * png.height);
-    if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) {
+    if (png_image_finish_read(&png, nullptr, faces[0], 0, nullptr) == 0) {
         why = std::string("PNG data: ") + png.message;
         png_image_free(&png);
         return false;
     }
-    image.faces.assign(1, std::move(pixels));
     return true;
 }
 

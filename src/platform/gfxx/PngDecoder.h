@@ -6,10 +6,10 @@
 
 namespace plat::gfxx {
 
-// Any PNG libpng reads, converted to 32-bit ARGB.
-bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
-// What the picture says of itself, checked as DecodePng checks it before
-// reserving its pixels, without decoding them: no faces.
+// What the picture says of itself, checked before a pixel is reserved.
 bool DescribePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+// Any PNG libpng reads, converted to 32-bit ARGB straight into the face of
+// the picture described.
+bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
 }  // namespace plat::gfxx

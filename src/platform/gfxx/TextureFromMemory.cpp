@@ -1,7 +1,7 @@
 #include "platform/gfxx/TextureFromMemory.h"
 
 #include <algorithm>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,12 +15,6 @@ namespace {
 using gfx::D3DFMT_A8R8G8B8;
 using gfx::D3DFMT_X8R8G8B8;
 
-struct Picture {
-    UINT width;
-    UINT height;
-    std::vector<uint32_t> pixels;
-};
-
 bool IsDefault(UINT value) { return value == 0 || value == D3DX_DEFAULT || value == D3DX_DEFAULT_NONPOW2; }
 
 UINT LevelsFor(UINT width, UINT height, UINT requested) {
@@ -28,18 +22,18 @@ UINT LevelsFor(UINT width, UINT height, UINT requested) {
     return IsDefault(requested) ? chain : std::min(requested, chain);
 }
 
-// Decodes the picture, or with DescribeImage only reads what it says of
-// itself.
-HRESULT Decode(const void* data, UINT size, DecodedImage& image, decltype(&DecodeImage) read = DecodeImage) {
-    std::string why;
-    if (!read(data, size, image, why)) {
-        LogMessage(GetLogStream(), 0, "Picture not decoded: %s", why.c_str());
-        return D3DXERR_INVALIDDATA;
-    }
-    return S_OK;
+HRESULT Refused(const std::string& why) {
+    LogMessage(GetLogStream(), 0, "Picture not decoded: %s", why.c_str());
+    return D3DXERR_INVALIDDATA;
 }
 
-void Describe(const DecodedImage& image, bool cube, D3DXIMAGE_INFO* info) {
+// What the picture says of itself; nothing is decoded.
+HRESULT Describe(const void* data, UINT size, DecodedImage& image) {
+    std::string why;
+    return DescribeImage(data, size, image, why) ? S_OK : Refused(why);
+}
+
+void Inform(const DecodedImage& image, bool cube, D3DXIMAGE_INFO* info) {
     if (info != nullptr) {
         *info = D3DXIMAGE_INFO{image.width,      image.height, 1,
                                image.fileLevels, image.format, cube ? gfx::D3DRTYPE_CUBETEXTURE : gfx::D3DRTYPE_TEXTURE,
@@ -54,112 +48,213 @@ D3DFORMAT TextureFormat(const DecodedImage& image, D3DFORMAT requested) {
     return image.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
 }
 
-// The nearest texel of each; a picture already of that size is kept as it is.
-Picture Resized(std::vector<uint32_t> pixels, UINT width, UINT height, UINT toWidth, UINT toHeight) {
-    if (width == toWidth && height == toHeight) {
-        return Picture{toWidth, toHeight, std::move(pixels)};
-    }
-    Picture picture{toWidth, toHeight, std::vector<uint32_t>(static_cast<size_t>(toWidth) * toHeight)};
+// The nearest texel of each.
+void Resize(const uint32_t* from, UINT width, UINT height, uint32_t* to, UINT toWidth, UINT toHeight) {
     for (UINT y = 0; y < toHeight; ++y) {
-        const size_t row = static_cast<size_t>(y * height / toHeight) * width;
+        const uint32_t* row = from + static_cast<size_t>(y * height / toHeight) * width;
         for (UINT x = 0; x < toWidth; ++x) {
-            picture.pixels[static_cast<size_t>(y) * toWidth + x] = pixels[row + x * width / toWidth];
+            to[static_cast<size_t>(y) * toWidth + x] = row[x * width / toWidth];
         }
     }
-    return picture;
 }
 
 // Each channel's rounded mean, two channels at a time in 16-bit lanes.
-uint32_t MeanOfFour(const uint32_t (&texels)[4]) {
-    uint32_t even = 0x00020002;
-    uint32_t odd = 0x00020002;
-    for (const uint32_t texel : texels) {
-        even += texel & 0x00FF00FF;
-        odd += (texel >> 8) & 0x00FF00FF;
-    }
+uint32_t MeanOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const uint32_t even = (a & 0x00FF00FF) + (b & 0x00FF00FF) + (c & 0x00FF00FF) + (d & 0x00FF00FF) + 0x00020002;
+    const uint32_t odd = ((a >> 8) & 0x00FF00FF) + ((b >> 8) & 0x00FF00FF) + ((c >> 8) & 0x00FF00FF) +
+                         ((d >> 8) & 0x00FF00FF) + 0x00020002;
     return ((even >> 2) & 0x00FF00FF) | (((odd >> 2) & 0x00FF00FF) << 8);
 }
 
 // The next smaller level: each texel the mean of up to four.
-Picture Halved(const Picture& picture) {
-    const UINT width = std::max(1u, picture.width / 2);
-    const UINT height = std::max(1u, picture.height / 2);
-    Picture half{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
-    for (UINT y = 0; y < height; ++y) {
-        for (UINT x = 0; x < width; ++x) {
-            const UINT x0 = std::min(x * 2, picture.width - 1);
-            const UINT x1 = std::min(x * 2 + 1, picture.width - 1);
-            const UINT y0 = std::min(y * 2, picture.height - 1);
-            const UINT y1 = std::min(y * 2 + 1, picture.height - 1);
-            const uint32_t texels[4] = {
-                picture.pixels[y0 * picture.width + x0], picture.pixels[y0 * picture.width + x1],
-                picture.pixels[y1 * picture.width + x0], picture.pixels[y1 * picture.width + x1]};
-            half.pixels[static_cast<size_t>(y) * width + x] = MeanOfFour(texels);
+void Halve(const uint32_t* from, UINT width, UINT height, uint32_t* to) {
+    const UINT toWidth = std::max(1u, width / 2);
+    const UINT toHeight = std::max(1u, height / 2);
+    for (UINT y = 0; y < toHeight; ++y) {
+        const uint32_t* upper = from + static_cast<size_t>(std::min(y * 2, height - 1)) * width;
+        const uint32_t* lower = from + static_cast<size_t>(std::min(y * 2 + 1, height - 1)) * width;
+        uint32_t* out = to + static_cast<size_t>(y) * toWidth;
+        for (UINT x = 0; x < toWidth; ++x) {
+            const UINT x0 = std::min(x * 2, width - 1);
+            const UINT x1 = std::min(x * 2 + 1, width - 1);
+            out[x] = MeanOfFour(upper[x0], upper[x1], lower[x0], lower[x1]);
         }
     }
-    return half;
-}
-
-// Pixels equal to the key (an opaque key matches pictures without alpha)
-// become transparent black.
-void ApplyColorKey(std::vector<uint32_t>& pixels, D3DCOLOR key) {
-    if (key == 0) {
-        return;
-    }
-    std::replace(pixels.begin(), pixels.end(), key, 0u);
-}
-
-template <class Lockable, class Face>
-HRESULT FillLevels(Lockable& texture, Face face, Picture picture) {
-    for (UINT level = 0; level < texture.GetLevelCount(); ++level) {
-        if (level > 0) {
-            picture = Halved(picture);
-        }
-        gfx::D3DLOCKED_RECT locked{};
-        const HRESULT status = texture.LockRect(face, level, &locked, nullptr, 0);
-        if (Failed(status)) {
-            return status;
-        }
-        for (UINT y = 0; y < picture.height; ++y) {
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                        &picture.pixels[static_cast<size_t>(y) * picture.width], picture.width * 4u);
-        }
-        texture.UnlockRect(face, level);
-    }
-    return S_OK;
 }
 
 // Gives a 2-D texture the face-taking lock of a cube.
 struct FlatLevels {
     gfx::Texture& texture;
     UINT GetLevelCount() const { return texture.GetLevelCount(); }
-    HRESULT LockRect(int, UINT level, gfx::D3DLOCKED_RECT* locked, const gfx::RECT* rect, DWORD flags) {
+    HRESULT GetLevelDesc(UINT level, gfx::D3DSURFACE_DESC* desc) const { return texture.GetLevelDesc(level, desc); }
+    HRESULT LockRect(UINT, UINT level, gfx::D3DLOCKED_RECT* locked, const gfx::RECT* rect, DWORD flags) {
         return texture.LockRect(level, locked, rect, flags);
     }
-    HRESULT UnlockRect(int, UINT level) { return texture.UnlockRect(level); }
+    HRESULT UnlockRect(UINT, UINT level) { return texture.UnlockRect(level); }
 };
 
-HRESULT CheckAndDecode(const gfx::Device* device, const void* data, UINT size, const void* palette, DWORD usage,
-                       const void* out, DecodedImage& image) {
+// A cube's faces by number.
+struct CubeLevels {
+    gfx::CubeTexture& texture;
+    UINT GetLevelCount() const { return texture.GetLevelCount(); }
+    HRESULT GetLevelDesc(UINT level, gfx::D3DSURFACE_DESC* desc) const { return texture.GetLevelDesc(level, desc); }
+    HRESULT LockRect(UINT face, UINT level, gfx::D3DLOCKED_RECT* locked, const gfx::RECT* rect, DWORD flags) {
+        return texture.LockRect(static_cast<gfx::D3DCUBEMAP_FACES>(face), level, locked, rect, flags);
+    }
+    HRESULT UnlockRect(UINT face, UINT level) {
+        return texture.UnlockRect(static_cast<gfx::D3DCUBEMAP_FACES>(face), level);
+    }
+};
+
+// A level of a face held locked while this lives, its texels in rows side
+// by side; unlocking sends a level locked for writing to the device.
+template <class Levels>
+class LockedLevel {
+public:
+    LockedLevel(Levels& levels, UINT face, UINT level, DWORD flags) : levels_(levels), face_(face), level_(level) {
+        gfx::D3DSURFACE_DESC desc{};
+        gfx::D3DLOCKED_RECT locked{};
+        if (Succeeded(levels.GetLevelDesc(level, &desc)) &&
+            Succeeded(levels.LockRect(face, level, &locked, nullptr, flags))) {
+            texels_ = static_cast<uint32_t*>(locked.pBits);
+            width_ = desc.Width;
+            height_ = desc.Height;
+            // Rows of a texture's memory follow each other without a gap.
+            if (static_cast<UINT>(locked.Pitch) != desc.Width * 4) {
+                texels_ = nullptr;
+            }
+        }
+    }
+    ~LockedLevel() {
+        if (texels_ != nullptr) {
+            levels_.UnlockRect(face_, level_);
+        }
+    }
+    LockedLevel(const LockedLevel&) = delete;
+    LockedLevel& operator=(const LockedLevel&) = delete;
+
+    uint32_t* Texels() const { return texels_; }
+    UINT Width() const { return width_; }
+    UINT Height() const { return height_; }
+
+private:
+    Levels& levels_;
+    UINT face_;
+    UINT level_;
+    uint32_t* texels_ = nullptr;
+    UINT width_ = 0;
+    UINT height_ = 0;
+};
+
+// Each smaller level of a face made from the one above it, which is only
+// read, and sent to the device.
+template <class Levels>
+HRESULT MakeSmallerLevels(Levels& levels, UINT face) {
+    for (UINT level = 1; level < levels.GetLevelCount(); ++level) {
+        const LockedLevel<Levels> above(levels, face, level - 1, gfx::D3DLOCK_READONLY);
+        const LockedLevel<Levels> made(levels, face, level, 0);
+        if (above.Texels() == nullptr || made.Texels() == nullptr) {
+            return gfx::D3DERR_INVALIDCALL;
+        }
+        Halve(above.Texels(), above.Width(), above.Height(), made.Texels());
+    }
+    return S_OK;
+}
+
+// The picture decoded apart, then set into the top levels at their size.
+bool DecodeResized(const void* data, UINT size, DecodedImage& image, FaceTexels tops, UINT width, UINT height,
+                   std::string& why) {
+    DecodedImage whole;
+    if (!DecodeImage(data, size, whole, why)) {
+        return false;
+    }
+    for (size_t face = 0; face < tops.size(); ++face) {
+        Resize(whole.faces[face].data(), whole.width, whole.height, tops[face], width, height);
+    }
+    whole.faces.clear();
+    image = std::move(whole);
+    return true;
+}
+
+// Pixels equal to the key (an opaque key matches pictures without alpha)
+// become transparent black.
+void ApplyColorKey(uint32_t* texels, size_t count, D3DCOLOR key) {
+    if (key != 0) {
+        std::replace(texels, texels + count, key, 0u);
+    }
+}
+
+// The picture decoded straight into the top level of each face (through a
+// picture of its own only when it takes another size or fewer faces), then
+// the smaller levels made from it.
+template <class Levels>
+HRESULT Fill(Levels& levels, UINT faces, const void* data, UINT size, DecodedImage& image, D3DCOLOR colorKey) {
+    bool decoded = false;
+    std::string why;
+    {
+        std::vector<std::unique_ptr<LockedLevel<Levels>>> locks;
+        std::vector<uint32_t*> tops;
+        for (UINT face = 0; face < faces; ++face) {
+            locks.push_back(std::make_unique<LockedLevel<Levels>>(levels, face, 0, 0));
+            tops.push_back(locks.back()->Texels());
+            if (tops.back() == nullptr) {
+                return gfx::D3DERR_INVALIDCALL;
+            }
+        }
+        const UINT width = locks[0]->Width();
+        const UINT height = locks[0]->Height();
+        const bool direct = SameSize(image, width, height) && faces == (image.cube ? gfx::kCubeFaces : 1u);
+        decoded = direct ? DecodeImageInto(data, size, image, tops, why)
+                         : DecodeResized(data, size, image, tops, width, height, why);
+        for (uint32_t* top : tops) {
+            ApplyColorKey(top, static_cast<size_t>(width) * height, colorKey);
+        }
+    }
+    if (!decoded) {
+        return Refused(why);
+    }
+    HRESULT status = S_OK;
+    for (UINT face = 0; face < faces && Succeeded(status); ++face) {
+        status = MakeSmallerLevels(levels, face);
+    }
+    return status;
+}
+
+HRESULT CheckArguments(const gfx::Device* device, const void* data, const void* palette, DWORD usage,
+                       const void* out) {
     if (device == nullptr || data == nullptr || out == nullptr || palette != nullptr ||
         (usage & gfx::D3DUSAGE_RENDERTARGET) != 0) {
         LogMessage(GetLogStream(), 0,
                    "Texture from memory refused: missing device, data or result, a palette, or a render-target usage");
         return gfx::D3DERR_INVALIDCALL;
     }
-    return Decode(data, size, image);
+    return S_OK;
+}
+
+HRESULT CheckFits(const gfx::Device& device, UINT width, UINT height) {
+    if (FitsDevice(device, width, height)) {
+        return S_OK;
+    }
+    LogMessage(GetLogStream(), 0, "Texture from memory refused: %u x %u is larger than the device takes", width,
+               height);
+    return gfx::D3DERR_INVALIDCALL;
 }
 
 }  // namespace
+
+bool FitsDevice(const gfx::Device& device, UINT width, UINT height) {
+    gfx::D3DCAPS9 caps{};
+    return Succeeded(device.GetDeviceCaps(&caps)) && width <= caps.MaxTextureWidth && height <= caps.MaxTextureHeight;
+}
 
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info) {
     if (data == nullptr || info == nullptr) {
         return gfx::D3DERR_INVALIDCALL;
     }
     DecodedImage image;
-    const HRESULT status = Decode(data, size, image, DescribeImage);
+    const HRESULT status = Describe(data, size, image);
     if (Succeeded(status)) {
-        Describe(image, image.cube, info);
+        Inform(image, image.cube, info);
     }
     return status;
 }
@@ -169,27 +264,28 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(gfx::Device* device, const void* dat
                                             DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
                                             void* palette, gfx::Texture** texture) {
     DecodedImage image;
-    HRESULT status = CheckAndDecode(device, data, size, palette, usage, texture, image);
+    HRESULT status = CheckArguments(device, data, palette, usage, texture);
+    status = Succeeded(status) ? Describe(data, size, image) : status;
     if (Failed(status)) {
         return status;
     }
     const UINT toWidth = IsDefault(width) ? image.width : std::min(width, kMaxImageSide);
     const UINT toHeight = IsDefault(height) ? image.height : std::min(height, kMaxImageSide);
     gfx::Texture* created = nullptr;
-    status = device->CreateTexture(toWidth, toHeight, LevelsFor(toWidth, toHeight, mipLevels), usage,
-                                   TextureFormat(image, format), pool, &created, nullptr);
+    status = CheckFits(*device, toWidth, toHeight);
+    status = Succeeded(status) ? device->CreateTexture(toWidth, toHeight, LevelsFor(toWidth, toHeight, mipLevels),
+                                                       usage, TextureFormat(image, format), pool, &created, nullptr)
+                               : status;
     if (Failed(status)) {
         return status;
     }
     gfx::Owned<gfx::Texture> owned(created);
-    Picture top = Resized(std::move(image.faces[0]), image.width, image.height, toWidth, toHeight);
-    ApplyColorKey(top.pixels, colorKey);
-    FlatLevels flat{*created};
-    status = FillLevels(flat, 0, std::move(top));
+    FlatLevels levels{*created};
+    status = Fill(levels, 1, data, size, image, colorKey);
     if (Failed(status)) {
         return status;
     }
-    Describe(image, false, info);
+    Inform(image, false, info);
     *texture = owned.release();
     return S_OK;
 }
@@ -199,31 +295,30 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(gfx::Device* device, const void*
                                                 DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
                                                 void* palette, gfx::CubeTexture** texture) {
     DecodedImage image;
-    HRESULT status = CheckAndDecode(device, data, size, palette, usage, texture, image);
+    HRESULT status = CheckArguments(device, data, palette, usage, texture);
+    status = Succeeded(status) ? Describe(data, size, image) : status;
     if (Failed(status)) {
         return status;
     }
-    if (image.faces.size() != gfx::kCubeFaces) {
-        LogMessage(GetLogStream(), 0, "Picture not decoded: a cube texture needs a cube DDS file");
-        return D3DXERR_INVALIDDATA;
+    if (!image.cube) {
+        return Refused("a cube texture needs a cube DDS file");
     }
     const UINT toEdge = IsDefault(edge) ? image.width : std::min(edge, kMaxImageSide);
     gfx::CubeTexture* created = nullptr;
-    status = device->CreateCubeTexture(toEdge, LevelsFor(toEdge, toEdge, mipLevels), usage,
-                                       TextureFormat(image, format), pool, &created, nullptr);
+    status = CheckFits(*device, toEdge, toEdge);
+    status = Succeeded(status) ? device->CreateCubeTexture(toEdge, LevelsFor(toEdge, toEdge, mipLevels), usage,
+                                                           TextureFormat(image, format), pool, &created, nullptr)
+                               : status;
     if (Failed(status)) {
         return status;
     }
     gfx::Owned<gfx::CubeTexture> owned(created);
-    for (UINT face = 0; face < gfx::kCubeFaces && Succeeded(status); ++face) {
-        Picture top = Resized(std::move(image.faces[face]), image.width, image.height, toEdge, toEdge);
-        ApplyColorKey(top.pixels, colorKey);
-        status = FillLevels(*created, static_cast<gfx::D3DCUBEMAP_FACES>(face), std::move(top));
-    }
+    CubeLevels levels{*created};
+    status = Fill(levels, gfx::kCubeFaces, data, size, image, colorKey);
     if (Failed(status)) {
         return status;
     }
-    Describe(image, true, info);
+    Inform(image, true, info);
     *texture = owned.release();
     return S_OK;
 }

@@ -1,5 +1,7 @@
 #include "platform/gfxx/TgaDecoder.h"
 
+#include <algorithm>
+
 #include "platform/gfxx/ByteReader.h"
 
 namespace plat::gfxx {
@@ -133,12 +135,66 @@ private:
     const std::vector<uint32_t>& palette_;
 };
 
+// Where the pixels go in file order: rows bottom first unless the picture
+// says top first, each right to left when it says so.
+class TexelCursor {
+public:
+    TexelCursor(const TgaHeader& header, uint32_t* texels)
+        : texels_(texels),
+          width_(header.width),
+          height_(header.height),
+          topFirst_((header.descriptor & 0x20) != 0),
+          rightFirst_((header.descriptor & 0x10) != 0),
+          left_(width_ * height_) {
+        StartRow();
+    }
+
+    size_t Left() const { return left_; }
+
+    // Count copies of the colour; count is at most Left().
+    void Fill(uint32_t colour, size_t count) {
+        while (count > 0) {
+            const size_t span = std::min(count, width_ - column_);
+            const size_t first = rightFirst_ ? width_ - column_ - span : column_;
+            std::fill(row_ + first, row_ + first + span, colour);
+            Advance(span);
+            count -= span;
+        }
+    }
+
+    void Put(uint32_t colour) {
+        row_[rightFirst_ ? width_ - 1 - column_ : column_] = colour;
+        Advance(1);
+    }
+
+private:
+    void StartRow() { row_ = texels_ + (topFirst_ ? fileRow_ : height_ - 1 - fileRow_) * width_; }
+
+    void Advance(size_t count) {
+        column_ += count;
+        left_ -= count;
+        if (column_ == width_ && left_ > 0) {
+            column_ = 0;
+            ++fileRow_;
+            StartRow();
+        }
+    }
+
+    uint32_t* texels_;
+    size_t width_;
+    size_t height_;
+    bool topFirst_;
+    bool rightFirst_;
+    size_t left_;
+    size_t fileRow_ = 0;
+    size_t column_ = 0;
+    uint32_t* row_ = nullptr;
+};
+
 enum class PixelsRead { kWhole, kCutShort, kBadIndex };
 
-// The pixels in file order.
-PixelsRead ReadPixels(ByteReader& reader, bool runLength, const PixelColours& colours, std::vector<uint32_t>& pixels) {
-    size_t filled = 0;
-    while (filled < pixels.size()) {
+PixelsRead ReadPixels(ByteReader& reader, bool runLength, const PixelColours& colours, TexelCursor& texels) {
+    while (texels.Left() > 0) {
         size_t count = 1;
         bool repeat = false;
         if (runLength) {
@@ -146,24 +202,25 @@ PixelsRead ReadPixels(ByteReader& reader, bool runLength, const PixelColours& co
             count = (packet & 0x7Fu) + 1u;
             repeat = (packet & 0x80u) != 0;
         }
-        if (count > pixels.size() - filled) {
+        if (count > texels.Left()) {
             return PixelsRead::kCutShort;
         }
         // A repeat packet holds one pixel for the whole run.
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0 && repeat) {
-                pixels[filled + i] = pixels[filled];
-                continue;
-            }
+        for (size_t i = 0; i < (repeat ? 1 : count); ++i) {
             const uint8_t* bytes = reader.Take(colours.Bytes());
+            uint32_t colour = 0;
             if (bytes == nullptr) {
                 return PixelsRead::kCutShort;
             }
-            if (!colours.Read(bytes, pixels[filled + i])) {
+            if (!colours.Read(bytes, colour)) {
                 return PixelsRead::kBadIndex;
             }
+            if (repeat) {
+                texels.Fill(colour, count);
+            } else {
+                texels.Put(colour);
+            }
         }
-        filled += count;
     }
     return PixelsRead::kWhole;
 }
@@ -172,23 +229,6 @@ PixelsRead ReadPixels(ByteReader& reader, bool runLength, const PixelColours& co
 // length a packet header and one pixel for every 128 of them.
 size_t SmallestPixelData(size_t pixels, size_t bytesPerPixel, bool runLength) {
     return runLength ? (pixels + 127) / 128 * (1 + bytesPerPixel) : pixels * bytesPerPixel;
-}
-
-// Rows are stored bottom first unless the descriptor says top first.
-std::vector<uint32_t> TopRowFirst(const TgaHeader& header, const std::vector<uint32_t>& pixels) {
-    const bool topFirst = (header.descriptor & 0x20) != 0;
-    const bool rightFirst = (header.descriptor & 0x10) != 0;
-    const UINT width = header.width;
-    const UINT height = header.height;
-    std::vector<uint32_t> ordered(pixels.size());
-    for (UINT y = 0; y < height; ++y) {
-        const UINT sourceRow = topFirst ? y : height - 1 - y;
-        for (UINT x = 0; x < width; ++x) {
-            const UINT sourceColumn = rightFirst ? width - 1 - x : x;
-            ordered[static_cast<size_t>(y) * width + x] = pixels[static_cast<size_t>(sourceRow) * width + sourceColumn];
-        }
-    }
-    return ordered;
 }
 
 bool HasAlpha(const TgaHeader& header) {
@@ -265,15 +305,19 @@ bool DescribeTga(const uint8_t* data, size_t size, DecodedImage& image, std::str
     return read;
 }
 
-bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
+bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why) {
     Prepared file(data, size);
     if (!ReadAllButPixels(file, why)) {
         return false;
     }
     const TgaHeader& header = file.header;
+    if (!SameSize(image, header.width, header.height)) {
+        why = "Targa picture is not the one described";
+        return false;
+    }
     const PixelColours colours(header, file.palette);
-    std::vector<uint32_t> pixels(static_cast<size_t>(header.width) * header.height);
-    switch (ReadPixels(file.reader, header.RunLength(), colours, pixels)) {
+    TexelCursor texels(header, faces[0]);
+    switch (ReadPixels(file.reader, header.RunLength(), colours, texels)) {
         case PixelsRead::kCutShort:
             why = "Targa pixel data is cut short or overruns the picture";
             return false;
@@ -284,7 +328,6 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::strin
             break;
     }
     Describe(header, image);
-    image.faces.assign(1, TopRowFirst(header, pixels));
     return true;
 }
 

@@ -6,12 +6,12 @@
 
 namespace plat::gfxx {
 
+// What the picture says of itself, checked before a pixel is reserved.
+bool DescribeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
 // Targa pictures, plain or run-length encoded, either row order: true
 // colour of 15, 16, 24 or 32 bits, colour-mapped with 8-bit indices into a
-// palette of such colours, or 8-bit grey.
-bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
-// What the picture says of itself, checked as DecodeTga checks it before
-// reserving its pixels, without decoding them: no faces.
-bool DescribeTga(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
+// palette of such colours, or 8-bit grey; straight into the face of the
+// picture described.
+bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
 }  // namespace plat::gfxx

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <ostream>
 #include <string>
 
 #include "platform/gfxx/ImageDecoder.h"
@@ -194,6 +196,65 @@ TEST(ImageDecoderTest, RunLengthRowsLeftBlankByTheirEndOfLineDecode) {
                             [](uint32_t pixel) { return pixel == 0xFF0000FFu; }));
 }
 
+// Run-length bitmaps may leave most of their picture to palette entry 0, in
+// a few bytes of codes whatever their size: a row drawn and then the end of
+// the picture, or dots placed by jumps right and up.
+struct RunLengthPicture {
+    const char* name;
+    uint32_t side;
+    Bytes codes;
+    // Squares of the picture drawn in palette entry 1, top row first: x,
+    // y, and how many texels wide.
+    std::vector<std::array<uint32_t, 3>> drawn;
+};
+
+void PrintTo(const RunLengthPicture& picture, std::ostream* out) { *out << picture.name; }
+
+RunLengthPicture DotsPlacedByJumps() {
+    RunLengthPicture picture{"DotsPlacedByJumps", 1024, {}, {}};
+    for (uint32_t dot = 0; dot < 37; ++dot) {
+        picture.codes.insert(picture.codes.end(), {4, 1});
+        if (dot < 36) {
+            picture.codes.insert(picture.codes.end(), {0, 2, 23, 28});
+        }
+        picture.drawn.push_back({27 * dot, 1023 - 28 * dot, 4});
+    }
+    picture.codes.insert(picture.codes.end(), {0, 1});
+    return picture;
+}
+
+std::vector<RunLengthPicture> RunLengthPictures() {
+    return {
+        {"FirstRowDrawnThenTheEnd", 512, {255, 1, 255, 1, 2, 1, 0, 0, 0, 1}, {{0, 511, 512}}},
+        DotsPlacedByJumps(),
+    };
+}
+
+class RunLengthPictureTest : public ::testing::TestWithParam<RunLengthPicture> {};
+
+TEST_P(RunLengthPictureTest, DecodesToTheTexelsItDraws) {
+    const RunLengthPicture& picture = GetParam();
+    constexpr uint32_t kBlank = 0xFF0000FF;
+    constexpr uint32_t kDrawn = 0xFFFF0000;
+    const Bytes file = picturefiles::WithBmpSize(picturefiles::BmpOf({40, 8, 1, {}, {kBlank, kDrawn}}, picture.codes),
+                                                 picture.side, picture.side);
+    DecodedImage image;
+    std::string why;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, why)) << why;
+    ASSERT_EQ(image.width, picture.side);
+    ASSERT_EQ(image.height, picture.side);
+    std::vector<uint32_t> expected(static_cast<size_t>(picture.side) * picture.side, kBlank);
+    for (const auto& [x, y, width] : picture.drawn) {
+        std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(y * picture.side + x), width, kDrawn);
+    }
+    EXPECT_TRUE(image.faces[0] == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, RunLengthPictureTest, ::testing::ValuesIn(RunLengthPictures()),
+                         [](const ::testing::TestParamInfo<RunLengthPicture>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(ImageDecoderTest, TruncatedFilesFailCleanly) {
     std::vector<Sample> samples = LosslessSamples();
     samples.push_back({"jpeg", picturefiles::Jpeg(), D3DXIFF_JPG, plat::gfx::D3DFMT_X8R8G8B8, {}});
@@ -314,8 +375,6 @@ std::vector<ShortPicture> ShortPictures() {
         {"BmpEightBitsWithPaletteAndTwoRows", Bmp(8, false), 18, 22, Bmp(8, false).size()},
         {"BmpRunLengthWithoutEndMarker", BmpOf({40, 8, 1, {}, palette}, {2, 1, 0, 0}), 18, 22,
          BmpOf({40, 8, 1, {}, palette}, {2, 1, 0, 0}).size()},
-        {"BmpRunLengthEndingAtOnce", BmpOf({40, 8, 1, {}, palette}, {0, 1}), 18, 22,
-         BmpOf({40, 8, 1, {}, palette}, {0, 1}).size()},
         {"PngWithTheDataOfTwoByTwo", Png(), 18, 22, Png().size(), true},
         {"JpegWithTheDataOfSixteenBySixteen", Jpeg(), JpegHeightAt(Jpeg()) + 2, JpegHeightAt(Jpeg()), Jpeg().size(),
          true},

@@ -3,6 +3,7 @@
 #include "platform/gfx/GfxFixture.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "platform/gfxx/TextureFromMemory.h"
+#include "support/AllocationWatch.h"
 #include "support/LogCapture.h"
 
 namespace gfxtest {
@@ -117,6 +118,20 @@ TEST_F(RecordedTextureTest, CubeTextureNeedsACubeFile) {
                                                       D3DX_DEFAULT, 0, nullptr, nullptr, &refused),
               D3DXERR_INVALIDDATA);
     EXPECT_EQ(refused, nullptr);
+}
+
+// A run-length bitmap of the largest size that ends at once is a valid
+// picture; what it says of itself is read without a texel reserved.
+TEST(PictureInfoTest, ALargestRunLengthBitmapIsDescribedFromItsHeader) {
+    const Bytes file = picturefiles::WithBmpSize(picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, {0, 1}),
+                                                 kMaxImageSide, kMaxImageSide);
+    D3DXIMAGE_INFO info{};
+    const AllocationWatch watch;
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(file.data(), static_cast<UINT>(file.size()), &info), S_OK);
+    EXPECT_LT(watch.Largest(), size_t{1} << 20);
+    EXPECT_EQ(info.Width, kMaxImageSide);
+    EXPECT_EQ(info.Height, kMaxImageSide);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_BMP);
 }
 
 class GlTextureTest : public TextureFromMemoryTest {
