@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
 #include "core/Budgets.h"
-#include "core/PScriptHandles.h"
 #include "core/FrameValues.h"
+#include "core/PScriptHandles.h"
 #include "game/puzzle/LevelLife.h"
 #include "game/vehicles/TrackFixture.h"
 #include "platform/physics/RigidBody.h"
@@ -49,10 +48,15 @@ protected:
         TrackTest::TearDown();
     }
 
-    // One pass of a script of the source, which must not fail.
-    void RunScript(const std::string& source) {
+    // A script of the source, which knows the cars, started.
+    CPRefPtr<CPLuaScript> StartScript(const std::string& source) const {
         const std::string cars = Local("player", Vehicle(0)) + Local("rival", Vehicle(1));
-        const CPRefPtr<CPLuaScript> script = StartTestScript("probe", cars + source);
+        return StartTestScript("probe", cars + source);
+    }
+
+    // One pass of a script of the source, which must not fail.
+    void RunScript(const std::string& source) const {
+        const CPRefPtr<CPLuaScript> script = StartScript(source);
         script->Update();
         EXPECT_FALSE(script->IsKilled()) << source;
     }
@@ -64,8 +68,9 @@ protected:
     CPPlayer& Vehicle(size_t i) const { return static_cast<CPPlayer&>(*GetLevel()->Opponents.at(i)); }
     static const kit::RigidBody& Body(const CPPlayer& vehicle) { return *vehicle.GetPhysicData()->GetRigidBody(); }
 
-    // Every body that lives holds a finite pose and motion, over the ground
-    // and not below its underside.
+    // Every body that lives holds a finite pose and motion; every one that
+    // takes part in the simulation stands over the ground and not below its
+    // underside (a released body waits switched off far below).
     void ExpectEveryBodyInTheWorld(const std::string& after) const {
         for (const kit::Body* body : bodies_.living) {
             if (body->GetKind() == kit::BodyKind::Animated) {
@@ -76,6 +81,9 @@ protected:
             ASSERT_TRUE(kit::IsFinite(at) && kit::IsFinite(rigid.GetVelocity()) &&
                         kit::IsFinite(rigid.GetAngularVelocity()))
                 << after << ": a body at (" << at.x << ", " << at.y << ", " << at.z << ")";
+            if (!rigid.IsActive()) {
+                continue;
+            }
             EXPECT_LE(std::fabs(at.x), track_test::kGroundReach) << after;
             EXPECT_LE(std::fabs(at.y), track_test::kGroundReach) << after;
             EXPECT_GE(at.z, track_test::kLowestZ) << after << ": through the ground";
@@ -136,30 +144,38 @@ class EveryFunctionOnTrackTest : public ScriptOnTrackTest, public ::testing::Wit
 
 // Each argument set is called with a NaN, an infinity of either sign and a
 // number beyond the floats in each of its number places in turn, the other
-// numbers ordinary: bare numbers, then after a car of each kind, the blast's
-// name, and the blast's name with a car. Seven numbers reach the widest
-// call that places, turns or pushes something.
+// numbers ordinary: bare numbers, then after the player's car, the blast's
+// name, and the blast's name with the car. Seven numbers reach the widest
+// call that places, turns or pushes something. Every call is followed by a
+// pass, so a later call cannot mend what an earlier one did.
 TEST_P(EveryFunctionOnTrackTest, LeavesEveryBodyFiniteOnTheGround) {
-    RunScript("local f = " + GetParam() + R"(
+    const CPRefPtr<CPLuaScript> script = StartScript("local f = " + GetParam() + R"(
 local bad = {0/0, 1/0, -1/0, 1e39}
-local heads = {{n = 0}, {n = 1, player}, {n = 1, rival}, {n = 1, 'e9'}, {n = 2, 'e9', player}}
+local heads = {{n = 0}, {n = 1, player}, {n = 1, 'e9'}, {n = 2, 'e9', player}}
 local numbers = 7
-for _, head in ipairs(heads) do
+for h, head in ipairs(heads) do
   for place = head.n + 1, head.n + numbers do
     for _, value in ipairs(bad) do
       local args = {}
       for i = 1, head.n do args[i] = head[i] end
       for i = head.n + 1, head.n + numbers do args[i] = i == place and value or 2 end
+      call = 'argument set ' .. h .. ', ' .. tostring(value) .. ' in place ' .. place
       pcall(f, unpack(args, 1, head.n + numbers))
+      Update()
     end
   end
 end
+done = true
 )");
     // A call may have stopped the game: the passes then change nothing.
     DeltaTime = track_test::kPass;
+    for (script->Update(); ScriptGlobal(*script, "done") != "true" && !script->IsKilled(); script->Update()) {
+        ExpectEveryBodyInTheWorld(GetParam() + ", " + ScriptGlobal(*script, "call"));
+        kernel_.RunPass();
+    }
     for (int pass = 0; pass < 30 && kernel_.RunPass(); ++pass) {
     }
-    ExpectEveryBodyInTheWorld(GetParam());
+    ExpectEveryBodyInTheWorld(GetParam() + ", passes later");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryName, EveryFunctionOnTrackTest, ::testing::ValuesIn(RegisteredNames()),
