@@ -16,6 +16,14 @@ auto FindOwned(std::vector<std::unique_ptr<T>>& items, const T* item) {
     return std::find_if(items.begin(), items.end(), [item](const std::unique_ptr<T>& p) { return p.get() == item; });
 }
 
+// In double, so an impulse near the float range still has a length.
+double SpeedChange(const Vec3& impulse, float inverseMass) {
+    const double x = impulse.x;
+    const double y = impulse.y;
+    const double z = impulse.z;
+    return std::sqrt(x * x + y * y + z * z) * inverseMass;
+}
+
 }  // namespace
 
 RigidBody::RigidBody(Simulator& simulator, bool particle)
@@ -57,7 +65,10 @@ void RigidBody::ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint) {
                    impulse.x, impulse.y, impulse.z, worldPoint.x, worldPoint.y, worldPoint.z);
         return;
     }
-    const Vec3 taken = impulse * TakePushShare(impulse);
+    const double change = SpeedChange(impulse, GetInverseMass());
+    const double left = PushLeft();
+    const double share = change > left ? left / change : 1.0;
+    const Vec3 taken = impulse * static_cast<float>(share);
     const Vec3 velocity = velocity_ + taken * GetInverseMass();
     const Vec3 angularVelocity = AngularVelocityFor(GetAngularMomentum() + Cross(worldPoint - GetPos(), taken));
     if (!IsFinite(velocity) || !IsFinite(angularVelocity)) {
@@ -67,24 +78,19 @@ void RigidBody::ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint) {
     }
     velocity_ = velocity;
     angularVelocity_ = angularVelocity;
+    CountPush(change * share);
     GetDynamics().ImpulseApplied(*this, taken, worldPoint);
 }
 
-// In double, so an impulse near the float range still has a length.
-float RigidBody::TakePushShare(const Vec3& impulse) {
+double RigidBody::PushLeft() const {
+    return pushesStep_ == GetSimulator().GetStepCount() ? kMostPushPerStepUnitsPerSecond - pushedSpeed_
+                                                        : kMostPushPerStepUnitsPerSecond;
+}
+
+void RigidBody::CountPush(double change) {
     const uint64_t step = GetSimulator().GetStepCount();
-    if (step != pushesStep_) {
-        pushesStep_ = step;
-        pushedSpeed_ = 0.0;
-    }
-    const double x = impulse.x;
-    const double y = impulse.y;
-    const double z = impulse.z;
-    const double change = std::sqrt(x * x + y * y + z * z) * GetInverseMass();
-    const double left = kMostPushPerStepUnitsPerSecond - pushedSpeed_;
-    const double share = change > left ? left / change : 1.0;
-    pushedSpeed_ += change * share;
-    return static_cast<float>(share);
+    pushedSpeed_ = (pushesStep_ == step ? pushedSpeed_ : 0.0) + change;
+    pushesStep_ = step;
 }
 
 void RigidBody::SetForce(const Vec3& force, const Vec3& worldPoint) {

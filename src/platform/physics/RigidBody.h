@@ -71,9 +71,10 @@ public:
 private:
     // Angular velocity for a world angular momentum, through the world inverse inertia.
     Vec3 AngularVelocityFor(const Vec3& momentum) const;
-    // The share (0 to 1) of the impulse the step's push budget still takes,
-    // counted as taken.
-    float TakePushShare(const Vec3& impulse);
+    // The change of speed the pushes of this step may still give, and one
+    // given.
+    double PushLeft() const;
+    void CountPush(double change);
 
     Vec3 velocity_;
     Vec3 angularVelocity_;
