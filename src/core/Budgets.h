@@ -65,6 +65,13 @@ inline constexpr int32_t kMostLiveParticles = 200000;
 // thousand explosions of five sprites.
 inline constexpr int32_t kMostLiveShotObjects = 8192;
 
+// The change of speed (world units a second) the pushes of one physics
+// step may give one body, blasts, shots and script impulses together: a
+// single blast gives at most half of it and a script's throw some two
+// thirds, while at 150 steps a second it carries a body less than a unit a
+// step, so a body pushed at the ground meets it rather than passing through.
+inline constexpr double kMostPushPerStepUnitsPerSecond = 100.0;
+
 // A fire and the fires its launch makes in turn (a bonus's appear effect, an
 // explosion's debris): nested this deep, and this many launches in all.
 inline constexpr int32_t kMostFireDepth = 16;

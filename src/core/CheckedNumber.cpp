@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "core/NumberCast.h"
 #include "core/PLog.h"
@@ -10,10 +11,13 @@
 namespace {
 
 // A float is held to the bounds as a float writes them, so "0.01" is at
-// least 0.01.
-bool WithinAsFloat(float number, const NumberRange& range) {
-    return std::isfinite(number) && number >= static_cast<float>(range.least) &&
-           number <= static_cast<float>(range.most);
+// least 0.01; a number beyond the floats is out of every range.
+bool WithinAsFloat(double number, const NumberRange& range) {
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+        return false;
+    }
+    const auto value = static_cast<float>(number);
+    return value >= static_cast<float>(range.least) && value <= static_cast<float>(range.most);
 }
 
 std::string Bound(double bound) {
@@ -56,12 +60,12 @@ NumberRange IntervalRange(double number) {
     return number > 0.0 ? NumberRange{kShortestInterval, kLongestTime} : NumberRange{-kLongestTime, kLongestTime};
 }
 
-bool CheckNumber(float number, const NumberRange& range, const NumberSource& source) {
+bool CheckNumber(double number, const NumberRange& range, const NumberSource& source) {
     if (WithinAsFloat(number, range)) {
         return true;
     }
     char written[32];
-    std::snprintf(written, sizeof(written), "%g", static_cast<double>(number));
+    std::snprintf(written, sizeof(written), "%g", number);
     LogRefusal(std::isnan(number) ? "nan" : written, range, source);
     return false;
 }

@@ -57,9 +57,9 @@ NumberRange IntervalRange(double number);
 
 // True when the number is finite and within the range; nothing is logged.
 bool IsWithin(double number, const NumberRange& range);
-// True when the number is finite and within the range; otherwise a log
-// line naming the source, and false.
-bool CheckNumber(float number, const NumberRange& range, const NumberSource& source);
+// True when the number is finite and, as a float, within the range;
+// otherwise a log line naming the source, and false.
+bool CheckNumber(double number, const NumberRange& range, const NumberSource& source);
 // The number the text writes, read as the text data files write numbers
 // (text that is no number reads as 0), when it passes the range.
 std::optional<float> ReadCheckedFloat(const std::string& text, const NumberRange& range, const NumberSource& source);

@@ -75,13 +75,13 @@ int SetDefaultCamera(lua_State*) {
 }
 
 int SetCameraPos(lua_State* state) {
-    const D3DXVECTOR3 anchor(ReadFloatArg(state, 1), ReadFloatArg(state, 2), ReadFloatArg(state, 3));
-    return WithLevelCamera([&](CPCamera& camera) { camera.Centre = anchor; });
+    const std::optional<D3DXVECTOR3> anchor = ReadCheckedVectorArgs(state, 1, kAnyDistance, "SetCameraPos");
+    return anchor ? WithLevelCamera([&](CPCamera& camera) { camera.Centre = *anchor; }) : 0;
 }
 
 int SetCameraZAngle(lua_State* state) {
-    const float heading = ReadFloatArg(state, 1);
-    return WithLevelCamera([&](CPCamera& camera) { camera.ZAngle = heading; });
+    const std::optional<float> heading = ReadCheckedFloatArg(state, 1, kAnyAmount, "SetCameraZAngle");
+    return heading ? WithLevelCamera([&](CPCamera& camera) { camera.ZAngle = *heading; }) : 0;
 }
 
 // The eye, then the point followed or, while the camera does not follow,

@@ -10,9 +10,10 @@ namespace scriptfn {
 // Moves the shown checkpoint to (x, y) on the ground.
 int ChangeCheckpointPosition(lua_State* state) {
     CPLevel* const level = GetLevel();
-    if (level != nullptr && level->CurrentCheckPoint) {
-        const plat::gfxx::D3DXVECTOR3 position(ReadFloatArg(state, 1), ReadFloatArg(state, 2), 0.0f);
-        level->CurrentCheckPoint->SetPosition(position);
+    const std::optional<float> x = ReadCheckedFloatArg(state, 1, kAnyDistance, "ChangeCheckpointPosition");
+    const std::optional<float> y = ReadCheckedFloatArg(state, 2, kAnyDistance, "ChangeCheckpointPosition");
+    if (level != nullptr && level->CurrentCheckPoint && x && y) {
+        level->CurrentCheckPoint->SetPosition(plat::gfxx::D3DXVECTOR3(*x, *y, 0.0f));
     }
     return 0;
 }

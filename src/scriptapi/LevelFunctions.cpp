@@ -184,10 +184,8 @@ int ClearLevelTimers(lua_State*) {
 }
 
 int SetLensFlare(lua_State* state) {
-    return WithService(GetLevel(), [&](CPLevel& level) {
-        level.CreateLensFlare(
-            plat::gfxx::D3DXVECTOR3(ReadFloatArg(state, 1), ReadFloatArg(state, 2), ReadFloatArg(state, 3)));
-    });
+    const std::optional<plat::gfxx::D3DXVECTOR3> at = ReadCheckedVectorArgs(state, 1, kAnyDistance, "SetLensFlare");
+    return WithService(at ? GetLevel() : nullptr, [&](CPLevel& level) { level.CreateLensFlare(*at); });
 }
 
 }  // namespace scriptfn

@@ -17,9 +17,13 @@ int StartLighting(lua_State* state) {
     if (!weapon) {
         return 0;
     }
-    const plat::gfxx::D3DXVECTOR3 start(ReadFloatArg(state, 2), ReadFloatArg(state, 3), ReadFloatArg(state, 4));
-    const plat::gfxx::D3DXVECTOR3 direction(ReadFloatArg(state, 5), ReadFloatArg(state, 6), ReadFloatArg(state, 7));
-    const CPRefPtr<CPLightning> lightning = CPLightning::Start(*weapon, start, direction);
+    const std::optional<plat::gfxx::D3DXVECTOR3> start = ReadCheckedVectorArgs(state, 2, kAnyDistance, "StartLighting");
+    const std::optional<plat::gfxx::D3DXVECTOR3> direction =
+        ReadCheckedVectorArgs(state, 5, kAnyAmount, "StartLighting");
+    if (!start || !direction) {
+        return 0;
+    }
+    const CPRefPtr<CPLightning> lightning = CPLightning::Start(*weapon, *start, *direction);
     CPScriptHandles::TakeScriptReference(lightning.Get());
     PushHandle(state, CPScriptHandles::HandleOf(lightning.Get()));
     return 1;

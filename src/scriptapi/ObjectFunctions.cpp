@@ -15,6 +15,7 @@
 #include "scriptapi/ScriptFunctions.h"
 
 using plat::gfxx::D3DXMATRIX;
+using plat::gfxx::D3DXVECTOR3;
 
 namespace {
 
@@ -54,16 +55,16 @@ int SendCommandByObject(lua_State* state) {
 // Points are turned (roll, then pitch, then yaw) and then moved.
 int SetPTransformation(lua_State* state) {
     CPGameObject* const object = ObjectArg(state);
-    if (object == nullptr) {
+    const std::optional<D3DXVECTOR3> place = ReadCheckedVectorArgs(state, 2, kAnyDistance, "SetPTransformation");
+    const std::optional<D3DXVECTOR3> turn = ReadCheckedVectorArgs(state, 5, kAnyAmount, "SetPTransformation");
+    if (object == nullptr || !place || !turn) {
         return 0;
     }
     D3DXMATRIX rotation;
     D3DXMATRIX translation;
     D3DXMATRIX parent;
-    plat::gfxx::D3DXMatrixRotationYawPitchRoll(&rotation, ReadFloatArg(state, 5), ReadFloatArg(state, 6),
-                                               ReadFloatArg(state, 7));
-    plat::gfxx::D3DXMatrixTranslation(&translation, ReadFloatArg(state, 2), ReadFloatArg(state, 3),
-                                      ReadFloatArg(state, 4));
+    plat::gfxx::D3DXMatrixRotationYawPitchRoll(&rotation, turn->x, turn->y, turn->z);
+    plat::gfxx::D3DXMatrixTranslation(&translation, place->x, place->y, place->z);
     plat::gfxx::D3DXMatrixMultiply(&parent, &rotation, &translation);
     object->SetParentMatrix(parent);
     object->UpdateTransform();
@@ -122,12 +123,13 @@ int LoadRenderObject(lua_State* state) {
 int SetAnimation(lua_State* state) {
     CPGameObject* const object = ObjectArg(state);
     const std::optional<std::string_view> name = ReadTextArg(state, 2);
-    if (object == nullptr || !name) {
+    const std::optional<float> speed = ReadCheckedFloatArg(state, 3, kAnyAmount, "SetAnimation");
+    if (object == nullptr || !name || !speed) {
         return 0;
     }
     AnimationRequest request;
     request.name = std::string(*name);
-    request.speed = ReadFloatArg(state, 3);
+    request.speed = *speed;
     request.loopCount = ReadIntegerArg(state, 4);
     request.reportFrame = ReadIntegerArg(state, 5);
     request.notify = ReadHandleArg<CPGameObject>(state, 6);

@@ -90,8 +90,9 @@ D3DXVECTOR3 PickDirection(const CPPerspectiveCamera& view, float cx, float cy) {
 namespace scriptfn {
 
 int SetPosition(lua_State* state) {
-    return WithService(ObjectArg(state), [&](CPGameObject& object) {
-        object.SetPosition(ReadVectorArgs(state, 2));
+    const std::optional<D3DXVECTOR3> position = ReadCheckedVectorArgs(state, 2, kAnyDistance, "SetPosition");
+    return WithService(position ? ObjectArg(state) : nullptr, [&](CPGameObject& object) {
+        object.SetPosition(*position);
         object.UpdateTransform();
     });
 }
@@ -102,8 +103,9 @@ int GetPosition(lua_State* state) {
 }
 
 int SetRotation(lua_State* state) {
-    return WithService(ObjectArg(state), [&](CPGameObject& object) {
-        object.SetRotation(RotationFromAngles(ReadFloatArg(state, 2), ReadFloatArg(state, 3), ReadFloatArg(state, 4)));
+    const std::optional<D3DXVECTOR3> angles = ReadCheckedVectorArgs(state, 2, kAnyAmount, "SetRotation");
+    return WithService(angles ? ObjectArg(state) : nullptr, [&](CPGameObject& object) {
+        object.SetRotation(RotationFromAngles(angles->x, angles->y, angles->z));
         object.UpdateTransform();
     });
 }
@@ -184,13 +186,18 @@ int IsDead(lua_State* state) {
 }
 
 // Clear: the vector given; blocked (or no level): its unit direction. A
-// vector without a usable length meets nothing and reads as zero.
+// vector without a usable length meets nothing and reads as zero; a
+// refused origin gives nothing back.
 int CrossPlayerRay(lua_State* state) {
+    const std::optional<D3DXVECTOR3> origin = ReadCheckedVectorArgs(state, 1, kAnyDistance, "CrossPlayerRay");
+    if (!origin) {
+        return 0;
+    }
     const D3DXVECTOR3 vector = ReadVectorArgs(state, 4);
     const float length = plat::gfxx::D3DXVec3Length(&vector);
     const bool usable = length > 0.0f && std::isfinite(length);
     RayQuery query;
-    query.origin = ReadVectorArgs(state, 1);
+    query.origin = *origin;
     query.direction = usable ? vector / length : D3DXVECTOR3();
     query.length = usable ? length : 0.0f;
     const CPLevel* const level = GetLevel();

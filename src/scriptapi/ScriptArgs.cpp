@@ -1,6 +1,7 @@
 #include "scriptapi/ScriptArgs.h"
 
 #include <limits>
+#include <string>
 
 #include "core/PLog.h"
 
@@ -12,6 +13,29 @@ float ReadFloatArg(lua_State* state, int index) { return static_cast<float>(Read
 
 plat::gfxx::D3DXVECTOR3 ReadVectorArgs(lua_State* state, int first) {
     return {ReadFloatArg(state, first), ReadFloatArg(state, first + 1), ReadFloatArg(state, first + 2)};
+}
+
+std::optional<float> ReadCheckedFloatArg(lua_State* state, int index, const NumberRange& range,
+                                         std::string_view function) {
+    const double number = ReadNumberArg(state, index);
+    const std::string field = "argument " + std::to_string(index);
+    if (!CheckNumber(number, range, {function, {}, field, "the call does nothing"})) {
+        return std::nullopt;
+    }
+    return static_cast<float>(number);
+}
+
+std::optional<plat::gfxx::D3DXVECTOR3> ReadCheckedVectorArgs(lua_State* state, int first, const NumberRange& range,
+                                                             std::string_view function) {
+    float values[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<float> value = ReadCheckedFloatArg(state, first + i, range, function);
+        if (!value) {
+            return std::nullopt;
+        }
+        values[i] = *value;
+    }
+    return plat::gfxx::D3DXVECTOR3(values[0], values[1], values[2]);
 }
 
 bool ReadFlagArg(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "core/CheckedNumber.h"
 #include "core/NumberCast.h"
 #include "core/PScriptHandles.h"
 #include "platform/gfxx/Math.h"
@@ -24,6 +25,15 @@ int32_t ReadIntegerArg(lua_State* state, int index);
 float ReadFloatArg(lua_State* state, int index);
 // Three floats from the argument at first on.
 plat::gfxx::D3DXVECTOR3 ReadVectorArgs(lua_State* state, int first);
+// A number that places, pushes, turns or times something, as a float when
+// it is finite and within the range; otherwise a log line naming the
+// function and the argument, and nothing: the function then does nothing.
+std::optional<float> ReadCheckedFloatArg(lua_State* state, int index, const NumberRange& range,
+                                         std::string_view function);
+// Three such numbers from the argument at first on; nothing when one is
+// refused.
+std::optional<plat::gfxx::D3DXVECTOR3> ReadCheckedVectorArgs(lua_State* state, int first, const NumberRange& range,
+                                                             std::string_view function);
 // False only for nil, false or a missing argument.
 bool ReadFlagArg(lua_State* state, int index);
 // A text, or a number as its text; anything else ends the call with the

@@ -52,17 +52,19 @@ int PlaySpecialSound(lua_State* state) {
     return WithService(GetSoundBank(), [&](CNAudio& bank) { bank.PlaySound(name); });
 }
 
-// Answers false only when a playing sound is asked to keep playing.
+// Answers false only when a playing sound is asked to keep playing, and
+// nothing for a refused position.
 int PlaySpecialSound3D(lua_State* state) {
     const std::string name(ReadCheckedTextArg(state, 1));
     CNAudio* const bank = GetSoundBank();
-    if (bank == nullptr) {
+    const std::optional<D3DXVECTOR3> at = ReadCheckedVectorArgs(state, 2, kAnyDistance, "PlaySpecialSound3D");
+    if (bank == nullptr || !at) {
         return 0;
     }
     const CPRefPtr<CNSound> sound = bank->GetSound(name);
     bool started = true;
     if (sound) {
-        SetSound3DPosition(sound, ReadVectorArgs(state, 2), D3DXVECTOR3());
+        SetSound3DPosition(sound, *at, D3DXVECTOR3());
         const bool keep = StrictFlagArg(state, 6);
         started = !(sound->IsPlaying() && keep);
         if (started) {
@@ -84,8 +86,14 @@ int UpdateSoundPosition(lua_State* state) {
         return 0;
     }
     const bool hasVelocity = lua_isnumber(state, 5) && lua_isnumber(state, 6) && lua_isnumber(state, 7);
+    const std::optional<D3DXVECTOR3> at = ReadCheckedVectorArgs(state, 2, kAnyDistance, "UpdateSoundPosition");
+    const std::optional<D3DXVECTOR3> velocity =
+        hasVelocity ? ReadCheckedVectorArgs(state, 5, kAnyDistance, "UpdateSoundPosition") : D3DXVECTOR3();
+    if (!at || !velocity) {
+        return 0;
+    }
     if (const CPRefPtr<CNSound> sound = bank->GetSound(std::string(*name))) {
-        SetSound3DPosition(sound, ReadVectorArgs(state, 2), hasVelocity ? ReadVectorArgs(state, 5) : D3DXVECTOR3());
+        SetSound3DPosition(sound, *at, *velocity);
     }
     return 0;
 }

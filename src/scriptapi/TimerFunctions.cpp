@@ -59,10 +59,12 @@ int SetTemp(lua_State* state) {
 int GetTemp(lua_State* state) { return PushNumber(state, TimeScale); }
 
 int DrawLine(lua_State* state) {
-    if (CPRender* const render = GetRender()) {
-        const float from[3] = {ReadFloatArg(state, 1), ReadFloatArg(state, 2), ReadFloatArg(state, 3)};
-        const float to[3] = {ReadFloatArg(state, 4), ReadFloatArg(state, 5), ReadFloatArg(state, 6)};
-        render->DrawLine(kLineColour, from, to);
+    const std::optional<plat::gfxx::D3DXVECTOR3> from = ReadCheckedVectorArgs(state, 1, kAnyDistance, "DrawLine");
+    const std::optional<plat::gfxx::D3DXVECTOR3> to = ReadCheckedVectorArgs(state, 4, kAnyDistance, "DrawLine");
+    CPRender* const render = GetRender();
+    if (render != nullptr && from && to) {
+        const float ends[2][3] = {{from->x, from->y, from->z}, {to->x, to->y, to->z}};
+        render->DrawLine(kLineColour, ends[0], ends[1]);
     }
     return 0;
 }

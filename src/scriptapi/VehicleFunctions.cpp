@@ -37,6 +37,8 @@ constexpr size_t kCountedVehicles = 5;
 constexpr const char* kLightCarModel = "dorvik_40_";
 constexpr float kLightThrow = 31.25f;
 constexpr float kThrow = 62.5f;
+// A driver's throttle, from full reverse to full ahead.
+constexpr NumberRange kThrottles{-1.0, 1.0};
 
 CPPlayer* VehicleArg(lua_State* state) { return ReadHandleArg<CPPlayer>(state, 1); }
 
@@ -123,9 +125,10 @@ bool IsNamedVehicleDestroyed(const CPLevel& level, const std::string& scriptName
 namespace scriptfn {
 
 int SetCarParams(lua_State* state) {
-    return WithService(VehicleArg(state), [&](CPPlayer& vehicle) {
-        vehicle.SetDriveInput(ReadFloatArg(state, 2), ReadFloatArg(state, 3));
-    });
+    const std::optional<float> throttle = ReadCheckedFloatArg(state, 2, kThrottles, "SetCarParams");
+    const std::optional<float> steering = ReadCheckedFloatArg(state, 3, kAnyAmount, "SetCarParams");
+    return WithService(throttle && steering ? VehicleArg(state) : nullptr,
+                       [&](CPPlayer& vehicle) { vehicle.SetDriveInput(*throttle, *steering); });
 }
 
 int SetBrake(lua_State* state) {
@@ -140,16 +143,18 @@ int Spawn(lua_State* state) {
 int SetEngineMoment(lua_State* state) {
     const CPLevel* const level = GetLevel();
     CPCar* const car = PlayerCar();
-    if (car != nullptr && !level->Stopped) {
-        car->SetEngineMoment(ReadFloatArg(state, 1));
+    const std::optional<float> moment = ReadCheckedFloatArg(state, 1, kAnyAmount, "SetEngineMoment");
+    if (car != nullptr && !level->Stopped && moment) {
+        car->SetEngineMoment(*moment);
     }
     return 0;
 }
 
 // Only the top is bounded: a negative amount can take the reserve below 0.
 int AddNitro(lua_State* state) {
-    return WithService(PlayerCar(), [&](CPCar& car) {
-        car.SetNitroReserve(std::min(kMaxNitro, ReadFloatArg(state, 1) + car.GetNitroReserve()));
+    const std::optional<float> amount = ReadCheckedFloatArg(state, 1, kAnyAmount, "AddNitro");
+    return WithService(amount ? PlayerCar() : nullptr, [&](CPCar& car) {
+        car.SetNitroReserve(std::min(kMaxNitro, *amount + car.GetNitroReserve()));
     });
 }
 
@@ -262,23 +267,29 @@ int PlayerApplyImpulse(lua_State* state) {
         return 0;
     }
     const bool withPoint = lua_gettop(state) >= 4;
-    const D3DXVECTOR3 point = withPoint ? ReadVectorArgs(state, 1) : player->GetPosition();
-    PushVehicle(*player, point, ReadVectorArgs(state, withPoint ? 4 : 1));
+    const std::optional<D3DXVECTOR3> point =
+        withPoint ? ReadCheckedVectorArgs(state, 1, kAnyDistance, "PlayerApplyImpulse") : player->GetPosition();
+    const std::optional<D3DXVECTOR3> impulse =
+        point ? ReadCheckedVectorArgs(state, withPoint ? 4 : 1, kAnyAmount, "PlayerApplyImpulse") : std::nullopt;
+    if (impulse) {
+        PushVehicle(*player, *point, *impulse);
+    }
     return 0;
 }
 
 int ApplyImpulse(lua_State* state) {
-    return WithService(VehicleArg(state), [&](CPPlayer& vehicle) {
-        PushVehicle(vehicle, vehicle.GetPosition(), ReadVectorArgs(state, 2));
-    });
+    const std::optional<D3DXVECTOR3> impulse = ReadCheckedVectorArgs(state, 2, kAnyAmount, "ApplyImpulse");
+    return WithService(impulse ? VehicleArg(state) : nullptr,
+                       [&](CPPlayer& vehicle) { PushVehicle(vehicle, vehicle.GetPosition(), *impulse); });
 }
 
 // Straight onto the object's own rigid body, car or not.
 int Jump(lua_State* state) {
     const CPGameObject* const object = ReadHandleArg<CPGameObject>(state, 1);
     const CPPhysicData* const data = object != nullptr ? object->GetPhysicData().Get() : nullptr;
-    if (data != nullptr && data->GetRigidBody() != nullptr) {
-        data->GetRigidBody()->ApplyImpulse(ToKit(ReadVectorArgs(state, 2)), ToKit(object->GetPosition()));
+    const std::optional<D3DXVECTOR3> impulse = ReadCheckedVectorArgs(state, 2, kAnyAmount, "Jump");
+    if (data != nullptr && data->GetRigidBody() != nullptr && impulse) {
+        data->GetRigidBody()->ApplyImpulse(ToKit(*impulse), ToKit(object->GetPosition()));
     }
     return 0;
 }
@@ -310,14 +321,17 @@ int CheckIntersection(lua_State* state) {
     if (level == nullptr) {
         return 0;
     }
-    const float x = ReadFloatArg(state, 1);
-    const float y = ReadFloatArg(state, 2);
-    const float radius = ReadFloatArg(state, 4);
+    const std::optional<float> x = ReadCheckedFloatArg(state, 1, kAnyDistance, "CheckIntersection");
+    const std::optional<float> y = ReadCheckedFloatArg(state, 2, kAnyDistance, "CheckIntersection");
+    const std::optional<float> radius = ReadCheckedFloatArg(state, 4, kAnyDistance, "CheckIntersection");
+    if (!x || !y || !radius) {
+        return 0;
+    }
     if (CPPlayer* const player = PlayerVehicle()) {
-        PushBackInZone(*player, x, y, radius);
+        PushBackInZone(*player, *x, *y, *radius);
     }
     for (CPPlayer* const vehicle : ListedVehicles(*level, kCountedVehicles)) {
-        PushBackInZone(*vehicle, x, y, radius);
+        PushBackInZone(*vehicle, *x, *y, *radius);
     }
     return 0;
 }

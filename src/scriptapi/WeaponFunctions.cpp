@@ -50,35 +50,42 @@ namespace scriptfn {
 int Shot(lua_State* state) {
     const std::string weapon(ReadCheckedTextArg(state, 1));
     const CPGameObject* const owner = ReadHandleArg<CPGameObject>(state, 2);
-    const D3DXVECTOR3 local = ReadVectorArgs(state, 3);
+    const std::optional<D3DXVECTOR3> local = ReadCheckedVectorArgs(state, 3, kAnyDistance, "Shot");
     const CPLevel* const level = GetLevel();
-    if (owner == nullptr || (level != nullptr && level->Stopped)) {
+    if (owner == nullptr || !local || (level != nullptr && level->Stopped)) {
         return 0;
     }
     D3DXVECTOR3 position;
-    plat::gfxx::D3DXVec3TransformCoord(&position, &local, &owner->GetWorldMatrix());
+    plat::gfxx::D3DXVec3TransformCoord(&position, &*local, &owner->GetWorldMatrix());
     Fire(weapon, position, D3DXVECTOR3());
     return 0;
 }
 
 int Explosion(lua_State* state) {
-    Fire(WeaponNameArg(state), ReadVectorArgs(state, 2), D3DXVECTOR3());
+    if (const std::optional<D3DXVECTOR3> at = ReadCheckedVectorArgs(state, 2, kAnyDistance, "Explosion")) {
+        Fire(WeaponNameArg(state), *at, D3DXVECTOR3());
+    }
     return 0;
 }
 
 int DirectionalExplosion(lua_State* state) {
-    Fire(WeaponNameArg(state), ReadVectorArgs(state, 2), ReadVectorArgs(state, 5));
+    const std::optional<D3DXVECTOR3> at = ReadCheckedVectorArgs(state, 2, kAnyDistance, "DirectionalExplosion");
+    const std::optional<D3DXVECTOR3> direction =
+        ReadCheckedVectorArgs(state, 5, kAnyAmount, "DirectionalExplosion");
+    if (at && direction) {
+        Fire(WeaponNameArg(state), *at, *direction);
+    }
     return 0;
 }
 
 // The checkpoint's chance, scaled by the bonus coefficient, is rolled on a
 // sequence seeded from the clock; a bonus then comes from the list's roll.
 int SetBonus(lua_State* state) {
-    const float x = ReadFloatArg(state, 1);
-    const float y = ReadFloatArg(state, 2);
+    const std::optional<float> x = ReadCheckedFloatArg(state, 1, kAnyDistance, "SetBonus");
+    const std::optional<float> y = ReadCheckedFloatArg(state, 2, kAnyDistance, "SetBonus");
     const int32_t index = ReadIntegerArg(state, 3);
     const CPGameData* const data = GetGameData();
-    if (data == nullptr || index < 0 || static_cast<size_t>(index) >= data->CheckPoints.size()) {
+    if (!x || !y || data == nullptr || index < 0 || static_cast<size_t>(index) >= data->CheckPoints.size()) {
         return 0;
     }
     const CheckPointRecord& record = data->CheckPoints[static_cast<size_t>(index)];
@@ -88,7 +95,7 @@ int SetBonus(lua_State* state) {
         return 0;
     }
     if (const WeightedName* const bonus = EntryOfRoll(record.SecondTypes, RollPercent())) {
-        Fire(bonus->Name, D3DXVECTOR3(x, y, 0.0f), D3DXVECTOR3(x, y, 0.0f));
+        Fire(bonus->Name, D3DXVECTOR3(*x, *y, 0.0f), D3DXVECTOR3(*x, *y, 0.0f));
     }
     return 0;
 }
@@ -136,10 +143,10 @@ int SetMineShot(lua_State* state) {
 
 // One weapon step of the level's own vehicle, aimed at the point.
 int SetWeaponPos(lua_State* state) {
-    const D3DXVECTOR3 aim = ReadVectorArgs(state, 1);
+    const std::optional<D3DXVECTOR3> aim = ReadCheckedVectorArgs(state, 1, kAnyDistance, "SetWeaponPos");
     CPGameObject* const target = ReadHandleArg<CPGameObject>(state, 4);
-    return WithService(GetLevel(),
-                       [&](const CPLevel& level) { level.SetWeaponPos(aim, CPRefPtr<CPGameObject>(target)); });
+    return WithService(aim ? GetLevel() : nullptr,
+                       [&](const CPLevel& level) { level.SetWeaponPos(*aim, CPRefPtr<CPGameObject>(target)); });
 }
 
 }  // namespace scriptfn

@@ -1,7 +1,9 @@
 #include "platform/physics/RigidBody.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "platform/physics/Dynamics.h"
 #include "platform/physics/Simulator.h"
@@ -12,6 +14,14 @@ namespace {
 template <typename T>
 auto FindOwned(std::vector<std::unique_ptr<T>>& items, const T* item) {
     return std::find_if(items.begin(), items.end(), [item](const std::unique_ptr<T>& p) { return p.get() == item; });
+}
+
+// In double, so an impulse near the float range still has a length.
+double SpeedChange(const Vec3& impulse, float inverseMass) {
+    const double x = impulse.x;
+    const double y = impulse.y;
+    const double z = impulse.z;
+    return std::sqrt(x * x + y * y + z * z) * inverseMass;
 }
 
 }  // namespace
@@ -50,9 +60,37 @@ Vec3 RigidBody::AngularVelocityFor(const Vec3& momentum) const {
 Vec3 RigidBody::GetVelocityAtPoint(const Vec3& offset) const { return velocity_ + Cross(angularVelocity_, offset); }
 
 void RigidBody::ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint) {
-    velocity_ += impulse * GetInverseMass();
-    angularVelocity_ = AngularVelocityFor(GetAngularMomentum() + Cross(worldPoint - GetPos(), impulse));
-    GetDynamics().ImpulseApplied(*this, impulse, worldPoint);
+    if (!IsFinite(impulse) || !IsFinite(worldPoint)) {
+        LogMessage(GetLogStream(), 0, "Physics: ApplyImpulse of (%g, %g, %g) at (%g, %g, %g) ignored: not finite\n",
+                   impulse.x, impulse.y, impulse.z, worldPoint.x, worldPoint.y, worldPoint.z);
+        return;
+    }
+    const double change = SpeedChange(impulse, GetInverseMass());
+    const double left = PushLeft();
+    const double share = change > left ? left / change : 1.0;
+    const Vec3 taken = impulse * static_cast<float>(share);
+    const Vec3 velocity = velocity_ + taken * GetInverseMass();
+    const Vec3 angularVelocity = AngularVelocityFor(GetAngularMomentum() + Cross(worldPoint - GetPos(), taken));
+    if (!IsFinite(velocity) || !IsFinite(angularVelocity)) {
+        LogMessage(GetLogStream(), 0, "Physics: ApplyImpulse at (%g, %g, %g) ignored: the motion would not be finite\n",
+                   worldPoint.x, worldPoint.y, worldPoint.z);
+        return;
+    }
+    velocity_ = velocity;
+    angularVelocity_ = angularVelocity;
+    CountPush(change * share);
+    GetDynamics().ImpulseApplied(*this, taken, worldPoint);
+}
+
+double RigidBody::PushLeft() const {
+    return pushesStep_ == GetSimulator().GetStepCount() ? kMostPushPerStepUnitsPerSecond - pushedSpeed_
+                                                        : kMostPushPerStepUnitsPerSecond;
+}
+
+void RigidBody::CountPush(double change) {
+    const uint64_t step = GetSimulator().GetStepCount();
+    pushedSpeed_ = (pushesStep_ == step ? pushedSpeed_ : 0.0) + change;
+    pushesStep_ = step;
 }
 
 void RigidBody::SetForce(const Vec3& force, const Vec3& worldPoint) {

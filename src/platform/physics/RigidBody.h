@@ -26,7 +26,11 @@ public:
     // Velocity of the point at offset (world axes) from the body's position.
     Vec3 GetVelocityAtPoint(const Vec3& offset) const;
 
-    // Changes the motion at once, about the body's position.
+    // Changes the motion at once, about the body's position. The impulses
+    // of one step together change the body's speed by no more than
+    // kMostPushPerStepUnitsPerSecond: the one that would pass it is cut to
+    // what is left, and later ones in the step do nothing. One that is not
+    // finite, or would leave the motion so, is refused with a log line.
     void ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint);
     // Force and torque that act in every step until they are set again.
     void SetForce(const Vec3& force, const Vec3& worldPoint);
@@ -67,6 +71,10 @@ public:
 private:
     // Angular velocity for a world angular momentum, through the world inverse inertia.
     Vec3 AngularVelocityFor(const Vec3& momentum) const;
+    // The change of speed the pushes of this step may still give, and one
+    // given.
+    double PushLeft() const;
+    void CountPush(double change);
 
     Vec3 velocity_;
     Vec3 angularVelocity_;
@@ -77,6 +85,9 @@ private:
     Vec3 inertia_{1.0f, 1.0f, 1.0f};
     float linearDamping_ = 0.0f;
     float angularDamping_ = 0.0f;
+    // The change of speed the step pushesStep_ has given so far.
+    uint64_t pushesStep_ = 0;
+    double pushedSpeed_ = 0.0;
     std::vector<std::unique_ptr<Sensor>> sensors_;
     std::vector<std::unique_ptr<RigidBodyController>> controllers_;
 };

@@ -37,6 +37,8 @@ constexpr Vec3 Cross(const Vec3& a, const Vec3& b) {
 
 inline float Length(const Vec3& v) { return std::sqrt(Dot(v, v)); }
 
+inline bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // A zero vector stays zero.
 inline Vec3 Normalize(const Vec3& v) {
     const float length = Length(v);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/Budgets.h"
 #include "platform/physics/FakeDynamics.h"
 #include "platform/physics/Quat.h"
 #include "support/LogCapture.h"
@@ -68,6 +69,26 @@ TEST_P(KitInterface, ParticlesAndMasslessBodiesDoNotTurn) {
     ExpectNear(particle->GetAngularVelocity(), {}, 0.0f);
     ExpectNear(massless->GetVelocity(), {}, 0.0f);
     ExpectNear(massless->GetAngularVelocity(), {}, 0.0f);
+}
+
+// Together the pushes of a step change the speed by no more than the
+// step's bound: the one that passes it is cut to what is left along its own
+// direction, later ones do nothing, and the next step has a bound of its
+// own.
+TEST_P(KitInterface, PushesOfOneStepChangeTheSpeedByNoMoreThanTheBound) {
+    const auto most = static_cast<float>(kMostPushPerStepUnitsPerSecond);
+    RigidBody* body = AddBox(*sim_, {1, 1, 1}, 2.0f, {});
+    body->ApplyImpulse({1.2f * most, 0, 0}, {});
+    body->ApplyImpulse({0, 0, -1.6f * most}, {});
+    const Vec3 pushed{0.6f * most, 0, -0.4f * most};
+    ExpectNear(body->GetVelocity(), pushed, 1e-3f);
+    body->ApplyImpulse({0, 2.0f * most, 0}, {});
+    ExpectNear(body->GetVelocity(), pushed, 1e-3f);
+
+    sim_->Advance(kStep);
+    const Vec3 stepped = body->GetVelocity();
+    body->ApplyImpulse({0, 1e6f, 0}, {});
+    ExpectNear(body->GetVelocity(), stepped + Vec3{0, most, 0}, 1e-3f);
 }
 
 TEST_P(KitInterface, ControllerIsCalledOncePerStepWithTheStepLength) {
@@ -194,8 +215,13 @@ TEST_P(KitInterface, BadCallsAreLoggedAndChangeNothing) {
     sim_->Advance(0.0f);
     sim_->Advance(kStep, 0);
     sim_->Advance(NAN);
+    body->ApplyImpulse({NAN, 0, 0}, {});
+    body->ApplyImpulse({0, 0, 1}, {INFINITY, 0, 0});
+    body->ApplyImpulse({0, 0, 1}, {3e38f, 0, 0});
     EXPECT_EQ(controller.calls, 0);
-    EXPECT_EQ(log.Lines().size(), 8u);
+    EXPECT_EQ(log.Lines().size(), 11u);
+    ExpectNear(body->GetVelocity(), {}, 0.0f);
+    ExpectNear(body->GetAngularVelocity(), {}, 0.0f);
     sim_->Advance(kStep);
     EXPECT_EQ(controller.calls, 1);
     EXPECT_EQ(foreign->GetSensors().size(), 1u);

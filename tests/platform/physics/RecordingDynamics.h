@@ -11,9 +11,11 @@
 
 namespace kit_test {
 
-// The bodies freed, in order, and how many of each kind live.
+// The bodies freed, in order, the bodies that live, and how many of each
+// kind live.
 struct BodyLog {
     std::vector<const plat::physics::Body*> freed;
+    std::vector<const plat::physics::Body*> living;
     std::array<int, 3> live{};
 
     bool WasFreed(const plat::physics::Body* body) const {
@@ -32,10 +34,12 @@ public:
     void SetGravity(const plat::physics::Vec3& gravity) override { inner_->SetGravity(gravity); }
     void BodyCreated(plat::physics::Body& body) override {
         ++log_->live[static_cast<size_t>(body.GetKind())];
+        log_->living.push_back(&body);
         inner_->BodyCreated(body);
     }
     void BodyFreed(plat::physics::Body& body) override {
         log_->freed.push_back(&body);
+        std::erase(log_->living, &body);
         --log_->live[static_cast<size_t>(body.GetKind())];
         inner_->BodyFreed(body);
     }
