@@ -30,6 +30,7 @@
 #include "GameFolder.h"
 #include "PlayScreen.h"
 #include "ShippedSolution.h"
+#include "Input/NInput.h"
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
 #include "core/PFileReader.h"
@@ -585,6 +586,16 @@ void StartNewGame(GameDriver& driver) {
     driver.Then([] { return Resting(1); });
 }
 
+// A new game's first level won with its solution, up to the win screen.
+void WinTheFirstLevel(GameDriver& driver) {
+    StartNewGame(driver);
+    for (const LevelMove move : Solution(1)) {
+        driver.Then([] { return Resting(1); });
+        driver.Then(Roll(move));
+    }
+    driver.Then(GameDriver::WaitFor("win"));
+}
+
 // Quit from the main menu, its last button; the program then ends.
 void QuitFromTheMenu(GameDriver& driver) {
     driver.Then(GameDriver::WaitFor("menu"));
@@ -639,18 +650,12 @@ TEST(GamePlay, ARestartKeyReboundInTheOptionsWorksAtOnce) {
 // next level's first picture comes up under it, and by the time its block
 // rests the white is gone.
 TEST(GamePlay, TheWayToTheNextLevelClosesWithAWhiteFade) {
-    const std::vector<LevelMove> moves = Solution(1);
     GameArchiveFolder folder(kSmallWidth, kSmallHeight);
     GameDriver driver(kPassLimit);
     double lastOfTheWay = -1.0;
     double firstOfTheNext = -1.0;
     double resting = -1.0;
-    StartNewGame(driver);
-    for (const LevelMove move : moves) {
-        driver.Then([] { return Resting(1); });
-        driver.Then(Roll(move));
-    }
-    driver.Then(GameDriver::WaitFor("win"));
+    WinTheFirstLevel(driver);
     Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
     driver.Then([] { return GetLevel()->PathViewActive; });
     driver.Then([&] {
@@ -1130,6 +1135,214 @@ TEST(GamePlay, AnArrowRefusedForRestartStillRollsTheBlock) {
     EXPECT_TRUE(driver.Finished());
     EXPECT_TRUE(rolled) << "the arrow did not roll the block";
     EXPECT_FALSE(restarted) << "the arrow restarted the level";
+}
+
+// A step: the mouse moves by the steps that bring the game's own pointer,
+// which follows the mouse's movements, to the window point.
+GameDriver::Step PointAt(int x, int y) {
+    return [x, y] {
+        int32_t nowX = 0;
+        int32_t nowY = 0;
+        GetInput()->GetMousePosition(nowX, nowY);
+        if (nowX == x && nowY == y) {
+            return true;
+        }
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.xrel = x - nowX;
+        event.motion.yrel = y - nowY;
+        SDL_PushEvent(&event);
+        return false;
+    };
+}
+
+// A step that lets the passes go by, so what they changed is drawn.
+GameDriver::Step PassesGo(int passes) {
+    auto left = std::make_shared<int>(passes);
+    return [left] { return --*left <= 0; };
+}
+
+// A step: the left button goes down on one pass and up on the next.
+GameDriver::Step LeftClick() {
+    auto pass = std::make_shared<int>(0);
+    return [pass] {
+        const int now = (*pass)++;
+        if (now < 2) {
+            SDL_Event event{};
+            event.type = now == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = now == 0 ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&event);
+        }
+        return now >= 2;
+    };
+}
+
+// The mean colour of a block of the last frame, as one pixel.
+uint32_t MeanOf(int left, int top, int right, int bottom) {
+    const std::vector<uint32_t> pixels = LastFrame();
+    uint64_t sums[3] = {0, 0, 0};
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+            for (int c = 0; c < 3; ++c) {
+                sums[c] += (pixel >> (8 * c)) & 0xFF;
+            }
+        }
+    }
+    const uint64_t count = static_cast<uint64_t>(right - left) * static_cast<uint64_t>(bottom - top);
+    return static_cast<uint32_t>(sums[0] / count) | static_cast<uint32_t>(sums[1] / count) << 8 |
+           static_cast<uint32_t>(sums[2] / count) << 16;
+}
+
+struct OptionsClickCase {
+    const char* name;
+    // The window point clicked, on the Menu key's button at 640 x 480.
+    int x;
+    int y;
+};
+
+void PrintTo(const OptionsClickCase& c, std::ostream* out) { *out << c.name; }
+
+class GamePlayOptionsClick : public ::testing::TestWithParam<OptionsClickCase> {};
+
+// Options opened from the main menu; the Menu key's button clicked. The
+// main menu's own buttons lie under the options there: a click where
+// Options lay still asks for a key in plain sight, the button lit under
+// the pointer, and the next key pressed is the one bound.
+TEST_P(GamePlayOptionsClick, AClickOnTheMenuKeyShowsTheWaitForAKey) {
+    const OptionsClickCase& c = GetParam();
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    // A strip of the button clear of its text and of the pointer.
+    const auto strip = [] { return MeanOf(500, 292, 555, 300); };
+    uint32_t normal = 0;
+    uint32_t lit = 0;
+    uint32_t afterClick = 0;
+    bool asked = false;
+    std::string bound;
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("options"));
+    driver.Then(Do([&] { normal = strip(); }));
+    driver.Then(PointAt(c.x, c.y));
+    driver.Then(PassesGo(2));
+    driver.Then(Do([&] { lit = strip(); }));
+    driver.Then(LeftClick());
+    driver.Then(WaitAtMost(kPassesToAnswer, [] { return TextOf("options", "o_key_1_t") == "Press a key..."; }, asked));
+    driver.Then(PassesGo(2));
+    driver.Then(Do([&] { afterClick = strip(); }));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_M));
+    driver.Then([] { return TextOf("options", "o_key_1_t") != "Press a key..."; });
+    driver.Then(Do([&] { bound = TextOf("options", "o_key_1_t"); }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_GT(rendertest::ChannelDistance(normal, lit), kVisibleChange) << "the pointer does not light the button";
+    EXPECT_TRUE(asked) << "the button does not say it waits for a key";
+    EXPECT_LE(rendertest::ChannelDistance(afterClick, lit), kVisibleChange) << "the button goes dark";
+    EXPECT_EQ(bound, "M");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, GamePlayOptionsClick,
+                         ::testing::Values(OptionsClickCase{"where_the_menu_had_its_options_button", 415, 313},
+                                           OptionsClickCase{"clear_of_the_menu_buttons", 540, 325}),
+                         [](const ::testing::TestParamInfo<OptionsClickCase>& info) { return info.param.name; });
+
+// The sizes the options go round on the screen of the tests (1024 x 768),
+// from the 640 x 480 in use back to it: each other size is said to come
+// with the next start, and the size in use again is not.
+TEST(GamePlay, TheOptionsSayANewSizeComesNextStartOnlyWhileItDiffersFromTheOneInUse) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    std::vector<std::string> shown;
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("options"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
+    for (int press = 0; press < 3; ++press) {
+        driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+        driver.Then(Do([&shown] {
+            shown.push_back(TextOf("options", "o_res_v") + " | " + TextOf("options", "o_res_later"));
+        }));
+    }
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(shown, (std::vector<std::string>{"800 x 600 | from the next start", "1024 x 768 | from the next start",
+                                               "640 x 480 | "}));
+}
+
+// The brightest pixel, by its mean channel, of a block of a picture.
+int Brightest(const std::vector<uint32_t>& pixels, const ScreenRect& block) {
+    int brightest = 0;
+    for (int y = std::max(0, static_cast<int>(block.top)); y < std::min(kHeight, static_cast<int>(block.bottom)); ++y) {
+        for (int x = std::max(0, static_cast<int>(block.left)); x < std::min(kWidth, static_cast<int>(block.right));
+             ++x) {
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+            const int mean = static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3;
+            brightest = std::max(brightest, mean);
+        }
+    }
+    return brightest;
+}
+
+// Whether the last frame shows the way's caption: its white words stand
+// out from the same block of the picture just above the caption's strip,
+// which a fade to white lightens alike.
+bool CaptionWordsShow() {
+    const CPInterface& caption = *GameDriver::FindInterface("caption");
+    const auto& glyphs = static_cast<const CPRenderObject&>(*caption.GetTexts().at("cap_t").object->GetRenderable())
+                             .GetLocalVertices();
+    if (glyphs.empty()) {
+        return false;
+    }
+    const ScreenRect words = RectOf(glyphs);
+    const ScreenRect strip = RectOf(*caption.GetWindows().at("cap_strip"));
+    const float lift = words.bottom - strip.top + 4.0f;
+    const ScreenRect above{words.left, words.top - lift, words.right, words.bottom - lift};
+    const std::vector<uint32_t> pixels = LastFrame();
+    return Brightest(pixels, words) > Brightest(pixels, above) + kVisibleChange;
+}
+
+// The way from level 1: Next on the win screen. No frame shows the way's
+// caption over the board just won before the white has come over it; once
+// the way's view is up, the caption says where the way leads.
+TEST(GamePlay, TheWaysCaptionComesWithTheWhite) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    std::vector<size_t> framesWithCaption;
+    size_t framesBeforeTheWhite = 0;
+    bool shownOnTheWay = false;
+    std::string caption;
+    WinTheFirstLevel(driver);
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then([&] {
+        if (GetLevel()->PathViewActive) {
+            return true;
+        }
+        if (!GameDriver::Showing("win")) {
+            if (CaptionWordsShow()) {
+                framesWithCaption.push_back(framesBeforeTheWhite);
+            }
+            ++framesBeforeTheWhite;
+        }
+        return false;
+    });
+    driver.Then([] { return !GetLevel()->PathViewRequested; });
+    driver.Then(PassesGo(2));
+    driver.Then(Do([&] {
+        shownOnTheWay = CaptionWordsShow();
+        caption = TextOf("caption", "cap_t");
+    }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_GT(framesBeforeTheWhite, 0u);
+    EXPECT_TRUE(framesWithCaption.empty()) << "the caption shows over the board in frames "
+                                           << ::testing::PrintToString(framesWithCaption);
+    EXPECT_TRUE(shownOnTheWay);
+    EXPECT_EQ(caption, "On to level 2: The long way round");
 }
 
 }  // namespace
