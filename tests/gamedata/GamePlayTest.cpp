@@ -13,6 +13,10 @@
 
 #include <SDL.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -66,6 +70,8 @@ constexpr double kTopRows = 0.02;
 constexpr int kPathPictureLevel = 9;
 // Seconds of play after which the puzzle camera has come close.
 constexpr float kSettledPlayTime = 6.0f;
+// Seconds after the way has arrived by which its camera is at rest.
+constexpr float kSettledWayTime = 3.0f;
 
 SDL_Scancode KeyOf(LevelMove move) {
     switch (move) {
@@ -1273,13 +1279,15 @@ TEST(GamePlay, TheOptionsSayANewSizeComesNextStartOnlyWhileItDiffersFromTheOneIn
                                                "640 x 480 | "}));
 }
 
-// The brightest pixel, by its mean channel, of a block of a picture.
-int Brightest(const std::vector<uint32_t>& pixels, const ScreenRect& block) {
+// The brightest pixel, by its mean channel, of a block of a picture of
+// the given width.
+int Brightest(const std::vector<uint32_t>& pixels, int width, const ScreenRect& block) {
+    const int height = static_cast<int>(pixels.size()) / width;
     int brightest = 0;
-    for (int y = std::max(0, static_cast<int>(block.top)); y < std::min(kHeight, static_cast<int>(block.bottom)); ++y) {
-        for (int x = std::max(0, static_cast<int>(block.left)); x < std::min(kWidth, static_cast<int>(block.right));
+    for (int y = std::max(0, static_cast<int>(block.top)); y < std::min(height, static_cast<int>(block.bottom)); ++y) {
+        for (int x = std::max(0, static_cast<int>(block.left)); x < std::min(width, static_cast<int>(block.right));
              ++x) {
-            const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
             const int mean = static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3;
             brightest = std::max(brightest, mean);
         }
@@ -1302,7 +1310,7 @@ bool CaptionWordsShow() {
     const float lift = words.bottom - strip.top + 4.0f;
     const ScreenRect above{words.left, words.top - lift, words.right, words.bottom - lift};
     const std::vector<uint32_t> pixels = LastFrame();
-    return Brightest(pixels, words) > Brightest(pixels, above) + kVisibleChange;
+    return Brightest(pixels, kWidth, words) > Brightest(pixels, kWidth, above) + kVisibleChange;
 }
 
 // The way from level 1: Next on the win screen. No frame shows the way's
@@ -1343,6 +1351,211 @@ TEST(GamePlay, TheWaysCaptionComesWithTheWhite) {
                                            << ::testing::PrintToString(framesWithCaption);
     EXPECT_TRUE(shownOnTheWay);
     EXPECT_EQ(caption, "On to level 2: The long way round");
+}
+
+// What the window shows, as the last present left it, rows from the top.
+std::vector<uint32_t> WindowPixels(int width, int height) {
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::vector<uint32_t> bottomFirst(static_cast<size_t>(width) * static_cast<size_t>(height));
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomFirst.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    std::vector<uint32_t> pixels;
+    for (int y = height - 1; y >= 0; --y) {
+        const auto row = bottomFirst.begin() + static_cast<ptrdiff_t>(y) * width;
+        pixels.insert(pixels.end(), row, row + width);
+    }
+    return pixels;
+}
+
+// Whether a line of the window at the place shows the wrong thing for
+// where the picture lies along it: black inside, or not black beside it.
+// The lines at its edges, which the scaling blends, are not judged.
+bool ShowsWrong(int brightest, int place, int pictureStart, int pictureSize) {
+    constexpr int kBlack = 8;
+    constexpr int kEdge = 2;
+    if (place >= pictureStart + kEdge && place < pictureStart + pictureSize - kEdge) {
+        return brightest <= kBlack;
+    }
+    if (place < pictureStart - kEdge || place >= pictureStart + pictureSize + kEdge) {
+        return brightest > kBlack;
+    }
+    return false;
+}
+
+struct ResizedWindowCase {
+    const char* name;
+    // The window's new client size, and where the 640 x 480 picture is
+    // then seen whole at its own shape.
+    int width;
+    int height;
+    int pictureLeft;
+    int pictureTop;
+    int pictureWidth;
+    int pictureHeight;
+};
+
+void PrintTo(const ResizedWindowCase& c, std::ostream* out) { *out << c.name; }
+
+class GamePlayResizedWindow : public ::testing::TestWithParam<ResizedWindowCase> {};
+
+// The window manager gives the window of a level in play another shape. The
+// picture keeps its own: it fills the window one way and black bars stand
+// beside it the other way, so the block stays square and the play screen's
+// words keep their shape. (The offscreen window keeps the memory it started
+// with, so the sizes stay within it.)
+TEST_P(GamePlayResizedWindow, KeepsThePicturesShape) {
+    const ResizedWindowCase& c = GetParam();
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    std::vector<uint32_t> shown;
+    StartNewGame(driver);
+    driver.Then(Do([&c] { SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), c.width, c.height); }));
+    driver.Then(PassesGo(3));
+    driver.Then(Do([&] { shown = WindowPixels(c.width, c.height); }));
+    driver.Run();
+
+    ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    // The columns and rows, by number, that show what they should not: the
+    // black of a bar inside the picture, or the picture beside it.
+    std::vector<int> wrongColumns;
+    for (int x = 0; x < c.width; ++x) {
+        const ScreenRect column{static_cast<float>(x), 0.0f, static_cast<float>(x + 1), static_cast<float>(c.height)};
+        if (ShowsWrong(Brightest(shown, c.width, column), x, c.pictureLeft, c.pictureWidth)) {
+            wrongColumns.push_back(x);
+        }
+    }
+    std::vector<int> wrongRows;
+    for (int y = 0; y < c.height; ++y) {
+        const ScreenRect row{0.0f, static_cast<float>(y), static_cast<float>(c.width), static_cast<float>(y + 1)};
+        if (ShowsWrong(Brightest(shown, c.width, row), y, c.pictureTop, c.pictureHeight)) {
+            wrongRows.push_back(y);
+        }
+    }
+    EXPECT_TRUE(wrongColumns.empty()) << ::testing::PrintToString(wrongColumns);
+    EXPECT_TRUE(wrongRows.empty()) << ::testing::PrintToString(wrongRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, GamePlayResizedWindow,
+                         ::testing::Values(ResizedWindowCase{"made_wider", 640, 300, 120, 0, 400, 300},
+                                           ResizedWindowCase{"made_taller", 480, 480, 0, 60, 480, 360},
+                                           ResizedWindowCase{"made_smaller_at_its_own_shape", 320, 240, 0, 0, 320,
+                                                             240}),
+                         [](const ::testing::TestParamInfo<ResizedWindowCase>& info) { return info.param.name; });
+
+// Every part of a model whose name holds the word, at any depth.
+void PartsNamed(const CPGameObject& model, const std::string& word, std::vector<CPGameObject*>& found) {
+    for (const CPRefPtr<CPGameObject>& child : model.GetChildren()) {
+        if (child->GetName().find(word) != std::string::npos) {
+            found.push_back(child.Get());
+        }
+        PartsNamed(*child, word, found);
+    }
+}
+
+// How many pixels above a row differ between two pictures, as a person
+// sees a change.
+size_t PixelsChangedAbove(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, float row) {
+    size_t changed = 0;
+    for (size_t i = 0; i < std::min(a.size(), static_cast<size_t>(row) * kWidth); ++i) {
+        changed += rendertest::ChannelDistance(a[i], b[i]) > kVisibleChange ? 1 : 0;
+    }
+    return changed;
+}
+
+// The mansion as the way shows it, beside the same view with every window
+// lit and with every window dark; the trees of the avenue are put aside for
+// the look, and every part is shown again as it was. Only what lies above
+// the caption's strip is compared.
+struct MansionSeen {
+    // Pixels that change when every window is lit: a window shown dark.
+    size_t darkWindowPixels = 0;
+    // Pixels that change when every window is dark: the lit windows seen.
+    size_t litWindowPixels = 0;
+};
+
+GameDriver::Step LookAtTheMansion(MansionSeen& seen) {
+    auto pass = std::make_shared<int>(0);
+    auto shown = std::make_shared<std::map<CPGameObject*, bool>>();
+    auto asShown = std::make_shared<std::vector<uint32_t>>();
+    return [&seen, pass, shown, asShown] {
+        const CPGameObject& mansion = *GetLevel()->MansionModel;
+        std::vector<CPGameObject*> trees;
+        std::vector<CPGameObject*> panes;
+        PartsNamed(mansion, "tree", trees);
+        PartsNamed(mansion, "trunk", trees);
+        PartsNamed(mansion, "_off", panes);
+        const auto lightAll = [&](bool lit) {
+            for (CPGameObject* pane : panes) {
+                std::string lamp = pane->GetName();
+                lamp.erase(lamp.find("_off"), 4);
+                pane->SetVisible(!lit);
+                mansion.FindChild(lamp)->SetVisible(lit);
+            }
+        };
+        const float strip = RectOf(*GameDriver::FindInterface("caption")->GetWindows().at("cap_strip")).top;
+        switch ((*pass)++) {
+            case 0:
+                for (CPGameObject* part : trees) {
+                    (*shown)[part] = part->IsVisible();
+                    part->SetVisible(false);
+                }
+                for (CPGameObject* pane : panes) {
+                    std::string lamp = pane->GetName();
+                    lamp.erase(lamp.find("_off"), 4);
+                    (*shown)[pane] = pane->IsVisible();
+                    (*shown)[mansion.FindChild(lamp).Get()] = mansion.FindChild(lamp)->IsVisible();
+                }
+                return false;
+            case 1:
+                *asShown = LastFrame();
+                lightAll(true);
+                return false;
+            case 2:
+                seen.darkWindowPixels = PixelsChangedAbove(*asShown, LastFrame(), strip);
+                lightAll(false);
+                return false;
+            default:
+                seen.litWindowPixels = PixelsChangedAbove(*asShown, LastFrame(), strip);
+                for (const auto& [part, visible] : *shown) {
+                    part->SetVisible(visible);
+                }
+                return true;
+        }
+    };
+}
+
+// The last level won from a slot that has passed the eleven before it:
+// the way after it says every room is lit, and every window of the house
+// it arrives at is lit.
+TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
+    const std::vector<LevelMove> moves = Solution(kLevels);
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutSlot(0, "Tester", kLevels - 1, {});
+    GameDriver driver(kPassLimit);
+    std::string caption;
+    MansionSeen seen;
+    ContinueWithSlot(driver, 1);
+    Taps(driver, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT,
+                  SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
+    for (const LevelMove move : moves) {
+        driver.Then([] { return Resting(kLevels); });
+        driver.Then(Roll(move));
+    }
+    driver.Then(GameDriver::WaitFor("win"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    // Arrived, and the camera at rest before the house.
+    driver.Then([] { return GetLevel()->LightStepDone && GetLevel()->PathViewClock >= kSettledWayTime; });
+    driver.Then(Do([&caption] { caption = TextOf("caption", "cap_t"); }));
+    driver.Then(LookAtTheMansion(seen));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(caption, "Every room is lit. Well played!");
+    // A pane is some 30 x 25 pixels; the camera's last easing moves a few.
+    EXPECT_LT(seen.darkWindowPixels, 100u) << "windows are dark";
+    EXPECT_GT(seen.litWindowPixels, 20u * 500u) << "too few lit windows are seen";
 }
 
 }  // namespace
