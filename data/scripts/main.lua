@@ -36,6 +36,7 @@ local chosenResolution = 0
 local hudTexts = {}       -- what the play screen shows now, by element
 local levelCard = 0       -- the level select's card under the arrow keys:
                           -- 1 to 12, 13 for Back, 0 before the first key
+local wayInView = false   -- the white has come and the way's view is up
 
 -- Small helpers ------------------------------------------------------------
 
@@ -112,8 +113,12 @@ local function Activate(ui)
   DeselectCurrentButton(ui)
 end
 
+-- A screen put away lets go of its button first: a click still reaches a
+-- hidden screen's button that was under the pointer or the arrow keys, and
+-- would press it from under the screen shown in its place.
 local function Hide(name)
   if name ~= nil then
+    DeselectCurrentButton(screens[name])
     DeactivateInterface(screens[name])
   end
 end
@@ -195,17 +200,22 @@ local function ShowSlider(ui, prefix, volume)
   SetWindowSize(ui, prefix .. "_fill", SLIDER_WIDTH * volume, SLIDER_HEIGHT)
 end
 
-local function CurrentResolution()
-  if chosenResolution > 0 then
-    return chosenResolution
-  end
+-- The size this run's window has, as an entry of the list; 0 for none.
+local function ResolutionInUse()
   local width = GetCurrentResolution()
   for i = 1, RESOLUTION_COUNT do
     if RESOLUTIONS[i][1] == width then
       return i
     end
   end
-  return 1
+  return 0
+end
+
+local function CurrentResolution()
+  if chosenResolution > 0 then
+    return chosenResolution
+  end
+  return math.max(ResolutionInUse(), 1)
 end
 
 Fill.options = function(ui)
@@ -401,6 +411,7 @@ local function ShowPath()
   Hide("win")
   state = "path"
   timers.path = 0
+  wayInView = false
   StartShowPath(true)
   if level >= LAST_LEVEL then
     SetTextString(screens.caption, "cap_t", "path_done")
@@ -520,7 +531,12 @@ local function NextResolution()
       next = 1
     end
   until next == 1 or FitsTheScreen(RESOLUTIONS[next])
-  chosenResolution = next
+  -- Back at the size in use, nothing waits for the next start.
+  if next == ResolutionInUse() then
+    chosenResolution = 0
+  else
+    chosenResolution = next
+  end
   Fill.options(screens.options)
 end
 
@@ -833,6 +849,13 @@ handlers.complete = function()
   end
 end
 
+-- The way's view is up under the white: its caption may show.
+handlers.show_level = function()
+  if state == "path" or state == "leaving" then
+    wayInView = true
+  end
+end
+
 handlers.complete2 = function()
   if level < LAST_LEVEL then
     LeavePath()
@@ -920,7 +943,7 @@ local function Draw()
     UpdateInterface(screens.pause)
   elseif state == "won" then
     UpdateInterface(screens.win)
-  elseif state == "path" or state == "leaving" then
+  elseif (state == "path" or state == "leaving") and wayInView then
     UpdateInterface(screens.caption)
   end
 end

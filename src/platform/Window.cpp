@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/PLog.h"
@@ -155,6 +156,21 @@ int Window::ClientHeight() const {
     int height = 0;
     SDL_GetWindowSize(window_, nullptr, &height);
     return height;
+}
+
+PictureRect PlacePicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) {
+        return {0, 0, windowWidth, windowHeight};
+    }
+    // Widened in 64 bits: a product of two sizes can pass 2^31.
+    const int64_t wide = static_cast<int64_t>(windowWidth) * pictureHeight;
+    const int64_t tall = static_cast<int64_t>(windowHeight) * pictureWidth;
+    if (wide > tall) {
+        const int width = static_cast<int>(tall / pictureHeight);
+        return {(windowWidth - width) / 2, 0, width, windowHeight};
+    }
+    const int height = static_cast<int>(wide / pictureWidth);
+    return {0, (windowHeight - height) / 2, windowWidth, height};
 }
 
 LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

@@ -42,6 +42,18 @@ private:
     bool displayLost_ = false;
 };
 
+// Where a picture shows in a window's client area of another size: the
+// largest rectangle of the picture's own shape, centred, so a window that
+// the window manager made wider or taller shows bars beside the picture
+// rather than a stretched one. Rows count from the top.
+struct PictureRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+PictureRect PlacePicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
+
 // Brings SDL's video up, once for the process, and leaves it up: shut down
 // and brought up again, video can lose the display (an X server then
 // refuses the next window). False, with the reason in why, when it cannot.

@@ -13,6 +13,10 @@
 
 #include <SDL.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +34,7 @@
 #include "GameFolder.h"
 #include "PlayScreen.h"
 #include "ShippedSolution.h"
+#include "Input/NInput.h"
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
 #include "core/PFileReader.h"
@@ -65,6 +70,8 @@ constexpr double kTopRows = 0.02;
 constexpr int kPathPictureLevel = 9;
 // Seconds of play after which the puzzle camera has come close.
 constexpr float kSettledPlayTime = 6.0f;
+// Seconds after the way has arrived by which its camera is at rest.
+constexpr float kSettledWayTime = 3.0f;
 
 SDL_Scancode KeyOf(LevelMove move) {
     switch (move) {
@@ -585,6 +592,16 @@ void StartNewGame(GameDriver& driver) {
     driver.Then([] { return Resting(1); });
 }
 
+// A new game's first level won with its solution, up to the win screen.
+void WinTheFirstLevel(GameDriver& driver) {
+    StartNewGame(driver);
+    for (const LevelMove move : Solution(1)) {
+        driver.Then([] { return Resting(1); });
+        driver.Then(Roll(move));
+    }
+    driver.Then(GameDriver::WaitFor("win"));
+}
+
 // Quit from the main menu, its last button; the program then ends.
 void QuitFromTheMenu(GameDriver& driver) {
     driver.Then(GameDriver::WaitFor("menu"));
@@ -639,18 +656,12 @@ TEST(GamePlay, ARestartKeyReboundInTheOptionsWorksAtOnce) {
 // next level's first picture comes up under it, and by the time its block
 // rests the white is gone.
 TEST(GamePlay, TheWayToTheNextLevelClosesWithAWhiteFade) {
-    const std::vector<LevelMove> moves = Solution(1);
     GameArchiveFolder folder(kSmallWidth, kSmallHeight);
     GameDriver driver(kPassLimit);
     double lastOfTheWay = -1.0;
     double firstOfTheNext = -1.0;
     double resting = -1.0;
-    StartNewGame(driver);
-    for (const LevelMove move : moves) {
-        driver.Then([] { return Resting(1); });
-        driver.Then(Roll(move));
-    }
-    driver.Then(GameDriver::WaitFor("win"));
+    WinTheFirstLevel(driver);
     Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
     driver.Then([] { return GetLevel()->PathViewActive; });
     driver.Then([&] {
@@ -1130,6 +1141,421 @@ TEST(GamePlay, AnArrowRefusedForRestartStillRollsTheBlock) {
     EXPECT_TRUE(driver.Finished());
     EXPECT_TRUE(rolled) << "the arrow did not roll the block";
     EXPECT_FALSE(restarted) << "the arrow restarted the level";
+}
+
+// A step: the mouse moves by the steps that bring the game's own pointer,
+// which follows the mouse's movements, to the window point.
+GameDriver::Step PointAt(int x, int y) {
+    return [x, y] {
+        int32_t nowX = 0;
+        int32_t nowY = 0;
+        GetInput()->GetMousePosition(nowX, nowY);
+        if (nowX == x && nowY == y) {
+            return true;
+        }
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.xrel = x - nowX;
+        event.motion.yrel = y - nowY;
+        SDL_PushEvent(&event);
+        return false;
+    };
+}
+
+// A step that lets the passes go by, so what they changed is drawn.
+GameDriver::Step PassesGo(int passes) {
+    auto left = std::make_shared<int>(passes);
+    return [left] { return --*left <= 0; };
+}
+
+// A step: the left button goes down on one pass and up on the next.
+GameDriver::Step LeftClick() {
+    auto pass = std::make_shared<int>(0);
+    return [pass] {
+        const int now = (*pass)++;
+        if (now < 2) {
+            SDL_Event event{};
+            event.type = now == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = now == 0 ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&event);
+        }
+        return now >= 2;
+    };
+}
+
+// The mean colour of a block of the last frame, as one pixel.
+uint32_t MeanOf(int left, int top, int right, int bottom) {
+    const std::vector<uint32_t> pixels = LastFrame();
+    uint64_t sums[3] = {0, 0, 0};
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+            for (int c = 0; c < 3; ++c) {
+                sums[c] += (pixel >> (8 * c)) & 0xFF;
+            }
+        }
+    }
+    const uint64_t count = static_cast<uint64_t>(right - left) * static_cast<uint64_t>(bottom - top);
+    return static_cast<uint32_t>(sums[0] / count) | static_cast<uint32_t>(sums[1] / count) << 8 |
+           static_cast<uint32_t>(sums[2] / count) << 16;
+}
+
+struct OptionsClickCase {
+    const char* name;
+    // The window point clicked, on the Menu key's button at 640 x 480.
+    int x;
+    int y;
+};
+
+void PrintTo(const OptionsClickCase& c, std::ostream* out) { *out << c.name; }
+
+class GamePlayOptionsClick : public ::testing::TestWithParam<OptionsClickCase> {};
+
+// Options opened from the main menu; the Menu key's button clicked. The
+// main menu's own buttons lie under the options there: a click where
+// Options lay still asks for a key in plain sight, the button lit under
+// the pointer, and the next key pressed is the one bound.
+TEST_P(GamePlayOptionsClick, AClickOnTheMenuKeyShowsTheWaitForAKey) {
+    const OptionsClickCase& c = GetParam();
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    // A strip of the button clear of its text and of the pointer.
+    const auto strip = [] { return MeanOf(500, 292, 555, 300); };
+    uint32_t normal = 0;
+    uint32_t lit = 0;
+    uint32_t afterClick = 0;
+    bool asked = false;
+    std::string bound;
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("options"));
+    driver.Then(Do([&] { normal = strip(); }));
+    driver.Then(PointAt(c.x, c.y));
+    driver.Then(PassesGo(2));
+    driver.Then(Do([&] { lit = strip(); }));
+    driver.Then(LeftClick());
+    driver.Then(WaitAtMost(kPassesToAnswer, [] { return TextOf("options", "o_key_1_t") == "Press a key..."; }, asked));
+    driver.Then(PassesGo(2));
+    driver.Then(Do([&] { afterClick = strip(); }));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_M));
+    driver.Then([] { return TextOf("options", "o_key_1_t") != "Press a key..."; });
+    driver.Then(Do([&] { bound = TextOf("options", "o_key_1_t"); }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_GT(rendertest::ChannelDistance(normal, lit), kVisibleChange) << "the pointer does not light the button";
+    EXPECT_TRUE(asked) << "the button does not say it waits for a key";
+    EXPECT_LE(rendertest::ChannelDistance(afterClick, lit), kVisibleChange) << "the button goes dark";
+    EXPECT_EQ(bound, "M");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, GamePlayOptionsClick,
+                         ::testing::Values(OptionsClickCase{"where_the_menu_had_its_options_button", 415, 313},
+                                           OptionsClickCase{"clear_of_the_menu_buttons", 540, 325}),
+                         [](const ::testing::TestParamInfo<OptionsClickCase>& info) { return info.param.name; });
+
+// The sizes the options go round on the screen of the tests (1024 x 768),
+// from the 640 x 480 in use back to it: each other size is said to come
+// with the next start, and the size in use again is not.
+TEST(GamePlay, TheOptionsSayANewSizeComesNextStartOnlyWhileItDiffersFromTheOneInUse) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    std::vector<std::string> shown;
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("options"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_DOWN));
+    for (int press = 0; press < 3; ++press) {
+        driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+        driver.Then(Do([&shown] {
+            shown.push_back(TextOf("options", "o_res_v") + " | " + TextOf("options", "o_res_later"));
+        }));
+    }
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(shown, (std::vector<std::string>{"800 x 600 | from the next start", "1024 x 768 | from the next start",
+                                               "640 x 480 | "}));
+}
+
+// The brightest pixel, by its mean channel, of a block of a picture of
+// the given width.
+int Brightest(const std::vector<uint32_t>& pixels, int width, const ScreenRect& block) {
+    const int height = static_cast<int>(pixels.size()) / width;
+    int brightest = 0;
+    for (int y = std::max(0, static_cast<int>(block.top)); y < std::min(height, static_cast<int>(block.bottom)); ++y) {
+        for (int x = std::max(0, static_cast<int>(block.left)); x < std::min(width, static_cast<int>(block.right));
+             ++x) {
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            const int mean = static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3;
+            brightest = std::max(brightest, mean);
+        }
+    }
+    return brightest;
+}
+
+// Whether the last frame shows the way's caption: its white words stand
+// out from the same block of the picture just above the caption's strip,
+// which a fade to white lightens alike.
+bool CaptionWordsShow() {
+    const CPInterface& caption = *GameDriver::FindInterface("caption");
+    const auto& glyphs = static_cast<const CPRenderObject&>(*caption.GetTexts().at("cap_t").object->GetRenderable())
+                             .GetLocalVertices();
+    if (glyphs.empty()) {
+        return false;
+    }
+    const ScreenRect words = RectOf(glyphs);
+    const ScreenRect strip = RectOf(*caption.GetWindows().at("cap_strip"));
+    const float lift = words.bottom - strip.top + 4.0f;
+    const ScreenRect above{words.left, words.top - lift, words.right, words.bottom - lift};
+    const std::vector<uint32_t> pixels = LastFrame();
+    return Brightest(pixels, kWidth, words) > Brightest(pixels, kWidth, above) + kVisibleChange;
+}
+
+// The way from level 1: Next on the win screen. No frame shows the way's
+// caption over the board just won before the white has come over it; once
+// the way's view is up, the caption says where the way leads.
+TEST(GamePlay, TheWaysCaptionComesWithTheWhite) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    std::vector<size_t> framesWithCaption;
+    size_t framesBeforeTheWhite = 0;
+    bool shownOnTheWay = false;
+    std::string caption;
+    WinTheFirstLevel(driver);
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then([&] {
+        if (GetLevel()->PathViewActive) {
+            return true;
+        }
+        if (!GameDriver::Showing("win")) {
+            if (CaptionWordsShow()) {
+                framesWithCaption.push_back(framesBeforeTheWhite);
+            }
+            ++framesBeforeTheWhite;
+        }
+        return false;
+    });
+    driver.Then([] { return !GetLevel()->PathViewRequested; });
+    driver.Then(PassesGo(2));
+    driver.Then(Do([&] {
+        shownOnTheWay = CaptionWordsShow();
+        caption = TextOf("caption", "cap_t");
+    }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_GT(framesBeforeTheWhite, 0u);
+    EXPECT_TRUE(framesWithCaption.empty()) << "the caption shows over the board in frames "
+                                           << ::testing::PrintToString(framesWithCaption);
+    EXPECT_TRUE(shownOnTheWay);
+    EXPECT_EQ(caption, "On to level 2: The long way round");
+}
+
+// What the window shows, as the last present left it, rows from the top.
+std::vector<uint32_t> WindowPixels(int width, int height) {
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::vector<uint32_t> bottomFirst(static_cast<size_t>(width) * static_cast<size_t>(height));
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomFirst.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    std::vector<uint32_t> pixels;
+    for (int y = height - 1; y >= 0; --y) {
+        const auto row = bottomFirst.begin() + static_cast<ptrdiff_t>(y) * width;
+        pixels.insert(pixels.end(), row, row + width);
+    }
+    return pixels;
+}
+
+// Whether a line of the window at the place shows the wrong thing for
+// where the picture lies along it: black inside, or not black beside it.
+// The lines at its edges, which the scaling blends, are not judged.
+bool ShowsWrong(int brightest, int place, int pictureStart, int pictureSize) {
+    constexpr int kBlack = 8;
+    constexpr int kEdge = 2;
+    if (place >= pictureStart + kEdge && place < pictureStart + pictureSize - kEdge) {
+        return brightest <= kBlack;
+    }
+    if (place < pictureStart - kEdge || place >= pictureStart + pictureSize + kEdge) {
+        return brightest > kBlack;
+    }
+    return false;
+}
+
+struct ResizedWindowCase {
+    const char* name;
+    // The window's new client size, and where the 640 x 480 picture is
+    // then seen whole at its own shape.
+    int width;
+    int height;
+    int pictureLeft;
+    int pictureTop;
+    int pictureWidth;
+    int pictureHeight;
+};
+
+void PrintTo(const ResizedWindowCase& c, std::ostream* out) { *out << c.name; }
+
+class GamePlayResizedWindow : public ::testing::TestWithParam<ResizedWindowCase> {};
+
+// The window manager gives the window of a level in play another shape. The
+// picture keeps its own: it fills the window one way and black bars stand
+// beside it the other way, so the block stays square and the play screen's
+// words keep their shape. (The offscreen window keeps the memory it started
+// with, so the sizes stay within it.)
+TEST_P(GamePlayResizedWindow, KeepsThePicturesShape) {
+    const ResizedWindowCase& c = GetParam();
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    std::vector<uint32_t> shown;
+    StartNewGame(driver);
+    driver.Then(Do([&c] { SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), c.width, c.height); }));
+    driver.Then(PassesGo(3));
+    driver.Then(Do([&] { shown = WindowPixels(c.width, c.height); }));
+    driver.Run();
+
+    ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    // The columns and rows, by number, that show what they should not: the
+    // black of a bar inside the picture, or the picture beside it.
+    std::vector<int> wrongColumns;
+    for (int x = 0; x < c.width; ++x) {
+        const ScreenRect column{static_cast<float>(x), 0.0f, static_cast<float>(x + 1), static_cast<float>(c.height)};
+        if (ShowsWrong(Brightest(shown, c.width, column), x, c.pictureLeft, c.pictureWidth)) {
+            wrongColumns.push_back(x);
+        }
+    }
+    std::vector<int> wrongRows;
+    for (int y = 0; y < c.height; ++y) {
+        const ScreenRect row{0.0f, static_cast<float>(y), static_cast<float>(c.width), static_cast<float>(y + 1)};
+        if (ShowsWrong(Brightest(shown, c.width, row), y, c.pictureTop, c.pictureHeight)) {
+            wrongRows.push_back(y);
+        }
+    }
+    EXPECT_TRUE(wrongColumns.empty()) << ::testing::PrintToString(wrongColumns);
+    EXPECT_TRUE(wrongRows.empty()) << ::testing::PrintToString(wrongRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, GamePlayResizedWindow,
+                         ::testing::Values(ResizedWindowCase{"made_wider", 640, 300, 120, 0, 400, 300},
+                                           ResizedWindowCase{"made_taller", 480, 480, 0, 60, 480, 360},
+                                           ResizedWindowCase{"made_smaller_at_its_own_shape", 320, 240, 0, 0, 320,
+                                                             240}),
+                         [](const ::testing::TestParamInfo<ResizedWindowCase>& info) { return info.param.name; });
+
+// Every part of a model whose name holds the word, at any depth.
+void PartsNamed(const CPGameObject& model, const std::string& word, std::vector<CPGameObject*>& found) {
+    for (const CPRefPtr<CPGameObject>& child : model.GetChildren()) {
+        if (child->GetName().find(word) != std::string::npos) {
+            found.push_back(child.Get());
+        }
+        PartsNamed(*child, word, found);
+    }
+}
+
+// How many pixels above a row differ between two pictures, as a person
+// sees a change.
+size_t PixelsChangedAbove(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, float row) {
+    size_t changed = 0;
+    for (size_t i = 0; i < std::min(a.size(), static_cast<size_t>(row) * kWidth); ++i) {
+        changed += rendertest::ChannelDistance(a[i], b[i]) > kVisibleChange ? 1 : 0;
+    }
+    return changed;
+}
+
+// The mansion as the way shows it, beside the same view with every window
+// lit and with every window dark; the trees of the avenue are put aside for
+// the look, and every part is shown again as it was. Only what lies above
+// the caption's strip is compared.
+struct MansionSeen {
+    // Pixels that change when every window is lit: a window shown dark.
+    size_t darkWindowPixels = 0;
+    // Pixels that change when every window is dark: the lit windows seen.
+    size_t litWindowPixels = 0;
+};
+
+GameDriver::Step LookAtTheMansion(MansionSeen& seen) {
+    auto pass = std::make_shared<int>(0);
+    auto shown = std::make_shared<std::map<CPGameObject*, bool>>();
+    auto asShown = std::make_shared<std::vector<uint32_t>>();
+    return [&seen, pass, shown, asShown] {
+        const CPGameObject& mansion = *GetLevel()->MansionModel;
+        std::vector<CPGameObject*> trees;
+        std::vector<CPGameObject*> panes;
+        PartsNamed(mansion, "tree", trees);
+        PartsNamed(mansion, "trunk", trees);
+        PartsNamed(mansion, "_off", panes);
+        const auto lightAll = [&](bool lit) {
+            for (CPGameObject* pane : panes) {
+                std::string lamp = pane->GetName();
+                lamp.erase(lamp.find("_off"), 4);
+                pane->SetVisible(!lit);
+                mansion.FindChild(lamp)->SetVisible(lit);
+            }
+        };
+        const float strip = RectOf(*GameDriver::FindInterface("caption")->GetWindows().at("cap_strip")).top;
+        switch ((*pass)++) {
+            case 0:
+                for (CPGameObject* part : trees) {
+                    (*shown)[part] = part->IsVisible();
+                    part->SetVisible(false);
+                }
+                for (CPGameObject* pane : panes) {
+                    std::string lamp = pane->GetName();
+                    lamp.erase(lamp.find("_off"), 4);
+                    (*shown)[pane] = pane->IsVisible();
+                    (*shown)[mansion.FindChild(lamp).Get()] = mansion.FindChild(lamp)->IsVisible();
+                }
+                return false;
+            case 1:
+                *asShown = LastFrame();
+                lightAll(true);
+                return false;
+            case 2:
+                seen.darkWindowPixels = PixelsChangedAbove(*asShown, LastFrame(), strip);
+                lightAll(false);
+                return false;
+            default:
+                seen.litWindowPixels = PixelsChangedAbove(*asShown, LastFrame(), strip);
+                for (const auto& [part, visible] : *shown) {
+                    part->SetVisible(visible);
+                }
+                return true;
+        }
+    };
+}
+
+// The last level won from a slot that has passed the eleven before it:
+// the way after it says every room is lit, and every window of the house
+// it arrives at is lit.
+TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
+    const std::vector<LevelMove> moves = Solution(kLevels);
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutSlot(0, "Tester", kLevels - 1, {});
+    GameDriver driver(kPassLimit);
+    std::string caption;
+    MansionSeen seen;
+    ContinueWithSlot(driver, 1);
+    Taps(driver, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT,
+                  SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
+    for (const LevelMove move : moves) {
+        driver.Then([] { return Resting(kLevels); });
+        driver.Then(Roll(move));
+    }
+    driver.Then(GameDriver::WaitFor("win"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    // Arrived, and the camera at rest before the house.
+    driver.Then([] { return GetLevel()->LightStepDone && GetLevel()->PathViewClock >= kSettledWayTime; });
+    driver.Then(Do([&caption] { caption = TextOf("caption", "cap_t"); }));
+    driver.Then(LookAtTheMansion(seen));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(caption, "Every room is lit. Well played!");
+    // A pane is some 30 x 25 pixels; the camera's last easing moves a few.
+    EXPECT_LT(seen.darkWindowPixels, 100u) << "windows are dark";
+    EXPECT_GT(seen.litWindowPixels, 20u * 500u) << "too few lit windows are seen";
 }
 
 }  // namespace

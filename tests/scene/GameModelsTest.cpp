@@ -89,6 +89,12 @@ TEST_F(GameModelsTest, TheMansionHasEveryLampOfTheLightSteps) {
     for (int n = 1; n <= 10; ++n) {
         parts.push_back("light" + std::to_string(n));
     }
+    for (int n = 1; n <= 8; ++n) {
+        parts.push_back("hall" + std::to_string(n));
+    }
+    for (int n = 1; n <= 4; ++n) {
+        parts.push_back("wing" + std::to_string(n));
+    }
     for (const std::string& lit : parts) {
         std::string dark = lit;
         dark.insert(dark.find_first_of("0123456789"), "_off");

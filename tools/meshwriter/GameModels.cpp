@@ -238,31 +238,24 @@ void AddMansion(std::vector<ModelFile>& files) {
     door.BevelledBox(units.At(0, -19.2f, 3), units.Size(2, 0.3f, 3), 10);
     house.children.push_back(PlainNode{"door", door.Get(), {}, {}});
 
-    // The windows that never change: the ground floor and the wings'
-    // upper floor.
-    ShapeBuilder windows;
-    const D3DXVECTOR3 pane = units.Size(1.6f, 0.15f, 2.2f);
-    for (const float side : {-1.0f, 1.0f}) {
-        for (const float x : {11.0f, 18.0f, 25.0f, 32.0f}) {
-            windows.BevelledBox(units.At(side * x, -12.1f, 5.5f), pane, 5);
-        }
-        for (const float x : {41.0f, 51.0f}) {
-            windows.BevelledBox(units.At(side * x, -18.1f, 5.5f), pane, 5);
-        }
-    }
-    house.children.push_back(PlainNode{"windows", windows.Get(), {}, {}});
-
     const auto pair = [&](const std::string& lit, const std::string& dark, const D3DXVECTOR3& where,
                           const D3DXVECTOR3& half) {
         house.children.push_back(BevelledSolid(lit, where + units.Size(0, -0.1f, 0), half * 1.1f, 5));
         house.children.push_back(BevelledSolid(dark, where, half, 5));
     };
-    // The upper floor from left to right as the avenue sees the house (+x
-    // on the left), as the rooms of the first levels light up one after
-    // another; then the left wing before the right.
-    const float upper[] = {32, 25, 18, 11, -11, -18, -25, -32};
+    // Every window is a lamp. The main block's two floors from left to
+    // right as the avenue sees the house (+x on the left), a room above and
+    // one below for each level of the first eight; then the wings, their
+    // gables and the tower.
+    const D3DXVECTOR3 pane = units.Size(1.6f, 0.15f, 2.2f);
+    const float main[] = {32, 25, 18, 11, -11, -18, -25, -32};
     for (int n = 1; n <= 8; ++n) {
-        pair("light" + std::to_string(n), "light_off" + std::to_string(n), units.At(upper[n - 1], -12.1f, 15), pane);
+        pair("light" + std::to_string(n), "light_off" + std::to_string(n), units.At(main[n - 1], -12.1f, 15), pane);
+        pair("hall" + std::to_string(n), "hall_off" + std::to_string(n), units.At(main[n - 1], -12.1f, 5.5f), pane);
+    }
+    const float wings[] = {41, 51, -41, -51};
+    for (int n = 1; n <= 4; ++n) {
+        pair("wing" + std::to_string(n), "wing_off" + std::to_string(n), units.At(wings[n - 1], -18.1f, 5.5f), pane);
     }
     pair("light9", "light_off9", units.At(46, -18.1f, 11), pane);
     pair("light10", "light_off10", units.At(-46, -18.1f, 11), pane);
@@ -281,13 +274,16 @@ void AddMansion(std::vector<ModelFile>& files) {
     };
     const std::string sections =
         scenery("mansion", "wall.tga") + scenery("tower", "wall.tga") + scenery("roof", "roof.tga") +
-        scenery("door", "block.tga") + scenery("windows", "window.tga") + scenery("ground", "ground.tga") +
+        scenery("door", "block.tga") + scenery("ground", "ground.tga") +
         scenery("avenue", "gravel.tga") + scenery("trees", "leaves.tga") + scenery("trunks", "block.tga") +
         Section("light", "windowlit.tga", far, lamp, "unlit.fx") +
         Section("window", "windowlit.tga", far, lamp, "unlit.fx") +
         Section("forta", "windowlit.tga", far, lamp, "unlit.fx") +
-        Section("top", "windowlit.tga", far, lamp, "unlit.fx") + scenery("light_off", "window.tga") +
-        scenery("window_off", "window.tga") + scenery("forta_off", "window.tga") + scenery("top_off", "window.tga");
+        Section("top", "windowlit.tga", far, lamp, "unlit.fx") +
+        Section("hall", "windowlit.tga", far, lamp, "unlit.fx") +
+        Section("wing", "windowlit.tga", far, lamp, "unlit.fx") + scenery("light_off", "window.tga") +
+        scenery("window_off", "window.tga") + scenery("forta_off", "window.tga") + scenery("top_off", "window.tga") +
+        scenery("hall_off", "window.tga") + scenery("wing_off", "window.tga");
     files.push_back(Mesh("mansion.msh", house));
     files.push_back(Text("mansion.rdf", Description("mansion.msh", sections)));
 }

@@ -610,10 +610,27 @@ void GlBackend::Present() {
     const GLuint read = BackBufferReadFramebuffer();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const win::PictureRect shown = win::PlacePicture(width_, height_, windowWidth, windowHeight);
+    if (shown.width != windowWidth || shown.height != windowHeight) {
+        ClearWindowToBlack();
+    }
     // Our rows run top first; the window's bottom first.
-    glBlitFramebuffer(0, 0, width_, height_, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    const GLint top = windowHeight - shown.top;
+    glBlitFramebuffer(0, 0, width_, height_, shown.left, top, shown.left + shown.width, top - shown.height,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(window_);
     RebindDrawTarget();
+}
+
+// The bars beside the picture. The colour mask the draws set is kept; a
+// clear of the device sets its own colour.
+void GlBackend::ClearWindowToBlack() {
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
 
 void GlBackend::RebindDrawTarget() { glBindFramebuffer(GL_FRAMEBUFFER, flipped_ ? 0 : drawFramebuffer_); }

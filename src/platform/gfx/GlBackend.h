@@ -82,6 +82,7 @@ private:
     void AttachColor(GLuint framebuffer, const Surface& surface);
     // Back to the framebuffer draws go to, after a copy or read.
     void RebindDrawTarget();
+    void ClearWindowToBlack();
     // The framebuffer drawing into the surface: the window's, or the given
     // one with the surface attached.
     GLuint DrawFramebufferFor(GLuint framebuffer, const Surface& surface);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,16 +16,16 @@ using level_test::StagingFixture;
 using plat::gfxx::D3DXVECTOR3;
 using Names = std::vector<std::string>;
 
-const Names kFirstSix = {"light1", "light2", "light3", "light4", "light5", "light6"};
-
-Names Plus(Names names, const Names& more) {
-    names.insert(names.end(), more.begin(), more.end());
-    return names;
+// The lamps the table lights up to a level, in its order.
+Names LitUpTo(int32_t level) {
+    Names lit;
+    for (const auto& [on, off] : level_test::MansionLamps()) {
+        lit.push_back(on);
+    }
+    const size_t counts[] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 20, 24, 26, 27};
+    lit.resize(counts[std::clamp(level, 1, 13) - 1]);
+    return lit;
 }
-
-const Names kToNineteen = Plus(kFirstSix, {"light7", "light8", "window9"});
-const Names kToTwentyThree = Plus(kToNineteen, {"light10", "forta11"});
-const Names kToTwentyEight = Plus(kToTwentyThree, {"forta12", "window12", "top13"});
 
 struct LightCase {
     const char* name;
@@ -63,16 +64,14 @@ TEST_P(LevelLightsTest, EachLevelLightsTheLampsOfEveryLevelUpToItself) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, LevelLightsTest,
     ::testing::Values(LightCase{"level_1_starts_the_path", 1, 0.0f, {}},
-                      LightCase{"level_7_lights_nothing", 7, 33.5f, {}},
-                      LightCase{"level_8_lights_the_first_lamp", 8, 37.0f, {"light1"}},
-                      LightCase{"level_13_lights_six", 13, 47.5f, kFirstSix},
-                      LightCase{"level_19_adds_a_window_after_light8", 19, 86.5f, kToNineteen},
-                      LightCase{"level_23", 23, 112.5f, kToTwentyThree},
-                      LightCase{"level_24_pairs_by_position", 24, 124.0f,
-                                Plus(kToTwentyThree, {"forta12", "window12"})},
-                      LightCase{"level_28_hides_top_off13_without_top13", 28, 133.5f, kToTwentyEight},
-                      LightCase{"level_30", 30, 135.0f, kToTwentyEight},
-                      LightCase{"level_31_shares_the_last_place", 31, 135.0f, kToTwentyEight},
+                      LightCase{"level_2_lights_a_room_above_and_one_below", 2, 7.5f, {"light1", "hall1"}},
+                      LightCase{"level_9_has_both_floors_of_the_main_block", 9, 38.5f, LitUpTo(9)},
+                      LightCase{"level_10_adds_the_left_wing", 10, 41.0f, LitUpTo(10)},
+                      LightCase{"level_11_adds_the_right_wing", 11, 43.0f, LitUpTo(11)},
+                      LightCase{"level_12_adds_the_gables", 12, 45.5f, LitUpTo(12)},
+                      LightCase{"level_13_hides_top_off13_without_top13", 13, 47.5f, LitUpTo(13)},
+                      LightCase{"level_23_lights_no_more", 23, 112.5f, LitUpTo(13)},
+                      LightCase{"level_31_shares_the_last_place", 31, 135.0f, LitUpTo(13)},
                       LightCase{"level_0_has_no_place", 0, 0.0f, {}},
                       LightCase{"level_32_has_no_place", 32, 0.0f, {}}),
     [](const ::testing::TestParamInfo<LightCase>& info) { return std::string(info.param.name); });

@@ -134,8 +134,8 @@ TEST_P(PathFlightTest, TheViewPlaysToItsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flights, PathFlightTest,
-    ::testing::Values(FlightCase{"level_8_flies_on_and_lights_light2", 8, 40, false, 38.5f, "light2"},
-                      FlightCase{"level_23_circles_five_seconds", 23, 279, false, 124.0f, "forta12"},
+    ::testing::Values(FlightCase{"level_8_flies_on_and_lights_light8", 8, 40, false, 38.5f, "light8"},
+                      FlightCase{"level_23_circles_five_seconds", 23, 279, false, 124.0f, ""},
                       FlightCase{"level_28_circles_five_seconds", 28, 111, false, 134.5f, ""},
                       FlightCase{"level_30_is_there_at_once_with_the_story", 30, 16, true, 135.0f, ""},
                       FlightCase{"level_31_has_no_next_room", 31, 16, false, 135.0f, ""},

@@ -14,13 +14,25 @@ namespace level_test {
 // hidden, the dark forms shown. "top13" is left out, as a model may lack a
 // part.
 inline const std::vector<std::pair<std::string, std::string>>& MansionLamps() {
-    static const std::vector<std::pair<std::string, std::string>> lamps = {
-        {"light1", "light_off1"},   {"light2", "light_off2"},     {"light3", "light_off3"},
-        {"light4", "light_off4"},   {"light5", "light_off5"},     {"light6", "light_off6"},
-        {"light7", "light_off7"},   {"light8", "light_off8"},     {"window9", "window_off9"},
-        {"light10", "light_off10"}, {"forta11", "forta_off11"},   {"forta12", "forta_off12"},
-        {"window12", "window_off12"}, {"top13", "top_off13"},
-    };
+    static const std::vector<std::pair<std::string, std::string>> lamps = [] {
+        std::vector<std::pair<std::string, std::string>> made;
+        for (int n = 1; n <= 8; ++n) {
+            made.emplace_back("light" + std::to_string(n), "light_off" + std::to_string(n));
+            made.emplace_back("hall" + std::to_string(n), "hall_off" + std::to_string(n));
+        }
+        made.insert(made.end(), {{"light9", "light_off9"},
+                                 {"window9", "window_off9"},
+                                 {"wing1", "wing_off1"},
+                                 {"wing2", "wing_off2"},
+                                 {"light10", "light_off10"},
+                                 {"window12", "window_off12"},
+                                 {"wing3", "wing_off3"},
+                                 {"wing4", "wing_off4"},
+                                 {"forta11", "forta_off11"},
+                                 {"forta12", "forta_off12"},
+                                 {"top13", "top_off13"}});
+        return made;
+    }();
     return lamps;
 }
 
