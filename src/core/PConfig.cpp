@@ -88,7 +88,7 @@ bool ReadPlainFile(const std::string& hostPath, std::string& text, std::string& 
     if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
         why = "it is not a plain file";
     } else if (static_cast<uint64_t>(info.st_size) > kMostConfigFileBytes) {
-        why = "it holds " + std::to_string(info.st_size) + " bytes, more than settings can (" +
+        why = "it is damaged: " + std::to_string(info.st_size) + " bytes, larger than settings can be (" +
               std::to_string(kMostConfigFileBytes) + ")";
     } else {
         text.resize(static_cast<size_t>(info.st_size));

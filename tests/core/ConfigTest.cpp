@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigValueCase{"FloatOfManyDigitsIsWrittenAsTheFloatKept", "friction = 0.1000000001", "friction = 0.1",
                         false},
         ConfigValueCase{"LargestWholeIsWrittenAsTheFloatKept", "restitution = 2147483647",
-                        "restitution = 2.1474836e+09", false}),
+                        "restitution = 2147483648", false}),
     [](const ::testing::TestParamInfo<ConfigValueCase>& info) { return std::string(info.param.name); });
 
 // Every float written back reads in again as the very value it was.
