@@ -90,8 +90,8 @@ void CNActionBindings::ReadLine(const std::string& line) {
         const std::optional<uint8_t> button = ButtonCode(key);
         if (!button) {
             LogMessage(GetLogStream(), 0,
-                       "Key bindings: action \"%s\" names no mouse button (\"%s\"; the mouse has buttons 0 to %d); "
-                       "the line is left out",
+                       "Key bindings: action \"%s\" names no mouse button (\"%s\") of the mouse's 0 to %d; the line "
+                       "is left out",
                        ClipForLog(name).c_str(), ClipForLog(key).c_str(), static_cast<int>(kMouseButtons) - 1);
             return;
         }
