@@ -1,8 +1,8 @@
 // Reading "config.cfg" from arbitrary text: no crash, no hang, and the text
 // the store writes back reads in again to the same values.
 #include <cstdint>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "core/PConfig.h"
 #include "core/PLog.h"
@@ -16,12 +16,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CPConfig* const config = new CPConfig;  // lives for the whole run
     ResetSettings();
-    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
-    config->Read(input);
+    config->Read(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string saved = config->ToText();
     ResetSettings();
-    std::istringstream again(saved);
-    config->Read(again);
+    config->Read(saved);
     if (config->ToText() != saved) {
         __builtin_trap();
     }

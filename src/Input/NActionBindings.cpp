@@ -1,5 +1,7 @@
 #include "Input/NActionBindings.h"
 
+#include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "Input/KeyNameTable.h"
@@ -7,32 +9,27 @@
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
 #include "core/TextUtils.h"
+#include "platform/input/InputTypes.h"
 
 namespace {
 
 constexpr int kFieldCount = 4;
 
-// A decimal number as the C library's atoi reads it (leading blanks, a
-// sign, digits up to the first other character), kept to its low 8 bits
-// without overflowing on long digit runs; none without a digit.
+// The buttons the mouse's state holds, numbered from 0.
+constexpr double kMouseButtons = std::size(plat::input::DIMOUSESTATE{}.rgbButtons);
+
+// A button of the mouse, written as a whole number and nothing more, as a
+// setting is; none for anything else ("12abc", "-1", "300").
 std::optional<uint8_t> ButtonCode(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (IsBlankChar(text[i]) || text[i] == '\v' || text[i] == '\f')) {
-        ++i;
-    }
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        ++i;
-    }
-    const size_t digits = i;
-    uint8_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = static_cast<uint8_t>(value * 10 + (text[i] - '0'));
-    }
-    if (i == digits) {
+    std::string number = text;
+    TrimString(number);
+    if (!IsNumberAlone(number)) {
         return std::nullopt;
     }
-    return negative ? static_cast<uint8_t>(-value) : value;
+    const double button = TextToDouble(number);
+    return button >= 0.0 && button < kMouseButtons && std::trunc(button) == button
+               ? std::optional<uint8_t>(static_cast<uint8_t>(button))
+               : std::nullopt;
 }
 
 bool MakesComment(char last, char next) {
@@ -93,8 +90,9 @@ void CNActionBindings::ReadLine(const std::string& line) {
         const std::optional<uint8_t> button = ButtonCode(key);
         if (!button) {
             LogMessage(GetLogStream(), 0,
-                       "Key bindings: action \"%s\" names no mouse button (\"%s\"); the line is left out",
-                       ClipForLog(name).c_str(), ClipForLog(key).c_str());
+                       "Key bindings: action \"%s\" names no mouse button (\"%s\") of the mouse's 0 to %d; the line "
+                       "is left out",
+                       ClipForLog(name).c_str(), ClipForLog(key).c_str(), static_cast<int>(kMouseButtons) - 1);
             return;
         }
         actions_[name] = CNInputBinding{*button, key, value, true, true};

@@ -143,6 +143,12 @@ bool ReplaceFileAtomically(const std::string& hostPath, const uint8_t* bytes, si
     if (!FollowLinks(hostPath, target, why)) {
         return false;
     }
+    // A device, a pipe or a folder there is the player's, not a file of ours.
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        why = "it is not a plain file";
+        return false;
+    }
     std::string temporaryPath;
     const int file = CreateTemporary(target, temporaryPath);
     if (file < 0) {

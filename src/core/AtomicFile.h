@@ -10,8 +10,10 @@
 // target, named after the writing process, reach the disk, and the
 // temporary file is renamed over the target; the folder is synced after, so
 // a power cut keeps either the old file or the new one. A replaced file
-// keeps its mode; a new one gets the mode the umask leaves. On failure the
-// target is untouched, the temporary file is gone and the reason is in why.
+// keeps its mode; a new one gets the mode the umask leaves. What is there
+// and no plain file (a device, a pipe, a folder) is never replaced. On
+// failure the target is untouched, the temporary file is gone and the
+// reason is in why.
 bool ReplaceFileAtomically(const std::string& hostPath, const uint8_t* bytes, size_t size, std::string& why);
 
 // Removes the temporary files that writers no longer running left in the

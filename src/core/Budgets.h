@@ -17,6 +17,9 @@ inline constexpr uint64_t kMostLevelFileBytes = 16 << 20;
 // As large as a level file, which holds the same records and more.
 inline constexpr uint64_t kMostSplineFileBytes = kMostLevelFileBytes;
 inline constexpr uint64_t kMostSaveSlotBytes = 1 << 20;
+// Damaged save files kept aside beside one save file; past that, it is not
+// written over.
+inline constexpr int kMostKeptDamagedFiles = 100;
 inline constexpr uint64_t kMostSoundListFileBytes = 1 << 20;
 // A sound buffer holds at most 0x0FFFFFFF bytes of samples; a wave larger
 // than that and room for its chunks is damaged.

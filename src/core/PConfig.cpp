@@ -1,9 +1,12 @@
 #include "core/PConfig.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <limits>
 #include <optional>
 
 #include "core/Budgets.h"
@@ -67,6 +70,46 @@ bool IsUsable(const std::string& key, double value) {
         }
     }
     return true;
+}
+
+// The whole of a plain file of settings size; false with the reason in why
+// for anything else there (a pipe, a device, a folder, a file too large),
+// and false with why empty when nothing is there. Opened without waiting,
+// so a pipe with no writer stops nothing.
+bool ReadPlainFile(const std::string& hostPath, std::string& text, std::string& why) {
+    const int file = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+        if (errno != ENOENT) {
+            why = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+        }
+        return false;
+    }
+    struct stat info;
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = "it is not a plain file";
+    } else if (static_cast<uint64_t>(info.st_size) > kMostConfigFileBytes) {
+        why = "it is damaged: " + std::to_string(info.st_size) + " bytes, larger than settings can be (" +
+              std::to_string(kMostConfigFileBytes) + ")";
+    } else {
+        text.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t read = ::read(file, text.data() + got, text.size() - got);
+            if (read < 0 && errno == EINTR) {
+                continue;
+            }
+            if (read < 0) {
+                why = std::string("it cannot be read (") + std::strerror(errno) + ")";
+            }
+            if (read <= 0) {
+                break;
+            }
+            got += static_cast<size_t>(read);
+        }
+        text.resize(got);
+    }
+    ::close(file);
+    return why.empty();
 }
 
 }  // namespace
@@ -170,35 +213,36 @@ void CPConfig::Load(const std::string& path) {
     if (!ResolveGameReadPath(path, hostPath)) {
         return;
     }
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(hostPath, error);
-    if (!error && size > kMostConfigFileBytes) {
-        LogMessage(GetLogStream(), 0, "File %s is damaged: %ju bytes, larger than settings can be; it is not read",
-                   ClipForLog(path).c_str(), size);
-        return;
-    }
-    std::ifstream stream(hostPath, std::ios::binary);
-    if (stream) {
-        Read(stream);
+    std::string text;
+    std::string why;
+    if (ReadPlainFile(hostPath, text, why)) {
+        Read(text);
+    } else if (!why.empty()) {
+        LogMessage(GetLogStream(), 0, "Cannot read %s: %s; the settings are the game's own and the file is kept",
+                   ClipForLog(path).c_str(), why.c_str());
+        keptPath_ = path;
     }
 }
 
-// Lines longer than the line buffer are skipped whole, never split.
-void CPConfig::Read(std::istream& stream) {
-    char buffer[kMostConfigLineChars + 1];
-    for (int number = 1;; ++number) {
-        stream.getline(buffer, sizeof(buffer));
-        if (stream.bad() || (stream.fail() && stream.eof() && stream.gcount() == 0)) {
-            return;
-        }
-        if (stream.fail()) {
+// Lines end at LF, CR LF or a lone CR; a UTF-8 byte order mark before the
+// first line is no part of it. Lines longer than the line buffer are
+// skipped whole, never split.
+void CPConfig::Read(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    for (int number = 1; !text.empty(); ++number) {
+        const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        const std::string_view line = text.substr(0, end);
+        if (line.size() > kMostConfigLineChars) {
             LogMessage(GetLogStream(), 0, "config.cfg line %d is longer than %zu characters; skipped", number,
                        kMostConfigLineChars);
-            stream.clear();
-            stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-            continue;
+        } else {
+            ParseLine(std::string(line));
         }
-        ParseLine(buffer);
+        const bool crLf = text.substr(end).starts_with("\r\n");
+        text.remove_prefix(std::min(text.size(), end + (crLf ? 2 : 1)));
     }
 }
 
@@ -265,7 +309,11 @@ std::string CPConfig::ToText() const {
     return text;
 }
 
+// A file that was there but could not be read stays as the player left it.
 void CPConfig::Save(const std::string& path) const {
+    if (path == keptPath_) {
+        return;
+    }
     CPFileWriter writer(path, false);
     const std::string text = ToText();
     writer.Write(text.data(), static_cast<int32_t>(text.size()));

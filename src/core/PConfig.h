@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstddef>
-#include <istream>
 #include <list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,9 +25,11 @@ public:
     void RegisterKeys();
     void Register(const std::string& key, const CPRefPtr<CPDator>& item);
 
-    // Reads the file on disk only; a missing file changes nothing.
+    // Reads a plain file on disk only; a missing file changes nothing, and
+    // one that is there but cannot be read is logged and kept: Save leaves
+    // it as it is.
     void Load(const std::string& path);
-    void Read(std::istream& stream);
+    void Read(std::string_view text);
     void ParseLine(const std::string& line);
     void SetFromText(const std::string& key, const std::string& value, int sign);
 
@@ -48,6 +50,7 @@ private:
 
     std::array<Bucket, kBucketCount> items_;
     std::vector<CPRefPtr<CPDator>> holders_;
+    std::string keptPath_;
 };
 
 CPConfig* GetConfig();

@@ -1,27 +1,19 @@
 #include "core/PDator.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
-#include <locale>
-#include <sstream>
 
 #include "core/TextUtils.h"
 
-namespace {
+std::string IntToText(int32_t value) { return std::to_string(value); }
 
-template <typename T>
-std::string Print(T value) {
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << value;
-    return stream.str();
+// The shortest text that reads back as the very value, in the C locale.
+std::string FloatToText(float value) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof(text), value);
+    return std::string(text, written.ptr);
 }
-
-}  // namespace
-
-std::string IntToText(int32_t value) { return Print(value); }
-
-std::string FloatToText(float value) { return Print(static_cast<double>(value)); }
 
 // The whole text is the number: "480x" or "0.5.5" is no setting. An
 // integer may be written with an exponent ("5e2" is 500), but must be whole

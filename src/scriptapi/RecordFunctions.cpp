@@ -2,12 +2,14 @@
 // difficulty, medals and best results per level, round-time summaries, the
 // score tables and the string table. Levels are numbered from 1.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <tuple>
 
 #include "core/CheckedNumber.h"
+#include "core/PLog.h"
 #include "core/Settings.h"
 #include "game/progress/PGameData.h"
 #include "game/puzzle/PLevel.h"
@@ -81,14 +83,21 @@ void SetTableText(lua_State* state, int32_t key, const std::string& text) {
 
 namespace scriptfn {
 
-// Only what a save slot can keep, so every slot saved loads again.
+// Only what a save slot can keep, so every slot saved loads again; what is
+// no number (text, nil, NaN) is refused, not taken for 0.
 int SetNumRacesPassed(lua_State* state) {
-    const int32_t passed = ReadIntegerArg(state, 1);
+    if (!lua_isnumber(state, 1)) {
+        LogMessage(GetLogStream(), 0,
+                   "SetNumRacesPassed, field \"levels passed\": a %s is not a number; the levels passed stay",
+                   luaL_typename(state, 1));
+        return 0;
+    }
+    const double passed = std::trunc(ReadNumberArg(state, 1));
     if (!CheckNumber(static_cast<float>(passed), SaveSlot::kLevelsPassed,
                      {"SetNumRacesPassed", {}, "levels passed", "the levels passed stay"})) {
         return 0;
     }
-    return WithService(GetGameData(), [&](CPGameData& data) { data.RacesPassed = passed; });
+    return WithService(GetGameData(), [&](CPGameData& data) { data.RacesPassed = static_cast<int32_t>(passed); });
 }
 
 int GetNumRacesPassed(lua_State* state) { return PushGameDataInteger(state, &CPGameData::RacesPassed); }

@@ -89,6 +89,17 @@ std::optional<int32_t> SlotArg(lua_State* state, const char* function) {
     return slot;
 }
 
+// The name argument 1 gives when a slot can be written with it; none, with
+// a log line, for a name longer than that.
+std::optional<std::string> NameArg(lua_State* state, const char* function) {
+    std::optional<std::string> name = ReadStringArg(state, 1);
+    if (name && name->size() > SaveSlot::kMostNameBytes) {
+        LogMessage(GetLogStream(), 0, "%s: a name of %zu bytes is longer than a save slot holds (%zu); the name stays",
+                   function, name->size(), SaveSlot::kMostNameBytes);
+        name.reset();
+    }
+    return name;
+}
 
 }  // namespace
 
@@ -193,7 +204,7 @@ int DeleteSave(lua_State* state) {
 // Always into the first slot, whatever it held; the current slot stays.
 int NewPlayer(lua_State* state) {
     CPGameData* const data = GetGameData();
-    const std::optional<std::string> name = ReadStringArg(state, 1);
+    const std::optional<std::string> name = NameArg(state, "NewPlayer");
     if (data != nullptr && name) {
         data->PlayerName = *name;
         WriteSaveSlot(*data, kNewPlayerSlot);
@@ -202,7 +213,7 @@ int NewPlayer(lua_State* state) {
 }
 
 int SetProfileName(lua_State* state) {
-    const std::optional<std::string> name = ReadStringArg(state, 1);
+    const std::optional<std::string> name = NameArg(state, "SetProfileName");
     if (name) {
         WithService(GetGameData(), [&](CPGameData& data) { SetProfile(data, *name); });
     }
@@ -219,7 +230,7 @@ int GetProfileName(lua_State* state) {
 }
 
 int SetPlayerName(lua_State* state) {
-    const std::optional<std::string> name = ReadStringArg(state, 1);
+    const std::optional<std::string> name = NameArg(state, "SetPlayerName");
     if (name) {
         WithService(GetGameData(), [&](CPGameData& data) { data.PlayerName = *name; });
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <tuple>
 
 #include "core/Budgets.h"
@@ -119,29 +120,91 @@ std::vector<uint8_t> MedalsFileBytes(const SaveSlot& contents) {
     return contents.Medals ? SaveSlot::MedalBytes(*contents.Medals) : std::vector<uint8_t>();
 }
 
-// None for a game saved before medals were kept (no file, or an empty
-// one); none, with a log line, for a damaged file.
-std::optional<SaveSlot::MedalTable> ReadMedalsFile(int32_t slot) {
-    const std::string path = MedalsPath(slot);
+// A save file's bytes, none when it is missing; why is set when it is there
+// but larger than a save file can be or cannot be read.
+std::optional<std::vector<uint8_t>> LoadSaveFile(const std::string& path, const char* what, std::string& why) {
     CPFileReader reader(path);
     reader.LimitSize(kMostSaveSlotBytes);
-    std::string why;
-    std::optional<SaveSlot::MedalTable> medals;
     if (reader.Load() == plat::S_OK) {
-        if (reader.GetLength() == 0) {
-            return std::nullopt;
-        }
-        medals = SaveSlot::ReadMedals(reader.GetData(), reader.GetLength(), why);
-    } else if (reader.IsTooLarge()) {
-        why = "it is larger than a medals file can be";
+        return std::vector<uint8_t>(reader.GetData(), reader.GetData() + reader.GetLength());
+    }
+    if (reader.IsTooLarge()) {
+        why = std::string("it is larger than ") + what + " can be";
     } else if (GamePathExists(path)) {
         why = "it cannot be read";
     }
-    if (!why.empty()) {
-        LogMessage(GetLogStream(), 0, "%s is damaged (%s); the slot is read without its medals", path.c_str(),
-                   why.c_str());
+    return std::nullopt;
+}
+
+SlotReading ReadSlotFile(int32_t slot) {
+    SlotReading reading;
+    const std::optional<std::vector<uint8_t>> bytes = LoadSaveFile(SlotPath(slot), "a slot", reading.Damage);
+    if (bytes && !bytes->empty()) {
+        reading.Game = SaveSlot::Read(bytes->data(), bytes->size(), reading.Damage);
     }
-    return medals;
+    return reading;
+}
+
+// The medals of a slot: none for a game saved before medals were kept (no
+// file, or an empty one); for a damaged file, why it is and the medals
+// that read well.
+struct MedalsReading {
+    std::optional<SaveSlot::MedalTable> Medals;
+    std::string Damage;
+};
+
+MedalsReading ReadMedalsFile(int32_t slot) {
+    MedalsReading reading;
+    const std::optional<std::vector<uint8_t>> bytes =
+        LoadSaveFile(MedalsPath(slot), "a medals file", reading.Damage);
+    if (bytes && !bytes->empty()) {
+        reading.Medals = SaveSlot::ReadMedals(bytes->data(), bytes->size(), reading.Damage);
+    }
+    return reading;
+}
+
+// A damaged file is never written over: it is first renamed to the first
+// free name of "save0.damaged.sav", "save0.damaged-2.sav"... beside it.
+// False, with a log line, when it could not be.
+bool KeepAsideIfDamaged(const std::string& path, const std::string& damage) {
+    if (damage.empty()) {
+        return true;
+    }
+    const size_t dot = path.rfind('.');
+    std::string host;
+    if (!ResolveGameReadPath(path, host)) {
+        return false;
+    }
+    for (int copy = 1; copy <= kMostKeptDamagedFiles; ++copy) {
+        const std::string kept = path.substr(0, dot) + ".damaged" + (copy > 1 ? "-" + std::to_string(copy) : "") +
+                                 path.substr(dot);
+        std::string keptHost;
+        if (GamePathExists(kept) || !ResolveGameWritePath(kept, keptHost)) {
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::rename(host, keptHost, error);
+        if (!error) {
+            LogMessage(GetLogStream(), 0, "%s is damaged (%s); it is kept as %s", path.c_str(), damage.c_str(),
+                       kept.c_str());
+            return true;
+        }
+        LogMessage(GetLogStream(), 0, "%s is damaged (%s) and cannot be kept as %s (%s); it is not written over",
+                   path.c_str(), damage.c_str(), kept.c_str(), error.message().c_str());
+        return false;
+    }
+    LogMessage(GetLogStream(), 0, "%s is damaged (%s) and %d damaged copies are kept already; it is not written over",
+               path.c_str(), damage.c_str(), kMostKeptDamagedFiles);
+    return false;
+}
+
+// Both files are written whole or not at all; a damaged one is kept aside
+// first. The medals follow the slot, so they never stand beside another
+// game's.
+bool ReplaceSlotFiles(int32_t slot, const std::vector<uint8_t>& slotBytes, const std::vector<uint8_t>& medalBytes) {
+    return KeepAsideIfDamaged(SlotPath(slot), ReadSlotFile(slot).Damage) && WriteSlotFile(SlotPath(slot), slotBytes) &&
+           KeepAsideIfDamaged(MedalsPath(slot), ReadMedalsFile(slot).Damage) &&
+           WriteSlotFile(MedalsPath(slot), medalBytes);
 }
 
 }  // namespace
@@ -206,20 +269,19 @@ std::vector<uint8_t> SaveSlot::Bytes() const {
     return bytes;
 }
 
-std::optional<SaveSlot::MedalTable> SaveSlot::ReadMedals(const uint8_t* data, size_t size, std::string& why) {
+SaveSlot::MedalTable SaveSlot::ReadMedals(const uint8_t* data, size_t size, std::string& why) {
     if (size != kMedalBytes) {
         why = "it holds " + std::to_string(size) + " bytes, not " + std::to_string(kMedalBytes);
-        return std::nullopt;
     }
-    SlotBytes bytes(data, size);
+    SlotBytes bytes(data, std::min(size, kMedalBytes));
     MedalTable medals{};
     for (size_t level = 0; level < medals.size(); ++level) {
-        bytes.ReadInt32(medals[level]);
-        if (!IsWithin(medals[level], kMedal)) {
-            why = "the medal of level " + std::to_string(level + 1) + ", " + std::to_string(medals[level]) +
+        int32_t medal = CPGameData::kNoMedal;
+        if (bytes.ReadInt32(medal) && !IsWithin(medal, kMedal) && why.empty()) {
+            why = "the medal of level " + std::to_string(level + 1) + ", " + std::to_string(medal) +
                   ", is out of range";
-            return std::nullopt;
         }
+        medals[level] = IsWithin(medal, kMedal) ? medal : CPGameData::kNoMedal;
     }
     return medals;
 }
@@ -252,34 +314,24 @@ std::string MedalsPath(int32_t slot) {
 }
 
 SlotReading ReadSlot(int32_t slot) {
-    const std::string path = SlotPath(slot);
-    CPFileReader reader(path);
-    reader.LimitSize(kMostSaveSlotBytes);
-    SlotReading reading;
-    if (reader.Load() != plat::S_OK) {
-        if (reader.IsTooLarge()) {
-            reading.Damage = "it is larger than a slot can be";
-        } else if (GamePathExists(path)) {
-            reading.Damage = "it cannot be read";
-        }
+    SlotReading reading = ReadSlotFile(slot);
+    if (!reading.Game) {
         return reading;
     }
-    if (reader.GetLength() > 0) {
-        reading.Game = SaveSlot::Read(reader.GetData(), reader.GetLength(), reading.Damage);
+    const MedalsReading medals = ReadMedalsFile(slot);
+    if (!medals.Damage.empty()) {
+        LogMessage(GetLogStream(), 0, "%s is damaged (%s); %s", MedalsPath(slot).c_str(), medals.Damage.c_str(),
+                   medals.Medals ? "the medals that read well are kept" : "the slot is read without its medals");
     }
-    if (reading.Game) {
-        reading.Game->Medals = ReadMedalsFile(slot);
-    }
+    reading.Game->Medals = medals.Medals;
     return reading;
 }
 
-// The medals follow the slot, so they never stand beside another game's.
 bool StoreSlot(int32_t slot, const SaveSlot& contents) {
-    return WriteSlotFile(SlotPath(slot), contents.Bytes()) &&
-           WriteSlotFile(MedalsPath(slot), MedalsFileBytes(contents));
+    return ReplaceSlotFiles(slot, contents.Bytes(), MedalsFileBytes(contents));
 }
 
-bool EmptySlot(int32_t slot) { return WriteSlotFile(SlotPath(slot), {}) && WriteSlotFile(MedalsPath(slot), {}); }
+bool EmptySlot(int32_t slot) { return ReplaceSlotFiles(slot, {}, {}); }
 
 bool IsEarlierStamp(const plat::win::SYSTEMTIME& a, const plat::win::SYSTEMTIME& b) {
     return std::tie(a.wYear, a.wMonth, a.wDay, a.wHour, a.wMinute, a.wSecond) <

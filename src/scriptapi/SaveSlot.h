@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/CheckedNumber.h"
 #include "game/progress/PGameData.h"
 #include "platform/Clock.h"
@@ -25,6 +26,9 @@ struct SaveSlot {
     static constexpr size_t kFixedSize = 272;
     // Names are cut to what the new-game edit box lets a player type.
     static constexpr size_t kNameLimit = 12;
+    // The longest name a slot is written with: two of them still make a
+    // slot no larger than the reader takes.
+    static constexpr size_t kMostNameBytes = (kMostSaveSlotBytes - kFixedSize) / 2;
     // The values a slot can hold, and so all the game may keep of them:
     // levels are counted from 1, the mission goes one past the last level,
     // and a best result is never negative nor endless. A medal is a medal
@@ -43,7 +47,7 @@ struct SaveSlot {
     std::array<LevelRecord, CPGameData::kLevelRecordCount> Records{};
     using MedalTable = std::array<int32_t, CPGameData::kMedalCount>;
     // None for a slot saved before medals were kept, or whose medals file
-    // is damaged.
+    // is too damaged to read at all.
     std::optional<MedalTable> Medals;
 
     // None, with the reason in why, when the bytes are no slot: they end
@@ -51,9 +55,11 @@ struct SaveSlot {
     // outside what the game can store. Longer names are cut.
     static std::optional<SaveSlot> Read(const uint8_t* data, size_t size, std::string& why);
     std::vector<uint8_t> Bytes() const;
-    // The same for a medals file: exactly one medal per level, each a medal
-    // or kNoMedal.
-    static std::optional<MedalTable> ReadMedals(const uint8_t* data, size_t size, std::string& why);
+    // The medals of a medals file, one per level, each a medal or kNoMedal.
+    // A file of another length, or with a number that is no medal, is
+    // damaged (why says how): the medals that read well are kept and the
+    // other levels have none.
+    static MedalTable ReadMedals(const uint8_t* data, size_t size, std::string& why);
     static std::vector<uint8_t> MedalBytes(const MedalTable& medals);
 
 private:
@@ -78,11 +84,12 @@ struct SlotReading {
 };
 
 // A game's medals come from its medals file; a damaged one is logged and
-// read as none, and the game is read all the same.
+// gives the medals that read well, and the game is read all the same.
 SlotReading ReadSlot(int32_t slot);
 // Each file is replaced whole or not at all; false, with a log line, when
-// one could not be. An empty slot is an empty file, and so are a slot's
-// medals when it has none.
+// one could not be. A damaged file is kept aside under a name of its own
+// ("save0.damaged.sav") before it is written over. An empty slot is an
+// empty file, and so are a slot's medals when it has none.
 bool StoreSlot(int32_t slot, const SaveSlot& contents);
 bool EmptySlot(int32_t slot);
 

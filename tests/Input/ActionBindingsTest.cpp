@@ -55,11 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{"Key", "a;Fire;Space;false", 0x39, "Space", "Fire", false},
                       LineCase{"BlanksAroundFields", "  a ;\tFire ; Space ;false ", 0x39, "Space", "Fire", false},
                       LineCase{"MouseButton", "a;Shoot;2;true", 2, "2", "Shoot", true},
-                      LineCase{"MouseButtonLow8Bits", "a;Shoot;300;true", 44, "300", "Shoot", true},
-                      LineCase{"MouseButtonNegative", "a;Shoot;-1;true", 255, "-1", "Shoot", true},
-                      LineCase{"MouseButtonDigitsThenText", "a;Shoot;12x;true", 12, "12x", "Shoot", true},
-                      LineCase{"MouseButtonHugeNumber", "a;Shoot;99999999999999999999;true", 0xFF,
-                               "99999999999999999999", "Shoot", true},
+                      LineCase{"MouseButtonFirst", "a;Shoot;0;true", 0, "0", "Shoot", true},
+                      LineCase{"MouseButtonLast", "a;Shoot;3;true", 3, "3", "Shoot", true},
                       LineCase{"MouseFlagOtherCaseIsAKey", "a;Fire;Q;True", 0x10, "Q", "Fire", false},
                       LineCase{"UndefinedKey", "a;Fire;undefined key;false", 0, "undefined key", "Fire", false},
                       LineCase{"QuotedSemicolonKey", "a;Fire;\";\";false", 0x27, ";", "Fire", false},
@@ -97,7 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedLineCase{"KeyNameInOtherCase", "a;Fire;space;false"},
                       DamagedLineCase{"MouseButtonNoDigits", "a;Shoot;x;true", "mouse button"},
                       DamagedLineCase{"MouseButtonEmpty", "a;Shoot;;true", "mouse button"},
-                      DamagedLineCase{"MouseButtonSignOnly", "a;Shoot;-;true", "mouse button"}),
+                      DamagedLineCase{"MouseButtonSignOnly", "a;Shoot;-;true", "mouse button"},
+                      DamagedLineCase{"MouseButtonDigitsThenText", "a;Shoot;12abc;true", "mouse button"},
+                      DamagedLineCase{"MouseButtonPastTheMouse", "a;Shoot;4;true", "mouse button"},
+                      DamagedLineCase{"MouseButtonPastAByte", "a;Shoot;256;true", "mouse button"},
+                      DamagedLineCase{"MouseButtonThreeHundred", "a;Shoot;300;true", "mouse button"},
+                      DamagedLineCase{"MouseButtonNegative", "a;Shoot;-1;true", "mouse button"},
+                      DamagedLineCase{"MouseButtonHugeNumber", "a;Shoot;99999999999;true", "mouse button"},
+                      DamagedLineCase{"MouseButtonFraction", "a;Shoot;1.5;true", "mouse button"}),
     [](const ::testing::TestParamInfo<DamagedLineCase>& info) { return std::string(info.param.label); });
 
 TEST(ActionBindingsTest, CommentsAndBlankLinesAreSkipped) {
@@ -140,12 +144,12 @@ TEST(ActionBindingsTest, ReadingAgainStartsAfresh) {
 TEST(ActionBindingsTest, WritesOneLinePerNameInReadOrder) {
     const CNActionBindings bindings = Bindings(
         "fire;Fire;Space;false\r\n"
-        "shoot;Shoot;300;true\r\n"
+        "shoot;Shoot;3;true\r\n"
         "a;First;Q;false\r\n"
         "a;Second;E;false\r\n");
     EXPECT_EQ(bindings.Write(),
               "fire;Fire;Space;false\r\n"
-              "shoot;Shoot;44;true\r\n"
+              "shoot;Shoot;3;true\r\n"
               "a;Second;E;false\r\n"
               "a;Second;E;false\r\n");
 }

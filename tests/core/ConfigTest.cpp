@@ -23,10 +23,7 @@ protected:
         CollectGarbage();
     }
 
-    void ReadText(const std::string& text) {
-        std::istringstream stream(text);
-        config.Read(stream);
-    }
+    void ReadText(const std::string& text) { config.Read(text); }
 
     ScratchFolder scratch;
     CPConfig config;
@@ -112,7 +109,7 @@ TEST_F(ConfigTest, FloatsAndNegativeIntsRoundTripAsText) {
     EXPECT_EQ(g_Settings.texlod, -1);
     const std::string text = config.ToText();
     for (const char* line : {"soundVolume = 0.75\r\n", "texlod = -1\r\n", "friction = 22.25\r\n",
-                             "restitution = 1.23457e+06\r\n", "plane = 0.5\r\n", "mouse = 0\r\n"}) {
+                             "restitution = 1234567\r\n", "plane = 0.5\r\n", "mouse = 0\r\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
 }
@@ -208,8 +205,54 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigValueCase{"WordAfterAVolumeIsRefused", "soundVolume = 0.25 loud", "soundVolume = 0.5", true},
         ConfigValueCase{"ExponentFloatIsKept", "friction = 2.5e-1", "friction = 0.25", false},
         ConfigValueCase{"ContrastFourOfAnOlderFileIsKept", "contrast = 4", "contrast = 4", false},
-        ConfigValueCase{"ContrastZeroIsKept", "contrast = 0", "contrast = 0", false}),
+        ConfigValueCase{"ContrastZeroIsKept", "contrast = 0", "contrast = 0", false},
+        ConfigValueCase{"FloatKeepsItsSeventhDigit", "plane = 0.1234567", "plane = 0.1234567", false},
+        ConfigValueCase{"FloatOfManyDigitsIsWrittenAsTheFloatKept", "friction = 0.1000000001", "friction = 0.1",
+                        false},
+        ConfigValueCase{"LargestWholeIsWrittenAsTheFloatKept", "restitution = 2147483647",
+                        "restitution = 2147483648", false}),
     [](const ::testing::TestParamInfo<ConfigValueCase>& info) { return std::string(info.param.name); });
+
+// Every float written back reads in again as the very value it was.
+TEST_F(ConfigTest, FloatsWrittenBackReadAgainAsTheSameValue) {
+    for (const float value : {0.1234567f, 2147483648.0f, 1e-7f, 3.4028235e38f, -0.3f, 16777217.0f}) {
+        g_Settings.friction = value;
+        config.Save("config.cfg");
+        g_Settings.friction = 0.0f;
+        config.Load("config.cfg");
+        EXPECT_EQ(g_Settings.friction, value);
+    }
+}
+
+// A file as other editors save it: with a byte order mark, or with lines
+// ended by CR alone, or by a mix of the three ends.
+struct LineEndCase {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* out) { *out << c.name; }
+
+class ConfigLineEndTest : public ConfigTest, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(ConfigLineEndTest, EverySettingIsRead) {
+    LogCapture log;
+    WriteBytes("config.cfg", Bytes(GetParam().text));
+    config.Load("config.cfg");
+    EXPECT_EQ(g_Settings.screenWidth, 800);
+    EXPECT_EQ(g_Settings.screenHeight, 600);
+    EXPECT_EQ(g_Settings.distance, 300);
+    EXPECT_TRUE(log.Lines().empty()) << ::testing::PrintToString(log.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConfigLineEndTest,
+    ::testing::Values(
+        LineEndCase{"CarriageReturnsAlone", "screenWidth = 800\rscreenHeight = 600\rdistance = 300\r"},
+        LineEndCase{"ByteOrderMarkFirst", "\xEF\xBB\xBFscreenWidth = 800\r\nscreenHeight = 600\r\ndistance = 300\r\n"},
+        LineEndCase{"ByteOrderMarkAndCarriageReturns", "\xEF\xBB\xBFscreenWidth = 800\rscreenHeight = 600\rdistance = 300"},
+        LineEndCase{"EveryEndMixed", "screenWidth = 800\n\rscreenHeight = 600\r\n\ndistance = 300\r"}),
+    [](const ::testing::TestParamInfo<LineEndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, NoFileWritesTheDefaultsInTheFixedOrder) {
     config.Load("config.cfg");

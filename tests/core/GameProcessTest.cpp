@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,8 +127,47 @@ INSTANTIATE_TEST_SUITE_P(
                        "No window can be opened: no display answered"},
         BlindStartCase{"OpenGLTooOld",
                        {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.1"},
-                       "The graphics device cannot be made: OpenGL 4.5 needed, 3.1 found."}),
+                       "The graphics device cannot be made: OpenGL 4.5 needed, 3.1 found."},
+        // Before 3.0 the version is only told as text.
+        BlindStartCase{"OpenGLTwoPointOne",
+                       {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=2.1"},
+                       "The graphics device cannot be made: OpenGL 4.5 needed, 2.1 found."}),
     [](const ::testing::TestParamInfo<BlindStartCase>& info) { return info.param.name; });
+
+// A "config.cfg" that is no plain file, and how the test makes it.
+struct OddSettingsCase {
+    const char* name;
+    void (*make)();
+};
+
+std::ostream& operator<<(std::ostream& out, const OddSettingsCase& c) { return out << c.name; }
+
+class OddSettingsFileTest : public ::testing::TestWithParam<OddSettingsCase> {};
+
+// The game starts on its own settings, says why, and leaves the file as it
+// found it, and what it leads to.
+TEST_P(OddSettingsFileTest, StartsOnTheGamesOwnSettingsAndKeepsTheFile) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
+    GetParam().make();
+    const std::filesystem::file_status before = std::filesystem::symlink_status("config.cfg");
+
+    EXPECT_EQ(RunGame(), 0) << FileText("game.out");
+
+    EXPECT_NE(FileText("log.txt").find("Cannot read config.cfg: it is not a plain file"), std::string::npos)
+        << FileText("log.txt");
+    EXPECT_EQ(std::filesystem::symlink_status("config.cfg").type(), before.type());
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OddSettingsFileTest,
+    ::testing::Values(OddSettingsCase{"Pipe", [] { ASSERT_EQ(::mkfifo("config.cfg", 0644), 0); }},
+                      OddSettingsCase{"LinkToAnEndlessDevice",
+                                      [] { std::filesystem::create_symlink("/dev/zero", "config.cfg"); }},
+                      OddSettingsCase{"Folder", [] { std::filesystem::create_directory("config.cfg"); }}),
+    [](const ::testing::TestParamInfo<OddSettingsCase>& info) { return info.param.name; });
 
 // A second game in the same folder: saves one file over and over until the
 // pipe's other end closes; 0 when every save went through.

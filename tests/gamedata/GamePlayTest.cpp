@@ -45,6 +45,7 @@
 #include "game/puzzle/PCamera.h"
 #include "game/puzzle/PLevel.h"
 #include "interface/PWindow.h"
+#include "platform/Clock.h"
 #include "scene/PRenderObject.h"
 #include "scriptapi/SaveSlot.h"
 #include "support/LogCapture.h"
@@ -818,57 +819,123 @@ struct RecordedTimeCase {
     const char* name;
     const char* level;
     std::vector<LevelMove> moves;
+    // The level's first pass, as long as a loaded machine makes the pass
+    // after a level's load, and every other pass: binary fractions of a
+    // second, so every sum of them is exact.
+    double firstPassSeconds;
+    double passSeconds;
 };
 
 void PrintTo(const RecordedTimeCase& c, std::ostream* out) { *out << c.name; }
 
+// The game's clock moves only as each pass begins, by the length the case
+// gives it. Before each pass it notes the passes that count for the
+// player: from the first one whose input can roll the block (the block in
+// play, neither dropping in nor falling) through the one whose roll wins.
+class PacedDriver : public GameDriver {
+public:
+    PacedDriver(const RecordedTimeCase& pace, int32_t winningMoves)
+        : GameDriver(kPassLimit), pace_(pace), winningMoves_(winningMoves) {
+        plat::win::SetClock(&clock_);
+    }
+    ~PacedDriver() override { plat::win::SetClock(nullptr); }
+    PacedDriver(const PacedDriver&) = delete;
+    PacedDriver& operator=(const PacedDriver&) = delete;
+
+    bool PeekMessage(plat::win::MSG& message) override {
+        const CPLevel* level = GetLevel();
+        const bool inPlay = level != nullptr && level->LevelNumber == 1;
+        const bool levelsFirst = inPlay && !levelStarted_;
+        levelStarted_ = levelStarted_ || inPlay;
+        clock_.AdvanceSeconds(levelsFirst ? pace_.firstPassSeconds : pace_.passSeconds);
+        if (inPlay) {
+            Count(*level);
+        }
+        return GameDriver::PeekMessage(message);
+    }
+
+    int CountedPasses() const { return counted_; }
+    float ClockAtFirstChance() const { return clockAtFirstChance_; }
+
+private:
+    void Count(const CPLevel& level) {
+        if (!firstChance_ && level.Block && !level.DroppingIn && !level.Falling) {
+            firstChance_ = true;
+            clockAtFirstChance_ = level.LevelClock;
+        }
+        won_ = won_ || level.Moves == winningMoves_;
+        if (firstChance_ && !won_) {
+            ++counted_;
+        }
+    }
+
+    plat::win::TestClock clock_;
+    RecordedTimeCase pace_;
+    int32_t winningMoves_;
+    bool levelStarted_ = false;
+    bool firstChance_ = false;
+    bool won_ = false;
+    int counted_ = 0;
+    float clockAtFirstChance_ = 0.0f;
+};
+
 class GamePlayRecordedTime : public ::testing::TestWithParam<RecordedTimeCase> {};
 
 // The player rolls as soon as the block can roll and wins: the time
-// recorded is the level's time from that first chance on, none of the
-// opening before it, and a teleport's drop on the way is part of it.
+// recorded is that of the passes from that first chance to the win, none
+// of the opening before it, and a teleport's drop on the way is part of
+// it, however long the passes are.
 TEST_P(GamePlayRecordedTime, RunsFromTheFirstChanceToRollToTheWin) {
     const std::vector<LevelMove>& moves = GetParam().moves;
     GameArchiveFolder folder(kSmallWidth, kSmallHeight);
     PutLevelOne(GetParam().level);
-    GameDriver driver(kPassLimit);
-    float firstChance = 0.0f;
-    float won = 0.0f;
+    PacedDriver driver(GetParam(), static_cast<int32_t>(moves.size()));
     driver.Then(GameDriver::WaitFor("menu"));
     Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
     driver.Then(GameDriver::WaitFor("newgame"));
     driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
-    driver.Then([&firstChance] {
+    driver.Then([] {
         const CPLevel* level = GetLevel();
-        if (level == nullptr || level->LevelNumber != 1 || level->DroppingIn) {
-            return false;
-        }
-        firstChance = level->LevelClock;
-        return true;
+        return level != nullptr && level->LevelNumber == 1 && !level->DroppingIn;
     });
-    for (size_t i = 0; i + 1 < moves.size(); ++i) {
-        driver.Then(RollThen(moves[i], [] {}));
+    for (const LevelMove move : moves) {
+        driver.Then(RollThen(move, [] {}));
     }
-    driver.Then(RollThen(moves.back(), [&won] { won = GetLevel()->LevelClock; }));
     driver.Then(GameDriver::WaitFor("win"));
     driver.Run();
 
     ASSERT_TRUE(driver.Finished());
-    EXPECT_GT(firstChance, 1.0f) << "the opening comes first";
+    EXPECT_GT(driver.ClockAtFirstChance(), 1.0f) << "the opening comes first";
     const std::optional<SaveSlot> slot = ReadSlot(0).Game;
     ASSERT_TRUE(slot.has_value());
     EXPECT_EQ(slot->Records[0].BestMoves, static_cast<int32_t>(moves.size()));
-    EXPECT_NEAR(slot->Records[0].BestTime, won - firstChance, 1e-3);
+    EXPECT_EQ(slot->Records[0].BestTime, static_cast<float>(driver.CountedPasses() * GetParam().passSeconds))
+        << driver.CountedPasses() << " passes of " << GetParam().passSeconds << " s";
 }
+
+// A long first pass lands the block while the lid still opens, as a busy
+// machine's pass after the load does; a pass of a quarter second is too
+// short for a whole roll.
+constexpr double kSteadyPass = 1.0 / 64.0;
+constexpr double kLongFirstPass = 2.5;
+constexpr double kSlowPass = 0.25;
+const char* const kThreeTiles = "map\nPFP\nend\nstart 1 1\n";
+const char* const kThroughATeleport = "tile T teleenter,1\ntile E teleexit,1\nmap\nPT.EF\nend\nstart 1 1\n";
+const std::vector<LevelMove> kThreeRolls = {LevelMove::Right, LevelMove::Right, LevelMove::Left};
+const std::vector<LevelMove> kTwoRolls = {LevelMove::Right, LevelMove::Right};
 
 INSTANTIATE_TEST_SUITE_P(
     Time, GamePlayRecordedTime,
     ::testing::Values(
-        RecordedTimeCase{"three_rolls", "map\nPFP\nend\nstart 1 1\n",
-                         {LevelMove::Right, LevelMove::Right, LevelMove::Left}},
-        RecordedTimeCase{"through_a_teleport",
-                         "tile T teleenter,1\ntile E teleexit,1\nmap\nPT.EF\nend\nstart 1 1\n",
-                         {LevelMove::Right, LevelMove::Right}}),
+        RecordedTimeCase{"three_rolls", kThreeTiles, kThreeRolls, kSteadyPass, kSteadyPass},
+        RecordedTimeCase{"three_rolls_after_a_long_first_pass", kThreeTiles, kThreeRolls, kLongFirstPass,
+                         kSteadyPass},
+        RecordedTimeCase{"three_rolls_in_slow_passes", kThreeTiles, kThreeRolls, kSlowPass, kSlowPass},
+        RecordedTimeCase{"through_a_teleport", kThroughATeleport, kTwoRolls, kSteadyPass, kSteadyPass},
+        RecordedTimeCase{"through_a_teleport_after_a_long_first_pass", kThroughATeleport, kTwoRolls,
+                         kLongFirstPass, kSteadyPass},
+        RecordedTimeCase{"through_a_teleport_in_slow_passes", kThroughATeleport, kTwoRolls, kSlowPass,
+                         kSlowPass}),
     [](const ::testing::TestParamInfo<RecordedTimeCase>& info) { return info.param.name; });
 
 struct ScreenRect {

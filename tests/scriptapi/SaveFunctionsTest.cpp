@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/PScriptHandles.h"
 #include "core/PathResolver.h"
 #include "game/progress/PGameData.h"
 #include "game/vehicles/PPlayer.h"
 #include "platform/Clock.h"
 #include "script/PScriptManager.h"
+#include "scriptapi/SaveSlot.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
@@ -120,6 +122,18 @@ protected:
             heard += CommandText(*main_->GetCurrentCommand()) + ";";
         }
         return heard;
+    }
+    // What a new start of the game holds before a slot is loaded.
+    void Restart() {
+        data_.ProfileName.clear();
+        data_.PlayerName.clear();
+        data_.CurrentSlot = -1;
+        data_.RacesPassed = 1;
+        data_.Medals.fill(CPGameData::kNoMedal);
+        data_.LevelRecords.fill(LevelRecord{});
+    }
+    static std::vector<uint8_t> Kept(const std::string& name) {
+        return ReadBytes(ResolveReadPath("DATA\\Saves\\" + name));
     }
     void FillAllSlots() {
         PutSlot(0, SlotFile::Of("A", "a", Stamp(2010, 6, 1, 9), 1, 1));
@@ -364,30 +378,49 @@ TEST_F(SaveFunctionsTest, DeletingASlotEmptiesItsMedalsToo) {
     EXPECT_EQ(Medals(0), MedalFile({})) << "the new game's own, none";
 }
 
-// A medals file that is no medals file the game could have written.
+// A medals file that is no medals file the game could have written, and
+// the medals of levels 1 to 4 that are kept from it.
 struct BadMedalsCase {
     const char* name;
     std::vector<uint8_t> bytes;
     const char* why;
+    std::vector<int32_t> kept;
 };
 
 void PrintTo(const BadMedalsCase& c, std::ostream* out) { *out << c.name; }
 
 class BadMedalsTest : public SaveFunctionsTest, public ::testing::WithParamInterface<BadMedalsCase> {};
 
-TEST_P(BadMedalsTest, AreReportedAndTheSlotLoadsWithout) {
+// The slot loads with the medals that read well; the next save writes them
+// with the new one, the damaged file is kept aside as it was, and after a
+// restart the game loads what was saved.
+TEST_P(BadMedalsTest, KeepTheMedalsThatReadWellAndTheDamagedFileAside) {
+    const BadMedalsCase& c = GetParam();
     PutSlot(0, SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3, 10, 20.5f));
-    PutMedals(0, GetParam().bytes);
+    PutMedals(0, c.bytes);
     data_.Medals[0] = 1;
-    ProbeResult("LoadGame('save0.sav')");
+    const std::string medals = "GetLevelMedal(1) .. GetLevelMedal(2) .. GetLevelMedal(3) .. GetLevelMedal(4)";
+    std::string kept;
+    for (const int32_t medal : c.kept) {
+        kept += std::to_string(medal);
+    }
+    EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = " + medals), kept);
     EXPECT_EQ(data_.ProfileName, "Bea");
     EXPECT_EQ(data_.LevelRecords[0].BestMoves, 10);
-    EXPECT_EQ(data_.Medals[0], CPGameData::kNoMedal);
-    EXPECT_TRUE(log_.Contains(std::string("DATA\\Saves\\save0.med is damaged (") + GetParam().why));
+    EXPECT_TRUE(log_.Contains(std::string("DATA\\Saves\\save0.med is damaged (") + c.why));
+
+    ProbeResult("SetLevelMedal(4, 1) SaveGame()");
+    kept.back() = '1';
+    EXPECT_EQ(Kept("save0.damaged.med"), c.bytes);
+    EXPECT_TRUE(log_.Contains("save0.med is damaged (" + std::string(c.why) +
+                              "); it is kept as DATA\\Saves\\save0.damaged.med"));
+    Restart();
+    log_.Clear();
+    EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = " + medals), kept);
+    EXPECT_FALSE(log_.Contains("damaged"));
 }
 
-std::vector<uint8_t> WithMedalOf(int level, int32_t medal) {
-    std::vector<uint8_t> bytes = MedalFile({});
+std::vector<uint8_t> WithMedalOf(int level, int32_t medal, std::vector<uint8_t> bytes = MedalFile({})) {
     for (int shift = 0; shift < 32; shift += 8) {
         bytes[4 * (level - 1) + shift / 8] = static_cast<uint8_t>(static_cast<uint32_t>(medal) >> shift);
     }
@@ -396,16 +429,83 @@ std::vector<uint8_t> WithMedalOf(int level, int32_t medal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadMedalsTest,
-    ::testing::Values(BadMedalsCase{"OneMedal", {1, 0, 0, 0}, "it holds 4 bytes, not 64"},
-                      BadMedalsCase{"OneByteTooMany", WithByteMore(MedalFile({})), "it holds 65 bytes, not 64"},
-                      BadMedalsCase{"MedalAboveNone", WithMedalOf(3, 7), "the medal of level 3, 7, is out of range"},
-                      BadMedalsCase{"MedalZero", WithMedalOf(2, 0), "the medal of level 2, 0, is out of range"},
-                      BadMedalsCase{"MedalBelowZero", WithMedalOf(16, -1), "the medal of level 16, -1, is out of range"},
-                      BadMedalsCase{"MedalLeastWhole", WithMedalOf(1, INT32_MIN),
-                                    "the medal of level 1, -2147483648, is out of range"},
-                      BadMedalsCase{"LargerThanAFileCanBe", std::vector<uint8_t>((1 << 20) + 1, 'x'),
-                                    "it is larger than a medals file can be"}),
+    ::testing::Values(
+        BadMedalsCase{"ThreeMedalsAndAZero", WithMedalOf(16, 0, MedalFile({1, 2, 3})),
+                      "the medal of level 16, 0, is out of range", {1, 2, 3, 4}},
+        BadMedalsCase{"OneMedalCutShort", {1, 0, 0, 0, 2, 0}, "it holds 6 bytes, not 64", {1, 4, 4, 4}},
+        BadMedalsCase{"TenJunkBytes", {0x9C, 0xFF, 0x31, 0x07, 0xEE, 0x00, 0x10, 0x80, 0x42, 0x42},
+                      "it holds 10 bytes, not 64", {4, 4, 4, 4}},
+        BadMedalsCase{"OneByteTooMany", WithByteMore(MedalFile({2, 3})), "it holds 65 bytes, not 64", {2, 3, 4, 4}},
+        BadMedalsCase{"MedalAboveNone", WithMedalOf(3, 7, MedalFile({1, 1})),
+                      "the medal of level 3, 7, is out of range", {1, 1, 4, 4}},
+        BadMedalsCase{"MedalBelowZero", WithMedalOf(16, -1), "the medal of level 16, -1, is out of range",
+                      {4, 4, 4, 4}},
+        BadMedalsCase{"MedalLeastWhole", WithMedalOf(1, INT32_MIN, MedalFile({4, 2})),
+                      "the medal of level 1, -2147483648, is out of range", {4, 2, 4, 4}},
+        BadMedalsCase{"LargerThanAFileCanBe", std::vector<uint8_t>((1 << 20) + 1, 'x'),
+                      "it is larger than a medals file can be", {4, 4, 4, 4}}),
     [](const ::testing::TestParamInfo<BadMedalsCase>& info) { return std::string(info.param.name); });
+
+// A slot file that is damaged when the game writes its slot again: the
+// call that writes it, and the damage.
+struct DamagedSlotWriteCase {
+    const char* name;
+    const char* call;
+    std::vector<uint8_t> bytes;
+    const char* why;
+};
+
+void PrintTo(const DamagedSlotWriteCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedSlotWriteTest : public SaveFunctionsTest, public ::testing::WithParamInterface<DamagedSlotWriteCase> {};
+
+// The game is written and loads after a restart; the damaged file is kept
+// aside byte for byte, and a second one beside the first.
+TEST_P(DamagedSlotWriteTest, KeepsTheDamagedFileAsideAndWritesTheGame) {
+    const DamagedSlotWriteCase& c = GetParam();
+    PutSlot(0, c.bytes);
+    data_.ProfileName = "Alice";
+    data_.CurrentSlot = 0;
+    data_.RacesPassed = 5;
+    ProbeResult(c.call);
+    EXPECT_EQ(Kept("save0.damaged.sav"), c.bytes);
+    EXPECT_TRUE(log_.Contains("DATA\\Saves\\save0.sav is damaged (" + std::string(c.why) +
+                              "); it is kept as DATA\\Saves\\save0.damaged.sav"));
+    Restart();
+    EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = GetProfileName() .. GetNumRacesPassed()"), "Alice5");
+
+    PutSlot(0, c.bytes);
+    ProbeResult(c.call);
+    EXPECT_EQ(Kept("save0.damaged.sav"), c.bytes);
+    EXPECT_EQ(Kept("save0.damaged-2.sav"), c.bytes);
+}
+
+const std::vector<uint8_t> kTenJunkBytes = {0x9C, 0xFF, 0x31, 0x07, 0xEE, 0x00, 0x10, 0x80, 0x42, 0x42};
+const std::vector<uint8_t> kTwoMegabytes(2 << 20, 'j');
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DamagedSlotWriteTest,
+    ::testing::Values(
+        DamagedSlotWriteCase{"NewPlayerOverTenJunkBytes", "NewPlayer('Al')", kTenJunkBytes, "it is cut short"},
+        DamagedSlotWriteCase{"NewPlayerOverTwoMegabytes", "NewPlayer('Al')", kTwoMegabytes,
+                             "it is larger than a slot can be"},
+        DamagedSlotWriteCase{"SaveGameOverTenJunkBytes", "SaveGame()", kTenJunkBytes, "it is cut short"},
+        DamagedSlotWriteCase{"SaveGameOverTwoMegabytes", "SaveGame()", kTwoMegabytes,
+                             "it is larger than a slot can be"}),
+    [](const ::testing::TestParamInfo<DamagedSlotWriteCase>& info) { return std::string(info.param.name); });
+
+// Names as long as a slot takes: the slot written with both loads again
+// after a restart, with all the progress it holds.
+TEST_F(SaveFunctionsTest, TheLongestNamesASlotTakesLoadAgain) {
+    const std::string longest = std::to_string(SaveSlot::kMostNameBytes);
+    ProbeResult("SetProfileName(string.rep('e', " + longest + ")) SetPlayerName(string.rep('p', " + longest +
+                ")) SetNumRacesPassed(5) SetLevelMedal(1, 2) SaveGame()");
+    EXPECT_EQ(Slot(0).size(), kMostSaveSlotBytes);
+    Restart();
+    EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = GetNumRacesPassed() .. GetLevelMedal(1)"), "52");
+    EXPECT_EQ(data_.ProfileName, "eeeeeeeeeeee");
+    EXPECT_EQ(Saves(), "3:eeeeeeeeeeee,,");
+}
 
 // A value no slot can hold, set by a script: the call is logged and
 // changes nothing, so the slot saved after it loads again.
@@ -461,7 +561,24 @@ INSTANTIATE_TEST_SUITE_P(
                             "SetLevelMedal, field \"medal\": 0 is not a number from 1 to 4", "GetLevelMedal(1)",
                             "4"},
         RefusedProgressCase{"MedalBelowZero", "SetLevelMedal(1, -1)", "SetLevelMedal, field \"medal\": -1",
-                            "GetLevelMedal(1)", "4"}),
+                            "GetLevelMedal(1)", "4"},
+        RefusedProgressCase{"LevelsPassedNotANumber", "SetNumRacesPassed(0/0)",
+                            "SetNumRacesPassed, field \"levels passed\": nan", "GetNumRacesPassed()", "1"},
+        RefusedProgressCase{"LevelsPassedText", "SetNumRacesPassed('five')",
+                            "SetNumRacesPassed, field \"levels passed\": a string is not a number",
+                            "GetNumRacesPassed()", "1"},
+        RefusedProgressCase{"LevelsPassedNil", "SetNumRacesPassed(nil)",
+                            "SetNumRacesPassed, field \"levels passed\": a nil is not a number",
+                            "GetNumRacesPassed()", "1"},
+        RefusedProgressCase{"ProfileNameLongerThanASlotHolds", "SetProfileName(string.rep('e', 1048576))",
+                            "SetProfileName: a name of 1048576 bytes is longer than a save slot holds",
+                            "GetProfileName()", "Alice"},
+        RefusedProgressCase{"PlayerNameLongerThanASlotHolds", "SetPlayerName(string.rep('p', 1048576))",
+                            "SetPlayerName: a name of 1048576 bytes is longer than a save slot holds",
+                            "GetPlayerName()", ""},
+        RefusedProgressCase{"NewPlayerNameLongerThanASlotHolds", "NewPlayer(string.rep('p', 524153))",
+                            "NewPlayer: a name of 524153 bytes is longer than a save slot holds",
+                            "GetPlayerName()", ""}),
     [](const ::testing::TestParamInfo<RefusedProgressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFunctionsTest, WithEverySlotDamagedNothingIsWritten) {

@@ -201,10 +201,11 @@ void CPLevel::OpenBox() {
 }
 
 // The player's clock runs from the first pass the block can roll, so the
-// opening's flight is not counted; a teleport's drop is the player's own
-// time, and a fall or the win stops it. A new attempt starts it over.
+// opening's flight is not counted; a drop after a roll is a teleport's,
+// the player's own time even while the lid still opens, and a fall or the
+// win stops the clock. A new attempt starts it over with no moves.
 void CPLevel::RunPlayerClock() {
-    if (Block && !Falling && (!DroppingIn || OpeningDone)) {
+    if (Block && !Falling && (!DroppingIn || Moves > 0)) {
         PlayerTime += DeltaTime;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <vector>
 
 #include "core/PLog.h"
@@ -195,10 +196,14 @@ HRESULT GlBackend::CreateContext(const D3DPRESENT_PARAMETERS& params) {
     if (context_ == nullptr) {
         return RefuseStart(D3DERR_NOTAVAILABLE, std::string("no OpenGL context can be made: ") + SDL_GetError());
     }
-    GLint major = 0;
-    GLint minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    // The version text ("2.1 Mesa ...") is there in every version; the
+    // number queries came with 3.0 and leave an older context's at 0.
+    const char* const version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
+        return RefuseStart(D3DERR_NOTAVAILABLE, "OpenGL 4.5 needed, the driver names no version");
+    }
     if (major * 10 + minor < 45) {
         return RefuseStart(D3DERR_NOTAVAILABLE,
                            "OpenGL 4.5 needed, " + std::to_string(major) + "." + std::to_string(minor) + " found");

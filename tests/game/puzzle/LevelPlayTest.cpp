@@ -95,7 +95,8 @@ TEST_F(LevelPlay, TheBoxOpensOnceJustAfterTheFirstSecond) {
     EXPECT_TRUE(level->PlayClockRunning);
 }
 
-// A long pass advances every clock by all of it.
+// A long pass advances every clock by all of it: each gains exactly the
+// pass's frame time.
 TEST_F(LevelPlay, AHalfSecondPassAdvancesTheClocksByHalfASecond) {
     LoadCross();
     StartPlaying();
@@ -103,9 +104,9 @@ TEST_F(LevelPlay, AHalfSecondPassAdvancesTheClocksByHalfASecond) {
     const float countdown = level->Countdown;
     const float levelClock = level->LevelClock;
     Pass(0.5f);
-    EXPECT_FLOAT_EQ(level->PlayTime - playTime, 0.5f);
-    EXPECT_FLOAT_EQ(countdown - level->Countdown, 0.5f);
-    EXPECT_FLOAT_EQ(level->LevelClock - levelClock, 0.5f);
+    EXPECT_EQ(level->PlayTime, playTime + 0.5f);
+    EXPECT_EQ(level->Countdown, countdown - 0.5f);
+    EXPECT_EQ(level->LevelClock, levelClock + 0.5f);
 }
 
 struct KeyCase {
