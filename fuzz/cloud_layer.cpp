@@ -1,9 +1,9 @@
 // Reading a cloud-layer file from arbitrary text, in a game folder whose
 // clouds folder holds the game's cloud and a cloud of many puffs: no
 // crash, no hang, every cloud kept took its five lines, the layer holds no
-// more puffs than a layer may however often it names a cloud, and the
-// clouds stand at their places plus the layer's offset, also after being
-// placed again and shown.
+// more puffs than a layer may however often (and however spelt) it names a
+// cloud, nor more clouds than a load may, and the clouds stand at their
+// places plus the layer's offset, also after being placed again and shown.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer.Read("fuzz", data, static_cast<int32_t>(size));
     const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n')) +
                          static_cast<size_t>(std::count(data, data + size, '\0')) + 1;
-    Check(layer.GetClouds().size() * 5 <= lines && Puffs(layer) <= kMostPuffsPerLayer && AtItsPlace(layer));
+    Check(layer.GetClouds().size() * 5 <= lines && layer.GetClouds().size() <= kMostCloudsPerLoad &&
+          Puffs(layer) <= kMostPuffsPerLayer && AtItsPlace(layer));
     layer.PlaceClouds();
     layer.SetVisible(true, true);
     Check(AtItsPlace(layer));

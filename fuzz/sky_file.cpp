@@ -1,30 +1,68 @@
 // The sky module's text readers on arbitrary text: the same bytes as a sky
-// file, a weather file and a cloud file. No crash, no hang, and a sky that
-// reads is one the dome can be built from.
+// file, a weather file and a cloud file, then as the sky file of a game
+// folder whose clouds folder holds the game's layers, cloud and weather,
+// loaded whole as a level loads it. No crash, no hang, a sky that reads is
+// one the dome can be built from, and the loaded sky's layers, however
+// often and however spelt it names them, hold no more clouds than a load
+// may make.
 #include <cstdint>
+#include <set>
 
 #include "DynamicSky/PCloud.h"
+#include "DynamicSky/PDynamicSky.h"
 #include "DynamicSky/PSkyWeather.h"
 #include "DynamicSky/SkyFile.h"
+#include "ScratchFolder.h"
 #include "core/Budgets.h"
 #include "core/PLog.h"
 
+namespace {
+
+// The clouds of the sky's layers, each layer counted once.
+size_t Clouds(const CPDynamicSky& sky, const SkyDescription& description) {
+    std::set<const CPCloudLayer*> layers;
+    for (const std::string& name : description.cloudLayers) {
+        layers.insert(sky.FindLayer(name));
+    }
+    size_t clouds = 0;
+    for (const CPCloudLayer* layer : layers) {
+        clouds += layer != nullptr ? layer->GetClouds().size() : 0;
+    }
+    return clouds;
+}
+
+void LoadWhole(const uint8_t* data, size_t size, const SkyDescription& description) {
+    fuzzscratch::Write("data/clouds/skyscape1.txt", data, size);
+    const fuzzscratch::Inside scratch;
+    CPDynamicSky sky;
+    sky.Load("skyscape1.txt");
+    if (Clouds(sky, description) > kMostCloudsPerLoad) {
+        __builtin_trap();
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
+    for (const char* file : {"clear.txt", "cloudy.txt", "puff.txt", "weather.txt"}) {
+        fuzzscratch::CopyGameFile(std::string("data/clouds/") + file);
+    }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto length = static_cast<int32_t>(size);
     SkyDescription sky;
-    if (ReadSkyFile("fuzz", data, length, sky) &&
-        (sky.keyframes.empty() || sky.RingsPerBand() < 1 || sky.segments > kMostSkySegments ||
-         sky.firstKeyframe >= static_cast<int32_t>(sky.keyframes.size()))) {
+    const bool read = ReadSkyFile("fuzz", data, length, sky);
+    if (read && (sky.keyframes.empty() || sky.RingsPerBand() < 1 || sky.segments > kMostSkySegments ||
+                 sky.firstKeyframe >= static_cast<int32_t>(sky.keyframes.size()))) {
         __builtin_trap();
     }
     CPSkyWeather weather;
     weather.Read("fuzz", data, length);
     CPCloud cloud;
     cloud.Read("fuzz", data, length, 2.0f, 0.5f);
+    LoadWhole(data, size, sky);
     return 0;
 }

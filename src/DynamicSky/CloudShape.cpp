@@ -1,6 +1,8 @@
 #include "DynamicSky/CloudShape.h"
 
+#include "DynamicSky/PSkyWeather.h"
 #include "DynamicSky/SkyLineReader.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/PLog.h"
 
@@ -56,4 +58,11 @@ CloudShape ReadCloudShape(const std::string& name, const void* data, int32_t siz
                    shape.puffs.size());
     }
     return shape;
+}
+
+std::shared_ptr<const CloudShape> LoadCloudShape(AssetLoad& load, const std::string& name) {
+    return load.Parsed<CloudShape>(CloudsPath(name), "Cloud " + name, [&name](const AssetLoad::File& file) {
+        return file.read ? ReadCloudShape(name, file.bytes.data(), static_cast<int32_t>(file.bytes.size()))
+                         : CloudShape();
+    });
 }

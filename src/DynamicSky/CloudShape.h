@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Budgets.h"
 #include "platform/gfxx/Math.h"
+
+class AssetLoad;
 
 // One puff as its cloud file gives it, before a cloud scales and turns it.
 struct CloudShapePuff {
@@ -31,3 +34,8 @@ struct CloudShape {
 // with a log line naming `name`; one that counts more than kMostPuffsPerCloud
 // puffs is damaged, logged and read as no puffs.
 CloudShape ReadCloudShape(const std::string& name, const void* data, int32_t size);
+
+// The shape of the cloud file of the clouds folder, read and parsed once a
+// load under the lookup's key and shared by every cloud that names it in
+// any spelling; a file that cannot be read has no puffs.
+std::shared_ptr<const CloudShape> LoadCloudShape(AssetLoad& load, const std::string& name);

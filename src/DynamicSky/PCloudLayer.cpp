@@ -1,29 +1,24 @@
 #include "DynamicSky/PCloudLayer.h"
 
-#include <algorithm>
-
 #include "DynamicSky/PSkyWeather.h"
 #include "DynamicSky/SkyLineReader.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
-#include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/TextUtils.h"
 
-void CPCloudLayer::Load(const std::string& name, CloudLoad& load) {
-    CPFileReader file(CloudsPath(name));
-    if (plat::Succeeded(file.Load())) {
-        Read(name, file.GetData(), static_cast<int32_t>(file.GetLength()), load);
+void CPCloudLayer::Load(const std::string& name) {
+    AssetLoad::Scope scope("Cloud layer " + CloudsPath(name));
+    const auto file = scope.Load().Read(CloudsPath(name), "Cloud layer " + name);
+    if (file->read) {
+        Read(name, file->bytes.data(), static_cast<int32_t>(file->bytes.size()));
     }
 }
 
 void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size) {
-    CloudLoad load(kMostPuffsPerLayer);
-    Read(name, data, size, load);
-}
-
-void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size, CloudLoad& load) {
+    AssetLoad::Scope scope("Cloud layer " + CloudsPath(name));
+    AssetLoad& load = scope.Load();
     SkyLineReader reader(data, size);
-    const size_t room = std::min(kMostPuffsPerLayer, load.PuffsLeft());
     size_t held = 0;
     offset_ = reader.ReadVector();
     carriedFloat_ = reader.ReadFloat();
@@ -40,22 +35,25 @@ void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size,
         if (reader.HasRunOut()) {
             break;
         }
-        const CloudShape& shape = load.Shape(cloudName);
-        if (shape.puffs.size() > room - held) {
+        const std::shared_ptr<const CloudShape> shape = LoadCloudShape(load, cloudName);
+        const size_t puffs = shape->puffs.size();
+        if (puffs > kMostPuffsPerLayer - held) {
             LogMessage(GetLogStream(), 0,
                        "Cloud layer file \"%s\": cloud %d (\"%s\") would take it past the %zu puffs it may hold; it "
                        "and the clouds after it are left out",
-                       name.c_str(), i + 1, ClipForLog(cloudName).c_str(), room);
+                       name.c_str(), i + 1, ClipForLog(cloudName).c_str(), kMostPuffsPerLayer);
             break;
         }
-        held += shape.puffs.size();
+        if (!load.Take(AssetLoad::Kind::Clouds, 1, name) || !load.Take(AssetLoad::Kind::Puffs, puffs, name)) {
+            break;
+        }
+        held += puffs;
         auto cloud = std::make_unique<CPCloud>();
-        cloud->Build(shape, scale, rotation);
+        cloud->Build(*shape, scale, rotation);
         cloud->SetPosition(position + offset_);
         cloud->SetBasePosition(position);
         clouds_.push_back(Entry{std::move(cloud), value});
     }
-    load.Take(held);
     if (reader.HasRunOut()) {
         LogMessage(GetLogStream(), 0, "Cloud layer file \"%s\" ends early; %zu clouds kept", name.c_str(),
                    clouds_.size());

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "DynamicSky/CloudLoad.h"
 #include "DynamicSky/PCloud.h"
 
 // A named group of clouds that a weather state shows.
@@ -21,16 +20,16 @@ public:
     CPCloudLayer(const CPCloudLayer&) = delete;
     CPCloudLayer& operator=(const CPCloudLayer&) = delete;
 
-    // Reads the layer file of the clouds folder and loads its clouds, their
-    // files through the load and their puffs counted against it; one that
-    // cannot be read leaves the layer empty.
-    void Load(const std::string& name, CloudLoad& load);
-    // The same from a layer file's text. A file cut short keeps the clouds
+    // Reads the layer file of the clouds folder and loads its clouds, within
+    // the load under way or one of its own; one that cannot be read leaves
+    // the layer empty.
+    void Load(const std::string& name);
+    // The same from a layer file's text. The cloud files are read through
+    // the load, and every cloud made (with puffs or without) and its puffs
+    // count against the load's budgets. A file cut short keeps the clouds
     // read whole, with a log line; a cloud that would take the layer past
-    // its puffs (or the load past its own) is left out with those after
-    // it, with a log line.
-    void Read(const std::string& name, const void* data, int32_t size, CloudLoad& load);
-    // A layer read alone.
+    // its puffs, or the load past its clouds or puffs, is left out with
+    // those after it, with a log line.
     void Read(const std::string& name, const void* data, int32_t size);
 
     // Shown and hiding flags, and every cloud shown or hidden.

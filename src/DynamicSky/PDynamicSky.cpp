@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "DynamicSky/SkyRenderStates.h"
-#include "core/Budgets.h"
-#include "core/PFileReader.h"
+#include "core/AssetLoad.h"
+#include "core/PathResolver.h"
 #include "platform/Random.h"
 
 using plat::gfxx::D3DXMATRIX;
@@ -104,9 +105,10 @@ CPCloudLayer* CPDynamicSky::FindLayer(const std::string& name) const {
 }
 
 void CPDynamicSky::Load(const std::string& name) {
-    CPFileReader file(CloudsPath(name));
+    AssetLoad::Scope scope("Sky " + CloudsPath(name));
+    const auto file = scope.Load().Read(CloudsPath(name), "Sky " + name);
     SkyDescription sky;
-    if (plat::Succeeded(file.Load()) && ReadSkyFile(name, file.GetData(), static_cast<int32_t>(file.GetLength()), sky)) {
+    if (file->read && ReadSkyFile(name, file->bytes.data(), static_cast<int32_t>(file->bytes.size()), sky)) {
         Build(sky);
     }
     LoadSecondEffect("data/effects/skyscape_light.fx");
@@ -131,19 +133,25 @@ void CPDynamicSky::Build(const SkyDescription& sky) {
         body->Build(description.halfSize);
         bodies_.push_back(std::move(body));
     }
-    // A layer named again would be read again only to replace itself.
-    CloudLoad clouds(kMostPuffsPerSky);
-    for (const std::string& layerName : sky.cloudLayers) {
-        if (layers_.count(layerName) == 0) {
-            auto layer = std::make_unique<CPCloudLayer>();
-            layer->Load(layerName, clouds);
-            layers_[layerName] = std::move(layer);
-        }
-    }
+    LoadLayers(sky.cloudLayers);
     weather_.Load(sky.weatherFile);
     StartWeatherCycle();
     rate_ = keyframes_[0];
     BeginSegment();
+}
+
+// Every spelling of one layer file names one layer, made once: its clouds
+// would only be made again.
+void CPDynamicSky::LoadLayers(const std::vector<std::string>& names) {
+    std::unordered_map<std::string, std::shared_ptr<CPCloudLayer>> byFile;
+    for (const std::string& name : names) {
+        std::shared_ptr<CPCloudLayer>& layer = byFile[PathKey(name)];
+        if (layer == nullptr) {
+            layer = std::make_shared<CPCloudLayer>();
+            layer->Load(name);
+        }
+        layers_[name] = layer;
+    }
 }
 
 void CPDynamicSky::BuildDome(float radius, int32_t segments, const D3DXVECTOR3& centre, float verticalScale) {

@@ -26,9 +26,10 @@ public:
     CPDynamicSky();
     ~CPDynamicSky() override;
 
-    // Reads the sky file of the clouds folder and builds the sky. A file
-    // that cannot be read or built from leaves the sky empty; the second
-    // effect slot is loaded in every case.
+    // Reads the sky file of the clouds folder and builds the sky, within the
+    // load under way or one of its own, which its layer and cloud files go
+    // through. A file that cannot be read or built from leaves the sky
+    // empty; the second effect slot is loaded in every case.
     void Load(const std::string& name);
     // Advances by `dt` seconds, draws and hands out the lighting.
     virtual void Update(float dt);
@@ -64,6 +65,7 @@ public:
 
 private:
     void Build(const SkyDescription& sky);
+    void LoadLayers(const std::vector<std::string>& names);
     void BuildDome(float radius, int32_t segments, const plat::gfxx::D3DXVECTOR3& centre, float verticalScale);
     void BeginSegment();
     void StartWeatherCycle();
@@ -90,7 +92,8 @@ private:
     float dayClock_ = 0.0f;
     float timeSpeed_ = 4.0f;
     std::vector<std::unique_ptr<CPSkyBody>> bodies_;
-    std::map<std::string, std::unique_ptr<CPCloudLayer>> layers_;
+    // By the names the sky gives; spellings of one file share its layer.
+    std::map<std::string, std::shared_ptr<CPCloudLayer>> layers_;
     CPSkyWeather weather_;
     SkyWeatherState activeState_;
     bool hasWeather_ = false;

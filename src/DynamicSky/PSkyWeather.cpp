@@ -1,15 +1,16 @@
 #include "DynamicSky/PSkyWeather.h"
 
 #include "DynamicSky/SkyLineReader.h"
-#include "core/PFileReader.h"
+#include "core/AssetLoad.h"
 #include "core/PLog.h"
 
 std::string CloudsPath(const std::string& name) { return "Data\\Clouds\\" + name; }
 
 void CPSkyWeather::Load(const std::string& name) {
-    CPFileReader file(CloudsPath(name));
-    if (plat::Succeeded(file.Load())) {
-        Read(name, file.GetData(), static_cast<int32_t>(file.GetLength()));
+    AssetLoad::Scope scope("Weather " + CloudsPath(name));
+    const auto file = scope.Load().Read(CloudsPath(name), "Weather " + name);
+    if (file->read) {
+        Read(name, file->bytes.data(), static_cast<int32_t>(file->bytes.size()));
     }
 }
 

@@ -28,8 +28,9 @@ public:
     CPSkyWeather(const CPSkyWeather&) = delete;
     CPSkyWeather& operator=(const CPSkyWeather&) = delete;
 
-    // Appends the states of the file in the clouds folder; one that cannot
-    // be read adds nothing.
+    // Appends the states of the file in the clouds folder, read through the
+    // load under way (or one of its own); one that cannot be read adds
+    // nothing.
     void Load(const std::string& name);
     // Appends the states of a weather file's text. A file cut short keeps
     // the states read whole, with a log line naming `name`.

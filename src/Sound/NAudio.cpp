@@ -4,12 +4,12 @@
 #include "Sound/SoundList.h"
 #include "Sound/SoundListLoader.h"
 #include "Sound/SoundReport.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/ReadFailure.h"
 #include "core/Settings.h"
-#include "core/TextUtils.h"
 #include "platform/audio/SoundBuffer.h"
 
 using namespace plat::audio;
@@ -147,28 +147,19 @@ void CNAudio::LoadSoundFile() {
         LogMessage(GetLogStream(), 0, "Sound list %s: entry %d names no wave file; %d entries left out",
                    reader.GetPath().c_str(), damage.firstLeftOut, damage.entriesLeftOut);
     }
-    if (damage.entriesOverBudget > 0) {
-        LogMessage(GetLogStream(), 0,
-                   "Sound list %s: entry %d (%s) would take its sounds past %llu MiB of samples; %d entries "
-                   "left without a sound",
-                   reader.GetPath().c_str(), damage.firstOverBudget, ClipForLog(damage.firstOverBudgetFile).c_str(),
-                   static_cast<unsigned long long>(kMostSoundListSampleBytes >> 20), damage.entriesOverBudget);
-    }
 }
 
 SoundListDamage CNAudio::LoadSoundList(const void* data, int32_t size) {
     if (cache_ == nullptr) {
-        return ReadSoundList(data, size, [this](const std::string& name, const std::string&, bool, int32_t) {
+        return ReadSoundList(data, size, [this](const std::string& name, const std::string&, bool) {
             namedSounds_[name] = nullptr;
         });
     }
+    const AssetLoad::Scope scope(std::string("Sound list ") + kSoundListPath);
     SoundListLoader loader(*cache_);
-    SoundListDamage damage =
-        ReadSoundList(data, size, [&](const std::string& name, const std::string& fileName, bool is3D, int32_t entry) {
-            namedSounds_[name] = loader.Load(fileName, is3D, entry);
-        });
-    loader.TellDamage(damage);
-    return damage;
+    return ReadSoundList(data, size, [&](const std::string& name, const std::string& fileName, bool is3D) {
+        namedSounds_[name] = loader.Load(fileName, is3D);
+    });
 }
 
 CPRefPtr<CNSound> CNAudio::GetSound(const std::string& name) { return namedSounds_[name]; }

@@ -43,10 +43,10 @@ public:
     void PlaySound(const std::string& name, bool loop = false);
     // A sound from a wave file in "Data\Sounds", or empty.
     CPRefPtr<CNSound> LoadSound(const std::string& fileName, bool is3D, bool forceNew);
-    // Loads the sounds of a sound list; a later line of a name replaces the
-    // earlier one. Lines of one wave share its samples, and all the list's
-    // sounds hold a bounded sum of them (SoundListLoader). Tells what of the
-    // list was no sound.
+    // Loads the sounds of a sound list, within the load under way or one of
+    // its own; a later line of a name replaces the earlier one. Lines of one
+    // wave share its samples, which count once against the load's budget
+    // (SoundListLoader). Tells what of the list was no sound.
     SoundListDamage LoadSoundList(const void* data, int32_t size);
 
     void SetListenerPosition(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& velocity);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Sound/SoundReport.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/ReadFailure.h"
 #include "core/Settings.h"
@@ -41,6 +42,12 @@ DWORD ScaledFrequency(DWORD base, float factor) {
     return static_cast<DWORD>(product);
 }
 
+// The samples of a new buffer, counted against the load under way.
+bool TakeSamples(const std::string& path, DWORD bytes) {
+    AssetLoad::Scope scope("Sound " + path);
+    return scope.Load().Take(AssetLoad::Kind::SampleBytes, bytes, path);
+}
+
 }  // namespace
 
 LONG CNSound::VolumeToHundredths(float level) {
@@ -54,13 +61,13 @@ LONG CNSound::VolumeToHundredths(float level) {
     return static_cast<LONG>(hundredths);
 }
 
-CNSound::CNSound(Device* device, const std::string& path, int32_t flags, uint64_t maxBytes)
+CNSound::CNSound(Device* device, const std::string& path, int32_t flags)
     : wave_(std::make_shared<CNWaveFile>()), flags_(flags), typeName_("CNSound_" + path) {
     OpenWave(path);
     bufferSize_ = wave_->GetSize();
-    overLimit_ = bufferSize_ > maxBytes;
-    const HRESULT status = overLimit_ ? plat::S_OK : device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
-    if (overLimit_ || ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
+    const bool refused = device != nullptr && !TakeSamples(path, bufferSize_);
+    const HRESULT status = refused ? plat::S_OK : device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
+    if (refused || ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
         // An unloaded sound keeps nothing of its file.
         wave_->Close();
         return;

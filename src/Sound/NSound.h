@@ -20,14 +20,13 @@ public:
     static constexpr int32_t kFlag3D = 1;
 
     // Loads the wave file at path into a new buffer of the device (none:
-    // an unloaded sound). A wave of more than maxBytes of samples gets no
-    // buffer: the sound is unloaded without a report, and the caller that
-    // set the limit tells why.
-    CNSound(plat::audio::Device* device, const std::string& path, int32_t flags,
-            uint64_t maxBytes = UINT64_MAX);
+    // an unloaded sound). Its samples count against the load under way (or
+    // one of its own); past the load's budget the sound gets no buffer and
+    // is unloaded, the load's log line telling why.
+    CNSound(plat::audio::Device* device, const std::string& path, int32_t flags);
     // A second sound of the original's wave and kind whose buffer is a
     // duplicate of the original's: it plays on its own, over the same
-    // samples.
+    // samples, and costs the load nothing.
     CNSound(plat::audio::Device* device, const CNSound& original);
     ~CNSound() override;
 
@@ -59,8 +58,6 @@ public:
     static plat::audio::LONG VolumeToHundredths(float level);
 
     bool IsLoaded() const { return loaded_; }
-    // True when the wave had more samples than the sound was allowed.
-    bool IsOverLimit() const { return overLimit_; }
     // Bytes of samples in the buffer.
     plat::audio::DWORD GetBufferSize() const { return bufferSize_; }
     bool Is3D() const { return flags_ == kFlag3D; }
@@ -91,7 +88,6 @@ private:
     int32_t flags_;
     plat::audio::DWORD baseFrequency_ = 0;
     bool loaded_ = false;
-    bool overLimit_ = false;
     std::shared_ptr<plat::audio::SoundBuffer3D> buffer3D_;
     plat::audio::DS3DBUFFER params3D_;
     std::string typeName_;

@@ -42,9 +42,8 @@ CPRefPtr<CNSound> CNSoundCache::GetSound(const std::string& fileName, bool is3D,
     return sound;
 }
 
-CPRefPtr<CNSound> CNSoundCache::MakeSound(const std::string& fileName, bool is3D, uint64_t maxBytes) {
-    CPRefPtr<CNSound> sound(
-        new CNSound(device_, "Data\\Sounds\\" + fileName, is3D ? CNSound::kFlag3D : 0, maxBytes));
+CPRefPtr<CNSound> CNSoundCache::MakeSound(const std::string& fileName, bool is3D) {
+    CPRefPtr<CNSound> sound(new CNSound(device_, "Data\\Sounds\\" + fileName, is3D ? CNSound::kFlag3D : 0));
     SetDistances(sound);
     return sound;
 }

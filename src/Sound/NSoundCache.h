@@ -20,10 +20,8 @@ public:
 
     // Empty when the wave could not be loaded.
     CPRefPtr<CNSound> GetSound(const std::string& fileName, bool is3D, bool forceNew);
-    // A new sound of the wave file, loaded or not, kept nowhere; a wave of
-    // more samples than maxBytes gets no buffer.
-    CPRefPtr<CNSound> MakeSound(const std::string& fileName, bool is3D,
-                                uint64_t maxBytes = UINT64_MAX);
+    // A new sound of the wave file, loaded or not, kept nowhere.
+    CPRefPtr<CNSound> MakeSound(const std::string& fileName, bool is3D);
     // A new sound over the samples of a loaded one (empty when its buffer
     // could not be duplicated), kept nowhere.
     CPRefPtr<CNSound> Duplicate(const CNSound& original);

@@ -40,7 +40,7 @@ SoundListDamage ReadSoundList(const void* data, int32_t size, const SoundListEnt
             ++damage.entriesLeftOut;
             continue;
         }
-        add(name, fileName, ToLowerText(kind) == "3d", entry);
+        add(name, fileName, ToLowerText(kind) == "3d");
     }
     return damage;
 }

@@ -40,18 +40,14 @@ inline constexpr int32_t kMostDetailNestingLevels = 16;
 inline constexpr int32_t kMostPathNodes = 65535 / 3;
 
 // The sky dome's segments (its vertices and indices must fit the sky's
-// fixed buffers), its bodies, and the puffs of one cloud file, one layer
-// however often its clouds are named, and the whole sky. The game's clouds
-// have a handful each.
+// fixed buffers), its bodies, and the puffs of one cloud file and of one
+// layer however often its clouds are named (a load's puffs are below). The
+// game's clouds have a handful each.
 inline constexpr int32_t kMostSkySegments = 200;
 inline constexpr int32_t kMostSkyBodies = 16;
 inline constexpr int32_t kMostPuffsPerCloud = 65536;
 inline constexpr size_t kMostPuffsPerLayer = 65536;
-inline constexpr size_t kMostPuffsPerSky = 4 * kMostPuffsPerLayer;
 
-// The bytes of samples one sound list holds: about six minutes of 44.1 kHz
-// 16-bit stereo, far more than a game's sound effects take.
-inline constexpr uint64_t kMostSoundListSampleBytes = uint64_t{64} << 20;
 // A video's sound track in 16-bit samples (64 MiB, six minutes of 44.1 kHz
 // stereo); a longer one is refused and the video plays without sound.
 inline constexpr size_t kMostVideoSoundSamples = size_t{32} << 20;
@@ -105,5 +101,8 @@ inline constexpr uint64_t kMostTexelsPerLoad = uint64_t{128} << 20;
 inline constexpr uint64_t kMostAnimationKeysPerLoad = uint64_t{1} << 20;
 inline constexpr uint64_t kMostSpritesPerLoad = 65536;
 inline constexpr uint64_t kMostCloudsPerLoad = 65536;
-inline constexpr uint64_t kMostPuffsPerLoad = kMostPuffsPerSky;
+// Four full layers; a load makes one sky.
+inline constexpr uint64_t kMostPuffsPerLoad = 4 * kMostPuffsPerLayer;
+// About twelve minutes of 44.1 kHz 16-bit stereo, far more than a game's
+// sound effects take; the sound list is a load of its own.
 inline constexpr uint64_t kMostSampleBytesPerLoad = uint64_t{128} << 20;

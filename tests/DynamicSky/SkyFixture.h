@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "DynamicSky/PDynamicSky.h"
 #include "Render/RendererFixture.h"
 #include "SkyText.h"
+#include "support/LogCapture.h"
 #include "support/SourcePaths.h"
 
 namespace skytest {
@@ -43,6 +45,12 @@ inline std::string WeatherState(const std::string& layer, float probability, flo
         text += "value 0\n";
     }
     return text + "night " + std::to_string(night) + "\nprobability " + std::to_string(probability) + "\nvalue 0\n";
+}
+
+// The log lines holding part.
+inline long LinesWith(const LogCapture& log, const std::string& part) {
+    return std::count_if(log.Lines().begin(), log.Lines().end(),
+                         [&part](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
 }  // namespace skytest

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "SkyFixture.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "platform/Random.h"
 #include "support/FileOpens.h"
@@ -88,14 +89,13 @@ TEST(CloudFileTest, ALightPointOutsideTheListGivesNoLightDirection) {
 
 // A cloud file of many puffs named over and over, by one layer or by
 // several: the file is read once for the whole sky, no layer holds more
-// puffs than a layer may nor the sky more than a sky may, and a line names
-// the layer and the first of its clouds left out.
+// puffs than a layer may nor the sky more than its load may, and one line
+// names the layer where the clouds were cut.
 struct CrowdCase {
     const char* name;
     int layers;
     int namings;  // of the cloud, in each layer
-    const char* cutLayer;
-    int cutCloud;
+    const char* says;
 };
 
 void PrintTo(const CrowdCase& c, std::ostream* out) { *out << c.name; }
@@ -143,15 +143,75 @@ TEST_P(CrowdedSkyTest, ReadsTheCloudOnceAndHoldsABoundedNumberOfPuffs) {
         EXPECT_LE(puffs, kMostPuffsPerLayer) << name;
         skyPuffs += puffs;
     }
-    EXPECT_LE(skyPuffs, kMostPuffsPerSky);
-    EXPECT_TRUE(log.Contains("Cloud layer file \"" + std::string(c.cutLayer) + "\": cloud " +
-                             std::to_string(c.cutCloud) + " (\"many.txt\") would take it past"));
+    EXPECT_LE(skyPuffs, kMostPuffsPerLoad);
+    EXPECT_EQ(LinesWith(log, c.says), 1) << ::testing::PrintToString(log.Lines());
 }
 
-INSTANTIATE_TEST_SUITE_P(Skies, CrowdedSkyTest,
-                         ::testing::Values(CrowdCase{"OneLayerNamingTheCloudTwoHundredTimes", 1, 200, "crowd0.txt", 66},
-                                           CrowdCase{"FiveLayersTogetherPastWhatASkyHolds", 5, 65, "crowd4.txt", 3}),
+INSTANTIATE_TEST_SUITE_P(
+    Skies, CrowdedSkyTest,
+    ::testing::Values(CrowdCase{"OneLayerNamingTheCloudTwoHundredTimes", 1, 200,
+                                "Cloud layer file \"crowd0.txt\": cloud 66 (\"many.txt\") would take it past"},
+                      CrowdCase{"FiveLayersTogetherPastWhatASkyHolds", 5, 65,
+                                "skyscape1.txt makes more than 262144 puffs; crowd4.txt and what it would make"}),
                          [](const ::testing::TestParamInfo<CrowdCase>& info) { return std::string(info.param.name); });
+
+class CloudLoadTest : public SkyFixture {
+protected:
+    void SetUp() override { StartSky(true); }
+
+    static std::string LayerOf(const std::string& cloud, uint64_t clouds) {
+        std::string text = "offset 0 0 10\nvalue 1\nvalue 2\nvalues 1 2 3\nvalue 4\nclouds " + std::to_string(clouds) + "\n";
+        for (uint64_t i = 0; i < clouds; ++i) {
+            text += "cloud " + cloud + "\nposition 1 2 3\nscale 1\nrotation 0\nvalue 1\n";
+        }
+        return text;
+    }
+};
+
+// A sky naming one layer file in several spellings, one of them twice, has
+// one layer under every name: the file and its cloud file are read once
+// and its clouds made once, so the level's load counts them once.
+TEST_F(CloudLoadTest, EverySpellingOfALayerFileIsOneLayerMadeOnce) {
+    WriteCloudFile("puff.txt", kPuff);
+    WriteCloudFile("clear.txt", kLayer);
+    WriteCloudFile("weather.txt", "states 1\n" + WeatherState("CLEar.TXT", 1.0f));
+    SkyText text;
+    text.layers = {"clear.txt", "CLEar.TXT", "./cleAr.TXT", ".\\Clear.txt", "clear.txt"};
+    FileOpens opens((folder_.Path() / "data/clouds").string());
+    AssetLoad::Scope level("Level test");
+    CPDynamicSky& sky = LoadSky(text);
+
+    EXPECT_EQ(opens.Count("clear.txt"), 1);
+    EXPECT_EQ(opens.Count("puff.txt"), 1);
+    const CPCloudLayer* const layer = sky.FindLayer("clear.txt");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetClouds().size(), 2u);
+    for (const std::string& name : text.layers) {
+        EXPECT_EQ(sky.FindLayer(name), layer) << name;
+    }
+    EXPECT_EQ(sky.GetActiveLayers(), std::vector<CPCloudLayer*>{sky.FindLayer("CLEar.TXT")});
+    EXPECT_EQ(level.Load().Taken(AssetLoad::Kind::Clouds), 2u);
+    EXPECT_EQ(level.Load().Taken(AssetLoad::Kind::Puffs), 4u);
+}
+
+// Clouds whose cloud file is missing have no puffs but are clouds all the
+// same: a layer of more of them than a load may make keeps what it may,
+// with one line naming the layer, and the missing file is named once.
+TEST_F(CloudLoadTest, CloudsWithoutPuffsCountAgainstTheLoad) {
+    const uint64_t budget = AssetLoad::Budget(AssetLoad::Kind::Clouds);
+    WriteCloudFile("bare.txt", LayerOf("NONE.txt", budget + 10));
+    WriteCloudFile("weather.txt", "states 1\n" + WeatherState("bare.txt", 1.0f));
+    SkyText text;
+    text.layers = {"bare.txt", "./BARE.txt"};
+    LogCapture log;
+    CPDynamicSky& sky = LoadSky(text);
+
+    EXPECT_EQ(sky.FindLayer("bare.txt")->GetClouds().size(), budget);
+    EXPECT_EQ(LinesWith(log, "skyscape1.txt makes more than " + std::to_string(budget) + " clouds; bare.txt"), 1)
+        << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(LinesWith(log, "makes more than"), 1);
+    EXPECT_EQ(LinesWith(log, "NONE.txt"), 1);
+}
 
 class WeatherCycleTest : public SkyFixture {
 protected:

@@ -12,6 +12,7 @@
 #include "Sound/PMusic.h"
 #include "Sound/SoundListLoader.h"
 #include "SoundFixture.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "platform/audio/RecordingMusicStream.h"
 #include "support/AllocationWatch.h"
@@ -316,11 +317,11 @@ void WriteSilentWave(const std::string& name, uint32_t bytes) {
     std::filesystem::resize_file(path, head.size() + bytes);
 }
 
-// Waves of more samples than a list's sounds may hold together: the entries
-// past the budget get no sound, those within it (and later small ones) do,
-// and one line names the list, the first entry left out and its wave.
-TEST_F(AudioTest, EntriesPastTheListsBudgetOfSamplesGetNoSound) {
-    constexpr auto kMoreThanHalf = static_cast<uint32_t>(kMostSoundListSampleBytes / 2 + 4096);
+// Waves of more samples than a load may make: the entries past the budget
+// get no sound, those within it (and later small ones) do, and one line
+// names the list and the first wave left out.
+TEST_F(AudioTest, EntriesPastTheLoadsBudgetOfSamplesGetNoSound) {
+    constexpr auto kMoreThanHalf = static_cast<uint32_t>(kMostSampleBytesPerLoad / 2 + 4096);
     WriteSilentWave("first.wav", kMoreThanHalf);
     WriteSilentWave("second.wav", kMoreThanHalf);
     InitWith("a;first.wav\r\nb;second.wav\r\nc;mono.wav\r\nd;second.wav;3d\r\ne;first.wav\r\n");
@@ -333,10 +334,23 @@ TEST_F(AudioTest, EntriesPastTheListsBudgetOfSamplesGetNoSound) {
     std::sort(loaded.begin(), loaded.end());
     EXPECT_EQ(loaded, (std::vector<std::string>{"a", "c", "e"}));
     ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
-    EXPECT_NE(log.Lines()[0].find("sounds.dat: entry 2 (second.wav) would take its sounds past 64 MiB of samples; 2 "
-                                  "entries left without a sound"),
+    EXPECT_NE(log.Lines()[0].find("Sound list Data\\Sounds\\Sounds.dat makes more than " +
+                                  std::to_string(kMostSampleBytesPerLoad) +
+                                  " bytes of samples; Data\\Sounds\\second.wav"),
               std::string::npos)
         << log.Lines()[0];
+}
+
+// The samples of a list's sounds count where they are made against the load
+// under way: once for each wave and kind however often and however spelt
+// the list names it, nothing for a wave that does not load.
+TEST_F(AudioTest, AListsSamplesCountOnceAgainstTheLoadUnderWay) {
+    const std::string samples(4096, '\x10');
+    WriteSoundFile("long.wav", PcmWave(1, 16, 22050, samples));
+    AssetLoad::Scope level("Level test");
+    InitWith("a;long.wav\r\nb;./LONG.wav\r\nc;Long.WAV;3d\r\nd;long.wav;3D\r\ne;none.wav\r\n");
+    ASSERT_TRUE(bank->GetSound("b") && bank->GetSound("d"));
+    EXPECT_EQ(level.Load().Taken(AssetLoad::Kind::SampleBytes), 2 * samples.size());
 }
 
 // A sound list that is not one says so in a single line naming the list,

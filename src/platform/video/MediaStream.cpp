@@ -257,22 +257,12 @@ void MediaStream::DecodeSound(const char* path) {
     }
     const int channels = sound->ch_layout.nb_channels;
     if (channels >= 1 && channels <= 2 && sound->sample_rate > 0) {
-        bool fits = PromisedSamples(*format_->streams[index], *sound) <= kMostVideoSoundSamples;
-        const auto drain = [&] {
-            while (fits && Ff().avcodec_receive_frame(sound, frame_) >= 0) {
-                fits = TakeSound(*frame_);
-                Ff().av_frame_unref(frame_);
-            }
-        };
-        while (fits && Ff().av_read_frame(format_, packet_) >= 0) {
-            if (packet_->stream_index == index && Ff().avcodec_send_packet(sound, packet_) >= 0) {
-                drain();
-            }
-            Ff().av_packet_unref(packet_);
-        }
-        Ff().avcodec_send_packet(sound, nullptr);
-        drain();
-        if (fits) {
+        if (PromisedSamples(*format_->streams[index], *sound) > kMostVideoSoundSamples) {
+            LogMessage(GetLogStream(), 0,
+                       "Video %s: its sound track's header promises more than a video's may hold (%zu samples); it "
+                       "plays without sound",
+                       ClipForLog(path).c_str(), kMostVideoSoundSamples);
+        } else if (DecodeTrack(*sound, index)) {
             SetSoundFormat(channels, sound->sample_rate);
         } else {
             LogMessage(GetLogStream(), 0,
@@ -284,6 +274,25 @@ void MediaStream::DecodeSound(const char* path) {
     }
     Ff().avcodec_free_context(&sound);
     Rewind();
+}
+
+bool MediaStream::DecodeTrack(AVCodecContext& sound, int index) {
+    bool fits = true;
+    const auto drain = [&] {
+        while (fits && Ff().avcodec_receive_frame(&sound, frame_) >= 0) {
+            fits = TakeSound(*frame_);
+            Ff().av_frame_unref(frame_);
+        }
+    };
+    while (fits && Ff().av_read_frame(format_, packet_) >= 0) {
+        if (packet_->stream_index == index && Ff().avcodec_send_packet(&sound, packet_) >= 0) {
+            drain();
+        }
+        Ff().av_packet_unref(packet_);
+    }
+    Ff().avcodec_send_packet(&sound, nullptr);
+    drain();
+    return fits;
 }
 
 void MediaStream::SetSoundFormat(int channels, int rate) {

@@ -58,6 +58,9 @@ private:
     HRESULT OpenVideo(const char* path);
     bool FindStreamInfo();
     void DecodeSound(const char* path);
+    // The sound stream at index decoded into the track; false, the track
+    // cut short, once it would grow past what a video's may hold.
+    bool DecodeTrack(AVCodecContext& sound, int index);
     void SetSoundFormat(int channels, int rate);
     bool ReceivePicture(Picture& picture);
     // False, taking nothing, when the frame would make the track too long.

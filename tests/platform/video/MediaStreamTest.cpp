@@ -100,6 +100,38 @@ INSTANTIATE_TEST_SUITE_P(
                                  false}),
     [](const ::testing::TestParamInfo<SoundTrack>& info) { return std::string(info.param.name); });
 
+// A header may promise a track longer than a video's may be before a
+// sample is decoded: the track is refused on its word, with the header's
+// line, and nothing of it is decoded, though the file holds four frames.
+struct PromisedTrack {
+    const char* name;
+    uint32_t promisedFrames;
+    bool kept;
+};
+
+void PrintTo(const PromisedTrack& c, std::ostream* out) { *out << c.name; }
+
+class PromisedTrackTest : public MediaStreamTest, public ::testing::WithParamInterface<PromisedTrack> {};
+
+TEST_P(PromisedTrackTest, IsRefusedOnItsHeadersWordBeforeDecoding) {
+    const PromisedTrack& c = GetParam();
+    WriteBytes("data/video/said.avi", RunLengthAvi::WithSound(8, 8, c.promisedFrames));
+    LogCapture log;
+    std::unique_ptr<MediaStream> stream;
+    ASSERT_EQ(MediaStream::Open("data/video/said.avi", true, stream), plat::S_OK);
+    EXPECT_EQ(stream->GetSound().size(), c.kept ? 8u : 0u);
+    EXPECT_EQ(stream->GetSoundFormat().nChannels, c.kept ? 2 : 0);
+    EXPECT_EQ(log.Lines().size(), c.kept ? 0u : 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(log.Contains("data/video/said.avi: its sound track's header promises more"), !c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, PromisedTrackTest,
+    ::testing::Values(PromisedTrack{"PromisingWhatItHolds", 4, true},
+                      PromisedTrack{"PromisingPastWhatAVideosMayHold",
+                                    static_cast<uint32_t>(kMostVideoSoundSamples / 2 + 1), false}),
+    [](const ::testing::TestParamInfo<PromisedTrack>& info) { return std::string(info.param.name); });
+
 TEST_F(MediaStreamTest, MissingFilesNonVideosAndOtherProtocolsAreRefused) {
     WriteBytes("data/video/text.mkv", Bytes("not a video at all"));
     struct Case {

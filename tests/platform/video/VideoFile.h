@@ -210,10 +210,43 @@ private:
 class RunLengthAvi {
 public:
     static std::vector<uint8_t> Bytes(uint32_t width, uint32_t height) {
+        const std::vector<uint8_t> headers = List("hdrl", Join(MainHeader(width, height, 1), PictureStream(width, height)));
+        const std::vector<uint8_t> movie = List("movi", Chunk("00db", std::vector<uint8_t>(16, 0x10)));
+        return Chunk("RIFF", Join(Join(Text("AVI "), headers), movie));
+    }
+
+    // The picture with a sound stream beside it, 16-bit stereo at 22050
+    // Hz, whose header promises `promisedFrames` frames of samples (its
+    // sample size left 0, so the header's length is taken as said) while
+    // its one packet holds four.
+    static std::vector<uint8_t> WithSound(uint32_t width, uint32_t height, uint32_t promisedFrames) {
+        std::vector<uint8_t> header = Text("auds");
+        for (const uint32_t word : {0u, 0u, 0u, 0u, 1u, 22050u, 0u, promisedFrames, 0u, 0u, 0u, 0u, 0u}) {
+            Put32(header, word);
+        }
+        std::vector<uint8_t> format;
+        for (const uint32_t word : {1u | (2u << 16), 22050u, 88200u, 4u | (16u << 16)}) {
+            Put32(format, word);
+        }
+        Put32(format, 0);  // no extra bytes, and padding
+        const std::vector<uint8_t> sound = List("strl", Join(Chunk("strh", header), Chunk("strf", format)));
+        const std::vector<uint8_t> headers =
+            List("hdrl", Join(Join(MainHeader(width, height, 2), PictureStream(width, height)), sound));
+        const std::vector<uint8_t> movie = List(
+            "movi", Join(Chunk("00db", std::vector<uint8_t>(16, 0x10)), Chunk("01wb", std::vector<uint8_t>(16, 0x20))));
+        return Chunk("RIFF", Join(Join(Text("AVI "), headers), movie));
+    }
+
+private:
+    static std::vector<uint8_t> MainHeader(uint32_t width, uint32_t height, uint32_t streams) {
         std::vector<uint8_t> main;
-        for (const uint32_t word : {40000u, 0u, 0u, 0x10u, 1u, 0u, 1u, 0u, width, height, 0u, 0u, 0u, 0u}) {
+        for (const uint32_t word : {40000u, 0u, 0u, 0x10u, 1u, 0u, streams, 0u, width, height, 0u, 0u, 0u, 0u}) {
             Put32(main, word);
         }
+        return Chunk("avih", main);
+    }
+
+    static std::vector<uint8_t> PictureStream(uint32_t width, uint32_t height) {
         std::vector<uint8_t> header = Text("vidsmrle");
         for (const uint32_t word : {0u, 0u, 0u, 1u, 25u, 0u, 1u, 0u, 0u, 0u, 0u, 0u}) {
             Put32(header, word);
@@ -228,13 +261,9 @@ public:
         for (int i = 0; i < 5; ++i) {
             Put32(format, 0);
         }
-        const std::vector<uint8_t> stream = List("strl", Join(Chunk("strh", header), Chunk("strf", format)));
-        const std::vector<uint8_t> headers = List("hdrl", Join(Chunk("avih", main), stream));
-        const std::vector<uint8_t> movie = List("movi", Chunk("00db", std::vector<uint8_t>(16, 0x10)));
-        return Chunk("RIFF", Join(Join(Text("AVI "), headers), movie));
+        return List("strl", Join(Chunk("strh", header), Chunk("strf", format)));
     }
 
-private:
     static void Put32(std::vector<uint8_t>& out, uint32_t value) {
         for (int shift = 0; shift < 32; shift += 8) {
             out.push_back(static_cast<uint8_t>(value >> shift));
