@@ -113,6 +113,8 @@ void CPCar::Init(bool sound) {
         controller_ = rigidBody_->AddController(*this, 0);
         physicData_->CreateBody();
         ReportSuspensionShare();
+    } else {
+        ReportImmovableBody();
     }
     BindLamps();
     glass_ = owner_->FindChild("glass").Get();
@@ -138,6 +140,17 @@ void CPCar::BindWheels() {
             wheel.sensor->SetLineSensor(wheel.mount, {0.0f, 0.0f, -length});
         }
     }
+}
+
+// A body of negative mass is immovable: it carries no car, and says so.
+void CPCar::ReportImmovableBody() const {
+    if (!physicData_ || physicData_->GetAnimatedBody() == nullptr) {
+        return;
+    }
+    const std::string& file = owner_->GetDescription().ValueStr();
+    LogMessage(GetLogStream(), 0,
+               "%s: the car's body has mass %g in its mesh file, so it cannot move; the car does not drive",
+               file.empty() ? "car description" : file.c_str(), static_cast<double>(physicData_->GetBodyShape().mass));
 }
 
 // A suspension stiffer than its body carries is logged once, with what is

@@ -112,6 +112,7 @@ private:
     void BindWheels();
     void BindLamps();
     void UpdateSlide(float step, const plat::physics::Vec3& velocity);
+    void ReportImmovableBody() const;
     void ReportSuspensionShare() const;
     // What the steps of the length carry of the springs and dampers on the
     // body: 1, or less for a suspension too stiff for it.

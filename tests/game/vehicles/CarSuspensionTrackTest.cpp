@@ -108,3 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The track's vehicles on a body whose mesh file gives it a negative mass,
+// which makes it immovable: each car says so, with its file, and the level
+// plays on with the cars standing where they were put.
+class ImmovableCarOnTrack : public track_test::TrackFixture {
+protected:
+    void SetUp() override {
+        WriteTrack(track_test::TrackLevel(), -track_test::kCarMass);
+        StartTrack();
+    }
+};
+
+TEST_F(ImmovableCarOnTrack, EachCarSaysItCannotDrive) {
+    EXPECT_TRUE(log_.Contains("criminal.xml: the car's body has mass -40 in its mesh file, so it cannot move"));
+    const D3DXVECTOR3 start = Vehicle(1).GetPosition();
+    Passes(2.0f);
+    EXPECT_EQ(Vehicle(1).GetPosition(), start);
+}
+
+}  // namespace

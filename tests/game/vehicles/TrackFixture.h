@@ -104,7 +104,10 @@ protected:
 
     void TearDown() override {
         level_.reset();
+        // A pass ends the killed tasks and lets them go, so the physics
+        // service is gone before the next test looks for one.
         kernel_.KillAllTasks();
+        kernel_.RunPass();
         input_ = nullptr;
         drivers_ = nullptr;
         weapons_ = nullptr;
