@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!read || !path.Build(record.segments, "Path of fuzz.spl")) {
         return 0;
     }
+    path.LiesWithin(1500.0f, 1500.0f);
     plat::gfxx::D3DXVECTOR3 point;
     plat::gfxx::D3DXVECTOR3 direction;
     for (const float distance : {-1.0f, 0.0f, 7.0f, path.GetTotalLength(), 2.5f * path.GetTotalLength()}) {

@@ -5,6 +5,7 @@
 #include "Render/PMaterialManager.h"
 #include "core/Budgets.h"
 #include "core/PFileReader.h"
+#include "core/PLog.h"
 #include "core/TextUtils.h"
 #include "scene/PRenderObject.h"
 #include "scene/SplineRecord.h"
@@ -38,13 +39,21 @@ bool CPSpline::BuildMesh(CPFileReader& reader) {
 bool CPSpline::Build(SplineRecord record) {
     flag_ = record.flag;
     pathName_ = std::move(record.name);
-    const std::string source =
-        "Path \"" + ClipForLog(pathName_) + "\"" + (record.file.empty() ? "" : " of " + record.file);
-    if (!path_.Build(std::move(record.segments), source)) {
+    source_ = "Path \"" + ClipForLog(pathName_) + "\"" + (record.file.empty() ? "" : " of " + record.file);
+    if (!path_.Build(std::move(record.segments), source_)) {
         return false;
     }
     BuildRenderObject();
     return true;
+}
+
+bool CPSpline::KeepsToGround(float halfX, float halfY) const {
+    if (path_.LiesWithin(halfX, halfY)) {
+        return true;
+    }
+    LogMessage(GetLogStream(), 0, "%s has nodes off the ground (%g by %g round the middle); the route is left out",
+               source_.c_str(), static_cast<double>(2.0f * halfX), static_cast<double>(2.0f * halfY));
+    return false;
 }
 
 bool CPSpline::GetPointAtDistance(float distance, D3DXVECTOR3& position, D3DXVECTOR3& direction) const {

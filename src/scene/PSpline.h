@@ -40,6 +40,11 @@ public:
         return path_.FindNearestPoint(position, radius, ahead, node);
     }
 
+    // A route cars drive and are put back on: true when every node lies on
+    // the ground, the half sizes round the middle; false with a log line
+    // naming the path and its file.
+    bool KeepsToGround(float halfX, float halfY) const;
+
     const std::string& GetPathName() const { return pathName_; }
     bool GetFlag() const { return flag_; }
     const SplinePath& GetPath() const { return path_; }
@@ -53,4 +58,6 @@ private:
     SplinePath path_;
     bool flag_ = false;
     std::string pathName_;
+    // The path and its file, as log lines name them.
+    std::string source_;
 };

@@ -12,6 +12,8 @@ namespace {
 
 enum class WalkState { Searching, Inside, Done };
 
+constexpr float kEdgeRounding = 1e-4f;
+
 // A walker of the nearest-node search, moving one way round the ring.
 struct Walker {
     CPLine* node;
@@ -60,8 +62,37 @@ bool SplinePath::Build(std::vector<SplineSegment> segments, const std::string& s
                    source.c_str());
         return false;
     }
+    const float across = LengthAcrossTheGround();
+    if (!(across >= kShortestPath)) {
+        LogMessage(GetLogStream(), 0,
+                   "%s is %g long across the ground, collapsed onto a spot where its nodes lie on one another (at "
+                   "least %g); it is left out",
+                   source.c_str(), static_cast<double>(across), static_cast<double>(kShortestPath));
+        nodes_.clear();
+        return false;
+    }
     CloseRing();
     return true;
+}
+
+float SplinePath::LengthAcrossTheGround() const {
+    float length = 0.0f;
+    for (const auto& node : nodes_) {
+        length += std::sqrt(SquaredPlaneDistance(node->GetFirstPoint(), node->GetSecondPoint()));
+    }
+    return length;
+}
+
+// A point on an edge, evaluated in floats, may lie a rounding beyond it.
+bool SplinePath::LiesWithin(float halfX, float halfY) const {
+    const float edgeX = halfX * (1.0f + kEdgeRounding);
+    const float edgeY = halfY * (1.0f + kEdgeRounding);
+    const auto inside = [edgeX, edgeY](const D3DXVECTOR3& p) {
+        return std::fabs(p.x) <= edgeX && std::fabs(p.y) <= edgeY;
+    };
+    return std::all_of(nodes_.begin(), nodes_.end(), [&inside](const std::unique_ptr<CPLine>& node) {
+        return inside(node->GetFirstPoint()) && inside(node->GetSecondPoint());
+    });
 }
 
 // Both points of a node only move on along the path as d grows (the far
@@ -122,8 +153,7 @@ size_t SplinePath::SegmentFrom(size_t from, float distance) const {
     return from;
 }
 
-void SplinePath::PointOnSegment(size_t segment, float distance, D3DXVECTOR3& position,
-                                D3DXVECTOR3& direction) const {
+void SplinePath::PointOnSegment(size_t segment, float distance, D3DXVECTOR3& position, D3DXVECTOR3& direction) const {
     if (segment < segments_.size()) {
         const float start = segment == 0 ? 0.0f : ends_[segment - 1];
         segments_[segment].PointAtDistance(distance - start, position, direction);
@@ -179,8 +209,7 @@ float SplinePath::FindNearestPoint(const D3DXVECTOR3& position, float& radius, i
         step(forward);
         backward.node = backward.node->GetPrevious();
         forward.node = forward.node->GetNext();
-    } while (backward.node != forward.node &&
-             (backward.state != WalkState::Done || forward.state != WalkState::Done));
+    } while (backward.node != forward.node && (backward.state != WalkState::Done || forward.state != WalkState::Done));
     // Where the walkers meet, the last node of the ring is still unseen.
     if (backward.node == forward.node) {
         step(backward);

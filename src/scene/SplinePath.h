@@ -22,9 +22,14 @@ public:
 
     // Measures the segments and builds the ring. False, with a log line
     // naming the path by source, and no ring, when the path is shorter than
-    // kShortestPath, would need more than kMostPathNodes nodes, or places no node
-    // (every node's two points coincide in the plane).
+    // kShortestPath, would need more than kMostPathNodes nodes, places no node
+    // (every node's two points coincide in the plane) or is collapsed: its
+    // nodes span less than kShortestPath across the plane, so whatever
+    // stands on them stands on one spot.
     bool Build(std::vector<SplineSegment> segments, const std::string& source);
+    // Whether every node's points lie within the half sizes of the middle
+    // of the plane.
+    bool LiesWithin(float halfX, float halfY) const;
 
     // Wraps the distance into the path by at most two lengths either way; a
     // distance no segment then takes leaves the outputs unchanged.
@@ -55,6 +60,8 @@ private:
     void PointOnSegment(size_t segment, float distance, plat::gfxx::D3DXVECTOR3& position,
                         plat::gfxx::D3DXVECTOR3& direction) const;
     void BuildNodes();
+    // The sum of the nodes' lengths in the plane.
+    float LengthAcrossTheGround() const;
     void CloseRing();
 
     std::vector<SplineSegment> segments_;

@@ -327,7 +327,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](CPFileWriter& w) {
                                      scene_test::WritePathRecord(w, scene_test::Polygon({{0, 0, 0}, {0, 0, 30}}));
                                  },
-                                 "no length across the ground"}),
+                                 "no length across the ground"},
+                      BrokenCase{"ClimbingOnASpot",
+                                 [](CPFileWriter& w) {
+                                     scene_test::WritePathRecord(
+                                         w, scene_test::Polygon({{0, 0, 0}, {0.0001f, 0, 860}, {0, 0.0001f, 0}}));
+                                 },
+                                 "long across the ground, collapsed"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
 
 TEST_F(SplineTest, ANegativeSegmentCountReadsAsNone) {

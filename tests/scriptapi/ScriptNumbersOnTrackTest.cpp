@@ -31,12 +31,11 @@ constexpr const char* kWeapons = "e9 s_explosion error.tga;;;0;30;0;1;1;1;4;0;0;
 // The track with the blast "e9"; scripts know the player's car as "player"
 // and a computer car as "rival". The level's life is the scripts' as in the
 // game: one may stop or delete it.
-class ScriptOnTrackTest : public track_test::TrackTest {
+class ScriptOnTrackTest : public track_test::TrackFixture {
 protected:
-    ScriptOnTrackTest() : TrackTest(kWeapons) {}
-
     void SetUp() override {
-        TrackTest::SetUp();
+        WriteTrack(track_test::TrackLevel());
+        StartTrack(kWeapons);
         static_cast<void>(level_.release());
         Pass();
     }
@@ -45,7 +44,7 @@ protected:
         DestroyLevel();
         CPScriptHandles::DropAllScriptReferences();
         TimeScale = 1.0f;
-        TrackTest::TearDown();
+        TrackFixture::TearDown();
     }
 
     // A script of the source, which knows the cars, started.
@@ -84,8 +83,8 @@ protected:
             if (!rigid.IsActive()) {
                 continue;
             }
-            EXPECT_LE(std::fabs(at.x), track_test::kGroundReach) << after;
-            EXPECT_LE(std::fabs(at.y), track_test::kGroundReach) << after;
+            EXPECT_LE(std::fabs(at.x), track_test::kGroundHalfSide) << after;
+            EXPECT_LE(std::fabs(at.y), track_test::kGroundHalfSide) << after;
             EXPECT_GE(at.z, track_test::kLowestZ) << after << ": through the ground";
         }
     }

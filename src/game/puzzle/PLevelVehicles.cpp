@@ -91,6 +91,14 @@ std::string BodyModelOf(int32_t levelNumber) {
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 
+// Whole slabs cover the level's size along one side.
+int32_t SlabsAcross(float levelSize) { return std::max(1, static_cast<int32_t>(std::ceil(levelSize / kGroundTile))); }
+
+// The paths cars drive and are put back on.
+bool IsRouteName(const std::string& name) {
+    return name == "c_path" || name == "left" || name == "right" || StartsWith(name, "path");
+}
+
 }  // namespace
 
 void CPLevel::BeginRaceRecords() {
@@ -140,11 +148,17 @@ void CPLevel::AddObjectFromFile(const std::string& kind, const D3DXVECTOR3& posi
     CheckPoints.push_back(checkPoint);
 }
 
+// A route off the level's ground is left out: cars put on it would fall.
 void CPLevel::AddLevelPath(const CPRefPtr<CPSpline>& path) {
     if (!path) {
         return;
     }
     const std::string& name = path->GetPathName();
+    const float halfX = 0.5f * kGroundTile * static_cast<float>(SlabsAcross(LevelSizeX));
+    const float halfY = 0.5f * kGroundTile * static_cast<float>(SlabsAcross(LevelSizeY));
+    if (IsRouteName(name) && !path->KeepsToGround(halfX, halfY)) {
+        return;
+    }
     if (name == "c_path") {
         PathSpline = path;
         RespawnSpline = path;
@@ -271,8 +285,8 @@ void CPLevel::LayGround() const {
         return;
     }
     plat::physics::Simulator& simulator = physics->GetSimulator();
-    const int32_t columns = std::max(1, static_cast<int32_t>(std::ceil(LevelSizeX / kGroundTile)));
-    const int32_t rows = std::max(1, static_cast<int32_t>(std::ceil(LevelSizeY / kGroundTile)));
+    const int32_t columns = SlabsAcross(LevelSizeX);
+    const int32_t rows = SlabsAcross(LevelSizeY);
     for (int32_t column = 0; column < columns; ++column) {
         for (int32_t row = 0; row < rows; ++row) {
             plat::physics::AnimatedBody* const slab = simulator.CreateAnimatedBody();

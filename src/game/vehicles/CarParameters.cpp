@@ -18,7 +18,8 @@ namespace {
 // What a physics step carries. A body of mass m on springs of stiffness k
 // and dampers of rate c (all its wheels together), stepped in steps of h,
 // stays stable while (k h^2 + 2 c h) / m < 4. On the lightest body the
-// suspension keeps to nine tenths of that, a tenth of it for the springs.
+// suspension keeps to nine tenths of that, a tenth of it for the springs;
+// the car then keeps what its own body turning on its wheels carries.
 constexpr double kStepsPerSecond = 150.0;
 static_assert(static_cast<float>(1.0 / kStepsPerSecond) == CPPhysics::kStep);
 constexpr double kStep = 1.0 / kStepsPerSecond;

@@ -8,6 +8,7 @@
 #include "Render/PRender.h"
 #include "Sound/NAudio.h"
 #include "core/FrameValues.h"
+#include "core/PLog.h"
 #include "core/Settings.h"
 #include "game/progress/PGameData.h"
 #include "game/vehicles/CarSounds.h"
@@ -20,6 +21,7 @@
 #include "scene/PParticleSystem.h"
 #include "scene/PParticlesManager.h"
 #include "scene/PPhysicData.h"
+#include "scene/PPhysics.h"
 #include "scene/PhysicsConversions.h"
 #include "script/PScriptManager.h"
 
@@ -51,6 +53,12 @@ constexpr float kDustSpacing = 5.0f;
 constexpr float kFlameBase = 0.09f;
 constexpr float kFlameMin = 0.728f;
 constexpr float kFlameSpread = 18.2f;
+// A spring k and damper c on a body part of mass m, stepped explicitly in
+// steps of h, stay stable while (k h^2 + 2 c h) / m < 4; the suspension
+// keeps to nine tenths of that.
+constexpr float kStableLoad = 0.9f * 4.0f;
+// The physics service's pull, which holds a car on its wheels.
+constexpr float kGravity = 9.8f;
 
 // The zero vector for a vector too short to have a direction.
 Vec3 Unit(const Vec3& v) { return plat::physics::Dot(v, v) < kTinySquare ? Vec3{} : plat::physics::Normalize(v); }
@@ -104,6 +112,9 @@ void CPCar::Init(bool sound) {
         rigidBody_->UpdateBoundingInfo();
         controller_ = rigidBody_->AddController(*this, 0);
         physicData_->CreateBody();
+        ReportSuspensionShare();
+    } else {
+        ReportImmovableBody();
     }
     BindLamps();
     glass_ = owner_->FindChild("glass").Get();
@@ -129,6 +140,88 @@ void CPCar::BindWheels() {
             wheel.sensor->SetLineSensor(wheel.mount, {0.0f, 0.0f, -length});
         }
     }
+}
+
+// A body of negative mass is immovable: it carries no car, and says so.
+void CPCar::ReportImmovableBody() const {
+    if (!physicData_ || physicData_->GetAnimatedBody() == nullptr) {
+        return;
+    }
+    const std::string& file = owner_->GetDescription().ValueStr();
+    LogMessage(GetLogStream(), 0,
+               "%s: the car's body has mass %g in its mesh file, so it cannot move; the car does not drive",
+               file.empty() ? "car description" : file.c_str(), static_cast<double>(physicData_->GetBodyShape().mass));
+}
+
+// A suspension stiffer than its body carries is logged once, with what is
+// kept of it.
+void CPCar::ReportSuspensionShare() const {
+    const float share = SuspensionShare(*rigidBody_, CPPhysics::kStep);
+    if (share < 1.0f) {
+        const std::string& file = owner_->GetDescription().ValueStr();
+        LogMessage(GetLogStream(), 0,
+                   "%s: springs %g and %g with damping %g are more than a body of "
+                   "mass %g on %d wheels carries "
+                   "at %g steps a second; the car keeps %.3g of each",
+                   file.empty() ? "car description" : file.c_str(), static_cast<double>(params_.frontSpring),
+                   static_cast<double>(params_.rearSpring), static_cast<double>(params_.damping),
+                   static_cast<double>(rigidBody_->GetMass()), params_.wheelCount,
+                   static_cast<double>(1.0f / CPPhysics::kStep), static_cast<double>(share));
+    }
+}
+
+// A damper pushes at its wheel's mount, where the body gives 1/m + r^2/I
+// at most (r the mount's distance from the centre, I the least inertia);
+// a spring pushes there too, but its depth moves with the contact point,
+// which may lie a suspension line further out. Summed over the wheels,
+// these bound how fast any motion of the body on its suspension grows or
+// dies away in a step, so scaling every spring and damper by the share
+// this returns keeps each step stable.
+float CPCar::SuspensionShare(const plat::physics::RigidBody& body, float step) const {
+    const float mass = body.GetMass();
+    if (!(mass > 0.0f)) {
+        return 1.0f;
+    }
+    const Vec3& inertia = body.GetInertiaTensor();
+    const float least = std::min({std::fabs(inertia.x), std::fabs(inertia.y), std::fabs(inertia.z)});
+    const float turn = !body.IsParticle() && least > 0.0f ? 1.0f / least : 0.0f;
+    float springs = 0.0f;
+    float dampers = 0.0f;
+    for (int32_t i = 0; i < params_.wheelCount; ++i) {
+        if (wheels_[i].sensor == nullptr) {
+            continue;
+        }
+        const float arm = plat::physics::Length(wheels_[i].mount);
+        const float reach = arm + params_.suspensionLength;
+        const float atMount = 1.0f / mass + arm * arm * turn;
+        const float atContact = 1.0f / mass + reach * reach * turn;
+        springs += (i < 2 ? params_.frontSpring : params_.rearSpring) * std::sqrt(atMount * atContact);
+        dampers += params_.damping * atMount;
+    }
+    const float load = step * step * springs + 2.0f * step * dampers;
+    return load > kStableLoad ? kStableLoad / load : 1.0f;
+}
+
+// Grip and drive turn the car about its up axis as they will; about the
+// axes across it they tip it by no more than its weight holds back at the
+// narrower half-spread of its wheels' mounts, so no setting rolls a light
+// car over on flat ground.
+Vec3 CPCar::HeldTilt(const Vec3& tilt, float mass) const {
+    if (!(mass > 0.0f)) {
+        return tilt;
+    }
+    float sideReach = 0.0f;
+    float forwardReach = 0.0f;
+    for (int32_t i = 0; i < params_.wheelCount; ++i) {
+        sideReach = std::max(sideReach, std::fabs(wheels_[i].mount.x));
+        forwardReach = std::max(forwardReach, std::fabs(wheels_[i].mount.y));
+    }
+    const float most = mass * kGravity * std::min(sideReach, forwardReach);
+    const Vec3 up = BodyAxis(2);
+    const Vec3 about = up * plat::physics::Dot(tilt, up);
+    const Vec3 across = tilt - about;
+    const float size = plat::physics::Length(across);
+    return size > most ? about + across * (most / size) : tilt;
 }
 
 void CPCar::BindLamps() {
@@ -241,12 +334,14 @@ void CPCar::ControllerCallback(plat::physics::RigidBodyController& controller, f
     steeringDirection_ = Vec3{std::sin(a), std::cos(a), 0.0f} * body_.rot;
     steeringDirection_.z = 0.0f;
     Forces forces;
+    const float share = SuspensionShare(body, step);
     for (int32_t i = 0; i < params_.wheelCount; ++i) {
-        UpdateWheels(i, body, forces);
+        UpdateWheels(i, body, share, forces);
     }
     for (int32_t i = 0; i < params_.wheelCount; ++i) {
         UpdateWheelObjects(i, step, velocity_);
     }
+    forces.torque += HeldTilt(forces.tilt, body.GetMass());
     const float turn = brake_ ? kSteerTorqueBraking : kSteerTorque;
     forces.torque += -BodyAxis(2) * (a * speed_ * turn);
     const Vec3 nitro = Unit(-BodyAxis(1)) * (kNitroForce * params_.frontAcceleration * nitroRequest_ * step);
@@ -264,7 +359,7 @@ void CPCar::UpdateSlide(float step, const Vec3& velocity) {
     }
 }
 
-void CPCar::UpdateWheels(int32_t i, const plat::physics::RigidBody& body, Forces& forces) {
+void CPCar::UpdateWheels(int32_t i, const plat::physics::RigidBody& body, float share, Forces& forces) {
     Wheel& wheel = wheels_[i];
     plat::physics::Sensor* const sensor = wheel.sensor;
     if (sensor == nullptr) {
@@ -295,10 +390,10 @@ void CPCar::UpdateWheels(int32_t i, const plat::physics::RigidBody& body, Forces
         wheel.offset = std::min(params_.wheelRadius - length + depth, minOffset);
     }
     const Vec3 normal = sensor->GetDetectedNormal();
-    const Vec3 spring = normal * (depth * (front ? params_.frontSpring : params_.rearSpring));
+    const Vec3 spring = normal * (share * depth * (front ? params_.frontSpring : params_.rearSpring));
     const Vec3 mountArm = start - body_.pos;
     const Vec3 damper =
-        normal * (-params_.damping * plat::physics::Dot(body.GetVelocityAtPoint(mountArm), normal));
+        normal * (-share * params_.damping * plat::physics::Dot(body.GetVelocityAtPoint(mountArm), normal));
     forces.force += spring + damper;
     forces.torque += plat::physics::Cross(mountArm, spring) + plat::physics::Cross(mountArm, damper);
 
@@ -312,7 +407,7 @@ void CPCar::UpdateWheels(int32_t i, const plat::physics::RigidBody& body, Forces
     const Vec3 side{-grip * slip.x, -grip * slip.y, 0.0f};
     forces.force += side * (kSideGripScale * (params_.slideLimit - slideAmount_));
     const Vec3 sideTorque = plat::physics::Cross(arm, side);
-    forces.torque += {params_.yawFactor * sideTorque.x, params_.yawFactor * sideTorque.y, sideTorque.z};
+    forces.tilt += {params_.yawFactor * sideTorque.x, params_.yawFactor * sideTorque.y, sideTorque.z};
     if (!driveLocked_) {
         AddDrive(i, normal, arm, forces);
     }
@@ -332,7 +427,7 @@ void CPCar::AddDrive(int32_t i, const Vec3& normal, const Vec3& arm, Forces& for
     const float slope = std::fabs(SafeAcos(plat::physics::Dot(Unit(direction), level)));
     const float drive = (1.0f + kSlopeDrive * slope) * driveForce_;
     forces.force += direction * drive;
-    forces.torque += plat::physics::Cross(arm, direction * (params_.pitchFactor * drive));
+    forces.tilt += plat::physics::Cross(arm, direction * (params_.pitchFactor * drive));
 }
 
 void CPCar::UpdateWheelObjects(int32_t i, float step, const Vec3& velocity) {

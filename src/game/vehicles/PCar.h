@@ -105,13 +105,23 @@ private:
     struct Forces {
         plat::physics::Vec3 force;
         plat::physics::Vec3 torque;
+        // The grip's and the drive's torque, before it is held.
+        plat::physics::Vec3 tilt;
     };
 
     void BindWheels();
     void BindLamps();
     void UpdateSlide(float step, const plat::physics::Vec3& velocity);
-    void UpdateWheels(int32_t i, const plat::physics::RigidBody& body, Forces& forces);
+    void ReportImmovableBody() const;
+    void ReportSuspensionShare() const;
+    // What the steps of the length carry of the springs and dampers on the
+    // body: 1, or less for a suspension too stiff for it.
+    float SuspensionShare(const plat::physics::RigidBody& body, float step) const;
+    void UpdateWheels(int32_t i, const plat::physics::RigidBody& body, float share, Forces& forces);
     void AddDrive(int32_t i, const plat::physics::Vec3& normal, const plat::physics::Vec3& arm, Forces& forces) const;
+    // The grip and drive torque on a body of the mass, as the wheels can
+    // exert it.
+    plat::physics::Vec3 HeldTilt(const plat::physics::Vec3& tilt, float mass) const;
     void UpdateWheelObjects(int32_t i, float step, const plat::physics::Vec3& velocity);
     void RaiseDust(Wheel& wheel);
     void UpdateOncePerFrame();

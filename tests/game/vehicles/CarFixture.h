@@ -103,9 +103,11 @@ protected:
     }
 
     // A 2 x 4 x 1 box of the mass with wheels w0..w3, lamps, signals and a
-    // glass carrying two flames, at the position, with its car.
+    // glass carrying two flames, at the position, with its car. The default
+    // mass is the test track's, on which the suspension and the tipping
+    // torques act in full.
     CPRefPtr<CPPlayer> MakeVehicle(const std::string& description, bool sound = false,
-                                   const D3DXVECTOR3& position = {0.0f, 0.0f, 1.0f}, float mass = 1.0f) {
+                                   const D3DXVECTOR3& position = {0.0f, 0.0f, 1.0f}, float mass = 40.0f) {
         WriteBytes("data/descriptions/car.xml", Bytes(description));
         CPRefPtr<CPPlayer> vehicle(new CPPlayer);
         vehicle->SetDescriptionFile("car.xml");
@@ -145,8 +147,8 @@ protected:
     // The fake kit's wheel i finds ground at the depth, facing the normal.
     void Ground(const CPPlayer& vehicle, int wheel, float depth, const kit::Vec3& normal = {0.0f, 0.0f, 1.0f}) {
         const kit::Sensor* const sensor = Car(vehicle).GetSensor(wheel);
-        fake_->ScriptSensor(sensor, {depth, normal, kit::TransformPoint(Body(vehicle).GetTransform(),
-                                                                         sensor->GetLineStart())});
+        fake_->ScriptSensor(sensor,
+                            {depth, normal, kit::TransformPoint(Body(vehicle).GetTransform(), sensor->GetLineStart())});
     }
 
     // Steps of the kit within one frame.

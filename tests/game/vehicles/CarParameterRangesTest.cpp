@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "CarLimits.h"
 #include "core/CheckedNumber.h"
 #include "game/vehicles/CarFixture.h"
 #include "platform/physics/AnimatedBody.h"
@@ -109,8 +110,7 @@ protected:
 
 TEST_P(CarParameterRanges, ARefusedValueIsLoggedAndTheCarKeepsToTheGround) {
     const RangeCase& c = GetParam();
-    const CPRefPtr<CPPlayer> car =
-        MakeVehicle(Description(c), false, {0.0f, 0.0f, 1.5f}, CPPhysicData::kLightestBody);
+    const CPRefPtr<CPPlayer> car = MakeVehicle(Description(c), false, {0.0f, 0.0f, 1.5f}, CPPhysicData::kLightestBody);
     for (const Field& field : c.fields) {
         const std::string place = "entry \"" + std::string(field.path) + "\", field \"" + field.attribute + "\"";
         EXPECT_TRUE(log_.Contains("car.xml, " + place)) << place;
@@ -191,21 +191,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, CarParameterRanges, testing::ValuesIn(RangeCase
 class CarParameterLimits : public CarParameterRanges {};
 
 // Every value at the end of its range at once, as a car of four wheels
-// takes them: the lightest car may leap and tumble, but stays in the world.
+// takes them: the lightest car stays in the world.
 TEST_F(CarParameterLimits, TheLargestValuesTogetherKeepTheLightestCarInTheWorld) {
-    const char* const limits = R"(
-<physics>
-  <geometry><wheels count="4" x="-5" y="0" length="5" radius="5" front_min_radius="5" back_min_radius="-5"
-             width="5"/></geometry>
-  <params>
-    <wheels spring1="10125" spring2="10125" damping="303.75"/>
-    <speed max_front_speed="100000" max_rear_speed="100000" angle="1000000"/>
-    <acceleration front="1000" back="1000" brake="1000000"/>
-    <friction front="10000" back="10000" slide="1"/>
-    <inertion yaw="1" pitch="-1"/>
-  </params>
-</physics>)";
-    const CPRefPtr<CPPlayer> car = MakeVehicle(limits, false, {0.0f, 0.0f, 1.5f}, CPPhysicData::kLightestBody);
+    const CPRefPtr<CPPlayer> car =
+        MakeVehicle(cartest::kEveryLimit, false, {0.0f, 0.0f, 1.5f}, CPPhysicData::kLightestBody);
     EXPECT_FALSE(log_.Contains("car.xml, entry")) << "nothing refused";
     EXPECT_EQ(Car(*car).GetParams().damping, 303.75f);
     EXPECT_TRUE(StaysWithin(*car, -kFarthest, kFarthest));

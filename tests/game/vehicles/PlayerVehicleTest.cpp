@@ -177,7 +177,7 @@ TEST_F(PlayerVehicle, EngineVolumeReachesTheCarsSounds) {
 
 TEST_F(PlayerVehicle, ImpulsesAndVelocityGoThroughTheBody) {
     const CPRefPtr<CPPlayer> vehicle = LevelVehicle({50, 3, 2});
-    vehicle->ApplyImpulse({50, 3, 2}, {2, 0, 0});
+    vehicle->ApplyImpulse({50, 3, 2}, {2 * Body(*vehicle).GetMass(), 0, 0});
     EXPECT_EQ(Body(*vehicle).GetVelocity(), (kit::Vec3{2, 0, 0}));
     Steps(1);
     const plat::gfxx::D3DXVECTOR4 velocity = vehicle->GetCarVelocity();

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "CarNode.h"
 #include "Input/NInput.h"
@@ -14,7 +13,10 @@
 #include "core/PKernel.h"
 #include "game/ai/AI_Task.h"
 #include "game/progress/PGameData.h"
+#include "game/puzzle/LevelDescription.h"
+#include "game/puzzle/LevelFile.h"
 #include "game/puzzle/PLevel.h"
+#include "game/vehicles/PPlayer.h"
 #include "game/weapons/PWeaponsSystem.h"
 #include "meshwriter/MeshWriter.h"
 #include "meshwriter/ShapeBuilder.h"
@@ -28,23 +30,29 @@
 #include "scene/PPhysics.h"
 #include "script/PScriptManager.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
 
 namespace track_test {
 
+using plat::gfxx::D3DXVECTOR3;
+
 constexpr float kPass = 1.0f / 60.0f;
 // The car body of the track's vehicles, as its mesh file gives it.
 constexpr float kCarMass = 40.0f;
-// The ground: slabs 2 units thick, their top at 0, covering this far each
-// way from the middle. A body below kLowestZ over them has gone through.
-constexpr float kGroundReach = 1500.0f;
-constexpr float kLowestZ = -3.0f;
+// The track's ground: slabs 2 units thick whose tops lie at z 0, covering
+// the level's 3000 x 3000 units round the middle.
+constexpr float kGroundHalfSide = 1500.0f;
+constexpr float kGroundDepth = 2.0f;
+// A body below this over the ground has gone through it.
+constexpr float kLowestZ = -(kGroundDepth + 1.0f);
+// The weapon table of the track: one light gun.
+constexpr const char* kTrackWeapons = "trasser11 trasser player;2000;5;0.08;error.tga;simple.fx;103;;0;none\n";
 
 // A 2 x 4 x 1 car body of the mass with wheels w0..w3 (front towards -y)
 // and a light gun "mgun" on its roof.
-inline meshwriter::P3dNode TrackCarNode() {
-    using plat::gfxx::D3DXVECTOR3;
-    meshwriter::P3dNode car = cartest::CarNode("criminal", kCarMass);
+inline meshwriter::P3dNode TrackCarNode(float mass) {
+    meshwriter::P3dNode car = cartest::CarNode("criminal", mass);
     car.geometry = meshwriter::ShapeBuilder().BevelledBox(D3DXVECTOR3(), D3DXVECTOR3(1.0f, 2.0f, 0.5f), 0.1f).Get();
     meshwriter::P3dNode gun;
     gun.name = "mgun";
@@ -54,27 +62,40 @@ inline meshwriter::P3dNode TrackCarNode() {
     return car;
 }
 
-// The test track of tests/data, loaded and started in a game folder of its
-// own: the kernel with the input task over the scripted keyboard, the
-// physics service over Bullet, the computer drivers, the weapons task over
-// the weapon table given and the mesh library that loads the vehicles'
-// model. Three vehicles: the player's first, then two computer cars.
-class TrackTest : public rendertest::RendererFixture {
-protected:
-    explicit TrackTest(
-        std::string weaponTable = "trasser11 trasser player;2000;5;0.08;error.tga;simple.fx;103;;0;none\n")
-        : weaponTable_(std::move(weaponTable)) {}
+// The records of the test track, built from its text as the level tool
+// writes them.
+inline LevelFileData TrackLevel() {
+    const std::vector<uint8_t> text = ReadBytes(TestDataDir() + "/track/level13.txt");
+    LevelDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseLevelDescription(std::string(text.begin(), text.end()), description, error)) << error;
+    return BuildLevelFile(description);
+}
 
-    void SetUp() override {
+// The test track's vehicles on their level, loaded and started in a game
+// folder of its own: the kernel with the input task over the scripted
+// keyboard, the physics service over Bullet, the computer drivers, the
+// weapons task and the mesh library that loads the vehicles' model.
+class TrackFixture : public rendertest::RendererFixture {
+protected:
+    // The game folder of the track: its level file, the vehicles' model of
+    // the body mass and their description.
+    void WriteTrack(const LevelFileData& level, float mass = kCarMass,
+                    const std::string& description = "<physics/>\n") {
+        WriteBytes("data/levels/level13.lvl", WriteLevelFile(level));
+        WriteBytes("data/meshes/criminal.p3d", meshwriter::MeshWriter::P3dFile({TrackCarNode(mass)}));
+        WriteBytes("data/meshes/criminal.rdf", Bytes("mesh = criminal.p3d\ndescription = criminal.xml\n"));
+        WriteBytes("data/descriptions/criminal.xml", Bytes(description));
+    }
+
+    // The engine's tasks over the weapon table, then the level of the track
+    // already written.
+    void StartTrack(const std::string& weapons = kTrackWeapons) {
         Start(true);
         g_AppActive = 1;
         plat::input::SetInputBackend(keys_);
         WriteBytes("Actions.cfg", Bytes(""));
-        WriteBytes("data/levels/level13.lvl", ReadBytes(TestDataDir() + "/track/level13.lvl"));
-        WriteBytes("data/meshes/criminal.p3d", meshwriter::MeshWriter::P3dFile({TrackCarNode()}));
-        WriteBytes("data/meshes/criminal.rdf", Bytes("mesh = criminal.p3d\ndescription = criminal.xml\n"));
-        WriteBytes("data/descriptions/criminal.xml", Bytes("<physics/>\n"));
-        WriteBytes("data/weapons.dat", Bytes(weaponTable_));
+        WriteBytes("data/weapons.dat", Bytes(weapons));
         kernel_.SetMessageSource(&messages_);
         kernel_.AddTask(input_);
         weapons_->SetOrderKey(CPWeaponsSystem::kOrderKey);
@@ -87,7 +108,10 @@ protected:
 
     void TearDown() override {
         level_.reset();
+        // A pass ends the killed tasks and lets them go, so the physics
+        // service is gone before the next test looks for one.
         kernel_.KillAllTasks();
+        kernel_.RunPass();
         input_ = nullptr;
         drivers_ = nullptr;
         weapons_ = nullptr;
@@ -112,11 +136,21 @@ protected:
     }
 
     CPPlayer& Vehicle(size_t i) const { return static_cast<CPPlayer&>(*level_->Opponents.at(i)); }
+    static float Speed(const CPPlayer& vehicle) {
+        const plat::gfxx::D3DXVECTOR4 v = vehicle.GetCarVelocity();
+        return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    }
+    // The vehicle's local z in the world: (0, 0, 1) upright, z below 0 on
+    // its roof.
+    static D3DXVECTOR3 Up(const CPPlayer& vehicle) {
+        plat::gfxx::D3DXMATRIX turn;
+        plat::gfxx::D3DXMatrixRotationQuaternion(&turn, &vehicle.GetRotation());
+        return D3DXVECTOR3(turn._31, turn._32, turn._33);
+    }
 
     // The level sets the shadow matrix; the game starts inactive.
     const plat::gfxx::D3DXMATRIX savedShadow_ = ShadowMatrix;
     const uint8_t savedActive_ = g_AppActive;
-    const std::string weaponTable_;
     LogCapture log_;
     std::shared_ptr<plat::input::ScriptedInputBackend> keys_ = std::make_shared<plat::input::ScriptedInputBackend>();
     plat::win::ScriptedMessageSource messages_;
@@ -128,7 +162,8 @@ protected:
     // What the physics service made in Bullet, and freed.
     kit_test::BodyLog bodies_;
     CPRefPtr<CPPhysics> physics_{new CPPhysics([this] {
-        return std::make_unique<kit_test::RecordingDynamics>(&bodies_, std::make_unique<plat::physics::BulletDynamics>());
+        return std::make_unique<kit_test::RecordingDynamics>(&bodies_,
+                                                             std::make_unique<plat::physics::BulletDynamics>());
     })};
     CPRefPtr<AI_Task> drivers_{new AI_Task};
     CPRefPtr<CPWeaponsSystem> weapons_{new CPWeaponsSystem};

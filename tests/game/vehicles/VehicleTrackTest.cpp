@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "TrackFixture.h"
-#include "core/Settings.h"
 #include "game/vehicles/PCar.h"
-#include "platform/physics/RigidBody.h"
-#include "scene/BoundingBox.h"
 #include "scene/PLine.h"
 #include "scene/PPhysicData.h"
 #include "scene/SceneObjects.h"
@@ -24,11 +20,12 @@ namespace input = plat::input;
 
 constexpr float kPi = 3.14159265f;
 
-class VehicleTrackTest : public track_test::TrackTest {
+// The test track as the level tool writes it, with its vehicles.
+class VehicleTrackTest : public track_test::TrackFixture {
 protected:
-    static float Speed(const CPPlayer& vehicle) {
-        const plat::gfxx::D3DXVECTOR4 v = vehicle.GetCarVelocity();
-        return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    void SetUp() override {
+        WriteTrack(track_test::TrackLevel());
+        StartTrack();
     }
 
     // How far the point lies from a line of the race path, in the plane.
@@ -54,13 +51,6 @@ protected:
         const CPLine& line = NearestLine(p);
         const D3DXVECTOR3 along = line.GetSecondPoint() - line.GetFirstPoint();
         return along / std::hypot(along.x, along.y);
-    }
-    // The vehicle's local z in the world: (0, 0, 1) upright, z below 0 on
-    // its roof.
-    static D3DXVECTOR3 Up(const CPPlayer& vehicle) {
-        plat::gfxx::D3DXMATRIX turn;
-        plat::gfxx::D3DXMatrixRotationQuaternion(&turn, &vehicle.GetRotation());
-        return D3DXVECTOR3(turn._31, turn._32, turn._33);
     }
 };
 
