@@ -45,22 +45,10 @@ void SpawnFollowUp(const ParticleSpawnRecord& record) {
 // A particle of the record: it starts unturned, except debris, which takes
 // a random whole degree.
 QuadParticle MakeParticle(const ParticleSpawnRecord& record) {
-    QuadParticle particle;
-    particle.position = record.position;
-    particle.start = record.position;
-    particle.velocity = record.velocity;
-    particle.acceleration = record.acceleration;
-    particle.size = record.size;
-    particle.growth = record.growth;
-    particle.life = record.life;
-    particle.fade = record.fade;
-    particle.streak = record.streak;
+    QuadParticle particle(record);
     if (record.name == "derbis") {
         particle.angle = static_cast<float>(plat::Rand() % 360) * kDegree;
     }
-    particle.followUp = CopyFollowUp(record.followUp);
-    particle.callback = record.callback;
-    particle.callbackObject = record.callbackObject;
     return particle;
 }
 
@@ -145,7 +133,6 @@ bool CPParticlesManager::LoadFlames() {
 }
 
 void CPParticlesManager::Update() {
-    refusals_.EndPass();
     CPRender* const render = GetRender();
     const CPRefPtr<CPRenderBlock> block = render != nullptr ? render->GetRenderBlock() : nullptr;
     // Follow-ups spawned while a list updates may append definitions; the
@@ -162,15 +149,15 @@ void CPParticlesManager::Update() {
         }
         ++it;
     }
-    CountLiveParticles();
+    liveParticles_.Recount(CountLiveParticles());
 }
 
-void CPParticlesManager::CountLiveParticles() {
+int32_t CPParticlesManager::CountLiveParticles() const {
     size_t live = 0;
     for (const CPRefPtr<CPQuadList>& definition : active_) {
-        live += definition->GetParticles().size();
+        live += definition->GetParticleCount();
     }
-    liveParticles_ = static_cast<int32_t>(live);
+    return static_cast<int32_t>(live);
 }
 
 bool CPParticlesManager::SpawnParticle(const ParticleSpawnRecord& record) {
@@ -178,8 +165,7 @@ bool CPParticlesManager::SpawnParticle(const ParticleSpawnRecord& record) {
     if (found == definitions_.end()) {
         return false;
     }
-    if (liveParticles_ >= kMostLiveParticles) {
-        RefuseParticle(record.name);
+    if (!liveParticles_.Take(1, [&] { LogRefusal(record.name); })) {
         return false;
     }
     const CPRefPtr<CPQuadList>& definition = found->second;
@@ -187,17 +173,14 @@ bool CPParticlesManager::SpawnParticle(const ParticleSpawnRecord& record) {
         active_.push_back(definition);
     }
     definition->AddQuad(MakeParticle(record));
-    ++liveParticles_;
     return true;
 }
 
-void CPParticlesManager::RefuseParticle(const std::string& name) {
-    if (refusals_.Refuse()) {
-        LogMessage(GetLogStream(), 0,
-                   "Particle \"%s\" not spawned: %d particles live, the most there can be; further particles are "
-                   "refused while they are\n",
-                   ClipForLog(name).c_str(), kMostLiveParticles);
-    }
+void CPParticlesManager::LogRefusal(const std::string& name) const {
+    LogMessage(GetLogStream(), 0,
+               "Particle \"%s\" not spawned: %d particles live, the most there can be; particles are refused, "
+               "without further lines, until a quarter of them have died\n",
+               ClipForLog(name).c_str(), kMostLiveParticles);
 }
 
 void CPParticlesManager::ClearAll() {
@@ -205,8 +188,7 @@ void CPParticlesManager::ClearAll() {
         definition->Clear();
     }
     active_.clear();
-    liveParticles_ = 0;
-    refusals_.Reset();
+    liveParticles_.Clear();
 }
 
 CPRefPtr<CPParticleSystem> CPParticlesManager::CloneFlame(int32_t flameType) const {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/PTask.h"
-#include "core/RefusalEpisode.h"
+#include "core/Budgets.h"
+#include "core/LiveBudget.h"
 #include "scene/PParticleSystem.h"
 #include "scene/PQuadList.h"
 #include "scene/ParticleEmitterDef.h"
@@ -69,16 +70,15 @@ private:
     bool LoadEmitterDefinitions();
     bool LoadFlames();
     void AddDefinition(const QuadDefinitionLine& line, int32_t baseLayer, bool spots);
-    void CountLiveParticles();
-    void RefuseParticle(const std::string& name);
+    int32_t CountLiveParticles() const;
+    void LogRefusal(const std::string& name) const;
 
     std::vector<CPRefPtr<CPParticleSystem>> flames_;
     std::unordered_map<std::string, CPRefPtr<CPQuadList>> definitions_;
     std::list<CPRefPtr<CPQuadList>> active_;
     std::unordered_map<std::string, ParticleEmitterDef> emitters_;
     // Particles of the active definitions, counted anew each pass.
-    int32_t liveParticles_ = 0;
-    RefusalEpisode refusals_;
+    LiveBudget liveParticles_{kMostLiveParticles};
 };
 
 // The manager, from its construction to its destruction; null otherwise.

@@ -63,39 +63,66 @@ void CPQuadList::AddQuad(const QuadParticle& particle) {
 
 void CPQuadList::Clear() {
     particles_.clear();
+    dead_ = 0;
     hasParticles_ = false;
+}
+
+void CPQuadList::Bury(QuadParticle& particle) {
+    particle.dead = true;
+    particle.followUp.reset();
+    particle.callbackObject = nullptr;
+    ++dead_;
+}
+
+void CPQuadList::EndUpdate() {
+    if (dead_ > 0 && dead_ * 4 >= particles_.size()) {
+        CloseUp();
+    }
+    hasParticles_ = GetParticleCount() > 0;
+}
+
+void CPQuadList::CloseUp() {
+    std::erase_if(particles_, [](const QuadParticle& particle) { return particle.dead; });
+    dead_ = 0;
 }
 
 void CPQuadList::Update() {
     const float dt = DeltaTime;
     // Follow-ups may join this very list while it is walked; they are
     // appended, so the walk reaches them in this pass.
-    for (auto it = particles_.begin(); it != particles_.end();) {
-        QuadParticle& p = *it;
-        if (p.streak && NoZeroComponent(p.velocity)) {
-            p.lastDirection = p.velocity;
-        }
-        p.velocity += p.acceleration * dt;
-        p.position += p.velocity * dt;
-        p.size += p.growth * dt;
-        if (p.followUp && p.life * 0.5f < p.age) {
-            const std::unique_ptr<ParticleSpawnRecord> followUp = std::move(p.followUp);
-            followUp->position += p.position;
-            if (spawner_) {
-                spawner_(*followUp);
-            }
-        }
-        if (p.age > p.life) {
-            it = particles_.erase(it);
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        QuadParticle* p = &particles_[i];
+        if (p->dead) {
             continue;
         }
-        p.age += dt;
-        if (p.callback != nullptr) {
-            p.callback(p.callbackObject.Get(), p);
+        if (p->streak && NoZeroComponent(p->velocity)) {
+            p->lastDirection = p->velocity;
         }
-        ++it;
+        p->velocity += p->acceleration * dt;
+        p->position += p->velocity * dt;
+        p->size += p->growth * dt;
+        if (p->followUp && p->life * 0.5f < p->age) {
+            SpawnFollowUp(*p);
+            p = &particles_[i];
+        }
+        if (p->age > p->life) {
+            Bury(*p);
+            continue;
+        }
+        p->age += dt;
+        if (p->callback != nullptr) {
+            p->callback(p->callbackObject.Get(), *p);
+        }
     }
-    hasParticles_ = !particles_.empty();
+    EndUpdate();
+}
+
+void CPQuadList::SpawnFollowUp(QuadParticle& p) const {
+    const std::unique_ptr<ParticleSpawnRecord> followUp = std::move(p.followUp);
+    followUp->position += p.position;
+    if (spawner_) {
+        spawner_(*followUp);
+    }
 }
 
 void CPQuadList::EvaluateKeys(float t, uint32_t& colour, float& size) const {
@@ -137,6 +164,9 @@ void CPQuadList::SetFrameCoordinates(CPVertex* quad, int32_t frame) const {
 
 void CPQuadList::FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t) {
     for (QuadParticle& p : particles_) {
+        if (p.dead) {
+            continue;
+        }
         float half = p.growth * p.age + p.size;
         uint32_t colour = 0xFFFFFFFF;
         if (!keys_.empty()) {

@@ -1,5 +1,6 @@
 #include "scene/PQuadListEx.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/FrameValues.h"
@@ -60,18 +61,29 @@ void CPQuadListEx::Clear() {
 void CPQuadListEx::Update() {
     const CPPerspectiveCamera* const camera = CurrentCamera();
     const D3DXVECTOR3 target = camera == nullptr ? D3DXVECTOR3() : camera->GetTarget();
-    auto quad = quads_.begin();
-    for (auto it = particles_.begin(); it != particles_.end();) {
-        if (FarFrom(it->position, target) || it->age > it->life) {
-            it = particles_.erase(it);
-            quad = quads_.erase(quad);
+    for (QuadParticle& p : particles_) {
+        if (p.dead) {
             continue;
         }
-        it->age += DeltaTime;
-        ++it;
-        ++quad;
+        if (FarFrom(p.position, target) || p.age > p.life) {
+            Bury(p);
+            continue;
+        }
+        p.age += DeltaTime;
     }
-    hasParticles_ = !particles_.empty();
+    EndUpdate();
+}
+
+// The quads close up with their particles.
+void CPQuadListEx::CloseUp() {
+    size_t kept = 0;
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        if (!particles_[i].dead) {
+            quads_[kept++] = quads_[i];
+        }
+    }
+    quads_.resize(kept);
+    CPQuadList::CloseUp();
 }
 
 uint32_t CPQuadListEx::SpotColour(const QuadParticle& p) const {
@@ -86,20 +98,23 @@ uint32_t CPQuadListEx::SpotColour(const QuadParticle& p) const {
 }
 
 void CPQuadListEx::FillVertices(CPVertex* vertices, uint16_t* indices, uint16_t base, int32_t) {
-    auto quad = quads_.begin();
-    for (const QuadParticle& p : particles_) {
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        const QuadParticle& p = particles_[i];
+        if (p.dead) {
+            continue;
+        }
+        Quad& quad = quads_[i];
         const uint32_t colour = SpotColour(p);
-        for (CPVertex& vertex : *quad) {
+        for (CPVertex& vertex : quad) {
             vertex.diffuse = colour;
         }
         if (HasAtlas()) {
-            SetFrameCoordinates(quad->data(), FrameAt(p));
+            SetFrameCoordinates(quad.data(), FrameAt(p));
         }
-        std::copy(quad->begin(), quad->end(), vertices);
+        std::copy(quad.begin(), quad.end(), vertices);
         WriteQuadIndices(indices, base, kSpotOrder);
         vertices += 4;
         indices += 6;
         base = static_cast<uint16_t>(base + 4);
-        ++quad;
     }
 }

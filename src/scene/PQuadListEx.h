@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <list>
+#include <vector>
 
 #include "scene/PQuadList.h"
 
@@ -20,6 +20,9 @@ public:
     void AddQuad(const QuadParticle& particle) override;
     void Clear() override;
 
+protected:
+    void CloseUp() override;
+
 private:
     using Quad = std::array<CPVertex, 4>;
 
@@ -27,5 +30,5 @@ private:
     uint32_t SpotColour(const QuadParticle& particle) const;
 
     // One quad per particle, in the order of the particles.
-    std::list<Quad> quads_;
+    std::vector<Quad> quads_;
 };

@@ -1,25 +1,31 @@
 #include "scene/QuadParticle.h"
 
-QuadParticle::QuadParticle(const QuadParticle& other) { *this = other; }
+QuadParticle::QuadParticle(const ParticleSpawnRecord& record)
+    : followUp(CopyFollowUp(record.followUp)), callback(record.callback), callbackObject(record.callbackObject) {
+    position = record.position;
+    start = record.position;
+    velocity = record.velocity;
+    acceleration = record.acceleration;
+    size = record.size;
+    growth = record.growth;
+    life = record.life;
+    fade = record.fade;
+    streak = record.streak;
+}
+
+QuadParticle::QuadParticle(const QuadParticle& other) : QuadParticleState(other) {
+    lastDirection = plat::gfxx::D3DXVECTOR3();
+    followUp = CopyFollowUp(other.followUp);
+    callback = other.callback;
+    callbackObject = other.callbackObject;
+}
 
 QuadParticle& QuadParticle::operator=(const QuadParticle& other) {
     if (this == &other) {
         return *this;
     }
-    position = other.position;
-    start = other.start;
-    previous = other.previous;
-    velocity = other.velocity;
+    QuadParticleState::operator=(other);
     lastDirection = plat::gfxx::D3DXVECTOR3();
-    acceleration = other.acceleration;
-    growth = other.growth;
-    size = other.size;
-    age = other.age;
-    life = other.life;
-    fade = other.fade;
-    frameRate = other.frameRate;
-    angle = other.angle;
-    streak = other.streak;
     followUp = CopyFollowUp(other.followUp);
     callback = other.callback;
     callbackObject = other.callbackObject;

@@ -4,14 +4,9 @@
 
 #include "scene/ParticleSpawnRecord.h"
 
-// One living particle of a quad list. A copy starts with no last flight
-// direction and its own copy of the follow-up chain.
-struct QuadParticle {
-    QuadParticle() = default;
-    QuadParticle(const QuadParticle& other);
-    QuadParticle& operator=(const QuadParticle& other);
-    ~QuadParticle() = default;
-
+// The plain values of a particle: where it is, how it moves, how it looks
+// and how long it lives. Copied as one block.
+struct QuadParticleState {
     plat::gfxx::D3DXVECTOR3 position;
     // Where it was spawned.
     plat::gfxx::D3DXVECTOR3 start;
@@ -31,6 +26,23 @@ struct QuadParticle {
     float frameRate = 0.0f;
     float angle = 0.0f;
     bool streak = false;
+    // Set by its list when it dies; it is then skipped until dropped.
+    bool dead = false;
+};
+
+// One particle of a quad list. A copy starts with no last flight direction
+// and its own copy of the follow-up chain; a move, as the list closes up
+// over the dead or grows, keeps everything.
+struct QuadParticle : QuadParticleState {
+    QuadParticle() = default;
+    // Newborn, where and as the record asks, unturned.
+    explicit QuadParticle(const ParticleSpawnRecord& record);
+    QuadParticle(const QuadParticle& other);
+    QuadParticle& operator=(const QuadParticle& other);
+    QuadParticle(QuadParticle&& other) noexcept = default;
+    QuadParticle& operator=(QuadParticle&& other) noexcept = default;
+    ~QuadParticle() = default;
+
     std::unique_ptr<ParticleSpawnRecord> followUp;
     ParticleCallback callback = nullptr;
     CPRefPtr<CPRefObject> callbackObject;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "scene/PQuadList.h"
 #include "support/ScratchFolder.h"
 
 namespace scene_test {
@@ -26,5 +28,12 @@ struct ParticleFiles {
         }
     }
 };
+
+// Copies of the living particles of a list, in the order they were added.
+inline std::vector<QuadParticle> Living(const CPQuadList& list) {
+    std::vector<QuadParticle> living;
+    list.ForEachParticle([&](const QuadParticle& particle) { living.push_back(particle); });
+    return living;
+}
 
 }  // namespace scene_test

@@ -60,8 +60,8 @@ protected:
         system.Update();
     }
 
-    const std::list<QuadParticle>& Particles(const char* name) const {
-        return manager_->FindDefinition(name)->GetParticles();
+    std::vector<QuadParticle> Particles(const char* name) const {
+        return scene_test::Living(*manager_->FindDefinition(name));
     }
 
     ScratchFolder folder_;
@@ -181,7 +181,7 @@ TEST_F(ParticleSystemTest, EmittersChainIntoOneSpawn) {
     Pass(*system, 0.6f);
     ASSERT_EQ(Particles("spark").size(), 1u);
     EXPECT_TRUE(Particles("smoke").empty()) << "the rest wait for half a life";
-    const QuadParticle& head = Particles("spark").front();
+    const QuadParticle head = Particles("spark").front();
     ASSERT_TRUE(head.followUp);
     EXPECT_EQ(head.followUp->name, "smoke");
     ASSERT_TRUE(head.followUp->followUp);
@@ -214,7 +214,7 @@ TEST_F(ParticleSystemTest, ParticlesAppearInTheBoxAroundTheOwner) {
     const CPRefPtr<CPParticleSystem> held = System({"a", "b"}, owner.Get());
     Pass(*held, 0.6f);
     ASSERT_EQ(Particles("spark").size(), 1u);
-    const QuadParticle& p = Particles("spark").front();
+    const QuadParticle p = Particles("spark").front();
     EXPECT_NEAR(p.position.x, 10.0f, 1.0f);
     EXPECT_NEAR(p.position.y, 20.0f, 2.0f);
     EXPECT_NEAR(p.position.z, 30.0f, 3.0f);

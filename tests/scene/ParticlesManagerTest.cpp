@@ -246,8 +246,8 @@ TEST_F(ParticlesManagerTest, SpawningByNameCopiesTheRecord) {
     ASSERT_EQ(Active().size(), 1u) << "two spawns, one entry";
     const CPRefPtr<CPQuadList> spark = manager_->FindDefinition("spark");
     EXPECT_EQ(Active()[0], spark);
-    ASSERT_EQ(spark->GetParticles().size(), 2u);
-    const QuadParticle& p = spark->GetParticles().front();
+    ASSERT_EQ(spark->GetParticleCount(), 2u);
+    const QuadParticle p = scene_test::Living(*spark).front();
     EXPECT_EQ(p.position, D3DXVECTOR3(1, 2, 3));
     EXPECT_EQ(p.start, D3DXVECTOR3(1, 2, 3));
     EXPECT_EQ(p.velocity, D3DXVECTOR3(0, 1, 0));
@@ -275,7 +275,7 @@ TEST_F(ParticlesManagerTest, DebrisTurnsByWholeDegrees) {
         manager_->SpawnParticle(Record("derbis"));
     }
     int turned = 0;
-    for (const QuadParticle& p : manager_->FindDefinition("derbis")->GetParticles()) {
+    for (const QuadParticle& p : scene_test::Living(*manager_->FindDefinition("derbis"))) {
         const float degrees = p.angle / 0.017453292f;
         EXPECT_NEAR(degrees, std::round(degrees), 1e-3f);
         EXPECT_GE(p.angle, 0.0f);
@@ -316,11 +316,11 @@ TEST_F(ParticlesManagerTest, AFollowUpJoinsTheActiveListAndMovesInTheSamePass) {
     ASSERT_EQ(Active().size(), 2u);
     const CPRefPtr<CPQuadList> smoke = manager_->FindDefinition("smoke");
     EXPECT_EQ(Active()[1], smoke);
-    ASSERT_EQ(smoke->GetParticles().size(), 1u);
-    const QuadParticle& p = smoke->GetParticles().front();
+    ASSERT_EQ(smoke->GetParticleCount(), 1u);
+    const QuadParticle p = scene_test::Living(*smoke).front();
     EXPECT_EQ(p.position, D3DXVECTOR3(5, 1, 0.5f)) << "at the offset, moved in the pass it joined";
     EXPECT_EQ(p.age, 0.25f);
-    EXPECT_FALSE(smoke->GetParticles().front().followUp);
+    EXPECT_FALSE(p.followUp);
 }
 
 TEST_F(ParticlesManagerTest, ClearAllLeavesNothingDrawn) {

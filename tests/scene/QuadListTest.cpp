@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "CameraScene.h"
+#include "ParticleData.h"
 #include "scene/PQuadList.h"
 #include "scene/PQuadListEx.h"
 
@@ -178,13 +180,29 @@ TEST_F(QuadListTest, AFollowUpIntoTheSameListMovesInTheSamePass) {
     particle.age = 0.6f;
     list->AddQuad(particle);
     Pass(*list, 0.5f);
-    ASSERT_EQ(list->GetParticles().size(), 2u);
-    const QuadParticle& next = list->GetParticles().back();
+    ASSERT_EQ(list->GetParticleCount(), 2u);
+    const QuadParticle next = scene_test::Living(*list).back();
     EXPECT_EQ(next.position, D3DXVECTOR3(5, 0, 0.5f));
     EXPECT_EQ(next.age, 0.5f);
 }
 
-TEST_F(QuadListTest, AStreakWithoutSpeedKeepsItsLastLength) {
+// The streak is the last particle drawn; it lies alone, behind a particle
+// that dies so that the list closes up over it, or before enough new ones to
+// make the list grow.
+struct StreakCase {
+    std::string name;
+    int dyingBefore;
+    int addedAfter;
+};
+
+void PrintTo(const StreakCase& c, std::ostream* out) { *out << c.name; }
+
+class StreakTest : public QuadListTest, public ::testing::WithParamInterface<StreakCase> {};
+
+TEST_P(StreakTest, AStreakWithoutSpeedKeepsItsLastLength) {
+    for (int i = 0; i < GetParam().dyingBefore; ++i) {
+        list->AddQuad(Particle(D3DXVECTOR3(), 0.1f));
+    }
     QuadParticle particle = Particle(D3DXVECTOR3(), 10.0f);
     particle.streak = true;
     particle.velocity = D3DXVECTOR3(2, 2, 2);
@@ -193,16 +211,72 @@ TEST_F(QuadListTest, AStreakWithoutSpeedKeepsItsLastLength) {
     LookFrom(D3DXVECTOR3(0, -20, 0), D3DXVECTOR3());
     Pass(*list, 0.5f);  // flies at (1, 1, 1)
     Pass(*list, 0.5f);  // comes to rest
-    ASSERT_EQ(list->GetParticles().front().velocity, D3DXVECTOR3());
-    const std::vector<CPVertex> v = Draw(*list);
+    ASSERT_EQ(list->GetParticleCount(), 1u);
+    ASSERT_EQ(scene_test::Living(*list).front().velocity, D3DXVECTOR3());
+    for (int i = 0; i < GetParam().addedAfter; ++i) {
+        list->AddQuad(Particle(D3DXVECTOR3(), 10.0f));
+    }
+    const std::vector<CPVertex> drawn = Draw(*list);
+    const CPVertex* const v = drawn.data();
     const D3DXVECTOR3 tail = (D3DXVECTOR3(v[0].x, v[0].y, v[0].z) + D3DXVECTOR3(v[1].x, v[1].y, v[1].z)) * 0.5f;
     const D3DXVECTOR3 head = (D3DXVECTOR3(v[2].x, v[2].y, v[2].z) + D3DXVECTOR3(v[3].x, v[3].y, v[3].z)) * 0.5f;
     const D3DXVECTOR3 length = head - tail;
     EXPECT_NEAR(plat::gfxx::D3DXVec3Length(&length), 5.0f * 0.5f * std::sqrt(3.0f), 1e-4f)
         << "5 x half size x the last speed";
     EXPECT_NEAR(length.x, length.z, 1e-5f) << "along the flight";
-    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.begin() + 6), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
 }
+
+INSTANTIATE_TEST_SUITE_P(QuadList, StreakTest,
+                         ::testing::Values(StreakCase{"Alone", 0, 0}, StreakCase{"AfterTheDeadCloseUp", 1, 0},
+                                           StreakCase{"BeforeTheListGrows", 0, 100}),
+                         [](const ::testing::TestParamInfo<StreakCase>& info) { return info.param.name; });
+
+// What is left is drawn in the order it was added, with what came after,
+// whether the few that left still hold their places or the many that left
+// have been closed up over. A particle leaves by dying, a spot by lying far
+// from where the camera looks.
+struct OrderCase {
+    std::string name;
+    bool spots;
+    int count;
+    std::vector<int> leaving;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
+
+class DrawOrderTest : public QuadListTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(DrawOrderTest, WhatIsLeftKeepsItsOrder) {
+    const OrderCase& c = GetParam();
+    const CPRefPtr<CPQuadList> drawn = c.spots ? CPRefPtr<CPQuadList>(new CPQuadListEx) : list;
+    std::vector<float> expected;
+    for (int i = 0; i < c.count; ++i) {
+        const bool leaves = std::find(c.leaving.begin(), c.leaving.end(), i) != c.leaving.end();
+        const float y = leaves && c.spots ? 25.0f : 0.0f;
+        drawn->AddQuad(Particle(D3DXVECTOR3(static_cast<float>(i), y, 0), leaves && !c.spots ? 0.1f : 1.0f));
+        if (!leaves) {
+            expected.push_back(static_cast<float>(i));
+        }
+    }
+    Pass(*drawn, 0.5f);
+    Pass(*drawn, 0.0f);
+    drawn->AddQuad(Particle(D3DXVECTOR3(static_cast<float>(c.count), 0, 0), 1.0f));
+    expected.push_back(static_cast<float>(c.count));
+    const std::vector<CPVertex> vertices = Draw(*drawn);
+    std::vector<float> centres;
+    for (size_t quad = 0; quad < vertices.size(); quad += 4) {
+        centres.push_back((vertices[quad].x + vertices[quad + 2].x) * 0.5f);
+    }
+    EXPECT_EQ(centres, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuadList, DrawOrderTest,
+                         ::testing::Values(OrderCase{"ParticlesAfterOneOfTenDied", false, 10, {3}},
+                                           OrderCase{"ParticlesAfterTwoOfFiveDied", false, 5, {1, 3}},
+                                           OrderCase{"SpotsAfterOneOfTenWent", true, 10, {3}},
+                                           OrderCase{"SpotsAfterTwoOfFiveWent", true, 5, {1, 3}}),
+                         [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 TEST_F(QuadListTest, ClearDropsEveryParticle) {
     list->AddQuad(Particle(D3DXVECTOR3(), 1.0f));
@@ -224,8 +298,8 @@ TEST_F(SpotTest, SpotsFarFromTheCamerasTargetGo) {
     spots->AddQuad(Particle(D3DXVECTOR3(20, -20, 0), 10.0f));
     spots->AddQuad(Particle(D3DXVECTOR3(0, -20.5f, 0), 10.0f));
     Pass(*spots, 0.1f);
-    ASSERT_EQ(spots->GetParticles().size(), 1u);
-    EXPECT_EQ(spots->GetParticles().front().position, D3DXVECTOR3(20, -20, 0));
+    ASSERT_EQ(spots->GetParticleCount(), 1u);
+    EXPECT_EQ(scene_test::Living(*spots).front().position, D3DXVECTOR3(20, -20, 0));
     const std::vector<CPVertex> vertices = Draw(*spots);
     EXPECT_NEAR(vertices[0].x, 19.5f, 1e-5f) << "its own quad stayed with it";
 }
@@ -253,7 +327,7 @@ TEST_F(SpotTest, AFadingSpotGreysOutInTheLastPartOfItsLife) {
     } steps[] = {{5.0f, 0xFFFFFFFF}, {1.0f, 0xFFFFFFFF}, {0.1f, 0xF9F9F9F9}, {0.9f, 0xC0C0C0C0}, {3.5f, 0}};
     for (const auto& s : steps) {
         Pass(*spots, s.step);
-        EXPECT_EQ(Draw(*spots)[0].diffuse, s.colour) << spots->GetParticles().front().age;
+        EXPECT_EQ(Draw(*spots)[0].diffuse, s.colour) << scene_test::Living(*spots).front().age;
     }
 }
 

@@ -182,12 +182,13 @@ void CPWeaponsSystem::Fire(const std::string& weapon, const plat::gfxx::D3DXVECT
     }
     if (fireDepth_ == 0) {
         launchesThisFire_ = 0;
-        refusalLogged_ = false;
+        firing_ = weapon;
     }
     // The shot launched is the last of the list or a clone of it, so it
-    // carries as many objects.
+    // carries as many objects. They count from the launch on, so the fires
+    // the launch makes see them.
     const int32_t objects = ObjectsIn(*shots.back());
-    if (!WithinLaunchCaps(weapon) || !WithinLiveBudget(weapon, objects)) {
+    if (!WithinLaunchCaps(weapon) || !liveObjects_.Take(objects, [&] { LogLiveRefusal(weapon); })) {
         return;
     }
     ++launchesThisFire_;
@@ -200,43 +201,33 @@ void CPWeaponsSystem::Fire(const std::string& weapon, const plat::gfxx::D3DXVECT
         shots.pop_back();
     }
     ++fireDepth_;
-    launchingObjects_ += objects;
     shot->Launch(position, direction, damageOverride, std::move(owner));
-    launchingObjects_ -= objects;
     --fireDepth_;
     live_.push_back(shot);
-    liveObjects_ += objects;
 }
 
 bool CPWeaponsSystem::WithinLaunchCaps(const std::string& weapon) {
     if (fireDepth_ < kMostFireDepth && launchesThisFire_ < kMostLaunchesPerFire) {
         return true;
     }
-    if (!refusalLogged_) {
-        LogMessage(GetLogStream(), 0, "Weapon \"%s\" not fired: its launch fired %d deep or %d shots\n",
-                   ClipForLog(weapon).c_str(), kMostFireDepth, kMostLaunchesPerFire);
-        refusalLogged_ = true;
+    if (cappedWeapons_.insert(firing_).second) {
+        LogMessage(GetLogStream(), 0,
+                   "Weapon \"%s\" not fired: a fire of \"%s\" went %d deep or made %d launches; the launches past "
+                   "these are refused, in this and later fires of \"%s\", without further lines\n",
+                   ClipForLog(weapon).c_str(), ClipForLog(firing_).c_str(), kMostFireDepth, kMostLaunchesPerFire,
+                   ClipForLog(firing_).c_str());
     }
     return false;
 }
 
-// Shots still launching count: they join the live list once their launch,
-// and the fires it makes, are done.
-bool CPWeaponsSystem::WithinLiveBudget(const std::string& weapon, int32_t objects) {
-    if (liveObjects_ + launchingObjects_ + objects <= kMostLiveShotObjects) {
-        return true;
-    }
-    if (liveRefusals_.Refuse()) {
-        LogMessage(GetLogStream(), 0,
-                   "Weapon \"%s\" not fired: the live shots carry %d objects, the most there can be; further fires "
-                   "are refused while they do\n",
-                   ClipForLog(weapon).c_str(), kMostLiveShotObjects);
-    }
-    return false;
+void CPWeaponsSystem::LogLiveRefusal(const std::string& weapon) const {
+    LogMessage(GetLogStream(), 0,
+               "Weapon \"%s\" not fired: the live shots carry %d objects, the most there can be; fires are "
+               "refused, without further lines, until a quarter of the room is free again\n",
+               ClipForLog(weapon).c_str(), kMostLiveShotObjects);
 }
 
 void CPWeaponsSystem::Update() {
-    liveRefusals_.EndPass();
     const CPRender* const render = GetRender();
     const CPRefPtr<CPRenderBlock> block = render != nullptr ? render->GetRenderBlock() : nullptr;
     // Shots fired during the walk join its end and run in this pass.
@@ -254,7 +245,7 @@ void CPWeaponsSystem::Update() {
         weapons_[shot->GetWeaponName()].push_back(shot);
         it = live_.erase(it);
     }
-    liveObjects_ = objects;
+    liveObjects_.Recount(objects);
 }
 
 void CPWeaponsSystem::ClearShots() {
@@ -262,8 +253,8 @@ void CPWeaponsSystem::ClearShots() {
         shot->Drop();
     }
     live_.clear();
-    liveObjects_ = 0;
-    liveRefusals_.Reset();
+    liveObjects_.Clear();
+    cappedWeapons_.clear();
 }
 
 CPRefPtr<CPGameObject> CPWeaponsSystem::LoadModel(const std::string& name, int32_t layer) const {

@@ -4,11 +4,13 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/PRefPtr.h"
 #include "core/PTask.h"
-#include "core/RefusalEpisode.h"
+#include "core/Budgets.h"
+#include "core/LiveBudget.h"
 #include "game/weapons/PShot.h"
 #include "platform/gfxx/Math.h"
 
@@ -69,12 +71,11 @@ private:
     // without end: its prototypes are dropped, with a log line.
     void RefuseCycles();
     bool LeadsBackTo(const std::string& weapon) const;
-    // False, with a log line, for a fire nested too deep or one launch too
-    // many of one fire (logged once a fire).
+    // False for a fire nested too deep or one launch too many of one fire;
+    // the first such refusal in a fire of a weapon logs a line, once a
+    // level for that weapon.
     bool WithinLaunchCaps(const std::string& weapon);
-    // False, with a log line once an episode, when the objects of the shot
-    // would take the live shots past their budget.
-    bool WithinLiveBudget(const std::string& weapon, int32_t objects);
+    void LogLiveRefusal(const std::string& weapon) const;
 
     std::list<CPRefPtr<CPShot>> live_;
     std::unordered_map<std::string, std::vector<CPRefPtr<CPShot>>> weapons_;
@@ -82,12 +83,13 @@ private:
     ModelLoader* models_ = nullptr;
     int32_t fireDepth_ = 0;
     int32_t launchesThisFire_ = 0;
-    bool refusalLogged_ = false;
-    // Objects of the live shots, counted anew each pass, and of the shots
-    // being launched.
-    int32_t liveObjects_ = 0;
-    int32_t launchingObjects_ = 0;
-    RefusalEpisode liveRefusals_;
+    // The weapon whose fire is under way, and those whose fires went past
+    // the launch caps since the level started.
+    std::string firing_;
+    std::unordered_set<std::string> cappedWeapons_;
+    // Objects of the live shots and of those being launched, counted anew
+    // each pass.
+    LiveBudget liveObjects_{kMostLiveShotObjects};
 };
 
 // The weapons system, from its construction to its destruction; null

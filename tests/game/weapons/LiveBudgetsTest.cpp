@@ -1,7 +1,8 @@
 // Counts that multiply: debris fanning out into bursts, bursts fired pass
 // after pass, particles that live a day, shots that never end. What lives at
-// once stops at the particle manager's and the weapons system's budgets, and
-// a refusal episode leaves one log line however many passes it lasts.
+// once stops at the particle manager's and the weapons system's budgets, what
+// ends gives its room back, and a refusal episode leaves one log line however
+// many passes it lasts.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -59,7 +60,7 @@ protected:
     size_t LiveParticles() const {
         size_t live = 0;
         for (const char* name : {"spark", "puff", "fire", "smoke", "scorch", "blood"}) {
-            live += Particles(name).size();
+            live += particles_->FindDefinition(name)->GetParticleCount();
         }
         return live;
     }
@@ -162,6 +163,96 @@ TEST_F(LiveBudgetTest, ShotsCountWithTheObjectsTheyCarry) {
     EXPECT_LE(objects, static_cast<size_t>(kMostLiveShotObjects));
     EXPECT_GT(objects + 100, static_cast<size_t>(kMostLiveShotObjects)) << "filled to within a shot";
     EXPECT_EQ(CountLines(log, "not fired: the live shots"), 1u);
+}
+
+// A budget held full, the room that ends taken again by a gun firing every
+// fifth pass: one line for the whole stretch, and the gun still fires into
+// the room its own shots or sparks leave as they end.
+struct HeldFullCase {
+    std::string name;
+    std::string table;
+    // Fired in the first pass, before the gun, to fill most of the budget.
+    std::string filler;
+    int fillerFires;
+    std::string gun;
+    int gunFires;
+    bool particles;
+};
+
+void PrintTo(const HeldFullCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldFullTest : public LiveBudgetTest, public ::testing::WithParamInterface<HeldFullCase> {
+protected:
+    size_t Live(const HeldFullCase& c) const {
+        return c.particles ? LiveParticles() : weapons_->GetLiveShots().size();
+    }
+};
+
+TEST_P(HeldFullTest, OneLineWhileAGunFiresEveryFifthPass) {
+    const HeldFullCase& c = GetParam();
+    ASSERT_TRUE(Load(c.table));
+    LogCapture log;
+    for (int i = 0; i < c.fillerFires; ++i) {
+        Fire(c.filler, D3DXVECTOR3(), D3DXVECTOR3(1, 0, 0));
+    }
+    for (int pass = 0; pass < 180; ++pass) {
+        GamePass(c.gun, pass % 5 == 0 ? c.gunFires : 0);
+    }
+    for (int i = 0; i < c.gunFires; ++i) {
+        Fire(c.gun, D3DXVECTOR3(), D3DXVECTOR3(1, 0, 0));
+    }
+    EXPECT_EQ(Live(c), static_cast<size_t>(c.particles ? kMostLiveParticles : kMostLiveShotObjects))
+        << "the gun fills the room that ended";
+    EXPECT_EQ(CountLines(log, c.particles ? "not spawned" : "not fired: the live shots"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budgets, HeldFullTest,
+    ::testing::Values(HeldFullCase{"ParticlesOfADayAndSparksOfHalfASecond",
+                                   "day sparks puff;10000;0.1;10;30;1;86400;none\n"
+                                   "gun sparks spark;10000;0.1;10;30;1;0.5;none\n",
+                                   "day", 19, "gun", 1, true},
+                      HeldFullCase{"ShotsThatStayAndShotsOfOnePass",
+                                   "chip simple bullet.rdf;player;0;0;x;none\n"
+                                   "gun sparks spark;0;0.1;10;0;1;0.5;none\n",
+                                   "chip", 8000, "gun", 500, false}),
+    [](const ::testing::TestParamInfo<HeldFullCase>& info) { return info.param.name; });
+
+// Bare shots that end in the pass after their fire, a thousand a pass: far
+// more are fired over ten passes than may live at once, and every one flies.
+TEST_F(LiveBudgetTest, ShotsThatEndGiveTheirRoomBack) {
+    ASSERT_TRUE(Load("pop sparks spark;0;0.1;10;0;1;0.5;none\n"));
+    LogCapture log;
+    for (int pass = 0; pass < 10; ++pass) {
+        for (int i = 0; i < 1000; ++i) {
+            Fire("pop");
+        }
+        ASSERT_EQ(weapons_->GetLiveShots().size(), 1000u) << "in pass " << pass;
+        Pass(1.0f / 60.0f);
+    }
+    EXPECT_EQ(CountLines(log, "not fired"), 0u);
+}
+
+// Two weapons whose fires fan out past the launch caps, fired in turn every
+// pass for three seconds: each is named once. The explosions end in two
+// passes, so the live shots never fill their budget.
+TEST_F(LiveBudgetTest, LaunchCapsNameEachWeaponOnce) {
+    std::string table = Explosion("left", "boom1,boom1,boom1,boom1") + Explosion("right", "boom1,boom1,boom1,boom1");
+    for (int i = 1; i < 6; ++i) {
+        const std::string next = "boom" + std::to_string(i + 1);
+        table += Explosion("boom" + std::to_string(i), next + "," + next + "," + next + "," + next);
+    }
+    ASSERT_TRUE(Load(table));
+    LogCapture log;
+    for (int pass = 0; pass < 180; ++pass) {
+        Fire(pass % 2 == 0 ? "left" : "right");
+        Pass(2.0f);
+        ASSERT_EQ(weapons_->GetLiveShots().size(), static_cast<size_t>(kMostLaunchesPerFire)) << "in pass " << pass;
+    }
+    ASSERT_EQ(CountLines(log, "the live shots"), 0u);
+    EXPECT_EQ(CountLines(log, "not fired"), 2u);
+    EXPECT_EQ(CountLines(log, "\"left\""), 1u);
+    EXPECT_EQ(CountLines(log, "\"right\""), 1u);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "scene/PPhysicData.h"
 #include "scene/PPhysics.h"
 #include "scene/PRenderObject.h"
+#include "scene/ParticleData.h"
 #include "scene/SceneObjects.h"
 #include "script/PScriptManager.h"
 #include "support/WaveBytes.h"
@@ -209,9 +210,7 @@ protected:
     // The living particles of a definition.
     std::vector<QuadParticle> Particles(const std::string& name) const {
         const CPRefPtr<CPQuadList> definition = particles_->FindDefinition(name);
-        return definition ? std::vector<QuadParticle>(definition->GetParticles().begin(),
-                                                      definition->GetParticles().end())
-                          : std::vector<QuadParticle>();
+        return definition ? scene_test::Living(*definition) : std::vector<QuadParticle>();
     }
 
     // The live shots, as the class under test.
