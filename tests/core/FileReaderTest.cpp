@@ -182,7 +182,7 @@ TEST_F(FileTest, WriterReportsFailuresAndKeepsTheOldFile) {
     LogCapture log;
     EXPECT_EQ(CPFileWriter("taken").Save(), E_FAIL);
     EXPECT_TRUE(fs::is_directory("taken"));
-    EXPECT_TRUE(log.Contains("Cannot save file taken: cannot replace"));
+    EXPECT_TRUE(log.Contains("Cannot save file taken: it is not a plain file"));
     EXPECT_EQ(CPFileWriter("..\\escape.txt").Save(), E_FAIL);
     EXPECT_EQ(CPFileWriter(std::string("taken.txt\0.bak", 14)).Save(), E_FAIL);
     EXPECT_FALSE(fs::exists("taken.txt"));
