@@ -9,6 +9,9 @@
 //                            .anm of 20,000 keys (1 MB)
 //   SpriteLinesInDetails     one model load of 20 levels of detail naming a
 //                            description of 3,300 sprite lines
+//   SkyOfSpelledLayers       the shipped sky naming its clear layer in 1,000
+//                            spellings, the layer 20,000 clouds whose cloud
+//                            file is missing
 // Each load must end within the level's budgets, or be refused with a log
 // line, in seconds: a load slower than kMostSecondsPerLoad fails the run.
 // Run each case alone under /usr/bin/time for its peak memory. Run from the
@@ -57,7 +60,7 @@ std::string Repeated(const std::string& line, int times) {
 }
 
 // A game folder of its own: the shipped data linked entry by entry, with
-// real folders for meshes, levels, animations and descriptions, so a case
+// real folders for meshes, levels, clouds, animations and descriptions, so a case
 // adds its files beside the shipped ones. The working folder while it lives.
 class HostileFolder {
 public:
@@ -65,7 +68,7 @@ public:
         fs::remove_all(folder_);
         for (const fs::directory_entry& entry : fs::directory_iterator(root_ / "data")) {
             const std::string name = entry.path().filename().string();
-            if (name == "meshes" || name == "levels") {
+            if (name == "meshes" || name == "levels" || name == "clouds") {
                 for (const fs::directory_entry& file : fs::directory_iterator(entry.path())) {
                     fs::create_directories(folder_ / "data" / name);
                     fs::create_symlink(file.path(), folder_ / "data" / name / file.path().filename());
@@ -133,6 +136,7 @@ public:
 
     bool Ready() const { return ready_; }
     CPMeshLibrary& Library() { return library_; }
+    CPRender& Render() { return *render_; }
 
 private:
     plat::gfx::Recording recording_;
@@ -230,10 +234,41 @@ void SpriteLinesInDetails(benchmark::State& state) {
     TimeLoads(state, [](LoadServices& services) { services.Library().LoadModel("top.rdf", 0); });
 }
 
+// The shipped sky file with its layer lines replaced by spellings of clear.txt.
+std::string SkyNamingClearLayer(int spellings) {
+    std::ifstream in("data/clouds/skyscape1.txt", std::ios::binary);
+    std::string sky;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("cloudlayers ", 0) == 0) {
+            sky += "cloudlayers " + std::to_string(spellings) + "\n";
+        } else if (line.rfind("layer ", 0) != 0) {
+            sky += line + "\n";
+        }
+    }
+    const std::string names[] = {"clear.txt", "CLEar.TXT", "./cleAr.TXT", ".\\Clear.txt"};
+    for (int i = 0; i < spellings; ++i) {
+        sky += "layer " + names[i % 4] + "\n";
+    }
+    return sky;
+}
+
+void SkyOfSpelledLayers(benchmark::State& state) {
+    const HostileFolder folder;
+    constexpr int kClouds = 20000;
+    folder.Write("clouds/clear.txt", "offset 0 0 250\nvalue 1\nvalue 0\nvalues 0 0 0\nvalue 0\nclouds " +
+                                         std::to_string(kClouds) + "\n" +
+                                         Repeated("cloud missing.txt\nposition 1 2 3\nscale 1\nrotation 0\nvalue 1\n",
+                                                  kClouds));
+    folder.Write("clouds/skyscape1.txt", SkyNamingClearLayer(1000));
+    TimeLoads(state, [](LoadServices& services) { services.Render().LoadSky(1); });
+}
+
 BENCHMARK(RecordsNamingOneFanOut)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordsNamingOneDeepDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PartAnimationEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SpriteLinesInDetails)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SkyOfSpelledLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,9 +23,10 @@
 
 namespace {
 
-// The scan that keeps deep texts from the parser never bounds it too low.
+// The scan that keeps deep texts from the parser never bounds it too low,
+// on the text the loader gives the parser.
 void CheckNestingBound(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = DescriptionParserText(data, static_cast<uint32_t>(size));
     const int32_t bound = XmlNestingBound(text);
     if (bound <= kMostDescriptionNestingLevels) {
         TiXmlDocument parsed;

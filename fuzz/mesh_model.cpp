@@ -4,11 +4,13 @@
 // first zero byte and then the mesh file, written under every name the
 // description's mesh entry gives (a plain, solid or animated node layout
 // by its name and entry). The description is also written under every
-// name its "lod" records give, so levels of detail fan out and name each
-// other. The same mesh bytes are also read as a part-animation file. No
+// name its "lod" records give, without that record and those before it, so
+// levels of detail nest as deep as there are records, fan out and name
+// each other. The same mesh bytes are also read as a part-animation file. No
 // crash, no hang, memory bounded by the files; every body's mass is one
 // the physics carries.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,9 +31,12 @@ namespace {
 
 RecordingRenderer* g_Renderer = nullptr;
 
-// Only names inside the meshes folder are written.
+// Only names inside the meshes folder are written, and never the input's
+// own in any case.
 bool IsPlainName(const std::string& name) {
-    return !name.empty() && name.size() < 128 && name != "." && name != ".." && name != "fuzz.rdf" &&
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return !name.empty() && name.size() < 128 && name != "." && name != ".." && lower != "fuzz.rdf" &&
            name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
@@ -64,17 +69,52 @@ bool MassesCarried(const CPGameObject& object) {
                        [](const CPRefPtr<CPGameObject>& child) { return MassesCarried(*child); });
 }
 
-// The models the description's "lod" records name, which get the
-// description itself: levels of detail that name each other.
-std::vector<std::string> LodNames(const ModelDescription& description) {
-    std::vector<std::string> names;
-    for (const std::string& record : description.GetLods()) {
-        const std::vector<std::string> parts = CPTokenizer::Split(record, ",", true);
-        if (!parts.empty() && parts[0] != "null") {
-            names.push_back(parts[0]);
+// The description cut into lines, each with its end.
+std::vector<std::string> Lines(const uint8_t* data, size_t size) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n' || i + 1 == size) {
+            lines.emplace_back(reinterpret_cast<const char*>(data) + start, i + 1 - start);
+            start = i + 1;
         }
     }
-    return names;
+    return lines;
+}
+
+// The model a "lod" line names, or nothing for a line that is no such
+// record, read as the model loader reads a line after the first.
+std::string LodName(const std::string& line) {
+    const std::string text = "mesh\n" + line;
+    const ModelDescription description(text.data(), static_cast<int32_t>(text.size()));
+    if (description.GetLods().empty()) {
+        return {};
+    }
+    const std::vector<std::string> parts = CPTokenizer::Split(description.GetLods().front(), ",", true);
+    return parts.empty() || parts[0] == "null" ? std::string() : parts[0];
+}
+
+// Writes, for each model a "lod" record names, the description without
+// that record and the records before it.
+void WriteLevelsOfDetail(const uint8_t* data, size_t size) {
+    const std::vector<std::string> lines = Lines(data, size);
+    std::vector<bool> isLod(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        isLod[i] = !LodName(lines[i]).empty();
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string name = isLod[i] ? LodName(lines[i]) : std::string();
+        if (!IsPlainName(name)) {
+            continue;
+        }
+        std::string text;
+        for (size_t j = 0; j < lines.size(); ++j) {
+            if (!isLod[j] || j > i) {
+                text += lines[j];
+            }
+        }
+        fuzzscratch::Write("data/meshes/" + name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
 }
 
 }  // namespace
@@ -109,11 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzzscratch::Write("data/meshes/" + name, mesh, static_cast<size_t>(end - mesh));
         }
     }
-    for (const std::string& name : LodNames(description)) {
-        if (IsPlainName(name)) {
-            fuzzscratch::Write("data/meshes/" + name, data, static_cast<size_t>(split - data));
-        }
-    }
+    WriteLevelsOfDetail(data, static_cast<size_t>(split - data));
     fuzzscratch::Write("data/animations/fuzz.anm", mesh, static_cast<size_t>(end - mesh));
     {
         CPAnimationRegistry registry;

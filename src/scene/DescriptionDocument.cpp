@@ -7,11 +7,7 @@
 #include "core/PLog.h"
 #include "scene/XmlNesting.h"
 
-namespace {
-
-// The text as the parser takes a file: up to its first zero byte, with
-// each CR LF and lone CR made LF.
-std::string ParserText(const uint8_t* data, uint32_t size) {
+std::string DescriptionParserText(const uint8_t* data, uint32_t size) {
     std::string text;
     text.reserve(size);
     for (uint32_t i = 0; i < size && data[i] != 0; ++i) {
@@ -23,8 +19,6 @@ std::string ParserText(const uint8_t* data, uint32_t size) {
     }
     return text;
 }
-
-}  // namespace
 
 bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
     document.Clear();
@@ -38,7 +32,7 @@ bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
 
 bool ParseDescriptionDocument(const std::string& path, const uint8_t* data, uint32_t size, TiXmlDocument& document) {
     document.Clear();
-    std::string text = ParserText(data, size);
+    std::string text = DescriptionParserText(data, size);
     const int32_t nesting = XmlNestingBound(text);
     if (nesting > kMostDescriptionNestingLevels) {
         LogMessage(GetLogStream(), 0,

@@ -12,6 +12,9 @@
 bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document);
 // The same from the bytes of the file at path, read already.
 bool ParseDescriptionDocument(const std::string& path, const uint8_t* data, uint32_t size, TiXmlDocument& document);
+// The text as the parser takes a file: up to its first zero byte, with each
+// CR LF and lone CR made LF.
+std::string DescriptionParserText(const uint8_t* data, uint32_t size);
 
 // The attribute of the element as a float; false, leaving value, when there
 // is no such element or attribute or it is no number that stays finite as a
