@@ -154,8 +154,8 @@ int CPLuaScript::ResumeThread() {
 }
 
 bool CPLuaScript::YieldedAlive() const {
-    // A value that is no number reads as 0.
-    return lua_gettop(thread_) > 0 && std::trunc(lua_tonumber(thread_, 1)) == kAliveValue;
+    // A value that is no number, or none, reads as 0.
+    return std::trunc(lua_tonumber(thread_, 1)) == kAliveValue;
 }
 
 void CPLuaScript::HandleError() {

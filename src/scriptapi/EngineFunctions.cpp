@@ -155,7 +155,7 @@ const ScriptFunction g_EngineFunctions[] = {
     {"SendCommandByName", Guarded<SendCommandByName>},
     {"SendCommandByObject", Guarded<scriptfn::SendCommandByObject>},
     {"SendCommandByCategory", Guarded<SendCommandByCategory>},
-    {"SetNextCommand", Guarded<SetNextCommand>},
+    {"SetNextCommand", GuardedWithoutCollection<SetNextCommand>},
     {"GetCurrentCommand", Guarded<GetCurrentCommand>},
     {"GetCurrentParams", Guarded<GetCurrentParams>},
     {"PointerToString", Guarded<PointerToString>},

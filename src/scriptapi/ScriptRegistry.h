@@ -29,6 +29,19 @@ int Guarded(lua_State* state) {
     return luaL_error(state, "not enough memory");
 }
 
+// For a function that makes no value the collector tracks (it pushes
+// booleans, numbers or nothing, and runs no script): Lua takes a collection
+// step only where it makes such a value, so no finaliser can run inside it
+// and it needs no hold. The command reader calls one every pass.
+template <lua_CFunction Function>
+int GuardedWithoutCollection(lua_State* state) {
+    try {
+        return Function(state);
+    } catch (const std::bad_alloc&) {
+    }
+    return luaL_error(state, "not enough memory");
+}
+
 // The three tables, registered in this order, so a name that a later table
 // repeats reaches the later table's function.
 extern const ScriptFunction g_EngineFunctions[];  // the engine's own functions
