@@ -1593,6 +1593,25 @@ GameDriver::Step LookAtTheMansion(MansionSeen& seen) {
     };
 }
 
+// The game's clock moves by a sixtieth of a second as each pass begins,
+// however long the pass takes, so what a test compares frame by frame is
+// the same on a busy machine as on an idle one.
+class SteadyDriver : public GameDriver {
+public:
+    explicit SteadyDriver(uint64_t passLimit) : GameDriver(passLimit) { plat::win::SetClock(&clock_); }
+    ~SteadyDriver() override { plat::win::SetClock(nullptr); }
+    SteadyDriver(const SteadyDriver&) = delete;
+    SteadyDriver& operator=(const SteadyDriver&) = delete;
+
+    bool PeekMessage(plat::win::MSG& message) override {
+        clock_.AdvanceSeconds(1.0 / 60.0);
+        return GameDriver::PeekMessage(message);
+    }
+
+private:
+    plat::win::TestClock clock_;
+};
+
 // The last level won from a slot that has passed the eleven before it:
 // the way after it says every room is lit, and every window of the house
 // it arrives at is lit.
@@ -1600,7 +1619,7 @@ TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
     const std::vector<LevelMove> moves = Solution(kLevels);
     GameArchiveFolder folder(kSmallWidth, kSmallHeight);
     PutSlot(0, "Tester", kLevels - 1, {});
-    GameDriver driver(kPassLimit);
+    SteadyDriver driver(kPassLimit);
     std::string caption;
     MansionSeen seen;
     ContinueWithSlot(driver, 1);
@@ -1620,7 +1639,8 @@ TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
 
     EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
     EXPECT_EQ(caption, "Every room is lit. Well played!");
-    // A pane is some 30 x 25 pixels; the camera's last easing moves a few.
+    // A pane is some 30 x 25 pixels; the camera's last easing over a pass
+    // moves a few.
     EXPECT_LT(seen.darkWindowPixels, 100u) << "windows are dark";
     EXPECT_GT(seen.litWindowPixels, 20u * 500u) << "too few lit windows are seen";
 }
