@@ -7,6 +7,7 @@
 #include "Render/PScrollModifier.h"
 #include "Render/PTexGenModifier.h"
 #include "Render/PWaveModifier.h"
+#include "core/Budgets.h"
 #include "core/CheckedItems.h"
 #include "core/TextUtils.h"
 
@@ -14,10 +15,7 @@ namespace {
 
 using Parameters = std::vector<std::string>;
 
-// More atlas cells than any texture could hold: refused rather than letting
-// a typo allocate the tables of billions of cells.
-constexpr int64_t kMaxAtlasCells = 65536;
-constexpr NumberRange kAtlasSide{1.0, static_cast<double>(kMaxAtlasCells)};
+constexpr NumberRange kAtlasSide{1.0, static_cast<double>(kMostAtlasCells)};
 // The environment scale divides world positions: below a thousandth of a
 // unit the coordinates say nothing, and 0 divides by zero. Either sign
 // works (a negative one mirrors).
@@ -39,7 +37,7 @@ std::unique_ptr<CPVertexModifier> MakeFrameModifier(CheckedItems& p) {
     const int32_t columns = p.Whole(0, "anim columns", kAtlasSide);
     const int32_t rows = p.Whole(1, "anim rows", kAtlasSide);
     const float rate = Amount(p, 2, "anim frames per second");
-    if (!p.Usable() || static_cast<int64_t>(columns) * rows > kMaxAtlasCells) {
+    if (!p.Usable() || static_cast<int64_t>(columns) * rows > kMostAtlasCells) {
         return nullptr;
     }
     return std::make_unique<CPFrameModifier>(columns, rows, rate);

@@ -21,6 +21,8 @@ inline constexpr uint64_t kMostSaveSlotBytes = 1 << 20;
 // written over.
 inline constexpr int kMostKeptDamagedFiles = 100;
 inline constexpr uint64_t kMostSoundListFileBytes = 1 << 20;
+// An internet shortcut is a few lines; only this much of one is read.
+inline constexpr uint64_t kMostShortcutFileBytes = 64 << 10;
 // A sound buffer holds at most 0x0FFFFFFF bytes of samples; a wave larger
 // than that and room for its chunks is damaged.
 inline constexpr uint64_t kMostWaveFileBytes = uint64_t{0x0FFFFFFF} + (1 << 20);
@@ -35,6 +37,15 @@ inline constexpr int32_t kMostDescriptionNestingLevels = 256;
 // included, and levels of detail within levels of detail.
 inline constexpr int32_t kMostModelsPerLoad = 256;
 inline constexpr int32_t kMostDetailNestingLevels = 16;
+
+// Deeper node trees in a mesh file are taken for damaged files.
+inline constexpr int32_t kMostMeshNodeNestingLevels = 64;
+
+// Cells of a texture atlas, and frames of a particle's flip-book: more than
+// any texture could show, refused rather than letting a typo allocate the
+// tables of billions.
+inline constexpr int64_t kMostAtlasCells = 65536;
+inline constexpr int32_t kMostAtlasFrames = 65536;
 
 // Three 16-bit indexed vertices per path node must fit one index range.
 inline constexpr int32_t kMostPathNodes = 65535 / 3;
@@ -63,6 +74,12 @@ inline constexpr int32_t kMostLiveParticles = 200000;
 // (sprites, gibs, model parts), so some eight thousand bare shots, or a
 // thousand explosions of five sprites.
 inline constexpr int32_t kMostLiveShotObjects = 8192;
+// Particles one launch of a shot spawns: a burst the particle manager still
+// draws in one piece.
+inline constexpr int32_t kMostParticlesPerShot = 10000;
+// Sprites of one explosion or plasma shot; a table line asking more is
+// taken for a broken one, as is a flip-book of more than kMostAtlasFrames.
+inline constexpr double kMostSpritesPerShot = 1024.0;
 
 // The change of speed (world units a second) the pushes of one physics
 // step may give one body, blasts, shots and script impulses together: a

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
 
@@ -15,8 +16,6 @@ namespace plat::win {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::streamsize kMaxShortcutSize = 64 * 1024;
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -48,8 +47,8 @@ const char* RefusalOf(const std::string& path) {
 // The URL value of the [InternetShortcut] section, or empty.
 std::string ReadShortcutAddress(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    std::string content(static_cast<size_t>(kMaxShortcutSize), '\0');
-    in.read(content.data(), kMaxShortcutSize);
+    std::string content(static_cast<size_t>(kMostShortcutFileBytes), '\0');
+    in.read(content.data(), static_cast<std::streamsize>(kMostShortcutFileBytes));
     content.resize(static_cast<size_t>(in.gcount()));
 
     std::istringstream lines(content);

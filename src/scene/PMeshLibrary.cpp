@@ -5,6 +5,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/Budgets.h"
 #include "core/CheckedNumber.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
@@ -32,8 +33,6 @@ namespace {
 CPMeshLibrary* g_MeshLibrary = nullptr;
 
 const char* const kFallbackModel = "wrong.rdf";
-// Deeper node trees than this are taken for damaged files.
-constexpr int32_t kMaxNodeDepth = 64;
 constexpr uint32_t kNodeWord = 4;
 constexpr uint32_t kNameField = 260;
 constexpr uint32_t kTransformSize = 28;
@@ -298,7 +297,7 @@ bool CPMeshLibrary::ReadAnimatedFile(CPFileReader& reader, CPRefPtr<CPGameObject
 // ---- Node readers -----------------------------------------------------------
 
 bool CPMeshLibrary::EnterNode() {
-    if (depth_ >= kMaxNodeDepth) {
+    if (depth_ >= kMostMeshNodeNestingLevels) {
         return false;
     }
     ++depth_;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/Budgets.h"
 #include "core/CheckedItems.h"
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-// Frames of one atlas at most, as of a shot's flip-book.
-constexpr int32_t kMostAtlasFrames = 65536;
 // Any count of 0 or less makes no atlas.
 constexpr NumberRange kAtlasCount{kLeastWhole, kMostAtlasFrames};
 

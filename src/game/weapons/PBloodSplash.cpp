@@ -1,5 +1,6 @@
 #include "game/weapons/PBloodSplash.h"
 
+#include "core/Budgets.h"
 #include "game/weapons/ShotGeometry.h"
 #include "game/weapons/ShotItems.h"
 #include "platform/Random.h"
@@ -51,7 +52,7 @@ void CPBloodSplash::Launch(const D3DXVECTOR3& position, const D3DXVECTOR3& direc
     // However the trails come out, a launch spawns no more spots than any
     // other burst.
     int32_t spots = 0;
-    for (int32_t i = 0; i < rays_ && spots < ShotItems::kMostParticles; ++i) {
+    for (int32_t i = 0; i < rays_ && spots < kMostParticlesPerShot; ++i) {
         if (!ThrowRay(n, spots)) {
             break;
         }
@@ -77,7 +78,7 @@ bool CPBloodSplash::SpawnTrail(ParticleSpawnRecord& record, const D3DXVECTOR3& d
     if (!(trail > 0.0f)) {
         return true;
     }
-    for (float t = 0.0f; t < trail && spots < ShotItems::kMostParticles; ++spots) {
+    for (float t = 0.0f; t < trail && spots < kMostParticlesPerShot; ++spots) {
         const float step = UnitRand() * largest_;
         record.position = record.position + direction * step;
         record.velocity.x = static_cast<float>(plat::Rand() % 4);

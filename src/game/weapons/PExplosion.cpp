@@ -6,6 +6,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "core/PTokenizer.h"
 #include "game/weapons/ShotGeometry.h"
@@ -29,9 +30,6 @@ constexpr float kReachScale = 1.5f;
 constexpr float kLightRangeScale = 3.0f;
 constexpr float kFadeRate = 2.5f;
 constexpr float kThirdBurstLife = 30.0f;
-// Beyond these a table line is taken for a broken one.
-constexpr int32_t kMostFrames = 65536;
-constexpr double kMostSprites = 1024.0;
 // The light's attenuation divides by the size, and a smaller blast reaches
 // nothing.
 constexpr double kSmallestSize = 0.01;
@@ -83,11 +81,12 @@ bool CPExplosion::Init(const std::vector<std::string>& params) {
     debrisSpeed_ = items.Number(3, "debris speed", kAnyDistance);
     pushFactor_ = items.Number(4, "push factor", kAnyAmount);
     damageFactor_ = items.Number(5, "damage factor", kAnyAmount);
-    const int32_t columns = items.Whole(6, "flip-book columns", {1, kMostFrames});
-    const int32_t rows = items.Whole(7, "flip-book rows", {1, static_cast<double>(kMostFrames / std::max(columns, 1))});
+    const int32_t columns = items.Whole(6, "flip-book columns", {1, kMostAtlasFrames});
+    const int32_t rows =
+        items.Whole(7, "flip-book rows", {1, static_cast<double>(kMostAtlasFrames / std::max(columns, 1))});
     frameRate_ = items.Number(8, "frame rate", FrameRateRange(columns * rows));
     size_ = items.Number(9, "size", {kSmallestSize, kFarthest});
-    spriteCount_ = items.Whole(10, "sprite count", {0, kMostSprites});
+    spriteCount_ = items.Whole(10, "sprite count", {0, kMostSpritesPerShot});
     const float sizeStep = items.Number(11, "size step", kAnyDistance);
     const float depthStep = items.Number(12, "depth step", kAnyDistance);
     const D3DXVECTOR3 colour = items.Triple(13, "light colour", kAnyAmount);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "game/weapons/ShotGeometry.h"
 #include "game/weapons/ShotItems.h"
@@ -17,9 +18,6 @@ namespace {
 constexpr size_t kItems = 12;
 constexpr int32_t kLayerBase = 20;
 constexpr const char* kSpriteName = "plazma";
-// Beyond these a table line is taken for a broken one.
-constexpr int32_t kMostFrames = 65536;
-constexpr double kMostSprites = 1024.0;
 // The charge and the flip-book divide by their times.
 constexpr NumberRange kDividingTime{kShortestInterval, kLongestTime};
 
@@ -33,11 +31,11 @@ bool CPPlazma::Init(const std::vector<std::string>& params) {
     ShotItems items(GetWeaponName(), params);
     chargeTime_ = items.Number(0, "charge time", kDividingTime);
     cloudRadius_ = items.Number(1, "cloud radius", kAnyDistance);
-    spriteCount_ = items.Whole(2, "sprite count", {0, kMostSprites});
+    spriteCount_ = items.Whole(2, "sprite count", {0, kMostSpritesPerShot});
     const int32_t layer = items.Whole(3, "layer offset", kAnyLayer);
     const float size = items.Number(6, "sprite size", kAnyDistance);
-    columns_ = items.Whole(7, "flip-book columns", {1, kMostFrames});
-    rows_ = items.Whole(8, "flip-book rows", {1, static_cast<double>(kMostFrames / std::max(columns_, 1))});
+    columns_ = items.Whole(7, "flip-book columns", {1, kMostAtlasFrames});
+    rows_ = items.Whole(8, "flip-book rows", {1, static_cast<double>(kMostAtlasFrames / std::max(columns_, 1))});
     frameTime_ = items.Number(9, "frame time", kDividingTime);
     if (params.size() < kItems || !items.Usable()) {
         return false;

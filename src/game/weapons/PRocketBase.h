@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "game/weapons/PShot.h"
 #include "game/weapons/ShotItems.h"
 #include "scene/RayQuery.h"
@@ -43,7 +44,7 @@ protected:
     template <class Place>
     void SpawnTrail(Place place) {
         for (int32_t puffs = 0; trailInterval_ > 0.0f && flightTime_ - lastTrailTime_ >= trailInterval_; ++puffs) {
-            if (puffs == ShotItems::kMostParticles || !SpawnPuff(place(lastTrailTime_))) {
+            if (puffs == kMostParticlesPerShot || !SpawnPuff(place(lastTrailTime_))) {
                 lastTrailTime_ = flightTime_;
                 break;
             }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/CheckedItems.h"
 #include "game/weapons/WeaponTable.h"
 
@@ -12,11 +13,8 @@
 // unusable line refuses the weapon.
 class ShotItems : public CheckedItems {
 public:
-    // Particles one launch of a shot spawns, at most: a burst the particle
-    // manager still draws in one piece.
-    static constexpr int32_t kMostParticles = 10000;
     // Any count of 0 or less spawns nothing.
-    static constexpr NumberRange kParticleCount{kLeastWhole, kMostParticles};
+    static constexpr NumberRange kParticleCount{kLeastWhole, kMostParticlesPerShot};
 
     ShotItems(const std::string& weapon, const std::vector<std::string>& params)
         : CheckedItems(kWeaponTableFile, weapon, params) {}
