@@ -1,7 +1,5 @@
 #include "core/AssetLoad.h"
 
-#include <algorithm>
-
 #include "core/Budgets.h"
 #include "core/PFileFinder.h"
 #include "core/PFileReader.h"
@@ -35,11 +33,7 @@ constexpr KindText kKinds[AssetLoad::kKindCount] = {
 
 }  // namespace
 
-AssetLoad::AssetLoad(const std::string& what) : what_(what) {
-    for (size_t i = 0; i < kKindCount; ++i) {
-        budgets_[i] = kKinds[i].budget;
-    }
-}
+AssetLoad::AssetLoad(const std::string& what) : what_(what) {}
 
 AssetLoad::Scope::Scope(const std::string& what) {
     if (gCurrentLoad == nullptr) {
@@ -84,7 +78,7 @@ std::shared_ptr<const AssetLoad::File> AssetLoad::Read(const std::string& path, 
 
 bool AssetLoad::Take(Kind kind, uint64_t count, const std::string& file) {
     const size_t index = Index(kind);
-    const uint64_t budget = budgets_[index];
+    const uint64_t budget = kKinds[index].budget;
     if (count <= budget - taken_[index]) {
         taken_[index] += count;
         return true;
@@ -98,11 +92,6 @@ bool AssetLoad::Take(Kind kind, uint64_t count, const std::string& file) {
 }
 
 uint64_t AssetLoad::Budget(Kind kind) { return kKinds[Index(kind)].budget; }
-
-void AssetLoad::LowerBudget(Kind kind, uint64_t budget) {
-    uint64_t& kept = budgets_[Index(kind)];
-    kept = std::min(kept, budget);
-}
 
 bool AssetLoad::Exists(const std::string& path) {
     const size_t cut = path.find_last_of("\\/");

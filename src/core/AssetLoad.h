@@ -93,9 +93,6 @@ public:
     bool Take(Kind kind, uint64_t count, const std::string& file);
     uint64_t Taken(Kind kind) const { return taken_[Index(kind)]; }
     static uint64_t Budget(Kind kind);
-    // A smaller budget for this load alone, so a test reaches it with a
-    // few small files.
-    void LowerBudget(Kind kind, uint64_t budget);
 
     // Whether a name has been seen in this load under the lookup's key:
     // true the first time for each key and set (a warning given once a load).
@@ -132,7 +129,6 @@ private:
     std::unordered_map<ParsedKey, std::shared_ptr<const void>, ParsedKeyHash> parsed_;
     // Lower-cased names of each folder listed, by the folder's key.
     std::unordered_map<std::string, std::unordered_set<std::string>> folders_;
-    std::array<uint64_t, kKindCount> budgets_;
     std::array<uint64_t, kKindCount> taken_{};
     std::array<bool, kKindCount> refused_{};
     std::unordered_set<std::string> seen_;

@@ -18,6 +18,7 @@
 #include "scene/PParticlesManager.h"
 #include "ParticleData.h"
 #include "support/FileOpens.h"
+#include "support/LoadRoom.h"
 #include "support/LogCapture.h"
 #include "support/ScriptRun.h"
 
@@ -233,12 +234,12 @@ TEST_F(MeshLibraryTest, SpritesPastTheBudgetAreLeftOutWithOneLine) {
     WriteSpriteDetails(50);
     LogCapture log;
     AssetLoad::Scope test("Model test");
-    test.Load().LowerBudget(AssetLoad::Kind::Sprites, 120);
+    LeaveRoom(test.Load(), AssetLoad::Kind::Sprites, 120);
     const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
     ASSERT_TRUE(model);
     EXPECT_EQ(SpritesIn(model), 120u);
     EXPECT_EQ(LinesWith(log, "makes more than"), 1);
-    EXPECT_TRUE(log.Contains("Model test makes more than 120 sprites; Data\\Meshes\\sprites.rdf"));
+    EXPECT_TRUE(log.Contains("Model test makes more than 65536 sprites; Data\\Meshes\\sprites.rdf"));
 }
 
 // Vertices past the load's budget leave the model that would pass it out,
@@ -248,12 +249,12 @@ TEST_F(MeshLibraryTest, VerticesPastTheBudgetLeaveTheirModelOut) {
     WritePlainModel("top.rdf", {PlainTriangle("top")}, Lines("lod = leaf.rdf, 10\n", 10));
     LogCapture log;
     AssetLoad::Scope test("Model test");
-    test.Load().LowerBudget(AssetLoad::Kind::Vertices, 3 * 5);
+    LeaveRoom(test.Load(), AssetLoad::Kind::Vertices, 3 * 5);
     const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
     ASSERT_TRUE(model);
     EXPECT_EQ(ModelsIn(model), 5u);
     EXPECT_EQ(LinesWith(log, "makes more than"), 1);
-    EXPECT_TRUE(log.Contains("makes more than 15 vertices; data\\meshes\\leaf.rdf.msh"));
+    EXPECT_TRUE(log.Contains("makes more than 4194304 vertices; data\\meshes\\leaf.rdf.msh"));
 }
 
 // The models of one load share one description document, read once.

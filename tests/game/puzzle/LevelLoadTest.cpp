@@ -26,6 +26,7 @@
 #include "support/AllocationWatch.h"
 #include "support/FileOpens.h"
 #include "support/KeptShadowMatrix.h"
+#include "support/LoadRoom.h"
 #include "support/ScriptRun.h"
 #include "support/SourcePaths.h"
 
@@ -422,10 +423,11 @@ TEST_F(LevelModelLoad, PartAnimationKeysPastTheBudgetAreLeftOutWithOneLine) {
     WriteLevelNaming("box", 5);
     LogCapture log;
     AssetLoad::Scope test("Level test");
-    test.Load().LowerBudget(AssetLoad::Kind::AnimationKeys, 5);
+    LeaveRoom(test.Load(), AssetLoad::Kind::AnimationKeys, 5);
     InitLevel();
-    EXPECT_EQ(test.Load().Taken(AssetLoad::Kind::AnimationKeys), 3u);
-    ASSERT_EQ(LinesWith(log, "makes more than 5 animation keys"), 1);
+    EXPECT_EQ(test.Load().Taken(AssetLoad::Kind::AnimationKeys),
+              AssetLoad::Budget(AssetLoad::Kind::AnimationKeys) - 5 + 3);
+    ASSERT_EQ(LinesWith(log, "makes more than 1048576 animation keys"), 1);
     EXPECT_EQ(LinesWith(log, "y.anm and what it would make past that are left out"), 1);
     const std::vector<CPRefPtr<CPGameObject>> models = RecordModels();
     ASSERT_EQ(models.size(), 5u);
