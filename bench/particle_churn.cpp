@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "FailingReporter.h"
+#include "ClaimReporter.h"
 #include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
@@ -200,46 +200,18 @@ BENCHMARK(BM_PlainArrayOfTheSameParticles)->Unit(benchmark::kMillisecond)->UseRe
 void BM_ChurningFullBudgetDrawn(benchmark::State& state) { Churn(state, true); }
 BENCHMARK(BM_ChurningFullBudgetDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Notes each run's time, and holds the churning budget to its claim.
-class ClaimReporter : public FailingReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        FailingReporter::ReportRuns(runs);
-    }
-
-    // False, with a line on standard error, when the claim does not hold;
-    // true when it holds or one of the two was not run.
-    bool ClaimHolds() const {
-        const auto churn = times_.find(std::string(kChurn) + "/real_time");
-        const auto plain = times_.find(std::string(kPlain) + "/real_time");
-        if (churn == times_.end() || plain == times_.end() || plain->second <= 0.0) {
-            return true;
-        }
-        const double ratio = churn->second / plain->second;
-        std::printf("churning full budget / plain array: %.2f (at most %.1f claimed)\n", ratio,
-                    kMostTimesThePlainArray);
-        if (ratio > kMostTimesThePlainArray) {
-            std::fprintf(stderr, "FAILED: a churning full budget costs %.2f times the plain array\n", ratio);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     GetLogStream()->SetEchoToStderr(false);
     benchmark::Initialize(&argc, argv);
-    ClaimReporter reporter;
+    ClaimReporter reporter([](const benchmark::BenchmarkReporter::Run& run) {
+        return std::optional<std::string>(run.run_name.function_name);
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     DeltaTime = 0.0f;
-    return reporter.Failed() || !reporter.ClaimHolds() ? 1 : 0;
+    const bool holds =
+        reporter.RatioHolds(kChurn, kPlain, "churning full budget / plain array", kMostTimesThePlainArray);
+    return reporter.Failed() || !holds ? 1 : 0;
 }

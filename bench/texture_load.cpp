@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "FailingReporter.h"
+#include "ClaimReporter.h"
 #include "Render/PTexture.h"
 #include "Render/RenderDevice.h"
 #include "core/PFileReader.h"
@@ -253,40 +253,6 @@ BENCHMARK(BM_PngTextureLoad)->Apply(Repeated);
 BENCHMARK(BM_RunLengthBmpTextureLoad)->Apply(Repeated);
 BENCHMARK(BM_RunLengthTgaTextureLoad)->Apply(Repeated);
 
-// Keeps the fastest run of each beside the failures FailingReporter notes.
-class RatioReporter : public FailingReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "fastest") {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        FailingReporter::ReportRuns(runs);
-    }
-
-    // The PNG load against the floor; false when past the claim. Runs
-    // filtered to leave either out claim nothing.
-    bool LoadWithinClaim() const {
-        const auto floor = times_.find("BM_LibpngDecodeAndUpload");
-        const auto load = times_.find("BM_PngTextureLoad");
-        if (floor == times_.end() || load == times_.end() || floor->second <= 0) {
-            return true;
-        }
-        const double ratio = load->second / floor->second;
-        std::printf("PNG texture load / libpng decode and upload, fastest runs: %.2f (at most %.1f claimed)\n",
-                    ratio, kMostLoadToFloor);
-        if (ratio > kMostLoadToFloor) {
-            std::fprintf(stderr, "FAILED: the PNG texture load takes %.2f times its floor\n", ratio);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,8 +264,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "FAILED: no OpenGL device\n");
         return 1;
     }
-    RatioReporter reporter;
+    // Each is judged by its fastest run.
+    ClaimReporter reporter([](const benchmark::BenchmarkReporter::Run& run) {
+        return run.aggregate_name == "fastest" ? std::optional<std::string>(run.run_name.function_name) : std::nullopt;
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return reporter.Failed() || !reporter.LoadWithinClaim() ? 1 : 0;
+    const bool holds = reporter.RatioHolds("BM_PngTextureLoad", "BM_LibpngDecodeAndUpload",
+                                           "PNG texture load / libpng decode and upload", kMostLoadToFloor);
+    return reporter.Failed() || !holds ? 1 : 0;
 }
