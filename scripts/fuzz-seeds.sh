@@ -122,6 +122,7 @@ case "$target" in
   particle_files) copy data/particles.dat data/spots.dat data/particlesystems.dat data/flames.dat ;;
   player_profile) copy data/player.dat ;;
   script_list) copy data/scripts/list.dat ;;
+  script_source) copy data/scripts/*.lua ;;
   sound_list) copy data/sounds/sounds.dat ;;
   spline_record) copy data/spline.spl ;;
   wave_file) copy data/sounds/*.wav ;;

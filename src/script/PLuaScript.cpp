@@ -85,7 +85,7 @@ void CPLuaScript::LoadSource(const std::string& name, std::string source) {
     if (thread_ == nullptr) {
         return;
     }
-    dead_ = luaL_loadbuffer(thread_, source_.data(), source_.size(), name_.c_str()) != 0;
+    dead_ = !Compile();
     if (dead_) {
         // The message stays on the thread: the first pass reports it.
         LogMessage(GetLogStream(), 0, "Script %s does not compile: %s", name_.c_str(), lua_tostring(thread_, -1));
@@ -93,6 +93,18 @@ void CPLuaScript::LoadSource(const std::string& name, std::string source) {
     }
     PushHandle(thread_, CPScriptHandles::HandleOf(this));
     lua_setfield(thread_, LUA_GLOBALSINDEX, "globalObject");
+}
+
+// Lua's loader takes a precompiled chunk, which starts with the escape
+// byte, as readily as text, and trusts the counts its header gives: a few
+// bytes can ask for gigabytes and minutes before the loader finds them
+// short. Scripts are text.
+bool CPLuaScript::Compile() {
+    if (!source_.empty() && source_.front() == LUA_SIGNATURE[0]) {
+        lua_pushfstring(thread_, "%s is not text but a precompiled chunk", FilePath(name_).c_str());
+        return false;
+    }
+    return luaL_loadbuffer(thread_, source_.data(), source_.size(), name_.c_str()) == 0;
 }
 
 void CPLuaScript::CreateState() {

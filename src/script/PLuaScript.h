@@ -38,7 +38,8 @@ public:
     // file cannot be read. A compile error still loads: the first pass ends
     // the script.
     plat::HRESULT Load(const std::string& name);
-    // Builds a fresh state and compiles source as this script's chunk.
+    // Builds a fresh state and compiles source as this script's chunk; a
+    // source that is not text does not compile.
     void LoadSource(const std::string& name, std::string source);
 
     bool Begin() override;
@@ -77,6 +78,8 @@ public:
 private:
     void SetName(const std::string& name);
     void CreateState();
+    // Leaves the chunk on the thread, or the reason it does not compile.
+    bool Compile();
     void CloseState();
     int ResumeThread();
     bool YieldedAlive() const;

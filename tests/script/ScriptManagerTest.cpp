@@ -151,6 +151,69 @@ TEST_F(ScriptManagerTest, ScriptFileIsReadFromTheScriptsFolder) {
     EXPECT_EQ(ScriptGlobal(*script, "greeting"), "hi");
 }
 
+// The bytes Lua writes for the chunk it compiles from the text.
+std::string Precompiled(const char* text) {
+    lua_State* const state = luaL_newstate();
+    luaL_loadstring(state, text);
+    std::string bytes;
+    lua_dump(
+        state,
+        [](lua_State*, const void* part, size_t size, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(part), size);
+            return 0;
+        },
+        &bytes);
+    lua_close(state);
+    return bytes;
+}
+
+// A chunk's header as Lua writes it here (version 5.1, its own format,
+// little-endian, 4-byte int, 8-byte size_t, 4-byte instruction, 8-byte
+// fractional number), then a main function with no name, lines,
+// parameters or instructions that promises 200 million constants: Lua's
+// loader reserves 3.2 GB and spends many seconds before it finds the bytes
+// short.
+std::string ConstantsPromised() {
+    std::string bytes("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12);
+    bytes.append(16, '\0');
+    bytes.append("\x00\x00\x02\x02", 4);
+    bytes.append(4, '\0');
+    bytes.append("\x00\xc2\xeb\x0b", 4);
+    return bytes;
+}
+
+struct NotTextCase {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const NotTextCase& c, std::ostream* out) { *out << c.name; }
+
+class NotTextScriptTest : public ScriptManagerTest, public ::testing::WithParamInterface<NotTextCase> {};
+
+// A script file that is not text is refused by its file's name before its
+// bytes are read as a chunk; the list goes on loading, and the script's
+// first pass ends it, running none of it.
+TEST_P(NotTextScriptTest, IsRefusedByItsFileName) {
+    WriteText("data/scripts/list.dat", "main t_system\nnext t_system\n");
+    WriteBytes("data/scripts/main.lua", Bytes(GetParam().bytes));
+    WriteScript("next");
+    ASSERT_TRUE(manager->LoadScriptList());
+    EXPECT_TRUE(log.Contains("Script main does not compile: data/scripts/main.lua is not text"));
+    EXPECT_TRUE(manager->FindScript("next"));
+    const CPRefPtr<CPLuaScript> script = manager->FindScript("main");
+    ASSERT_TRUE(script);
+    script->Begin();
+    script->Update();
+    EXPECT_TRUE(script->IsFinished());
+    EXPECT_EQ(ScriptGlobal(*script, "ran"), "nil");
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, NotTextScriptTest,
+                         ::testing::Values(NotTextCase{"Precompiled", Precompiled("ran = true Update()")},
+                                           NotTextCase{"PromisingMillionsOfConstants", ConstantsPromised()}),
+                         [](const ::testing::TestParamInfo<NotTextCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ScriptManagerTest, CommandsByNameArriveInOrderSent) {
     const CPRefPtr<CPLuaScript> script = AddReader("reader");
     manager->SendCommandByName("reader", "one", "a,\"b,c\",d");
