@@ -13,9 +13,8 @@ struct ScriptFunction {
     lua_CFunction function;
 };
 
-// Each entry's function is wrapped so. The collector is held while it runs,
-// so no script finaliser runs while it reads engine memory (see
-// CollectorHold). Lua built as C++ catches any exception, but a C++
+// Each entry's function is wrapped so. Script finalisers are held back while
+// it runs, so none runs while it reads engine memory (see CollectorHold). Lua built as C++ catches any exception, but a C++
 // allocation failure would reach the script as an error without a message:
 // it becomes Lua's own out-of-memory message, a run-time error of the
 // calling script.

@@ -1,6 +1,8 @@
-// A registered function holds the script's collector while it runs, also
-// when script code runs inside it; what the script asked of collectgarbage
-// stands, and the collector goes on once the outermost call has ended.
+// A registered function holds back the script's finalisers while it runs,
+// also when script code runs inside it (a callback, an error handler) and
+// whatever the script asks of collectgarbage; they run at the script's
+// first allocation once the outermost call has ended. The collector itself
+// keeps its pace.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -74,7 +76,7 @@ early = CallBack(callback)
 local made = {}
 late = finalised
 )"},
-                      HoldCase{"AnErrorHandlerRunsNoFinaliserAndTheErrorLetsTheCollectorGo", R"(
+                      HoldCase{"AnErrorHandlerRunsNoFinaliserAndTheErrorLetsItRun", R"(
 local function handler()
   local made = {}
   return finalised
@@ -91,11 +93,52 @@ late = finalised
 
 namespace {
 
-// Full collections over many small allocations, each after a call of
-// "call": a weakly held key is gone once a cycle has run.
-std::string CyclesAfterCalls(const std::string& call) {
-    const CPRefPtr<CPLuaScript> script = RunProbe(R"(
-local call = )" + call + R"(
+// A registered function's work: a list of three texts, as many functions
+// that return a list make.
+int MakeList(lua_State* state) {
+    lua_createtable(state, 3, 0);
+    for (int i = 1; i <= 3; ++i) {
+        lua_pushliteral(state, "item");
+        lua_rawseti(state, -2, i);
+    }
+    return 1;
+}
+
+int Refuse(lua_State* state) { return luaL_error(state, "refused"); }
+
+struct CostCase {
+    const char* name;
+    const char* finalisers;  // what the script has made before its calls
+};
+
+void PrintTo(const CostCase& c, std::ostream* out) { *out << c.name; }
+
+// The same functions with the hold, as "HeldList" and "HeldRefusal", and
+// without it, as "PlainList" and "PlainRefusal".
+class CollectorHoldCost : public ::testing::TestWithParam<CostCase> {
+protected:
+    void TearDown() override { CollectGarbage(); }
+
+    // The global "result" of a pass of the source after the case's
+    // finalisers were made.
+    static std::string Result(const std::string& source) {
+        static const ScriptFunction kHeld[] = {
+            {"HeldList", Guarded<MakeList>}, {"HeldRefusal", Guarded<Refuse>}, {nullptr, nullptr}};
+        const CPRefPtr<CPLuaScript> script =
+            StartTestScript("costs", std::string(GetParam().finalisers) + "\n" + source);
+        lua_State* const thread = script->GetThread();
+        RegisterFunctionTable(thread, kHeld);
+        lua_register(thread, "PlainList", MakeList);
+        lua_register(thread, "PlainRefusal", Refuse);
+        script->Update();
+        EXPECT_FALSE(script->IsKilled()) << source;
+        return ScriptGlobal(*script, "result");
+    }
+
+    // Full collections over 200,000 calls of the function, each followed
+    // by a small allocation: a weakly held key is gone once a cycle has run.
+    static int CyclesOverCalls(const std::string& function) {
+        return std::stoi(Result("local call = " + function + R"(
 local watch = setmetatable({}, {__mode = "k"})
 watch[{}] = true
 result = 0
@@ -107,18 +150,51 @@ for i = 1, 200000 do
     watch[{}] = true
   end
 end
-)");
-    return ScriptGlobal(*script, "result");
+)"));
+    }
+
+    // The most the script's memory grows, in kilobytes, over 20,000 calls
+    // of the function that each raise an error whose handler makes garbage.
+    static double GrowthWithErrorHandlers(const std::string& function) {
+        return std::stod(Result("local call = " + function + R"(
+local function handler()
+  local garbage = {}
+  for i = 1, 20 do garbage[i] = {i} end
+  return "handled"
+end
+local base = collectgarbage("count")
+result = 0
+for i = 1, 20000 do
+  xpcall(call, handler)
+  result = math.max(result, collectgarbage("count") - base)
+end
+)"));
+    }
+};
+
+// Restarting a held collector makes a step due at the next allocation,
+// which over many calls runs many cycles instead of a few.
+TEST_P(CollectorHoldCost, CallsRunNoMoreCollectionsThanPlainFunctions) {
+    const int plain = CyclesOverCalls("PlainList");
+    const int held = CyclesOverCalls("HeldList");
+    EXPECT_GT(plain, 0);
+    EXPECT_LE(held, plain + plain / 2 + 1) << "plain functions ran " << plain << " cycles";
 }
+
+// A collector held through a call collects nothing an error handler makes
+// inside it; with every allocation inside calls, it never collects at all.
+TEST_P(CollectorHoldCost, GarbageMadeInsideACallIsCollectedAsOutsideOne) {
+    const double plain = GrowthWithErrorHandlers("PlainRefusal");
+    const double held = GrowthWithErrorHandlers("HeldRefusal");
+    EXPECT_LE(held, plain * 1.5 + 64) << "plain functions grew the script by " << plain << " KB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Finalisers, CollectorHoldCost,
+    ::testing::Values(CostCase{"NoneMade", ""},
+                      CostCase{"AProxyDropped",
+                               "do local dropped = newproxy(true) getmetatable(dropped).__gc = function() end end"},
+                      CostCase{"AProxyKept", "kept = newproxy(true) getmetatable(kept).__gc = function() end"}),
+    [](const ::testing::TestParamInfo<CostCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-
-// A registered call in a script without finalisers leaves the collector's
-// pace as it is: restarting a held collector makes a step due at the next
-// allocation, which over many calls ran dozens of cycles instead of a few.
-TEST(CollectorHoldCost, CallsRunNoMoreCollectionsThanPlainFunctions) {
-    const int plain = std::stoi(CyclesAfterCalls("function() end"));
-    const int registered = std::stoi(CyclesAfterCalls("GetMoves"));
-    EXPECT_GT(plain, 0);
-    EXPECT_LE(registered, plain + plain / 2 + 1) << "plain functions ran " << plain << " cycles";
-}

@@ -186,6 +186,51 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"IsPlayerDead", "", "return tostring((IsPlayerDead(12345)))", "DeleteLevel()", "false", "nil"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.function); });
 
+struct WayCase {
+    const char* name;
+    // Lines of arm(finaliser) that leave garbage with that finaliser.
+    const char* arm;
+};
+
+void PrintTo(const WayCase& c, std::ostream* out) { *out << c.name; }
+
+class FinaliserWayTest : public ScriptWorldTest, public ::testing::WithParamInterface<WayCase> {};
+
+// However a script gives something a finaliser, it does not run while a
+// function reads what the finaliser frees: the profile name, which it
+// replaces with a longer one.
+TEST_P(FinaliserWayTest, NoneRunsWhileAFunctionReadsWhatItFrees) {
+    const CPRefPtr<CPLuaScript> script = RunScript(std::string(R"(
+ranInside = false
+SetProfileName('a profile name long enough for the heap')
+local function arm(finaliser)
+  collectgarbage()
+)") + GetParam().arm + R"(
+  collectgarbage("stop")
+  collectgarbage("restart")
+end
+arm(function() NoteWhereFinaliserRuns() SetProfileName(string.rep('p', 5000)) end)
+result = GetProfileName()
+)");
+    EXPECT_EQ(ScriptGlobal(*script, "result"), "a profile name long enough for the heap");
+    EXPECT_EQ(ScriptGlobal(*script, "ranInside"), "false");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FinaliserWayTest,
+    ::testing::Values(
+        WayCase{"AProxy", "local proxy = newproxy(true) getmetatable(proxy).__gc = finaliser proxy = nil"},
+        WayCase{"AProxySharingAMetatable",
+                "local first = newproxy(true) local second = newproxy(first) getmetatable(first).__gc = finaliser "
+                "first, second = nil, nil"},
+        WayCase{"AProxysMetatableRawly",
+                "local proxy = newproxy(true) rawset(getmetatable(proxy), '__gc', finaliser) proxy = nil"},
+        WayCase{"TheFilesMetatable", "getmetatable(io.stdout).__gc = finaliser local file = io.tmpfile() file = nil"},
+        WayCase{"TheFilesMetatableRawly",
+                "rawset(getmetatable(io.stdout), '__gc', finaliser) local file = io.tmpfile() file = nil"},
+        WayCase{"AFilesIndex", "io.stdout.__index.__gc = finaliser local file = io.tmpfile() file = nil"}),
+    [](const ::testing::TestParamInfo<WayCase>& info) { return std::string(info.param.name); });
+
 class EveryRegisteredFunctionTest : public ScriptWorldTest, public ::testing::WithParamInterface<std::string> {};
 
 // Each argument set is called with a collection due: none, numbers where
