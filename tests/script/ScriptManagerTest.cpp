@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <ostream>
 #include <vector>
 #include <string>
@@ -11,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/ScriptRun.h"
 #include "support/ScratchFolder.h"
+#include "support/SourceCalls.h"
 
 namespace {
 
@@ -213,6 +215,14 @@ INSTANTIATE_TEST_SUITE_P(Chunks, NotTextScriptTest,
                          ::testing::Values(NotTextCase{"Precompiled", Precompiled("ran = true Update()")},
                                            NotTextCase{"PromisingMillionsOfConstants", ConstantsPromised()}),
                          [](const ::testing::TestParamInfo<NotTextCase>& info) { return std::string(info.param.name); });
+
+// Only the script task compiles a chunk, so every script goes through its
+// check that it is text.
+TEST(ScriptText, OnlyTheScriptTaskCompilesAChunk) {
+    EXPECT_EQ(SourcesCalling({"luaL_loadbuffer", "luaL_loadstring", "luaL_loadfile", "lua_load(", "luaL_dostring",
+                              "luaL_dofile"}),
+              std::set<std::string>{"script/PLuaScript.cpp"});
+}
 
 TEST_F(ScriptManagerTest, CommandsByNameArriveInOrderSent) {
     const CPRefPtr<CPLuaScript> script = AddReader("reader");
