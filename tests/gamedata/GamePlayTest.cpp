@@ -1210,6 +1210,64 @@ TEST(GamePlay, AnArrowRefusedForRestartStillRollsTheBlock) {
     EXPECT_FALSE(restarted) << "the arrow restarted the level";
 }
 
+// The window manager gives the focus to another window, or back to the
+// game's, as it tells the game.
+void Focus(bool gained) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    SDL_PushEvent(&event);
+}
+
+// What the block did while the level's clock ran on: the most moves it
+// counted, and whether it fell.
+struct BlockSeen {
+    int32_t mostMoves = 0;
+    bool fell = false;
+};
+
+// A step that lets the level's clock run on by the seconds given, watching
+// the block.
+GameDriver::Step PlayOn(float seconds, BlockSeen& seen) {
+    auto until = std::make_shared<float>(-1.0f);
+    return [seconds, until, &seen] {
+        const CPLevel& level = *GetLevel();
+        if (*until < 0.0f) {
+            *until = level.LevelClock + seconds;
+        }
+        seen.mostMoves = std::max(seen.mostMoves, level.Moves);
+        seen.fell = seen.fell || level.Falling;
+        return level.LevelClock >= *until;
+    };
+}
+
+// Right held down on a long row, and another window takes the focus as the
+// block begins to roll; the key is let go there, where the game does not
+// hear of it. The block rolls once and lies still, while the other window
+// has the focus and once the game has it again.
+TEST(GamePlay, AKeyHeldAsTheWindowLosesTheFocusRollsTheBlockOnce) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutLevelOne("map\nPPPPPPPF\nend\nstart 1 1\n");
+    GameDriver driver(kPassLimit);
+    BlockSeen away;
+    BlockSeen back;
+    StartNewGame(driver);
+    driver.Then(Do([] { GameDriver::Key(SDL_SCANCODE_RIGHT, true); }));
+    driver.Then([] { return !GetLevel()->BlockAtRest; });
+    driver.Then(Do([] { Focus(false); }));
+    driver.Then(PlayOn(3.0f, away));
+    driver.Then(Do([] { Focus(true); }));
+    driver.Then(PlayOn(1.0f, back));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(away.mostMoves, 1) << "the block rolls on while another window has the focus";
+    EXPECT_FALSE(away.fell);
+    EXPECT_EQ(back.mostMoves, 1) << "the block rolls on once the focus is back";
+    EXPECT_FALSE(back.fell);
+}
+
 // A step: the mouse moves by the steps that bring the game's own pointer,
 // which follows the mouse's movements, to the window point.
 GameDriver::Step PointAt(int x, int y) {
