@@ -37,6 +37,7 @@ local hudTexts = {}       -- what the play screen shows now, by element
 local levelCard = 0       -- the level select's card under the arrow keys:
                           -- 1 to 12, 13 for Back, 0 before the first key
 local wayInView = false   -- the white has come and the way's view is up
+local damaged = {}        -- levels whose files would not load, by number
 
 -- Small helpers ------------------------------------------------------------
 
@@ -50,6 +51,10 @@ end
 
 local function LevelTitle(n)
   return Text("hud_level") .. " " .. n .. ": " .. Text("level_name_" .. n)
+end
+
+local function DamagedText(n)
+  return Text("hud_level") .. " " .. n .. " " .. Text("level_unplayable")
 end
 
 -- Every time the player sees: "m:ss.t" under an hour, "h:mm:ss" from an
@@ -327,15 +332,17 @@ local function ShowLevels()
   Show("levels")
 end
 
--- A level whose file cannot be read is not played: the level select says so.
+-- A level whose file cannot be read is not played: the level select says
+-- so, and says it again whenever its card is pointed at.
 local function PlayLevel(n)
   CloseLevel()
   Show(nil)
   level = n
   levelOpen = true
-  if not InitLevel("level" .. n, false, false) then
+  damaged[n] = not InitLevel("level" .. n, false, false)
+  if damaged[n] then
     ShowLevels()
-    SetText(screens.levels, "lv_info", Text("hud_level") .. " " .. n .. " " .. Text("level_unplayable"))
+    SetText(screens.levels, "lv_info", DamagedText(n))
     return
   end
   StartLevel()
@@ -631,6 +638,8 @@ local function ShowLevelInfo(card)
   local ui = screens.levels
   if card > LAST_LEVEL then
     SetText(ui, "lv_info", "")
+  elseif damaged[card] then
+    SetText(ui, "lv_info", DamagedText(card))
   elseif card <= GetNumRacesPassed() + 1 then
     SetText(ui, "lv_info", LevelTitle(card) .. "   (" .. Text("levels_par") .. " " .. Par(card) .. ")")
   else

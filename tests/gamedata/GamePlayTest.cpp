@@ -1380,6 +1380,82 @@ INSTANTIATE_TEST_SUITE_P(Options, GamePlayOptionsClick,
                                            OptionsClickCase{"clear_of_the_menu_buttons", 540, 325}),
                          [](const ::testing::TestParamInfo<OptionsClickCase>& info) { return info.param.name; });
 
+// The name of the screen's element under the pointer now, or "".
+std::string HotOn(const std::string& screen) {
+    const CPInterface* ui = GameDriver::FindInterface(screen);
+    return ui != nullptr && ui->GetHotElement() ? ui->GetHotElement()->GetName() : std::string();
+}
+
+// Options clicked with the mouse in the main menu; then, without a move,
+// a click on the Menu key's button, which lies where Options did. The
+// click asks for a key, as it does after a move, and the next key pressed
+// is the one bound.
+TEST(GamePlay, AClickOnANewScreenBeforeThePointerMovesIsServed) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    std::string pointedAt;
+    bool asked = false;
+    bool answered = false;
+    std::string bound;
+    driver.Then(GameDriver::WaitFor("menu"));
+    driver.Then(PointAt(415, 313));
+    driver.Then(PassesGo(2));
+    driver.Then(Do([&pointedAt] { pointedAt = HotOn("menu"); }));
+    driver.Then(LeftClick());
+    driver.Then(GameDriver::WaitFor("options"));
+    driver.Then(LeftClick());
+    driver.Then(WaitAtMost(kPassesToAnswer, [] { return TextOf("options", "o_key_1_t") == "Press a key..."; }, asked));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_M));
+    driver.Then(
+        WaitAtMost(kPassesToAnswer, [] { return TextOf("options", "o_key_1_t") != "Press a key..."; }, answered));
+    driver.Then(Do([&bound] { bound = TextOf("options", "o_key_1_t"); }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(pointedAt, "m_options");
+    EXPECT_TRUE(asked) << "the click did nothing";
+    EXPECT_EQ(bound, "M");
+}
+
+// A step: the pointer to the middle of a window of a screen.
+GameDriver::Step PointAtWindow(const std::string& screen, const std::string& name) {
+    auto move = std::make_shared<GameDriver::Step>();
+    return [screen, name, move] {
+        if (!*move) {
+            const ScreenRect rect = RectOf(*GameDriver::FindInterface(screen)->GetWindows().at(name));
+            *move = PointAt(static_cast<int>(0.5f * (rect.left + rect.right)),
+                            static_cast<int>(0.5f * (rect.top + rect.bottom)));
+        }
+        return (*move)();
+    };
+}
+
+// The first level's card clicked in the level select, its file damaged:
+// the player is told the level cannot be played, as with the keys, and
+// told so still while the pointer rests on the card.
+TEST(GamePlay, AClickOnADamagedLevelsCardSaysItCannotBePlayed) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    WriteBytes("data/levels/level1.lvl", Bytes("\x01\x02 not a level \x03"));
+    PutSlot(0, "Tester", 0, {});
+    GameDriver driver(kPassLimit);
+    std::string said;
+    bool playing = true;
+    ContinueWithSlot(driver, 1);
+    driver.Then(PointAtWindow("levels", "l_1"));
+    driver.Then(PassesGo(2));
+    driver.Then(LeftClick());
+    driver.Then(PassesGo(kPassesToAnswer));
+    driver.Then(Do([&] {
+        said = TextOf("levels", "lv_info");
+        playing = GameDriver::Showing("hud") || GetLevel() != nullptr;
+    }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(said, "Level 1 is damaged and cannot be played");
+    EXPECT_FALSE(playing);
+}
+
 // The sizes the options go round on the screen of the tests (1024 x 768),
 // from the 640 x 480 in use back to it: each other size is said to come
 // with the next start, and the size in use again is not.
