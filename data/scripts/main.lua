@@ -522,9 +522,11 @@ local function ChangeVolume(prefix, step)
   UpdateInterfaceBuffers(ui)
 end
 
--- A window larger than the screen cannot be made, and the game would start
--- in the smallest size instead: only sizes that fit are offered, the
--- smallest always. When the screen's size is not known, every size is.
+-- A window larger than the screen cannot be made, and one that fills it
+-- under a title bar has its bottom rows cut off: only sizes the screen
+-- shows whole, inside the window's frame and clear of the desktop's panels,
+-- are offered, the smallest always. When the screen's size is not known,
+-- every size is.
 local function FitsTheScreen(size)
   local width, height = GetScreenSize()
   return width == nil or width <= 0 or (size[1] <= width and size[2] <= height)
