@@ -1779,5 +1779,68 @@ TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
     EXPECT_GT(seen.litWindowPixels, 20u * 500u) << "too few lit windows are seen";
 }
 
+// A step: the pointer to where the finish of the level in play shows.
+GameDriver::Step PointAtTheFinish() {
+    auto move = std::make_shared<GameDriver::Step>();
+    return [move] {
+        if (!*move) {
+            const CPLevel& level = *GetLevel();
+            const std::optional<ScreenPoint> finish =
+                ScreenPointOf(*level.BoxCamera->View, level_geometry::MatrixPosition(level.FinishCell->Model->GetWorldMatrix()),
+                              kWidth, kHeight);
+            *move = PointAt(static_cast<int>(finish->x), static_cast<int>(finish->y));
+        }
+        return (*move)();
+    };
+}
+
+// How many pixels the roll arrows cover in the last frame: they are hidden
+// for one frame, compared, and shown again as they were.
+GameDriver::Step LookAtTheArrows(size_t& covered) {
+    auto pass = std::make_shared<int>(0);
+    auto shown = std::make_shared<bool>(false);
+    auto withArrows = std::make_shared<std::vector<uint32_t>>();
+    return [&covered, pass, shown, withArrows] {
+        CPGameObject& arrows = *GetLevel()->ArrowsModel;
+        if ((*pass)++ == 0) {
+            *withArrows = LastFrame();
+            *shown = arrows.IsVisible();
+            arrows.SetVisible(false);
+            return false;
+        }
+        covered = PixelsChangedAbove(*withArrows, LastFrame(), static_cast<float>(kHeight));
+        arrows.SetVisible(*shown);
+        return true;
+    };
+}
+
+// The pointer rests on the finish, next to the block at the start. The
+// block rolls onto the finish and sinks through it: the win screen shows
+// the finish bare, with no arrows round where the block was. It is looked
+// at once the camera has come to rest over the board.
+TEST(GamePlay, TheWinScreenShowsNoArrowsRoundTheEmptyFinish) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutLevelOne("map\nPF\nend\nstart 1 1\n");
+    GameDriver driver(kPassLimit);
+    size_t atTheStart = 0;
+    size_t onTheWinScreen = 0;
+    BlockSeen won;
+    StartNewGame(driver);
+    driver.Then(PointAtTheFinish());
+    driver.Then(PassesGo(2));
+    driver.Then(LookAtTheArrows(atTheStart));
+    driver.Then(Roll(LevelMove::Right));
+    driver.Then(GameDriver::WaitFor("win"));
+    driver.Then(PlayOn(kSettledPlayTime, won));
+    driver.Then(LookAtTheArrows(onTheWinScreen));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_TRUE(won.fell) << "the block does not sink through the finish";
+    EXPECT_GT(atTheStart, 500u) << "no arrows round the block at rest";
+    EXPECT_LT(onTheWinScreen, 20u) << "arrows round the empty finish";
+}
+
+
 }  // namespace
 }  // namespace gamedata
