@@ -13,6 +13,9 @@ local PATH_TIME_LIMIT = 15.0
 -- with, and the most of it one pass moves on, as the way's own opening.
 local FADE_HALF = 0.5
 local FADE_STEP_LIMIT = 0.1
+-- How long the room the way arrives at is seen lit before the white closes
+-- the way.
+local ROOM_LIT_TIME = 2.5
 local SLIDER_WIDTH = 168
 local SLIDER_HEIGHT = 20
 local RESOLUTIONS = { {640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1600, 1200} }
@@ -27,7 +30,7 @@ local levelRunning = false -- and is started
 local running = true
 
 local hot = ""            -- the button under the mouse or the keyboard
-local timers = { fall = 0, win = 0, path = 0, fade = 0, clear = 0 }
+local timers = { fall = 0, win = 0, path = 0, fade = 0, clear = 0, lit = 0 }
 local result = {}         -- the last win: moves, time, best
 local assigning = 0       -- the key binding row waiting for a key
 local assignedNow = false -- a key was assigned among this pass's commands
@@ -37,6 +40,7 @@ local hudTexts = {}       -- what the play screen shows now, by element
 local levelCard = 0       -- the level select's card under the arrow keys:
                           -- 1 to 12, 13 for Back, 0 before the first key
 local wayInView = false   -- the white has come and the way's view is up
+local roomLit = false     -- the room the way arrives at has lit up
 local damaged = {}        -- levels whose files would not load, by number
 
 -- Small helpers ------------------------------------------------------------
@@ -412,13 +416,15 @@ local function ShowWin()
   Activate(ui)
 end
 
--- After the last level the path view lights the last room under the
--- ending's words until the time runs out or the player backs out.
+-- After the last level the path view lights the last room, and the
+-- ending's words follow, until the time runs out or the player backs out.
 local function ShowPath()
   Hide("win")
   state = "path"
   timers.path = 0
+  timers.lit = 0
   wayInView = false
+  roomLit = false
   StartShowPath(true)
   if level >= LAST_LEVEL then
     SetTextString(screens.caption, "cap_t", "path_done")
@@ -868,8 +874,8 @@ handlers.show_level = function()
 end
 
 handlers.complete2 = function()
-  if level < LAST_LEVEL then
-    LeavePath()
+  if state == "path" then
+    roomLit = true
   end
 end
 
@@ -906,10 +912,16 @@ local function ClearFade(step)
   end
 end
 
--- The fade to white waits for the way's own opening fade to be over.
+-- The way goes on to the next level once the room it arrives at has been
+-- seen lit. The fade to white waits for the way's own opening fade to be
+-- over.
 local function FollowPath(step)
   timers.path = timers.path + step
-  if state == "path" and timers.path > PATH_TIME_LIMIT then
+  if roomLit then
+    timers.lit = timers.lit + step
+  end
+  local seen = roomLit and level < LAST_LEVEL and timers.lit >= ROOM_LIT_TIME
+  if state == "path" and (seen or timers.path > PATH_TIME_LIMIT) then
     LeavePath()
   end
   if state == "leaving" and timers.path > 2 * FADE_HALF then
@@ -940,6 +952,12 @@ local function Tick(dt)
   end
 end
 
+-- The way's caption shows once its view is up; the last way's words, that
+-- every room is lit, wait for the last room's light.
+local function CaptionShown()
+  return wayInView and (level < LAST_LEVEL or roomLit)
+end
+
 local function Draw()
   if state == "menu" or state == "paused" then
     UpdateInterface(screens.backdrop)
@@ -954,7 +972,7 @@ local function Draw()
     UpdateInterface(screens.pause)
   elseif state == "won" then
     UpdateInterface(screens.win)
-  elseif (state == "path" or state == "leaving") and wayInView then
+  elseif (state == "path" or state == "leaving") and CaptionShown() then
     UpdateInterface(screens.caption)
   end
 end

@@ -1496,22 +1496,30 @@ int Brightest(const std::vector<uint32_t>& pixels, int width, const ScreenRect& 
     return brightest;
 }
 
-// Whether the last frame shows the way's caption: its white words stand
-// out from the same block of the picture just above the caption's strip,
-// which a fade to white lightens alike.
-bool CaptionWordsShow() {
+// Where the way's caption lays its words out; none while it has none.
+std::optional<ScreenRect> CaptionWords() {
     const CPInterface& caption = *GameDriver::FindInterface("caption");
     const auto& glyphs = static_cast<const CPRenderObject&>(*caption.GetTexts().at("cap_t").object->GetRenderable())
                              .GetLocalVertices();
     if (glyphs.empty()) {
+        return std::nullopt;
+    }
+    return RectOf(glyphs);
+}
+
+// Whether the last frame shows the way's caption: its white words stand
+// out from the same block of the picture just above the caption's strip,
+// which a fade to white lightens alike.
+bool CaptionWordsShow() {
+    const std::optional<ScreenRect> words = CaptionWords();
+    if (!words) {
         return false;
     }
-    const ScreenRect words = RectOf(glyphs);
-    const ScreenRect strip = RectOf(*caption.GetWindows().at("cap_strip"));
-    const float lift = words.bottom - strip.top + 4.0f;
-    const ScreenRect above{words.left, words.top - lift, words.right, words.bottom - lift};
+    const ScreenRect strip = RectOf(*GameDriver::FindInterface("caption")->GetWindows().at("cap_strip"));
+    const float lift = words->bottom - strip.top + 4.0f;
+    const ScreenRect above{words->left, words->top - lift, words->right, words->bottom - lift};
     const std::vector<uint32_t> pixels = LastFrame();
-    return Brightest(pixels, kWidth, words) > Brightest(pixels, kWidth, above) + kVisibleChange;
+    return Brightest(pixels, kWidth, *words) > Brightest(pixels, kWidth, above) + kVisibleChange;
 }
 
 // The way from level 1: Next on the win screen. No frame shows the way's
@@ -1746,25 +1754,30 @@ private:
     plat::win::TestClock clock_;
 };
 
-// The last level won from a slot that has passed the eleven before it:
-// the way after it says every room is lit, and every window of the house
-// it arrives at is lit.
-TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
-    const std::vector<LevelMove> moves = Solution(kLevels);
-    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
-    PutSlot(0, "Tester", kLevels - 1, {});
-    SteadyDriver driver(kPassLimit);
-    std::string caption;
-    MansionSeen seen;
+// From a slot that has passed the eleven levels before the last: the last
+// level won with its solution, and its way taken from the win screen.
+void TakeTheLastWay(GameDriver& driver) {
     ContinueWithSlot(driver, 1);
     Taps(driver, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT,
                   SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
-    for (const LevelMove move : moves) {
+    for (const LevelMove move : Solution(kLevels)) {
         driver.Then([] { return Resting(kLevels); });
         driver.Then(Roll(move));
     }
     driver.Then(GameDriver::WaitFor("win"));
     Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+}
+
+// The last level won from a slot that has passed the eleven before it:
+// the way after it says every room is lit, and every window of the house
+// it arrives at is lit.
+TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutSlot(0, "Tester", kLevels - 1, {});
+    SteadyDriver driver(kPassLimit);
+    std::string caption;
+    MansionSeen seen;
+    TakeTheLastWay(driver);
     // Arrived, and the camera at rest before the house.
     driver.Then([] { return GetLevel()->LightStepDone && GetLevel()->PathViewClock >= kSettledWayTime; });
     driver.Then(Do([&caption] { caption = TextOf("caption", "cap_t"); }));
@@ -1841,6 +1854,110 @@ TEST(GamePlay, TheWinScreenShowsNoArrowsRoundTheEmptyFinish) {
     EXPECT_LT(onTheWinScreen, 20u) << "arrows round the empty finish";
 }
 
+
+// What a player sees of a way, on its level's clock: when the room it
+// arrives at lights, when its caption's words first show and when the
+// white that closes the way begins; -1 for never.
+struct WaySeen {
+    float lit = -1.0f;
+    float words = -1.0f;
+    float white = -1.0f;
+};
+
+// Seconds of the level's clock a way is watched on after its room lit,
+// when no white closes it before.
+constexpr float kWatchAfterTheLight = 5.0f;
+// A pixel of the way's words: each channel at least this, and the three
+// this close, a white no part of the house, its lit windows or the avenue
+// shows; and how many of them make the words seen.
+constexpr int kWordWhite = 224;
+constexpr int kWordGrey = 16;
+constexpr size_t kWordPixels = 100;
+
+// Whether the last frame shows the way's words over the house, by their
+// white: lit windows behind them outshine a test of brightness alone.
+bool WhiteWordsShow() {
+    const std::optional<ScreenRect> words = CaptionWords();
+    if (!words) {
+        return false;
+    }
+    const std::vector<uint32_t> pixels = LastFrame();
+    size_t white = 0;
+    for (int y = std::max(0, static_cast<int>(words->top)); y < std::min(kHeight, static_cast<int>(words->bottom));
+         ++y) {
+        for (int x = std::max(0, static_cast<int>(words->left)); x < std::min(kWidth, static_cast<int>(words->right));
+             ++x) {
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+            const int channels[] = {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+                                    static_cast<int>(pixel & 0xFF)};
+            const auto [low, high] = std::minmax({channels[0], channels[1], channels[2]});
+            white += low >= kWordWhite && high - low <= kWordGrey ? 1 : 0;
+        }
+    }
+    return white >= kWordPixels;
+}
+
+// A step from the end of the white the way opens with: it looks at each
+// frame until the white that closes the way begins, or for a while after
+// the light.
+GameDriver::Step WatchTheWay(WaySeen& seen) {
+    return [&seen] {
+        const CPLevel& level = *GetLevel();
+        const float now = level.LevelClock;
+        if (seen.lit < 0.0f && level.LightStepDone) {
+            seen.lit = now;
+        }
+        if (seen.words < 0.0f && WhiteWordsShow()) {
+            seen.words = now;
+        }
+        if (GetRender()->GetFadeLevel() < static_cast<float>(CPRender::kFullLevel)) {
+            seen.white = now;
+            return true;
+        }
+        return seen.lit >= 0.0f && now - seen.lit > kWatchAfterTheLight;
+    };
+}
+
+bool WayOpened() { return GetLevel()->PathViewActive && !GetLevel()->PathViewRequested; }
+
+// Seconds a person takes to see which room has lit.
+constexpr float kRoomSeenLit = 2.0f;
+
+// The way from the first level: the room it arrives at lights, and is seen
+// lit a while before the white closes the way.
+TEST(GamePlay, TheWaysRoomIsSeenLitBeforeTheWhiteClosesTheWay) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    WaySeen seen;
+    WinTheFirstLevel(driver);
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(WayOpened);
+    driver.Then(WatchTheWay(seen));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    ASSERT_GE(seen.lit, 0.0f) << "the room never lights";
+    ASSERT_GE(seen.white, 0.0f) << "no white closes the way";
+    EXPECT_GE(seen.white - seen.lit, kRoomSeenLit);
+}
+
+// The way after the last level: its words, that every room is lit, show
+// once the last room has lit, not before.
+TEST(GamePlay, TheLastWaysWordsFollowTheLight) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutSlot(0, "Tester", kLevels - 1, {});
+    GameDriver driver(kPassLimit);
+    WaySeen seen;
+    TakeTheLastWay(driver);
+    driver.Then(WayOpened);
+    driver.Then(WatchTheWay(seen));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    ASSERT_GE(seen.lit, 0.0f) << "the last room never lights";
+    ASSERT_GE(seen.words, 0.0f) << "the words never show";
+    EXPECT_GE(seen.words, seen.lit) << "the words show " << seen.lit - seen.words << " s before the light";
+}
 
 }  // namespace
 }  // namespace gamedata
