@@ -13,6 +13,9 @@ local PATH_TIME_LIMIT = 15.0
 -- with, and the most of it one pass moves on, as the way's own opening.
 local FADE_HALF = 0.5
 local FADE_STEP_LIMIT = 0.1
+-- How long the room the way arrives at is seen lit before the white closes
+-- the way.
+local ROOM_LIT_TIME = 2.5
 local SLIDER_WIDTH = 168
 local SLIDER_HEIGHT = 20
 local RESOLUTIONS = { {640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1600, 1200} }
@@ -27,7 +30,7 @@ local levelRunning = false -- and is started
 local running = true
 
 local hot = ""            -- the button under the mouse or the keyboard
-local timers = { fall = 0, win = 0, path = 0, fade = 0, clear = 0 }
+local timers = { fall = 0, win = 0, path = 0, fade = 0, clear = 0, lit = 0 }
 local result = {}         -- the last win: moves, time, best
 local assigning = 0       -- the key binding row waiting for a key
 local assignedNow = false -- a key was assigned among this pass's commands
@@ -37,6 +40,8 @@ local hudTexts = {}       -- what the play screen shows now, by element
 local levelCard = 0       -- the level select's card under the arrow keys:
                           -- 1 to 12, 13 for Back, 0 before the first key
 local wayInView = false   -- the white has come and the way's view is up
+local roomLit = false     -- the room the way arrives at has lit up
+local damaged = {}        -- levels whose files would not load, by number
 
 -- Small helpers ------------------------------------------------------------
 
@@ -50,6 +55,10 @@ end
 
 local function LevelTitle(n)
   return Text("hud_level") .. " " .. n .. ": " .. Text("level_name_" .. n)
+end
+
+local function DamagedText(n)
+  return Text("hud_level") .. " " .. n .. " " .. Text("level_unplayable")
 end
 
 -- Every time the player sees: "m:ss.t" under an hour, "h:mm:ss" from an
@@ -327,15 +336,17 @@ local function ShowLevels()
   Show("levels")
 end
 
--- A level whose file cannot be read is not played: the level select says so.
+-- A level whose file cannot be read is not played: the level select says
+-- so, and says it again whenever its card is pointed at.
 local function PlayLevel(n)
   CloseLevel()
   Show(nil)
   level = n
   levelOpen = true
-  if not InitLevel("level" .. n, false, false) then
+  damaged[n] = not InitLevel("level" .. n, false, false)
+  if damaged[n] then
     ShowLevels()
-    SetText(screens.levels, "lv_info", Text("hud_level") .. " " .. n .. " " .. Text("level_unplayable"))
+    SetText(screens.levels, "lv_info", DamagedText(n))
     return
   end
   StartLevel()
@@ -405,13 +416,15 @@ local function ShowWin()
   Activate(ui)
 end
 
--- After the last level the path view lights the last room under the
--- ending's words until the time runs out or the player backs out.
+-- After the last level the path view lights the last room, and the
+-- ending's words follow, until the time runs out or the player backs out.
 local function ShowPath()
   Hide("win")
   state = "path"
   timers.path = 0
+  timers.lit = 0
   wayInView = false
+  roomLit = false
   StartShowPath(true)
   if level >= LAST_LEVEL then
     SetTextString(screens.caption, "cap_t", "path_done")
@@ -515,9 +528,11 @@ local function ChangeVolume(prefix, step)
   UpdateInterfaceBuffers(ui)
 end
 
--- A window larger than the screen cannot be made, and the game would start
--- in the smallest size instead: only sizes that fit are offered, the
--- smallest always. When the screen's size is not known, every size is.
+-- A window larger than the screen cannot be made, and one that fills it
+-- under a title bar has its bottom rows cut off: only sizes the screen
+-- shows whole, inside the window's frame and clear of the desktop's panels,
+-- are offered, the smallest always. When the screen's size is not known,
+-- every size is.
 local function FitsTheScreen(size)
   local width, height = GetScreenSize()
   return width == nil or width <= 0 or (size[1] <= width and size[2] <= height)
@@ -631,6 +646,8 @@ local function ShowLevelInfo(card)
   local ui = screens.levels
   if card > LAST_LEVEL then
     SetText(ui, "lv_info", "")
+  elseif damaged[card] then
+    SetText(ui, "lv_info", DamagedText(card))
   elseif card <= GetNumRacesPassed() + 1 then
     SetText(ui, "lv_info", LevelTitle(card) .. "   (" .. Text("levels_par") .. " " .. Par(card) .. ")")
   else
@@ -857,8 +874,8 @@ handlers.show_level = function()
 end
 
 handlers.complete2 = function()
-  if level < LAST_LEVEL then
-    LeavePath()
+  if state == "path" then
+    roomLit = true
   end
 end
 
@@ -895,10 +912,16 @@ local function ClearFade(step)
   end
 end
 
--- The fade to white waits for the way's own opening fade to be over.
+-- The way goes on to the next level once the room it arrives at has been
+-- seen lit. The fade to white waits for the way's own opening fade to be
+-- over.
 local function FollowPath(step)
   timers.path = timers.path + step
-  if state == "path" and timers.path > PATH_TIME_LIMIT then
+  if roomLit then
+    timers.lit = timers.lit + step
+  end
+  local seen = roomLit and level < LAST_LEVEL and timers.lit >= ROOM_LIT_TIME
+  if state == "path" and (seen or timers.path > PATH_TIME_LIMIT) then
     LeavePath()
   end
   if state == "leaving" and timers.path > 2 * FADE_HALF then
@@ -929,6 +952,12 @@ local function Tick(dt)
   end
 end
 
+-- The way's caption shows once its view is up; the last way's words, that
+-- every room is lit, wait for the last room's light.
+local function CaptionShown()
+  return wayInView and (level < LAST_LEVEL or roomLit)
+end
+
 local function Draw()
   if state == "menu" or state == "paused" then
     UpdateInterface(screens.backdrop)
@@ -943,7 +972,7 @@ local function Draw()
     UpdateInterface(screens.pause)
   elseif state == "won" then
     UpdateInterface(screens.win)
-  elseif (state == "path" or state == "leaving") and wayInView then
+  elseif (state == "path" or state == "leaving") and CaptionShown() then
     UpdateInterface(screens.caption)
   end
 end

@@ -350,8 +350,10 @@ void CNInput::UpdateButton(int32_t button, bool down, bool& held) {
     held = down;
 }
 
-// A keyboard that cannot be read shows the keys as they were, so a lost
-// read makes up no presses or releases.
+// A keyboard that cannot be read, above all while another window has the
+// focus, reads as every key up: the keys are let go there, and their
+// releases never reach the game. A key still held when the keyboard is
+// taken again is pressed anew.
 void CNInput::ReadKeys() {
     std::copy(std::begin(keys_), std::end(keys_), previousKeys_);
     const HRESULT status = keyboard_->GetDeviceState(sizeof(keys_), keys_);
@@ -359,7 +361,7 @@ void CNInput::ReadKeys() {
         keyboard_->Acquire();
     }
     if (plat::Failed(status)) {
-        std::copy(std::begin(previousKeys_), std::end(previousKeys_), keys_);
+        std::fill(std::begin(keys_), std::end(keys_), uint8_t{0});
     }
 }
 

@@ -269,7 +269,7 @@ void CPInterface::Draw() {
 void CPInterface::OnMouseMove(float x, float y) {
     cursorX_ = x;
     cursorY_ = y;
-    if (!active_ || !cursor_) {
+    if (!TracksMouse()) {
         return;
     }
     cursor_->SetPosition(plat::gfxx::D3DXVECTOR3(x, y, 0.0f));
@@ -302,7 +302,13 @@ void CPInterface::HoverAt(float x, float y) {
     }
 }
 
+// The screen may have changed under a pointer at rest since it last
+// moved: a new screen, a button shown or unlocked there, the selection
+// taken by the keys. The press is for what lies under it now.
 void CPInterface::OnMouseDown(int32_t button, float x, float y) {
+    if (TracksMouse()) {
+        HoverAt(x, y);
+    }
     const CPRefPtr<CPWindow> hot = hotElement_;
     if (hot && hot->MouseDown(button, x, y)) {
         UpdateBuffers();

@@ -53,7 +53,8 @@ public:
     void UpdateBuffers();
 
     // Mouse, in screen pixels. Moves reach the cursor and hover only while
-    // active and with a cursor; clicks always reach the hot element.
+    // active and with a cursor; a press there first looks at what lies under
+    // it, and clicks always reach the hot element.
     void OnMouseMove(float x, float y);
     void HoverAt(float x, float y);
     void OnMouseDown(int32_t button, float x, float y);
@@ -127,6 +128,8 @@ private:
     // The text game object and its record at the shifted, anchored place.
     TextRecord MakeTextRecord(const std::string& font, float x, float y, const std::string& anchor);
     void BuildCursor(const CPWindow& window, const std::string& texture);
+    // Active and with a cursor: the mouse hovers over its elements.
+    bool TracksMouse() const { return active_ && cursor_; }
     // The hot element when it is one of the buttons, else none.
     const CPButton* HotButton() const;
     // Hover one pixel inside the button's top-left corner.

@@ -2,19 +2,21 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace plat::win {
 
-// The desktop's mode is the screen a window has to fit, as the window's
-// own start checks it.
-int GetSystemMetrics(int index) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || (index != SM_CXSCREEN && index != SM_CYSCREEN)) {
-        return 0;
+ScreenSize GetUsableScreenSize() {
+    SDL_Rect usable;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return {};
     }
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
-        return 0;
-    }
-    return index == SM_CXSCREEN ? desktop.w : desktop.h;
+    return {usable.w, usable.h};
+}
+
+ScreenSize LargestClientSize(const ScreenSize& usable, const WindowBorders& borders) {
+    return {std::max(0, usable.width - borders.left - borders.right),
+            std::max(0, usable.height - borders.top - borders.bottom)};
 }
 
 }  // namespace plat::win

@@ -158,6 +158,14 @@ int Window::ClientHeight() const {
     return height;
 }
 
+WindowBorders Window::Borders() const {
+    WindowBorders borders;
+    if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0) {
+        return {};
+    }
+    return borders;
+}
+
 PictureRect PlacePicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0) {
         return {0, 0, windowWidth, windowHeight};

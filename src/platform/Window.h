@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/SystemMetrics.h"
 #include "platform/WinTypes.h"
 
 struct SDL_Window;
@@ -26,6 +27,9 @@ public:
     SDL_Window* GetSdlWindow() const { return window_; }
     int ClientWidth() const;
     int ClientHeight() const;
+    // The frame round the client area, as the window manager tells it;
+    // none where it tells nothing (no window manager, a full screen).
+    WindowBorders Borders() const;
     bool IsWindowed() const { return windowed_; }
     // True once the connection to the display has broken (the window was
     // destroyed from outside, the display server ended). Drawing and events

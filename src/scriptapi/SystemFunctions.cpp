@@ -14,6 +14,7 @@
 #include "platform/LinkLauncher.h"
 #include "platform/PosixProcessSpawner.h"
 #include "platform/SystemMetrics.h"
+#include "platform/Window.h"
 #include "platform/gfxx/TextureFromMemory.h"
 #include "script/PLuaScript.h"
 #include "scriptapi/LinkSpawner.h"
@@ -146,9 +147,15 @@ int SetResolution(lua_State* state) {
     return 0;
 }
 
+// The largest window size a player sees whole: the screen's usable area
+// less the borders the window manager gives the game's window.
 int GetScreenSize(lua_State* state) {
-    lua_pushnumber(state, plat::win::GetSystemMetrics(plat::win::SM_CXSCREEN));
-    lua_pushnumber(state, plat::win::GetSystemMetrics(plat::win::SM_CYSCREEN));
+    const CPKernel* const kernel = GetKernel();
+    const plat::win::HWND window = kernel != nullptr ? kernel->GetMainWindow() : nullptr;
+    const plat::win::ScreenSize largest = plat::win::LargestClientSize(
+        plat::win::GetUsableScreenSize(), window != nullptr ? window->Borders() : plat::win::WindowBorders{});
+    lua_pushnumber(state, largest.width);
+    lua_pushnumber(state, largest.height);
     return 2;
 }
 

@@ -501,14 +501,25 @@ TEST_F(InputTest, WithoutDispatchOnlyBoundKeysFallSilent) {
     EXPECT_EQ(Pass(), "key_action(jump|0);any_key();");
 }
 
-TEST_F(InputTest, LostKeyboardMakesUpNoEdgesAndIsTakenAgain) {
+// A key held as the keyboard is lost is let go, and pressed anew once the
+// keyboard is taken again and the key is still down; a key held as the
+// window loses the focus was let go in the other window.
+TEST_F(InputTest, LostKeyboardReadsAsEveryKeyUpAndIsTakenAgain) {
     Start();
-    backend->SetKey(DIK_SPACE, true);
+    backend->SetKey(DIK_LEFT, true);
     Pass();
-    backend->SetKey(DIK_SPACE, false);
     backend->LoseAtNextRead(DeviceKind::Keyboard);
+    EXPECT_EQ(Pass(), "key_action(walk|0);standart_action(left|0);any_key();");
+    EXPECT_FALSE(input->KeyLeftHeld());
+    EXPECT_EQ(Pass(), "key_action(walk|1);standart_action(left|1);iface(menu_left);");
+    EXPECT_TRUE(input->KeyLeftHeld());
+    backend->SetFocus(false);
+    EXPECT_EQ(Pass(), "key_action(walk|0);standart_action(left|0);any_key();");
+    EXPECT_FALSE(input->KeyLeftHeld());
     EXPECT_EQ(Pass(), "");
-    EXPECT_EQ(Pass(), "key_action(jump|0);any_key();");
+    backend->SetFocus(true);
+    EXPECT_EQ(Pass(), "");
+    EXPECT_FALSE(input->KeyLeftHeld());
     EXPECT_EQ(Tap(DIK_SPACE), "key_action(jump|0);any_key();");
 }
 

@@ -1210,6 +1210,64 @@ TEST(GamePlay, AnArrowRefusedForRestartStillRollsTheBlock) {
     EXPECT_FALSE(restarted) << "the arrow restarted the level";
 }
 
+// The window manager gives the focus to another window, or back to the
+// game's, as it tells the game.
+void Focus(bool gained) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    SDL_PushEvent(&event);
+}
+
+// What the block did while the level's clock ran on: the most moves it
+// counted, and whether it fell.
+struct BlockSeen {
+    int32_t mostMoves = 0;
+    bool fell = false;
+};
+
+// A step that lets the level's clock run on by the seconds given, watching
+// the block.
+GameDriver::Step PlayOn(float seconds, BlockSeen& seen) {
+    auto until = std::make_shared<float>(-1.0f);
+    return [seconds, until, &seen] {
+        const CPLevel& level = *GetLevel();
+        if (*until < 0.0f) {
+            *until = level.LevelClock + seconds;
+        }
+        seen.mostMoves = std::max(seen.mostMoves, level.Moves);
+        seen.fell = seen.fell || level.Falling;
+        return level.LevelClock >= *until;
+    };
+}
+
+// Right held down on a long row, and another window takes the focus as the
+// block begins to roll; the key is let go there, where the game does not
+// hear of it. The block rolls once and lies still, while the other window
+// has the focus and once the game has it again.
+TEST(GamePlay, AKeyHeldAsTheWindowLosesTheFocusRollsTheBlockOnce) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutLevelOne("map\nPPPPPPPF\nend\nstart 1 1\n");
+    GameDriver driver(kPassLimit);
+    BlockSeen away;
+    BlockSeen back;
+    StartNewGame(driver);
+    driver.Then(Do([] { GameDriver::Key(SDL_SCANCODE_RIGHT, true); }));
+    driver.Then([] { return !GetLevel()->BlockAtRest; });
+    driver.Then(Do([] { Focus(false); }));
+    driver.Then(PlayOn(3.0f, away));
+    driver.Then(Do([] { Focus(true); }));
+    driver.Then(PlayOn(1.0f, back));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(away.mostMoves, 1) << "the block rolls on while another window has the focus";
+    EXPECT_FALSE(away.fell);
+    EXPECT_EQ(back.mostMoves, 1) << "the block rolls on once the focus is back";
+    EXPECT_FALSE(back.fell);
+}
+
 // A step: the mouse moves by the steps that bring the game's own pointer,
 // which follows the mouse's movements, to the window point.
 GameDriver::Step PointAt(int x, int y) {
@@ -1322,6 +1380,82 @@ INSTANTIATE_TEST_SUITE_P(Options, GamePlayOptionsClick,
                                            OptionsClickCase{"clear_of_the_menu_buttons", 540, 325}),
                          [](const ::testing::TestParamInfo<OptionsClickCase>& info) { return info.param.name; });
 
+// The name of the screen's element under the pointer now, or "".
+std::string HotOn(const std::string& screen) {
+    const CPInterface* ui = GameDriver::FindInterface(screen);
+    return ui != nullptr && ui->GetHotElement() ? ui->GetHotElement()->GetName() : std::string();
+}
+
+// Options clicked with the mouse in the main menu; then, without a move,
+// a click on the Menu key's button, which lies where Options did. The
+// click asks for a key, as it does after a move, and the next key pressed
+// is the one bound.
+TEST(GamePlay, AClickOnANewScreenBeforeThePointerMovesIsServed) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    std::string pointedAt;
+    bool asked = false;
+    bool answered = false;
+    std::string bound;
+    driver.Then(GameDriver::WaitFor("menu"));
+    driver.Then(PointAt(415, 313));
+    driver.Then(PassesGo(2));
+    driver.Then(Do([&pointedAt] { pointedAt = HotOn("menu"); }));
+    driver.Then(LeftClick());
+    driver.Then(GameDriver::WaitFor("options"));
+    driver.Then(LeftClick());
+    driver.Then(WaitAtMost(kPassesToAnswer, [] { return TextOf("options", "o_key_1_t") == "Press a key..."; }, asked));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_M));
+    driver.Then(
+        WaitAtMost(kPassesToAnswer, [] { return TextOf("options", "o_key_1_t") != "Press a key..."; }, answered));
+    driver.Then(Do([&bound] { bound = TextOf("options", "o_key_1_t"); }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(pointedAt, "m_options");
+    EXPECT_TRUE(asked) << "the click did nothing";
+    EXPECT_EQ(bound, "M");
+}
+
+// A step: the pointer to the middle of a window of a screen.
+GameDriver::Step PointAtWindow(const std::string& screen, const std::string& name) {
+    auto move = std::make_shared<GameDriver::Step>();
+    return [screen, name, move] {
+        if (!*move) {
+            const ScreenRect rect = RectOf(*GameDriver::FindInterface(screen)->GetWindows().at(name));
+            *move = PointAt(static_cast<int>(0.5f * (rect.left + rect.right)),
+                            static_cast<int>(0.5f * (rect.top + rect.bottom)));
+        }
+        return (*move)();
+    };
+}
+
+// The first level's card clicked in the level select, its file damaged:
+// the player is told the level cannot be played, as with the keys, and
+// told so still while the pointer rests on the card.
+TEST(GamePlay, AClickOnADamagedLevelsCardSaysItCannotBePlayed) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    WriteBytes("data/levels/level1.lvl", Bytes("\x01\x02 not a level \x03"));
+    PutSlot(0, "Tester", 0, {});
+    GameDriver driver(kPassLimit);
+    std::string said;
+    bool playing = true;
+    ContinueWithSlot(driver, 1);
+    driver.Then(PointAtWindow("levels", "l_1"));
+    driver.Then(PassesGo(2));
+    driver.Then(LeftClick());
+    driver.Then(PassesGo(kPassesToAnswer));
+    driver.Then(Do([&] {
+        said = TextOf("levels", "lv_info");
+        playing = GameDriver::Showing("hud") || GetLevel() != nullptr;
+    }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(said, "Level 1 is damaged and cannot be played");
+    EXPECT_FALSE(playing);
+}
+
 // The sizes the options go round on the screen of the tests (1024 x 768),
 // from the 640 x 480 in use back to it: each other size is said to come
 // with the next start, and the size in use again is not.
@@ -1362,22 +1496,30 @@ int Brightest(const std::vector<uint32_t>& pixels, int width, const ScreenRect& 
     return brightest;
 }
 
-// Whether the last frame shows the way's caption: its white words stand
-// out from the same block of the picture just above the caption's strip,
-// which a fade to white lightens alike.
-bool CaptionWordsShow() {
+// Where the way's caption lays its words out; none while it has none.
+std::optional<ScreenRect> CaptionWords() {
     const CPInterface& caption = *GameDriver::FindInterface("caption");
     const auto& glyphs = static_cast<const CPRenderObject&>(*caption.GetTexts().at("cap_t").object->GetRenderable())
                              .GetLocalVertices();
     if (glyphs.empty()) {
+        return std::nullopt;
+    }
+    return RectOf(glyphs);
+}
+
+// Whether the last frame shows the way's caption: its white words stand
+// out from the same block of the picture just above the caption's strip,
+// which a fade to white lightens alike.
+bool CaptionWordsShow() {
+    const std::optional<ScreenRect> words = CaptionWords();
+    if (!words) {
         return false;
     }
-    const ScreenRect words = RectOf(glyphs);
-    const ScreenRect strip = RectOf(*caption.GetWindows().at("cap_strip"));
-    const float lift = words.bottom - strip.top + 4.0f;
-    const ScreenRect above{words.left, words.top - lift, words.right, words.bottom - lift};
+    const ScreenRect strip = RectOf(*GameDriver::FindInterface("caption")->GetWindows().at("cap_strip"));
+    const float lift = words->bottom - strip.top + 4.0f;
+    const ScreenRect above{words->left, words->top - lift, words->right, words->bottom - lift};
     const std::vector<uint32_t> pixels = LastFrame();
-    return Brightest(pixels, kWidth, words) > Brightest(pixels, kWidth, above) + kVisibleChange;
+    return Brightest(pixels, kWidth, *words) > Brightest(pixels, kWidth, above) + kVisibleChange;
 }
 
 // The way from level 1: Next on the win screen. No frame shows the way's
@@ -1612,25 +1754,30 @@ private:
     plat::win::TestClock clock_;
 };
 
-// The last level won from a slot that has passed the eleven before it:
-// the way after it says every room is lit, and every window of the house
-// it arrives at is lit.
-TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
-    const std::vector<LevelMove> moves = Solution(kLevels);
-    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
-    PutSlot(0, "Tester", kLevels - 1, {});
-    SteadyDriver driver(kPassLimit);
-    std::string caption;
-    MansionSeen seen;
+// From a slot that has passed the eleven levels before the last: the last
+// level won with its solution, and its way taken from the win screen.
+void TakeTheLastWay(GameDriver& driver) {
     ContinueWithSlot(driver, 1);
     Taps(driver, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT,
                   SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
-    for (const LevelMove move : moves) {
+    for (const LevelMove move : Solution(kLevels)) {
         driver.Then([] { return Resting(kLevels); });
         driver.Then(Roll(move));
     }
     driver.Then(GameDriver::WaitFor("win"));
     Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+}
+
+// The last level won from a slot that has passed the eleven before it:
+// the way after it says every room is lit, and every window of the house
+// it arrives at is lit.
+TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutSlot(0, "Tester", kLevels - 1, {});
+    SteadyDriver driver(kPassLimit);
+    std::string caption;
+    MansionSeen seen;
+    TakeTheLastWay(driver);
     // Arrived, and the camera at rest before the house.
     driver.Then([] { return GetLevel()->LightStepDone && GetLevel()->PathViewClock >= kSettledWayTime; });
     driver.Then(Do([&caption] { caption = TextOf("caption", "cap_t"); }));
@@ -1643,6 +1790,173 @@ TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
     // moves a few.
     EXPECT_LT(seen.darkWindowPixels, 100u) << "windows are dark";
     EXPECT_GT(seen.litWindowPixels, 20u * 500u) << "too few lit windows are seen";
+}
+
+// A step: the pointer to where the finish of the level in play shows.
+GameDriver::Step PointAtTheFinish() {
+    auto move = std::make_shared<GameDriver::Step>();
+    return [move] {
+        if (!*move) {
+            const CPLevel& level = *GetLevel();
+            const std::optional<ScreenPoint> finish =
+                ScreenPointOf(*level.BoxCamera->View, level_geometry::MatrixPosition(level.FinishCell->Model->GetWorldMatrix()),
+                              kWidth, kHeight);
+            *move = PointAt(static_cast<int>(finish->x), static_cast<int>(finish->y));
+        }
+        return (*move)();
+    };
+}
+
+// How many pixels the roll arrows cover in the last frame: they are hidden
+// for one frame, compared, and shown again as they were.
+GameDriver::Step LookAtTheArrows(size_t& covered) {
+    auto pass = std::make_shared<int>(0);
+    auto shown = std::make_shared<bool>(false);
+    auto withArrows = std::make_shared<std::vector<uint32_t>>();
+    return [&covered, pass, shown, withArrows] {
+        CPGameObject& arrows = *GetLevel()->ArrowsModel;
+        if ((*pass)++ == 0) {
+            *withArrows = LastFrame();
+            *shown = arrows.IsVisible();
+            arrows.SetVisible(false);
+            return false;
+        }
+        covered = PixelsChangedAbove(*withArrows, LastFrame(), static_cast<float>(kHeight));
+        arrows.SetVisible(*shown);
+        return true;
+    };
+}
+
+// The pointer rests on the finish, next to the block at the start. The
+// block rolls onto the finish and sinks through it: the win screen shows
+// the finish bare, with no arrows round where the block was. It is looked
+// at once the camera has come to rest over the board.
+TEST(GamePlay, TheWinScreenShowsNoArrowsRoundTheEmptyFinish) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutLevelOne("map\nPF\nend\nstart 1 1\n");
+    GameDriver driver(kPassLimit);
+    size_t atTheStart = 0;
+    size_t onTheWinScreen = 0;
+    BlockSeen won;
+    StartNewGame(driver);
+    driver.Then(PointAtTheFinish());
+    driver.Then(PassesGo(2));
+    driver.Then(LookAtTheArrows(atTheStart));
+    driver.Then(Roll(LevelMove::Right));
+    driver.Then(GameDriver::WaitFor("win"));
+    driver.Then(PlayOn(kSettledPlayTime, won));
+    driver.Then(LookAtTheArrows(onTheWinScreen));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_TRUE(won.fell) << "the block does not sink through the finish";
+    EXPECT_GT(atTheStart, 500u) << "no arrows round the block at rest";
+    EXPECT_LT(onTheWinScreen, 20u) << "arrows round the empty finish";
+}
+
+
+// What a player sees of a way, on its level's clock: when the room it
+// arrives at lights, when its caption's words first show and when the
+// white that closes the way begins; -1 for never.
+struct WaySeen {
+    float lit = -1.0f;
+    float words = -1.0f;
+    float white = -1.0f;
+};
+
+// Seconds of the level's clock a way is watched on after its room lit,
+// when no white closes it before.
+constexpr float kWatchAfterTheLight = 5.0f;
+// A pixel of the way's words: each channel at least this, and the three
+// this close, a white no part of the house, its lit windows or the avenue
+// shows; and how many of them make the words seen.
+constexpr int kWordWhite = 224;
+constexpr int kWordGrey = 16;
+constexpr size_t kWordPixels = 100;
+
+// Whether the last frame shows the way's words over the house, by their
+// white: lit windows behind them outshine a test of brightness alone.
+bool WhiteWordsShow() {
+    const std::optional<ScreenRect> words = CaptionWords();
+    if (!words) {
+        return false;
+    }
+    const std::vector<uint32_t> pixels = LastFrame();
+    size_t white = 0;
+    for (int y = std::max(0, static_cast<int>(words->top)); y < std::min(kHeight, static_cast<int>(words->bottom));
+         ++y) {
+        for (int x = std::max(0, static_cast<int>(words->left)); x < std::min(kWidth, static_cast<int>(words->right));
+             ++x) {
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+            const int channels[] = {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+                                    static_cast<int>(pixel & 0xFF)};
+            const auto [low, high] = std::minmax({channels[0], channels[1], channels[2]});
+            white += low >= kWordWhite && high - low <= kWordGrey ? 1 : 0;
+        }
+    }
+    return white >= kWordPixels;
+}
+
+// A step from the end of the white the way opens with: it looks at each
+// frame until the white that closes the way begins, or for a while after
+// the light.
+GameDriver::Step WatchTheWay(WaySeen& seen) {
+    return [&seen] {
+        const CPLevel& level = *GetLevel();
+        const float now = level.LevelClock;
+        if (seen.lit < 0.0f && level.LightStepDone) {
+            seen.lit = now;
+        }
+        if (seen.words < 0.0f && WhiteWordsShow()) {
+            seen.words = now;
+        }
+        if (GetRender()->GetFadeLevel() < static_cast<float>(CPRender::kFullLevel)) {
+            seen.white = now;
+            return true;
+        }
+        return seen.lit >= 0.0f && now - seen.lit > kWatchAfterTheLight;
+    };
+}
+
+bool WayOpened() { return GetLevel()->PathViewActive && !GetLevel()->PathViewRequested; }
+
+// Seconds a person takes to see which room has lit.
+constexpr float kRoomSeenLit = 2.0f;
+
+// The way from the first level: the room it arrives at lights, and is seen
+// lit a while before the white closes the way.
+TEST(GamePlay, TheWaysRoomIsSeenLitBeforeTheWhiteClosesTheWay) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    GameDriver driver(kPassLimit);
+    WaySeen seen;
+    WinTheFirstLevel(driver);
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(WayOpened);
+    driver.Then(WatchTheWay(seen));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    ASSERT_GE(seen.lit, 0.0f) << "the room never lights";
+    ASSERT_GE(seen.white, 0.0f) << "no white closes the way";
+    EXPECT_GE(seen.white - seen.lit, kRoomSeenLit);
+}
+
+// The way after the last level: its words, that every room is lit, show
+// once the last room has lit, not before.
+TEST(GamePlay, TheLastWaysWordsFollowTheLight) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutSlot(0, "Tester", kLevels - 1, {});
+    GameDriver driver(kPassLimit);
+    WaySeen seen;
+    TakeTheLastWay(driver);
+    driver.Then(WayOpened);
+    driver.Then(WatchTheWay(seen));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    ASSERT_GE(seen.lit, 0.0f) << "the last room never lights";
+    ASSERT_GE(seen.words, 0.0f) << "the words never show";
+    EXPECT_GE(seen.words, seen.lit) << "the words show " << seen.lit - seen.words << " s before the light";
 }
 
 }  // namespace

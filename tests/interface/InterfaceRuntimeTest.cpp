@@ -241,6 +241,51 @@ TEST_F(InterfaceRuntimeTest, ARemovedInterfaceIgnoresAllButClicksOnItsHotElement
     EXPECT_EQ(Heard(*own_), "button(a);");
 }
 
+struct ChangeUnderThePointerCase {
+    const char* name;
+    // What changes on the screen while the pointer rests at (20, 42), over
+    // button b.
+    std::function<void(CPInterface&)> change;
+};
+
+void PrintTo(const ChangeUnderThePointerCase& c, std::ostream* out) { *out << c.name; }
+
+class InterfaceChangeUnderThePointerTest : public InterfaceRuntimeTest,
+                                           public ::testing::WithParamInterface<ChangeUnderThePointerCase> {};
+
+// The screen changes under a pointer at rest: the click that follows,
+// without a move, presses the button now under it.
+TEST_P(InterfaceChangeUnderThePointerTest, AClickWithoutAMovePressesTheButtonUnderThePointer) {
+    const CPRefPtr<CPInterface> ui = Make(kCursor + kThreeButtons);
+    ui->Activate(0);
+    Registry().InterfaceMouseMove(20.0f, 42.0f);
+    GetParam().change(*ui);
+    Forget();
+    Registry().InterfaceMouseDown(0, 20.0f, 42.0f);
+    Registry().InterfaceMouseUp(0, 20.0f, 42.0f);
+    EXPECT_EQ(Heard(*own_), "button(b);");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, InterfaceChangeUnderThePointerTest,
+    ::testing::Values(
+        ChangeUnderThePointerCase{"the_screen_put_away_and_shown_again",
+                                  [](CPInterface& ui) {
+                                      ui.DeselectHotButton();
+                                      ui.Remove();
+                                      ui.Activate(0);
+                                  }},
+        ChangeUnderThePointerCase{"the_button_locked_and_unlocked",
+                                  [](CPInterface& ui) {
+                                      CPWindow& b = *ui.GetWindows().at("b");
+                                      b.SetEnabled(false);
+                                      ui.DeselectHotButton();
+                                      b.SetEnabled(true);
+                                  }},
+        ChangeUnderThePointerCase{"the_keys_taking_the_selection_away",
+                                  [](CPInterface& ui) { ui.DeselectHotButton(); }}),
+    [](const ::testing::TestParamInfo<ChangeUnderThePointerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(InterfaceRuntimeTest, AddingLooksAtTheMouseAtOnceAndActivatingDoesNot) {
     Registry().SetMousePositionSource([](int32_t& x, int32_t& y) {
         x = 20;

@@ -275,7 +275,7 @@ public:
     void DrawBlockShadow();
 
     // Picks the arrow under the cursor: the hover flags and which arrows
-    // and highlighted arrows show.
+    // and highlighted arrows show. None while the block falls.
     void UpdateArrowHover();
 
     // Rebuilds the board from TileRecords after a fall and drops the block

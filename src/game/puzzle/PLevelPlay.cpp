@@ -244,7 +244,7 @@ void CPLevel::PlayPuzzle() {
         TellTilesLeftOnFinish();
     }
     UpdateArrowHover();
-    if (ArrowsModel) {
+    if (ArrowsModel && !Falling) {
         const D3DXVECTOR3 block = level_geometry::MatrixPosition(Block->GetWorldMatrix());
         ArrowsModel->SetPosition(D3DXVECTOR3(block.x, block.y, kArrowsHeight));
         ArrowsModel->UpdateTransform();

@@ -397,7 +397,9 @@ void CPLevel::UpdateArrowHover() {
     for (const Arrow& arrow : kArrows) {
         this->*arrow.hover = false;
     }
-    if (!ArrowsModel || !BoxCamera) {
+    // A falling block, off the board or down through the finish, rolls no
+    // more: no arrow is offered round it.
+    if (!ArrowsModel || !BoxCamera || Falling) {
         return;
     }
     const LevelInput input = services_->ReadInput();

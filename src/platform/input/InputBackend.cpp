@@ -28,9 +28,13 @@ void InputBackend::SetKey(BYTE code, bool down) {
     keysPressed_[code] = keysPressed_[code] || down;
 }
 
+// Keys let go while another window has the focus send their releases
+// there: the keyboard comes back with every key up.
 void InputBackend::SetFocus(bool focused) {
     if (focused_ && !focused) {
         ++focusLosses_;
+        keys_.fill(0x00);
+        keysPressed_.fill(false);
     }
     focused_ = focused;
 }
