@@ -3,17 +3,22 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "Input/KeyNameTable.h"
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "core/PSectionReader.h"
 #include "core/PTokenizer.h"
+#include "core/SettingsLines.h"
 #include "core/TextUtils.h"
 #include "platform/input/InputTypes.h"
 
 namespace {
 
 constexpr int kFieldCount = 4;
+constexpr const char* kFileName = "Actions.cfg";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The buttons the mouse's state holds, numbered from 0.
 constexpr double kMouseButtons = std::size(plat::input::DIMOUSESTATE{}.rgbButtons);
@@ -38,10 +43,12 @@ bool MakesComment(char last, char next) {
 
 // A field as the reader gets it back: ";" and '"' go in quotes, and a quote
 // stands between the characters of "//", "/*" and "*/", which would make the
-// line a comment. Blank edges are quoted so a field of one space stays.
+// line a comment. Blank edges are quoted so a field of one space stays, and
+// so is a leading byte order mark, which the first line would lose.
 std::string Field(const std::string& text) {
     std::string out;
-    bool quoted = !text.empty() && (IsBlankChar(text.front()) || IsBlankChar(text.back()));
+    bool quoted = !text.empty() && (IsBlankChar(text.front()) || IsBlankChar(text.back()) ||
+                                    text.starts_with(kByteOrderMark));
     if (quoted) {
         out += '"';
     }
@@ -66,47 +73,89 @@ std::string Field(const std::string& text) {
 
 CNActionBindings::CNActionBindings() : actions_(kBucketCount) {}
 
-void CNActionBindings::Read(const void* data, int32_t size) {
+// The lines as SettingsLines reads them, with the comments, blanks and
+// empty lines the section reader drops.
+std::string CNActionBindings::Read(const void* data, int32_t size) {
     keySlots_.fill(CNInputBinding());
     actions_.clear();
     actionNames_.clear();
-    CPSectionReader reader(data, size);
+    SettingsLines lines(std::string_view(static_cast<const char*>(data), data != nullptr && size > 0 ? size : 0),
+                        kFileName, kMostActionsFileBytes);
+    std::string text;
     std::string line;
-    while (reader.ReadLine(line)) {
-        ReadLine(line);
+    while (lines.Next(line)) {
+        text += line + '\n';
     }
+    CPSectionReader reader(text.data(), static_cast<int32_t>(text.size()));
+    while (reader.ReadLine(line)) {
+        if (!ReadLine(line, lines)) {
+            lines.Refuse();
+        }
+    }
+    return lines.Damage();
 }
 
-void CNActionBindings::ReadLine(const std::string& line) {
+bool CNActionBindings::ReadLine(const std::string& line, SettingsLines& lines) {
     CPTokenizer tokenizer(line, ";", true);
     std::string fields[kFieldCount];
     for (std::string& field : fields) {
         tokenizer.NextToken(field);
     }
     const std::string& name = fields[0];
-    const std::string& value = fields[1];
-    const std::string& key = fields[2];
-    if (fields[3] == "true") {
+    const std::string& device = fields[3];
+    if (device != "true" && device != "false" && !device.empty()) {
+        LogMessage(GetLogStream(), 0,
+                   "Key bindings: action \"%s\" names no device (\"%s\" is neither \"true\", the mouse, nor "
+                   "\"false\", the keyboard); the line is left out",
+                   ClipForLog(name).c_str(), ClipForLog(device).c_str());
+        return false;
+    }
+    const std::optional<CNInputBinding> binding = BindingOf(name, fields[1], fields[2], device == "true");
+    if (!binding) {
+        return false;
+    }
+    if (lines.Repeats(name)) {
+        Unbind(name);
+    } else {
+        actionNames_.push_back(name);
+    }
+    if (!binding->mouse) {
+        keySlots_[binding->code] = CNInputBinding{binding->code, binding->keyName, name, true, false};
+    }
+    actions_[name] = *binding;
+    return true;
+}
+
+std::optional<CNInputBinding> CNActionBindings::BindingOf(const std::string& name, const std::string& value,
+                                                          const std::string& key, bool mouse) {
+    if (mouse) {
         const std::optional<uint8_t> button = ButtonCode(key);
         if (!button) {
             LogMessage(GetLogStream(), 0,
                        "Key bindings: action \"%s\" names no mouse button (\"%s\") of the mouse's 0 to %d; the line "
                        "is left out",
                        ClipForLog(name).c_str(), ClipForLog(key).c_str(), static_cast<int>(kMouseButtons) - 1);
-            return;
+            return std::nullopt;
         }
-        actions_[name] = CNInputBinding{*button, key, value, true, true};
-    } else {
-        uint8_t code = 0;
-        if (!KeyNameTable::FindCode(key, code)) {
-            LogMessage(GetLogStream(), 0, "Key bindings: action \"%s\" names no key (\"%s\"); the line is left out",
-                       ClipForLog(name).c_str(), ClipForLog(key).c_str());
-            return;
-        }
-        keySlots_[code] = CNInputBinding{code, key, name, true, false};
-        actions_[name] = CNInputBinding{code, key, value, true, false};
+        return CNInputBinding{*button, key, value, true, true};
     }
-    actionNames_.push_back(name);
+    uint8_t code = 0;
+    if (!KeyNameTable::FindCode(key, code)) {
+        LogMessage(GetLogStream(), 0, "Key bindings: action \"%s\" names no key (\"%s\"); the line is left out",
+                   ClipForLog(name).c_str(), ClipForLog(key).c_str());
+        return std::nullopt;
+    }
+    return CNInputBinding{code, key, value, true, false};
+}
+
+// An action's earlier line gives way to its last: the key it bound no
+// longer sends it.
+void CNActionBindings::Unbind(const std::string& name) {
+    const CNInputBinding& earlier = actions_.at(name);
+    CNInputBinding& slot = keySlots_[earlier.code];
+    if (!earlier.mouse && slot.active && slot.value == name) {
+        slot = CNInputBinding();
+    }
 }
 
 std::string CNActionBindings::Write() const {

@@ -215,13 +215,16 @@ plat::HRESULT CNInput::LoadActions(const std::string& file) {
     if (plat::Failed(status)) {
         return status;
     }
-    bindings_.Read(reader.GetData(), static_cast<int32_t>(reader.GetLength()));
+    damaged_.NoteRead(file, bindings_.Read(reader.GetData(), static_cast<int32_t>(reader.GetLength())));
     return status;
 }
 
 plat::HRESULT CNInput::SaveActions(const std::string& file) const {
     if (bindings_.GetActionNames().empty()) {
         LogMessage(GetLogStream(), 0, "%s is not written: there are no bindings", ClipForLog(file).c_str());
+        return plat::E_FAIL;
+    }
+    if (!damaged_.KeepAsideBeforeWriting(file)) {
         return plat::E_FAIL;
     }
     const std::string text = bindings_.Write();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Input/NActionBindings.h"
+#include "core/DamagedFile.h"
 #include "core/PTask.h"
 #include "platform/Event.h"
 #include "platform/input/DirectInput.h"
@@ -35,7 +36,8 @@ public:
     int32_t GetKind() const override { return KindSystem; }
 
     // Rebuilds the bindings from the file; a negative status, with nothing
-    // changed, when it cannot be read.
+    // changed, when it cannot be read. A file read with damage is kept
+    // aside before SaveActions writes over it.
     plat::HRESULT LoadActions(const std::string& file);
     // The bindings file's one writer: every action in the order it was read,
     // in the form LoadActions reads back unchanged.
@@ -105,6 +107,9 @@ private:
     bool ReadBindings();
 
     CNActionBindings bindings_;
+    // A bindings file read with damage: kept aside at the first write over
+    // it, whichever writer makes it.
+    mutable DamagedFile damaged_;
     bool writeBack_ = false;
     bool dispatchActions_ = true;
     bool assignKeyMode_ = false;

@@ -77,10 +77,17 @@ std::shared_ptr<const AssetLoad::File> AssetLoad::Read(const std::string& path, 
 }
 
 bool AssetLoad::Take(Kind kind, uint64_t count, const std::string& file) {
+    if (!Fits(kind, count, file)) {
+        return false;
+    }
+    taken_[Index(kind)] += count;
+    return true;
+}
+
+bool AssetLoad::Fits(Kind kind, uint64_t count, const std::string& file) {
     const size_t index = Index(kind);
     const uint64_t budget = kKinds[index].budget;
     if (count <= budget - taken_[index]) {
-        taken_[index] += count;
         return true;
     }
     if (!refused_[index]) {

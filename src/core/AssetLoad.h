@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/Budgets.h"
+
 // What one load of game data shares: a level's load from InitLevel to its
 // end, or a loader's own when no level loads (the fonts, the particle
 // definitions, a script's model). Every file read by name is read once,
@@ -64,9 +66,11 @@ public:
 
     // The file at a game path, read at its first use in the load; a file
     // that cannot be read is logged once as what ("Model box.rdf"). A file
-    // larger than maxBytes is refused unread (IsTooLarge), logged the same.
-    // Its bytes count once against the load.
-    std::shared_ptr<const File> Read(const std::string& path, const std::string& what, uint64_t maxBytes = UINT32_MAX);
+    // larger than maxBytes, or than what is left of the load's budget of
+    // file bytes, is refused unread (tooLarge) with a log line. Its bytes
+    // count once against the load.
+    std::shared_ptr<const File> Read(const std::string& path, const std::string& what,
+                                     uint64_t maxBytes = kMostFileBytesPerLoad);
 
     // What make(file) builds from the file at path, built once a load for
     // each T and shared by every user of the load; make sees the file read
@@ -74,7 +78,7 @@ public:
     // make may return the T or a shared pointer to it.
     template <class T, class Make>
     std::shared_ptr<const T> Parsed(const std::string& path, const std::string& what, Make&& make,
-                                    uint64_t maxBytes = UINT32_MAX) {
+                                    uint64_t maxBytes = kMostFileBytesPerLoad) {
         std::shared_ptr<const void>& slot = parsed_[{std::type_index(typeid(T)), KeyOf(path)}];
         if (!slot) {
             slot = Shared<T>(make(*Read(path, what, maxBytes)));
@@ -91,6 +95,9 @@ public:
     // it would pass the kind's budget. The first refusal of each kind in the
     // load is logged, naming the file.
     bool Take(Kind kind, uint64_t count, const std::string& file);
+    // Whether count of kind would fit, logged as Take logs a refusal;
+    // nothing is counted.
+    bool Fits(Kind kind, uint64_t count, const std::string& file);
     uint64_t Taken(Kind kind) const { return taken_[Index(kind)]; }
     static uint64_t Budget(Kind kind);
 

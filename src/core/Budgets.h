@@ -17,8 +17,8 @@ inline constexpr uint64_t kMostLevelFileBytes = 16 << 20;
 // As large as a level file, which holds the same records and more.
 inline constexpr uint64_t kMostSplineFileBytes = kMostLevelFileBytes;
 inline constexpr uint64_t kMostSaveSlotBytes = 1 << 20;
-// Damaged save files kept aside beside one save file; past that, it is not
-// written over.
+// Damaged files (saves, settings, bindings) kept aside beside one file;
+// past that, it is not written over.
 inline constexpr int kMostKeptDamagedFiles = 100;
 inline constexpr uint64_t kMostSoundListFileBytes = 1 << 20;
 // An internet shortcut is a few lines; only this much of one is read.

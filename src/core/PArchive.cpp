@@ -1,7 +1,5 @@
 #include "core/PArchive.h"
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -12,6 +10,7 @@
 #include "core/PLog.h"
 #include "core/PScrambler.h"
 #include "core/PathResolver.h"
+#include "core/ReadDoor.h"
 #include "core/TextUtils.h"
 
 std::vector<CPArchive> g_Archives;
@@ -112,45 +111,35 @@ void CPArchive::LogDamage(const std::string& what, const char* reason) const {
 
 plat::HRESULT CPArchive::Mount(const std::string& hostPath) {
     hostPath_ = hostPath;
-    std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-    if (file == nullptr) {
+    entries_.clear();
+    const ReadDoor door(hostPath, path_);
+    if (!door.IsOpen()) {
         return Refuse("cannot open the file");
     }
-    const plat::HRESULT status = MountStream(file);
-    std::fclose(file);
-    return status;
+    uint8_t magic[4];
+    if (door.ReadAt(0, magic, sizeof(magic)) != sizeof(magic) || LoadLittleEndian32(magic) != kMagic) {
+        return Refuse("wrong magic");
+    }
+    LoadDirectory(door);
+    return plat::S_OK;
 }
 
 // Only an archive that cannot be opened or has the wrong magic fails; damage
 // further in costs the damaged entries alone.
-plat::HRESULT CPArchive::MountStream(std::FILE* file) {
-    entries_.clear();
-    if (::fseeko(file, 0, SEEK_END) != 0) {
-        return Refuse("cannot seek");
-    }
-    const off_t fileSize = ::ftello(file);
-    uint8_t header[8];
-    if (fileSize < 0 || ::fseeko(file, 0, SEEK_SET) != 0 || std::fread(header, 1, 4, file) != 4 ||
-        LoadLittleEndian32(header) != kMagic) {
-        return Refuse("wrong magic");
-    }
-    LoadDirectory(file, static_cast<uint64_t>(fileSize));
-    return plat::S_OK;
-}
-
-void CPArchive::LoadDirectory(std::FILE* file, uint64_t fileSize) {
+void CPArchive::LoadDirectory(const ReadDoor& door) {
     uint8_t sizeBytes[4];
-    if (std::fread(sizeBytes, 1, 4, file) != 4) {
+    if (door.ReadAt(4, sizeBytes, sizeof(sizeBytes)) != sizeof(sizeBytes)) {
         LogDamage("directory", "no directory size");
         return;
     }
+    const uint64_t fileSize = door.Size();
     const uint32_t directorySize = LoadLittleEndian32(sizeBytes);
     if (directorySize > fileSize - 8) {
         LogDamage("directory", "it runs past the end of the file");
         return;
     }
     std::vector<uint8_t> directory(directorySize);
-    if (std::fread(directory.data(), 1, directory.size(), file) != directory.size()) {
+    if (door.ReadAt(8, directory.data(), directory.size()) != directory.size()) {
         LogDamage("directory", "short read");
         return;
     }
@@ -198,22 +187,16 @@ const CPArchiveEntry* CPArchive::Find(const std::string& key) const {
 }
 
 CPArchive::ReadResult CPArchive::ReadEntry(const CPArchiveEntry& entry, ByteBuffer& data) const {
-    std::FILE* file = std::fopen(hostPath_.c_str(), "rb");
-    if (file == nullptr) {
+    const ReadDoor door(hostPath_, path_);
+    if (!door.IsOpen()) {
         return ReadResult::NotOpened;
     }
-    data.clear();
-    ReadResult result = ReadResult::Failed;
-    if (::fseeko(file, static_cast<off_t>(entry.offset), SEEK_SET) == 0) {
-        data.resize(entry.size);
-        const size_t got = std::fread(data.data(), 1, data.size(), file);
-        UnscrambleBuffer(data.data(), got);
-        // The buffer comes unfilled: what a short read left is zeros.
-        std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), 0);
-        result = got == data.size() ? ReadResult::Ok : ReadResult::Failed;
-    }
-    std::fclose(file);
-    return result;
+    data.resize(entry.size);
+    const size_t got = door.ReadAt(entry.offset, data.data(), data.size());
+    UnscrambleBuffer(data.data(), got);
+    // The buffer comes unfilled: what a short read left is zeros.
+    std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), 0);
+    return got == data.size() ? ReadResult::Ok : ReadResult::Failed;
 }
 
 bool IsArchiveName(const std::string& name) {

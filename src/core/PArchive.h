@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/ByteBuffer.h"
 #include "platform/PlatError.h"
+
+class ReadDoor;
 
 // Where one packed file lies in its archive.
 struct CPArchiveEntry {
@@ -31,7 +32,6 @@ public:
     // one log line and no entries; a damaged directory keeps every entry
     // that is whole and inside the file, with one log line per skipped one.
     plat::HRESULT Mount(const std::string& hostPath);
-    plat::HRESULT MountStream(std::FILE* file);
 
     const CPArchiveEntry* Find(const std::string& key) const;
     // The entry's bytes, unscrambled; a short read leaves zeros behind it.
@@ -42,7 +42,7 @@ public:
     const std::string& GetPath() const { return path_; }
 
 private:
-    void LoadDirectory(std::FILE* file, uint64_t fileSize);
+    void LoadDirectory(const ReadDoor& door);
     void ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase, uint64_t fileSize);
     plat::HRESULT Refuse(const char* reason);
     void LogDamage(const std::string& what, const char* reason) const;

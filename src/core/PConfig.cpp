@@ -1,21 +1,17 @@
 #include "core/PConfig.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "core/Budgets.h"
+#include "core/DamagedFile.h"
 #include "core/PDatorFloat.h"
 #include "core/PDatorInt.h"
 #include "core/PFileWriter.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
+#include "core/ReadDoor.h"
 #include "core/Settings.h"
+#include "core/SettingsLines.h"
 #include "core/TextUtils.h"
 
 namespace {
@@ -72,44 +68,30 @@ bool IsUsable(const std::string& key, double value) {
     return true;
 }
 
-// The whole of a plain file of settings size; false with the reason in why
-// for anything else there (a pipe, a device, a folder, a file too large),
-// and false with why empty when nothing is there. Opened without waiting,
-// so a pipe with no writer stops nothing.
-bool ReadPlainFile(const std::string& hostPath, std::string& text, std::string& why) {
-    const int file = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) {
-        if (errno != ENOENT) {
-            why = std::string("it cannot be opened (") + std::strerror(errno) + ")";
-        }
-        return false;
+// One line's parts: "+key", "-key", "key" or "key = value", the sign
+// giving the value of a line without one.
+struct SettingLine {
+    std::string key;
+    std::string value;
+    int sign = 0;
+};
+
+SettingLine SplitLine(const std::string& line) {
+    SettingLine setting;
+    if (line.front() == '+' || line.front() == '-') {
+        setting.sign = line.front() == '+' ? 1 : -1;
     }
-    struct stat info;
-    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = "it is not a plain file";
-    } else if (static_cast<uint64_t>(info.st_size) > kMostConfigFileBytes) {
-        why = "it is damaged: " + std::to_string(info.st_size) + " bytes, larger than settings can be (" +
-              std::to_string(kMostConfigFileBytes) + ")";
-    } else {
-        text.resize(static_cast<size_t>(info.st_size));
-        size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t read = ::read(file, text.data() + got, text.size() - got);
-            if (read < 0 && errno == EINTR) {
-                continue;
-            }
-            if (read < 0) {
-                why = std::string("it cannot be read (") + std::strerror(errno) + ")";
-            }
-            if (read <= 0) {
-                break;
-            }
-            got += static_cast<size_t>(read);
-        }
-        text.resize(got);
+    const std::string rest = setting.sign != 0 ? line.substr(1) : line;
+    const size_t equals = rest.find('=');
+    setting.key = rest;
+    setting.value = (setting.sign + 1) / 2 != 0 ? "1" : "0";
+    if (equals != std::string::npos) {
+        setting.key = rest.substr(0, equals);
+        setting.value = rest.substr(equals + 1);
     }
-    ::close(file);
-    return why.empty();
+    TrimString(setting.key);
+    TrimString(setting.value);
+    return setting;
 }
 
 }  // namespace
@@ -213,73 +195,57 @@ void CPConfig::Load(const std::string& path) {
     if (!ResolveGameReadPath(path, hostPath)) {
         return;
     }
+    ReadDoor door(hostPath, path);
     std::string text;
-    std::string why;
-    if (ReadPlainFile(hostPath, text, why)) {
-        Read(text);
-    } else if (!why.empty()) {
-        LogMessage(GetLogStream(), 0, "Cannot read %s: %s; the settings are the game's own and the file is kept",
-                   ClipForLog(path).c_str(), why.c_str());
+    if (door.ReadWhole(kMostConfigFileBytes, text)) {
+        damaged_.NoteRead(path, Read(text));
+    } else if (!door.IsMissing()) {
+        LogMessage(GetLogStream(), 0, "The settings are the game's own and %s is kept as it is",
+                   ClipForLog(path).c_str());
         keptPath_ = path;
     }
 }
 
-// Lines end at LF, CR LF or a lone CR; a UTF-8 byte order mark before the
-// first line is no part of it. Lines longer than the line buffer are
-// skipped whole, never split.
-void CPConfig::Read(std::string_view text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(kByteOrderMark)) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
-    for (int number = 1; !text.empty(); ++number) {
-        const size_t end = std::min(text.find_first_of("\r\n"), text.size());
-        const std::string_view line = text.substr(0, end);
-        if (line.size() > kMostConfigLineChars) {
-            LogMessage(GetLogStream(), 0, "config.cfg line %d is longer than %zu characters; skipped", number,
-                       kMostConfigLineChars);
-        } else {
-            ParseLine(std::string(line));
+std::string CPConfig::Read(std::string_view text) {
+    SettingsLines lines(text, "config.cfg", kMostConfigLineChars);
+    std::string line;
+    while (lines.Next(line)) {
+        if (line.empty()) {
+            continue;
         }
-        const bool crLf = text.substr(end).starts_with("\r\n");
-        text.remove_prefix(std::min(text.size(), end + (crLf ? 2 : 1)));
+        const SettingLine setting = SplitLine(line);
+        if (!SetFromText(setting.key, setting.value, setting.sign)) {
+            lines.Refuse();
+        } else if (!Find(setting.key)->IsMultiValue()) {
+            lines.Repeats(setting.key);
+        }
     }
+    return lines.Damage();
 }
 
-void CPConfig::ParseLine(const std::string& line) {
+bool CPConfig::ParseLine(const std::string& line) {
     if (line.empty()) {
-        return;
+        return true;
     }
-    int sign = 0;
-    if (line.front() == '+' || line.front() == '-') {
-        sign = line.front() == '+' ? 1 : -1;
-    }
-    const std::string rest = sign != 0 ? line.substr(1) : line;
-    const size_t equals = rest.find('=');
-    std::string key = rest;
-    std::string value = (sign + 1) / 2 != 0 ? "1" : "0";
-    if (equals != std::string::npos) {
-        key = rest.substr(0, equals);
-        value = rest.substr(equals + 1);
-    }
-    SetFromText(TrimString(key), TrimString(value), sign);
+    const SettingLine setting = SplitLine(line);
+    return SetFromText(setting.key, setting.value, setting.sign);
 }
 
-void CPConfig::SetFromText(const std::string& key, const std::string& value, int sign) {
+bool CPConfig::SetFromText(const std::string& key, const std::string& value, int sign) {
     CPDator* item = Find(key);
     if (item == nullptr) {
         LogMessage(GetLogStream(), 0, "config.cfg: unknown setting \"%s\"; skipped", ClipForLog(key).c_str());
-        return;
+        return false;
     }
     if (!item->IsMultiValue()) {
         const std::optional<double> kept = item->ValueOf(value);
         if (!kept || !IsUsable(key, *kept)) {
             LogMessage(GetLogStream(), 0, "Setting %s: \"%s\" is not a usable value; kept %s", key.c_str(),
                        ClipForLog(value).c_str(), item->ToText().c_str());
-            return;
+            return false;
         }
         item->Set(value);
-        return;
+        return true;
     }
     size_t start = 0;
     while (true) {
@@ -293,7 +259,7 @@ void CPConfig::SetFromText(const std::string& key, const std::string& value, int
             item->Set(part);
         }
         if (cut == std::string::npos) {
-            return;
+            return true;
         }
         start = cut + 1;
     }
@@ -309,9 +275,10 @@ std::string CPConfig::ToText() const {
     return text;
 }
 
-// A file that was there but could not be read stays as the player left it.
-void CPConfig::Save(const std::string& path) const {
-    if (path == keptPath_) {
+// A file that was there but could not be read stays as the player left it;
+// one read with damage is kept aside first.
+void CPConfig::Save(const std::string& path) {
+    if (path == keptPath_ || !damaged_.KeepAsideBeforeWriting(path)) {
         return;
     }
     CPFileWriter writer(path, false);

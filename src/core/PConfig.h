@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DamagedFile.h"
 #include "core/PDator.h"
 #include "core/PRefPtr.h"
 
@@ -27,15 +28,19 @@ public:
 
     // Reads a plain file on disk only; a missing file changes nothing, and
     // one that is there but cannot be read is logged and kept: Save leaves
-    // it as it is.
+    // it as it is. One read with damage is kept aside before Save writes
+    // over it.
     void Load(const std::string& path);
-    void Read(std::string_view text);
-    void ParseLine(const std::string& line);
-    void SetFromText(const std::string& key, const std::string& value, int sign);
+    // The lines as SettingsLines reads them; what was damaged, empty when
+    // every line was taken as written.
+    std::string Read(std::string_view text);
+    // False, with a log line, for a line whose key or value is refused.
+    bool ParseLine(const std::string& line);
+    bool SetFromText(const std::string& key, const std::string& value, int sign);
 
     // One "key = value\r\n" line per setting, in the store's fixed order.
     std::string ToText() const;
-    void Save(const std::string& path) const;
+    void Save(const std::string& path);
 
     void ReleaseItems();
     CPDator* Find(const std::string& key) const;
@@ -51,6 +56,7 @@ private:
     std::array<Bucket, kBucketCount> items_;
     std::vector<CPRefPtr<CPDator>> holders_;
     std::string keptPath_;
+    DamagedFile damaged_;
 };
 
 CPConfig* GetConfig();

@@ -1,8 +1,5 @@
 #include "core/PFileReader.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -12,14 +9,10 @@
 #include "core/PLog.h"
 #include "core/PScrambler.h"
 #include "core/PathResolver.h"
+#include "core/ReadDoor.h"
 #include "core/TextUtils.h"
 
 namespace {
-
-bool IsRegularFile(std::FILE* file) {
-    struct stat info;
-    return ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // Archive keys use single backslashes; a request is cut into components as
 // for the disk, so "data/./x" and "data//x" find what the disk would.
@@ -50,43 +43,20 @@ plat::HRESULT CPFileReader::Load() {
     if (!ResolveGameReadPath(path_, hostPath)) {
         return status_ = plat::E_FAIL;
     }
-    std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-    if (file != nullptr && !IsRegularFile(file)) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    if (file == nullptr) {
+    ReadDoor door(hostPath, path_);
+    if (!door.IsOpen()) {
         return status_ = LoadFromArchives();
     }
-    status_ = LoadFromDisk(file);
-    std::fclose(file);
-    return status_;
+    return status_ = LoadFromDisk(door);
 }
 
-plat::HRESULT CPFileReader::LoadFromDisk(std::FILE* file) {
-    if (::fseeko(file, 0, SEEK_END) != 0) {
-        return plat::E_FAIL;
-    }
-    const off_t size = ::ftello(file);
-    if (size < 0 || ::fseeko(file, 0, SEEK_SET) != 0) {
-        LogMessage(GetLogStream(), 0, "Cannot read file %s: bad size", path_.c_str());
-        return plat::E_FAIL;
-    }
-    if (!FitsLimit(static_cast<uint64_t>(size))) {
-        return plat::E_FAIL;
-    }
-    data_.resize(static_cast<size_t>(size));
-    const size_t got = std::fread(data_.data(), 1, data_.size(), file);
-    // The buffer comes unfilled: what a short read left is zeros.
-    std::fill(data_.begin() + static_cast<std::ptrdiff_t>(got), data_.end(), 0);
+plat::HRESULT CPFileReader::LoadFromDisk(ReadDoor& door) {
+    const bool read = door.ReadWhole(sizeLimit_, data_);
+    tooLarge_ = door.IsTooLarge();
     if (unscramble_) {
         UnscrambleBuffer(data_.data(), data_.size());
     }
-    if (got != data_.size()) {
-        LogMessage(GetLogStream(), 0, "Short read of file %s: %zu of %zu bytes", path_.c_str(), got, data_.size());
-        return plat::E_FAIL;
-    }
-    return plat::S_OK;
+    return read ? plat::S_OK : plat::E_FAIL;
 }
 
 plat::HRESULT CPFileReader::LoadFromArchives() {
@@ -96,7 +66,8 @@ plat::HRESULT CPFileReader::LoadFromArchives() {
         if (entry == nullptr) {
             continue;
         }
-        if (!FitsLimit(entry->size)) {
+        tooLarge_ = !ReadDoor::Admits(path_, entry->size, sizeLimit_);
+        if (tooLarge_) {
             return plat::E_FAIL;
         }
         switch (archive.ReadEntry(*entry, data_)) {
@@ -111,15 +82,6 @@ plat::HRESULT CPFileReader::LoadFromArchives() {
         }
     }
     return plat::E_FAIL;
-}
-
-bool CPFileReader::FitsLimit(uint64_t size) {
-    tooLarge_ = size > sizeLimit_;
-    if (tooLarge_) {
-        LogMessage(GetLogStream(), 0, "File %s is damaged: %llu bytes, larger than its kind of file can be (%llu)",
-                   path_.c_str(), static_cast<unsigned long long>(size), static_cast<unsigned long long>(sizeLimit_));
-    }
-    return !tooLarge_;
 }
 
 // Advances the cursor by up to count bytes and returns how many exist.

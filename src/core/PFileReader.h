@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/ByteBuffer.h"
 #include "platform/PlatError.h"
 
-// Reads one whole file: from disk when it is there, else from the mounted
-// archives (highest number first). Archive contents are always unscrambled,
+class ReadDoor;
+
+// Reads one whole file: from disk when a plain file is there (through the
+// read door), else from the mounted archives (highest number first). Archive contents are always unscrambled,
 // disk files only on request. Typed reads are little-endian and never read
 // past the loaded bytes: such a read fails and yields zeros.
 class CPFileReader {
@@ -23,11 +25,13 @@ public:
     CPFileReader& operator=(const CPFileReader&) = delete;
 
     // A file larger than this is damaged: Load refuses it, with a log line,
-    // before reading a byte. Set before Load.
+    // before reading a byte, as it refuses one larger than what is left of
+    // the load under way's budget of file bytes. Set before Load; a kind
+    // that sets none may be as large as a whole load's files.
     void LimitSize(uint64_t maxBytes) { sizeLimit_ = maxBytes; }
     // Loads once; later calls return the first status.
     plat::HRESULT Load();
-    // True once Load refused a file larger than the limit.
+    // True once Load refused a file for its size.
     bool IsTooLarge() const { return tooLarge_; }
 
     const uint8_t* GetData() const { return data_.data(); }
@@ -45,10 +49,9 @@ public:
     bool HasOverrun() const { return overrun_; }
 
 private:
-    plat::HRESULT LoadFromDisk(std::FILE* file);
+    plat::HRESULT LoadFromDisk(ReadDoor& door);
     plat::HRESULT LoadFromArchives();
     uint32_t Take(uint32_t count);
-    bool FitsLimit(uint64_t size);
 
     plat::HRESULT status_ = plat::E_FAIL;
     bool loaded_ = false;
@@ -57,6 +60,6 @@ private:
     bool unscramble_;
     uint32_t cursor_ = 0;
     bool overrun_ = false;
-    uint64_t sizeLimit_ = UINT32_MAX;
+    uint64_t sizeLimit_ = kMostFileBytesPerLoad;
     bool tooLarge_ = false;
 };

@@ -1,10 +1,13 @@
 #include "core/PLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -17,6 +20,18 @@ std::string OldPathOf(const std::filesystem::path& path) {
     return (path.parent_path() / (path.stem().string() + ".old" + path.extension().string())).string();
 }
 
+constexpr const char* kNotPlain = "it is not a plain file";
+
+// Why what is at path may not be written in place; empty for a plain file,
+// or nothing.
+std::string RefusalOf(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::string() : std::strerror(errno);
+    }
+    return S_ISREG(info.st_mode) ? std::string() : kNotPlain;
+}
+
 }  // namespace
 
 CPLog::CPLog() : CPLog("log.txt", kDefaultSizeLimit) {}
@@ -24,9 +39,14 @@ CPLog::CPLog() : CPLog("log.txt", kDefaultSizeLimit) {}
 CPLog::CPLog(const std::string& path, uint64_t sizeLimit)
     : filePath_(std::filesystem::absolute(path).string()), oldFilePath_(OldPathOf(filePath_)), sizeLimit_(sizeLimit) {
     // Past a file-size limit a write fails with EFBIG instead of ending the
-    // process; the failed write starts a new file.
+    // process; the failed write starts a new file. A pipe whose reader left
+    // (standard error, or any other) fails its write with EPIPE in the same
+    // way.
     std::signal(SIGXFSZ, SIG_IGN);
-    OpenFile();
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!OpenFile()) {
+        Write(0, "Cannot write the log to " + filePath_ + ": " + refusal_ + "; the log goes to standard error only");
+    }
 }
 
 CPLog::~CPLog() {
@@ -75,9 +95,28 @@ bool CPLog::AppendWhole(const std::string& line) {
     return false;
 }
 
+// The one file written in place. Whatever is there and no plain file (a
+// pipe, a device, a folder) is never opened: a pipe would wait for a
+// reader, or end the process when its reader leaves.
 bool CPLog::OpenFile() {
-    file_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     written_ = 0;
+    refusal_ = RefusalOf(filePath_);
+    file_ = refusal_.empty() ? ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666)
+                             : -1;
+    if (file_ < 0) {
+        refusal_ = refusal_.empty() ? std::strerror(errno) : refusal_;
+        return false;
+    }
+    struct stat info;
+    if (::fstat(file_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        refusal_ = kNotPlain;
+    } else if (::ftruncate(file_, 0) != 0) {
+        refusal_ = std::strerror(errno);
+    }
+    if (!refusal_.empty()) {
+        ::close(file_);
+        file_ = -1;
+    }
     return file_ >= 0;
 }
 

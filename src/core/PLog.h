@@ -6,7 +6,8 @@
 #include <string>
 
 // The process-wide diagnostic log: "log.txt" in the working folder and
-// standard error, one line at a time. The file stays bounded: past its size
+// standard error, one line at a time; standard error alone when log.txt is
+// there and no plain file. The file stays bounded: past its size
 // limit it becomes "log.old.txt" (replacing the one before) and a new
 // "log.txt" begins. A write the system refuses never ends the program, and
 // every file holds whole lines only.
@@ -43,6 +44,8 @@ private:
     uint64_t sizeLimit_;
     uint64_t written_ = 0;
     int file_ = -1;
+    // Why the file could not be opened.
+    std::string refusal_;
     bool echo_ = true;
     Sink capture_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include "core/Budgets.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
+#include "core/ReadDoor.h"
 
 namespace plat::win {
 namespace {
@@ -45,11 +45,10 @@ const char* RefusalOf(const std::string& path) {
 }
 
 // The URL value of the [InternetShortcut] section, or empty.
-std::string ReadShortcutAddress(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string content(static_cast<size_t>(kMostShortcutFileBytes), '\0');
-    in.read(content.data(), static_cast<std::streamsize>(kMostShortcutFileBytes));
-    content.resize(static_cast<size_t>(in.gcount()));
+std::string ReadShortcutAddress(const fs::path& file, const std::string& name) {
+    const ReadDoor door(file.string(), name);
+    std::string content(static_cast<size_t>(std::min<uint64_t>(door.Size(), kMostShortcutFileBytes)), '\0');
+    content.resize(door.ReadAt(0, content.data(), content.size()));
 
     std::istringstream lines(content);
     std::string line;
@@ -90,7 +89,7 @@ bool LinkLauncher::Open(const std::string& path) const {
         LogMessage(GetLogStream(), 0, "Link refused, not an internet shortcut: %s", path.c_str());
         return false;
     }
-    const std::string address = ReadShortcutAddress(*file);
+    const std::string address = ReadShortcutAddress(*file, path);
     if (!IsWebAddress(address)) {
         LogMessage(GetLogStream(), 0, "Link refused, not an http or https address: %s", path.c_str());
         return false;

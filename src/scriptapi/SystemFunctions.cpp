@@ -1,7 +1,6 @@
 // Script functions on files, links, pictures, scripts, a few settings, the
 // two video players, and the function registered under every name that
 // does nothing.
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "core/PFileReader.h"
 #include "core/PKernel.h"
 #include "core/PathResolver.h"
+#include "core/ReadDoor.h"
 #include "core/Settings.h"
 #include "platform/LinkLauncher.h"
 #include "platform/PosixProcessSpawner.h"
@@ -30,16 +30,7 @@ plat::win::ProcessSpawner* g_LinkSpawner = nullptr;
 // A plain file of the game folder that can be opened for reading.
 bool CanOpenForReading(const std::string& path) {
     std::string hostPath;
-    std::error_code error;
-    if (!ResolveGameReadPath(path, hostPath) || !std::filesystem::is_regular_file(hostPath, error)) {
-        return false;
-    }
-    std::FILE* const file = std::fopen(hostPath.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fclose(file);
-    return true;
+    return ResolveGameReadPath(path, hostPath) && ReadDoor(hostPath, path).IsOpen();
 }
 
 // Width and height of the picture in the file; 0, 0 when it cannot be read

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"MouseButton", "a;Shoot;2;true", 2, "2", "Shoot", true},
                       LineCase{"MouseButtonFirst", "a;Shoot;0;true", 0, "0", "Shoot", true},
                       LineCase{"MouseButtonLast", "a;Shoot;3;true", 3, "3", "Shoot", true},
-                      LineCase{"MouseFlagOtherCaseIsAKey", "a;Fire;Q;True", 0x10, "Q", "Fire", false},
+                      LineCase{"NoMouseFlagIsAKey", "a;Fire;Q", 0x10, "Q", "Fire", false},
                       LineCase{"UndefinedKey", "a;Fire;undefined key;false", 0, "undefined key", "Fire", false},
                       LineCase{"QuotedSemicolonKey", "a;Fire;\";\";false", 0x27, ";", "Fire", false},
                       LineCase{"QuotedValueWithQuote", "a;\"say \"\"hi\"\"; now\";Q;false", 0x10, "Q",
@@ -101,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedLineCase{"MouseButtonThreeHundred", "a;Shoot;300;true", "mouse button"},
                       DamagedLineCase{"MouseButtonNegative", "a;Shoot;-1;true", "mouse button"},
                       DamagedLineCase{"MouseButtonHugeNumber", "a;Shoot;99999999999;true", "mouse button"},
-                      DamagedLineCase{"MouseButtonFraction", "a;Shoot;1.5;true", "mouse button"}),
+                      DamagedLineCase{"MouseButtonFraction", "a;Shoot;1.5;true", "mouse button"},
+                      DamagedLineCase{"MouseFlagInOtherCase", "a;Fire;1;TRUE", "device"},
+                      DamagedLineCase{"MouseFlagANumber", "a;Fire;Q;1", "device"}),
     [](const ::testing::TestParamInfo<DamagedLineCase>& info) { return std::string(info.param.label); });
 
 TEST(ActionBindingsTest, CommentsAndBlankLinesAreSkipped) {
@@ -117,19 +119,21 @@ TEST(ActionBindingsTest, EmptyTextHasNoBindings) {
 }
 
 TEST(ActionBindingsTest, LaterLinesWinTheNameAndTheKey) {
+    LogCapture log;
     const CNActionBindings bindings = Bindings(
         "a;First;Q;false\r\n"
         "b;Other;W;false\r\n"
         "a;Second;E;false\r\n"
         "c;Third;W;false\r\n");
-    EXPECT_EQ(bindings.GetActionNames(), (std::vector<std::string>{"a", "b", "a", "c"}));
+    EXPECT_EQ(bindings.GetActionNames(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(bindings.FindAction("a")->value, "Second");
-    // Both of a's keys send it; W sends the later line's name, while b keeps
-    // its own binding.
-    EXPECT_EQ(bindings.GetKeySlot(0x10).value, "a");
+    // Only a's last key sends it; W sends the later line's name, while b
+    // keeps its own binding.
+    EXPECT_FALSE(bindings.GetKeySlot(0x10).active);
     EXPECT_EQ(bindings.GetKeySlot(0x12).value, "a");
     EXPECT_EQ(bindings.GetKeySlot(0x11).value, "c");
     EXPECT_EQ(bindings.FindAction("b")->keyName, "W");
+    EXPECT_TRUE(log.Contains("gives \"a\" on more than one line"));
 }
 
 TEST(ActionBindingsTest, ReadingAgainStartsAfresh) {
@@ -150,7 +154,6 @@ TEST(ActionBindingsTest, WritesOneLinePerNameInReadOrder) {
     EXPECT_EQ(bindings.Write(),
               "fire;Fire;Space;false\r\n"
               "shoot;Shoot;3;true\r\n"
-              "a;Second;E;false\r\n"
               "a;Second;E;false\r\n");
 }
 
@@ -172,6 +175,14 @@ TEST(ActionBindingsTest, WrittenFieldsReadBackUnchanged) {
     EXPECT_EQ(again.FindAction("mouse")->keyName, ";");
     EXPECT_EQ(again.GetKeySlot(0x27).value, "mouse");
     EXPECT_EQ(again.FindAction("semi")->keyName, "undefined key");
+}
+
+// The first line's byte order mark is no part of it, so a name that begins
+// with one is written quoted and keeps it.
+TEST(ActionBindingsTest, ANameBeginningWithAByteOrderMarkKeepsIt) {
+    const CNActionBindings bindings = Bindings("no key\r\n\xEF\xBB\xBF" "a;A;Q;false\r\n");
+    const CNActionBindings again = Bindings(bindings.Write());
+    EXPECT_EQ(again.GetActionNames(), std::vector<std::string>{"\xEF\xBB\xBF" "a"});
 }
 
 struct SetActionCase {

@@ -11,6 +11,7 @@
 #include "Input/NInput.h"
 #include "core/Budgets.h"
 #include "core/PKernel.h"
+#include "core/PathResolver.h"
 #include "core/Settings.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "script/PScriptManager.h"
@@ -176,12 +177,15 @@ TEST_P(BindingsFileTest, TheGamePlaysWithKeysAndNeverWipesThem) {
     }
     EXPECT_EQ(names, GetParam().bindings);
     input->SaveActionsOnExit();
-    EXPECT_EQ(std::filesystem::symlink_status("Actions.cfg").type(),
+    // A file written anew, after the damaged one went aside, has its name
+    // in lower case.
+    const std::string written = ResolveReadPath("Actions.cfg");
+    EXPECT_EQ(std::filesystem::symlink_status(written).type(),
               GetParam().kept ? before : std::filesystem::file_type::regular);
     if (GetParam().kept) {
-        EXPECT_EQ(ReadBytes("Actions.cfg"), bytes);
+        EXPECT_EQ(ReadBytes(written), bytes);
     } else {
-        EXPECT_FALSE(ReadBytes("Actions.cfg").empty());
+        EXPECT_FALSE(ReadBytes(written).empty());
     }
 }
 

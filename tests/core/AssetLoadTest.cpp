@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "support/AllocationWatch.h"
 #include "support/FileOpens.h"
+#include "support/LoadRoom.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
@@ -65,4 +68,25 @@ TEST(AssetLoad, AMissingFileIsLoggedOnceAndReadAsNothing) {
         EXPECT_FALSE(scope.Load().Read(spelling, "Texture none.tga")->read);
     }
     EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+// A file larger than what is left of the load's budget of file bytes is
+// refused before a byte of it is read, as a larger-than-its-kind one is.
+TEST(AssetLoad, AFilePastWhatIsLeftOfTheBudgetIsRefusedUnread) {
+    ScratchFolder folder;
+    constexpr uint64_t kRoom = 1 << 20;
+    WriteBytes("data/clouds/skyscape1.txt", Bytes("sky"));
+    std::filesystem::resize_file("data/clouds/skyscape1.txt", 64 * kRoom);
+    LogCapture log;
+    AssetLoad::Scope scope("Level data\\levels\\level1.txt");
+    LeaveRoom(scope.Load(), AssetLoad::Kind::FileBytes, kRoom);
+    const AllocationWatch watch;
+
+    const auto file = scope.Load().Read("data\\clouds\\skyscape1.txt", "Sky skyscape1.txt");
+
+    EXPECT_FALSE(file->read);
+    EXPECT_TRUE(file->tooLarge);
+    EXPECT_LT(watch.Largest(), kRoom);
+    EXPECT_TRUE(log.Contains("level1.txt makes more than")) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("skyscape1.txt and what it would make past that are left out"));
 }

@@ -7,13 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/PFileWriter.h"
+#include "core/PathResolver.h"
+#include "scriptapi/SaveSlot.h"
 #include "support/GameRun.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
@@ -23,6 +28,11 @@ namespace {
 std::string FileText(const std::filesystem::path& path) {
     const std::vector<uint8_t> bytes = ReadBytes(path);
     return {bytes.begin(), bytes.end()};
+}
+
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
 // A main script that stops, and what the player is told.
@@ -134,40 +144,209 @@ INSTANTIATE_TEST_SUITE_P(
                        "The graphics device cannot be made: OpenGL 4.5 needed, 2.1 found."}),
     [](const ::testing::TestParamInfo<BlindStartCase>& info) { return info.param.name; });
 
-// A "config.cfg" that is no plain file, and how the test makes it.
-struct OddSettingsCase {
+// A file the game opens by name as it starts, plays and ends: its path,
+// and how the game ends when it cannot take it.
+struct OpenedFileCase {
     const char* name;
-    void (*make)();
+    const char* path;
+    int status;
+    // The log, written in place: a plain file there is the log's to write over.
+    bool log = false;
 };
 
-std::ostream& operator<<(std::ostream& out, const OddSettingsCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const OpenedFileCase& c) { return out << c.name; }
 
-class OddSettingsFileTest : public ::testing::TestWithParam<OddSettingsCase> {};
+const OpenedFileCase kOpenedFiles[] = {
+    {"Settings", "config.cfg", 0},
+    {"Bindings", "Actions.cfg", 0},
+    {"Log", "log.txt", 0, true},
+    {"SaveSlot", "data/saves/save0.sav", 0},
+    {"SlotMedals", "data/saves/save0.med", 0},
+    {"MainScript", "data/scripts/main.lua", 1},
+    {"Strings", "data/strings.txt", 0},
+};
 
-// The game starts on its own settings, says why, and leaves the file as it
-// found it, and what it leads to.
-TEST_P(OddSettingsFileTest, StartsOnTheGamesOwnSettingsAndKeepsTheFile) {
-    const ScratchFolder folder;
-    WriteSmallGame();
-    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
-    GetParam().make();
-    const std::filesystem::file_status before = std::filesystem::symlink_status("config.cfg");
+// What stands in the file's place, and how the test puts it there.
+struct OddEntryCase {
+    const char* name;
+    void (*make)(const char* path);
+    // A plain file, only far too large to read.
+    bool plain = false;
+};
 
-    EXPECT_EQ(RunGame(), 0) << FileText("game.out");
+std::ostream& operator<<(std::ostream& out, const OddEntryCase& c) { return out << c.name; }
 
-    EXPECT_NE(FileText("log.txt").find("Cannot read config.cfg: it is not a plain file"), std::string::npos)
-        << FileText("log.txt");
-    EXPECT_EQ(std::filesystem::symlink_status("config.cfg").type(), before.type());
+constexpr uint64_t kHugeFileBytes = uint64_t{1536} << 20;
+
+const OddEntryCase kOddEntries[] = {
+    {"Pipe", [](const char* path) { ASSERT_EQ(::mkfifo(path, 0644), 0); }},
+    {"LinkToAnEndlessDevice", [](const char* path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    {"Folder", [](const char* path) { std::filesystem::create_directory(path); }},
+    // Sparse: it takes no room on the disk.
+    {"HugeFile",
+     [](const char* path) {
+         WriteBytes(path, Bytes("x"));
+         std::filesystem::resize_file(path, kHugeFileBytes);
+     },
+     true},
+};
+
+class OddFileTest : public ::testing::TestWithParam<std::tuple<OpenedFileCase, OddEntryCase>> {
+protected:
+    // A game that reads its save slots and saves, with one good slot whose
+    // medals it reads.
+    void SetUp() override {
+        WriteSmallGame();
+        WriteBytes("data/actions.cfg", Bytes("menu;menu;Esc;false\r\n"));
+        WriteBytes("data/scripts/main.lua", Bytes("GetSaves()\nSaveGame()\nKillAllTasks()\nUpdate()\n"));
+        WriteBytes("data/strings.txt", Bytes("hello~Hello\r\n"));
+        SaveSlot slot;
+        slot.ProfileName = "Ann";
+        slot.Mission = 1;
+        slot.Stamp.wYear = 2010;
+        slot.Stamp.wMonth = 1;
+        slot.Stamp.wDay = 1;
+        WriteBytes("data/saves/save0.sav", slot.Bytes());
+        SaveSlot::MedalTable medals;
+        medals.fill(CPGameData::kNoMedal);
+        WriteBytes("data/saves/save0.med", SaveSlot::MedalBytes(medals));
+    }
+
+    ScratchFolder folder_;
+};
+
+// The game says which file it cannot take and goes on, or ends with a word;
+// what stands there stays as it was, and so does what it leads to.
+TEST_P(OddFileTest, IsToldOfAndLeftAsItWas) {
+    const auto& [file, entry] = GetParam();
+    std::filesystem::remove(file.path);
+    entry.make(file.path);
+    const std::filesystem::file_type before = std::filesystem::symlink_status(file.path).type();
+
+    EXPECT_EQ(WaitForGameToEnd(StartGame()), file.status) << FileText("game.out");
+
+    // Standard error carries every log line, wherever the log file went.
+    const std::string log = FileText("game.out");
+    const std::string name = std::filesystem::path(file.path).filename().string();
+    if (file.log && entry.plain) {
+        EXPECT_LT(std::filesystem::file_size(file.path), kHugeFileBytes);
+    } else {
+        const std::string reason = entry.plain ? "larger than" : file.log ? "the log goes to standard error only"
+                                                                          : "it is not a plain file";
+        EXPECT_NE(log.find(reason), std::string::npos) << log;
+        EXPECT_NE(Lowered(log).find(Lowered(name)), std::string::npos) << log;
+        EXPECT_EQ(std::filesystem::symlink_status(file.path).type(), before);
+    }
+    if (entry.plain && !file.log) {
+        EXPECT_EQ(std::filesystem::file_size(file.path), kHugeFileBytes);
+    }
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, OddSettingsFileTest,
-    ::testing::Values(OddSettingsCase{"Pipe", [] { ASSERT_EQ(::mkfifo("config.cfg", 0644), 0); }},
-                      OddSettingsCase{"LinkToAnEndlessDevice",
-                                      [] { std::filesystem::create_symlink("/dev/zero", "config.cfg"); }},
-                      OddSettingsCase{"Folder", [] { std::filesystem::create_directory("config.cfg"); }}),
-    [](const ::testing::TestParamInfo<OddSettingsCase>& info) { return info.param.name; });
+    Files, OddFileTest, ::testing::Combine(::testing::ValuesIn(kOpenedFiles), ::testing::ValuesIn(kOddEntries)),
+    [](const ::testing::TestParamInfo<OddFileTest::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "As" + std::get<1>(info.param).name;
+    });
+
+// A settings or bindings file as a player, or an editor, left it: what the
+// game writes back at its end, and the copy of a damaged file it keeps.
+struct PlayersFileCase {
+    const char* name;
+    const char* path;
+    std::string bytes;
+    // The file written back whole, or a line of it.
+    std::string written;
+    bool whole;
+    // The damaged file kept aside, or none.
+    const char* kept;
+    // What the log says of it; none for a file read whole.
+    const char* logged;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlayersFileCase& c) { return out << c.name; }
+
+class PlayersFileTest : public ::testing::TestWithParam<PlayersFileCase> {
+protected:
+    ScratchFolder folder_;
+};
+
+TEST_P(PlayersFileTest, IsReadAsWrittenAndWhatCannotBeIsKept) {
+    const PlayersFileCase& c = GetParam();
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
+    WriteBytes(c.path, Bytes(c.bytes));
+
+    EXPECT_EQ(WaitForGameToEnd(StartGame()), 0) << FileText("game.out");
+
+    const std::string log = FileText("log.txt");
+    const std::string written = FileText(ResolveReadPath(c.path));
+    if (c.logged != nullptr) {
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+    if (c.whole) {
+        EXPECT_TRUE(written == c.written) << written.size() << " bytes written back:\n" << written.substr(0, 600);
+    } else {
+        EXPECT_NE(written.find(c.written), std::string::npos) << written;
+    }
+    if (c.kept != nullptr) {
+        EXPECT_EQ(FileText(ResolveReadPath(c.kept)), c.bytes);
+        EXPECT_NE(log.find(std::string("it is kept as ") + c.kept), std::string::npos) << log;
+    } else {
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            EXPECT_EQ(entry.path().string().find(".damaged"), std::string::npos) << "a whole file is kept aside";
+        }
+    }
+}
+
+const std::string kTwoBindings = "menu;menu;Esc;false\r\nrestart;restart;R;false\r\n";
+const std::string kLargeSettings = "screenWidth = 800\r\n" + std::string(2 << 20, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlayersFileTest,
+    ::testing::Values(
+        PlayersFileCase{"BindingsEndedByCarriageReturnsAlone", "Actions.cfg",
+                        "menu;menu;Esc;false\rrestart;restart;R;false\r", kTwoBindings, true, nullptr, nullptr},
+        PlayersFileCase{"BindingsAfterAByteOrderMark", "Actions.cfg", "\xEF\xBB\xBF" + kTwoBindings, kTwoBindings, true,
+                        nullptr, nullptr},
+        PlayersFileCase{"BindingsOfOneActionOnTwoLines", "Actions.cfg", kTwoBindings + "menu;menu;M;false\r\n",
+                        "menu;menu;M;false\r\nrestart;restart;R;false\r\n", true, "Actions.damaged.cfg",
+                        "gives \"menu\" on more than one line; the last one is kept"},
+        PlayersFileCase{"BindingOfNoDevice", "Actions.cfg", "menu;menu;Esc;false\r\nrestart;restart;1;TRUE\r\n",
+                        "menu;menu;Esc;false\r\n", true, "Actions.damaged.cfg",
+                        "action \"restart\" names no device (\"TRUE\""},
+        PlayersFileCase{"BindingWithAZeroByte", "Actions.cfg",
+                        std::string("menu;menu;Esc;false\r\nrestart;re\0start;R;false\r\n", 44),
+                        "menu;menu;Esc;false\r\n", true, "Actions.damaged.cfg",
+                        "Actions.cfg line 2 holds a zero byte; skipped"},
+        PlayersFileCase{"SettingWithOneLetterChanged", "config.cfg", "musicVolumf = 0.1\r\n", "\nmusicVolume = 0.5\r\n",
+                        false, "config.damaged.cfg", "unknown setting \"musicVolumf\""},
+        PlayersFileCase{"SettingsOfRandomBytes", "config.cfg", "\x9c\x01\xfe\n\x7f=\xd3\x88\r\x10\x22\xef",
+                        "\nscreenWidth = 640\r\n", false, "config.damaged.cfg", "config.cfg is damaged ("},
+        PlayersFileCase{"SettingGivenTwice", "config.cfg", "screenWidth = 800\r\nscreenWidth = 1024\r\n",
+                        "\nscreenWidth = 1024\r\n", false, "config.damaged.cfg",
+                        "gives \"screenWidth\" on more than one line; the last one is kept"},
+        // Too large to be read: kept as it is, with the rest.
+        PlayersFileCase{"SettingsLargerThanSettingsCanBe", "config.cfg", kLargeSettings, kLargeSettings, true, nullptr,
+                        "larger than its kind of file can be"}),
+    [](const ::testing::TestParamInfo<PlayersFileCase>& info) { return std::string(info.param.name); });
+
+// Nobody reads what the game writes to its standard error: its writes there
+// fail, and the game plays and ends as ever.
+TEST(GameProcessTest, AGameWhoseOutputNobodyReadsEndsNormallyAndWritesItsSettings) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    ::close(output[0]);
+    const pid_t game = StartGame({}, output[1]);
+    ::close(output[1]);
+
+    EXPECT_EQ(WaitForGameToEnd(game), 0);
+
+    EXPECT_TRUE(std::filesystem::exists("config.cfg"));
+}
 
 // A second game in the same folder: saves one file over and over until the
 // pipe's other end closes; 0 when every save went through.

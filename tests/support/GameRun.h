@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/SourcePaths.h"
@@ -14,9 +18,10 @@
 extern char** environ;
 
 // Starts the game of the build tree in the working folder, its output into
-// "game.out"; extraEnvironment entries ("NAME=value") replace the test's own,
-// and a bare "NAME" leaves that variable out.
-inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}) {
+// "game.out", or into output when one is given; extraEnvironment entries
+// ("NAME=value") replace the test's own, and a bare "NAME" leaves that
+// variable out.
+inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}, int output = -1) {
     std::string game = BinaryDir() + "/brackenfold";
     char* argv[] = {game.data(), nullptr};
     std::vector<std::string> entries;
@@ -43,7 +48,11 @@ inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}) {
     environment.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "game.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "game.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv, environment.data());
@@ -63,3 +72,20 @@ inline int WaitForGame(pid_t pid) {
 }
 
 inline int RunGame() { return WaitForGame(StartGame()); }
+
+// The status of a game that is to end by itself; one still running after
+// far longer than any start and end takes is killed, and -2 tells it hung.
+inline int WaitForGameToEnd(pid_t pid) {
+    constexpr auto kHung = std::chrono::minutes(2);
+    const auto deadline = std::chrono::steady_clock::now() + kHung;
+    int status = 0;
+    while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pid < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

@@ -1,12 +1,11 @@
 #include "platform/audio/MmioFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "core/PathResolver.h"
+#include "core/ReadDoor.h"
 
 namespace plat::audio {
 namespace {
@@ -20,26 +19,6 @@ uint64_t PaddedEnd(const MMCKINFO& ck) {
     return static_cast<uint64_t>(ck.dwDataOffset) + ck.cksize + (ck.cksize & 1u);
 }
 
-// The file's size is weighed before a byte is read, and the bytes are read
-// into one buffer of that size; a file that shrinks meanwhile keeps what
-// was there.
-MMRESULT ReadWhole(FILE* file, uint64_t maxBytes, std::vector<char>& bytes) {
-    struct stat info;
-    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return MMIOERR_CANNOTREAD;
-    }
-    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-        return MMIOERR_OUTOFMEMORY;
-    }
-    bytes.resize(static_cast<size_t>(info.st_size));
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    if (std::ferror(file) != 0) {
-        return MMIOERR_CANNOTREAD;
-    }
-    bytes.resize(got);
-    return MMSYSERR_NOERROR;
-}
-
 }  // namespace
 
 std::unique_ptr<MmioFile> MmioFile::Open(const char* path, DWORD flags, MMRESULT* error, uint64_t maxBytes) {
@@ -49,14 +28,19 @@ std::unique_ptr<MmioFile> MmioFile::Open(const char* path, DWORD flags, MMRESULT
         result = MMIOERR_CANNOTOPEN;
         return nullptr;
     }
-    FILE* file = path != nullptr ? std::fopen(ResolveReadPath(path).c_str(), "rb") : nullptr;
-    if (file == nullptr) {
+    if (path == nullptr) {
         result = MMIOERR_FILENOTFOUND;
         return nullptr;
     }
+    ReadDoor door(ResolveReadPath(path), path);
     std::vector<char> bytes;
-    result = ReadWhole(file, std::min<uint64_t>(maxBytes, UINT32_MAX), bytes);
-    std::fclose(file);
+    if (!door.IsOpen()) {
+        result = door.IsMissing() ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN;
+    } else if (!door.ReadWhole(std::min<uint64_t>(maxBytes, UINT32_MAX), bytes)) {
+        result = door.IsTooLarge() ? MMIOERR_OUTOFMEMORY : MMIOERR_CANNOTREAD;
+    } else {
+        result = MMSYSERR_NOERROR;
+    }
     return result == MMSYSERR_NOERROR ? std::make_unique<MmioFile>(std::move(bytes)) : nullptr;
 }
 

@@ -1,11 +1,10 @@
 #include "platform/audio/SndFileStream.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 
 #include "core/PathResolver.h"
+#include "core/ReadDoor.h"
 #include "platform/audio/MusicTypes.h"
 
 namespace plat::audio {
@@ -15,20 +14,17 @@ constexpr int kBufferCount = 4;
 constexpr int kChunksPerSecond = 4;  // four quarter seconds queued ahead
 constexpr auto kFeedInterval = std::chrono::milliseconds(10);
 
-bool Exists(const char* path) {
-    struct stat status;
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 }  // namespace
 
 HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stream) {
-    const std::string hostPath = ResolveReadPath(path);
-    if (!Exists(hostPath.c_str())) {
+    ReadDoor door(ResolveReadPath(path), path);
+    if (!door.IsOpen()) {
         return VFW_E_NOT_FOUND;
     }
     SF_INFO info = {};
-    SNDFILE* file = sf_open(hostPath.c_str(), SFM_READ, &info);
+    // The decoder takes the open file over and closes it, also when it
+    // cannot read it.
+    SNDFILE* file = sf_open_fd(door.Release(), SFM_READ, &info, SF_TRUE);
     if (file == nullptr) {
         return VFW_E_UNKNOWN_FILE_TYPE;
     }

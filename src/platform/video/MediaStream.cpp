@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/Budgets.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
+#include "core/ReadDoor.h"
 #include "core/TextUtils.h"
 #include "platform/audio/MusicTypes.h"
 #include "platform/video/FfmpegLibrary.h"
@@ -110,8 +110,11 @@ int16_t ToShort(float value) {
 
 HRESULT MediaStream::Open(const char* path, bool withSound, std::unique_ptr<MediaStream>& stream) {
     std::string host;
-    std::error_code error;
-    if (path == nullptr || !ResolveGameReadPath(path, host) || !std::filesystem::is_regular_file(host, error)) {
+    if (path == nullptr || !ResolveGameReadPath(path, host)) {
+        return audio::VFW_E_NOT_FOUND;
+    }
+    const ReadDoor door(host, path);
+    if (!door.IsOpen()) {
         return audio::VFW_E_NOT_FOUND;
     }
     if (FfmpegLibrary::Get() == nullptr) {
@@ -120,7 +123,9 @@ HRESULT MediaStream::Open(const char* path, bool withSound, std::unique_ptr<Medi
     std::unique_ptr<MediaStream> opened(new MediaStream);
     AVDictionary* options = nullptr;
     Ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + host;
+    // The demuxer opens the very plain file the door holds, whatever
+    // has taken its name since.
+    const std::string url = "file:/proc/self/fd/" + std::to_string(door.Handle());
     const int status = Ff().avformat_open_input(&opened->format_, url.c_str(), nullptr, &options);
     Ff().av_dict_free(&options);
     if (status < 0) {
