@@ -1,22 +1,32 @@
 // Reading a save slot's medals file from arbitrary bytes: no crash and no
-// read past the end; whole medals write back to the very bytes they were
-// read from, and what a damaged file leaves is medals that read whole.
+// read past the end; a whole file writes back to the very bytes it was read
+// from, and what a damaged file leaves writes medals that read whole and
+// find the same tables.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "scriptapi/SaveSlot.h"
+#include "scriptapi/SlotMedals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
-    const SaveSlot::MedalTable medals = SaveSlot::ReadMedals(data, size, why);
-    const std::vector<uint8_t> written = SaveSlot::MedalBytes(medals);
-    if (why.empty() && (written.size() != size || std::memcmp(written.data(), data, size) != 0)) {
+    const SlotMedals medals = SlotMedals::Read(data, size, why);
+    const std::vector<uint8_t> written = medals.Bytes();
+    if (why.empty() && (written.size() != size || (size > 0 && std::memcmp(written.data(), data, size) != 0))) {
         __builtin_trap();
     }
     std::string again;
-    if (SaveSlot::ReadMedals(written.data(), written.size(), again) != medals || !again.empty()) {
+    const SlotMedals reread = SlotMedals::Read(written.data(), written.size(), again);
+    if (reread.Bytes() != written || !again.empty()) {
+        __builtin_trap();
+    }
+    // The first table's key, as a keyed file holds it.
+    uint64_t key = 0;
+    if (size >= 12) {
+        std::memcpy(&key, data + 4, sizeof(key));
+    }
+    if (reread.Of(key) != medals.Of(key)) {
         __builtin_trap();
     }
     return 0;

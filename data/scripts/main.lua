@@ -153,10 +153,12 @@ local function SlotText(name, passed, stamp)
 end
 
 Fill.slots = function(ui)
-  local count, names, passed, stamps = GetSaves()
+  local count, names, passed, stamps, taken, damaged = GetSaves()
   for i = 1, count do
     local name = names[i]
-    if name == nil or name == "" then
+    if damaged[i] then
+      SetTextString(ui, "s_" .. i .. "_t", "slot_damaged")
+    elseif name == nil or name == "" then
       SetTextString(ui, "s_" .. i .. "_t", "slot_empty")
     else
       SetText(ui, "s_" .. i .. "_t", SlotText(name, passed[i], stamps[i]))
@@ -370,9 +372,29 @@ local function UpdateHud()
   SetHudText("hud_plates", Text("hud_plates") .. " " .. (left or 0))
 end
 
+-- A save that was not written says so, and why, over every screen for a
+-- while.
+local NOTICE_TIME = 6.0
+local noticeLeft = 0
+
 local function SaveProgress()
-  if HasProfile() then
-    SaveGame()
+  if not HasProfile() then
+    return
+  end
+  local saved, why = SaveGame()
+  if saved == false then
+    if screens.notice == nil then
+      screens.notice = CreateInterface("notice", 0)
+    end
+    SetText(screens.notice, "nt_t", Text("save_failed") .. " " .. Text("save_failed_" .. why))
+    noticeLeft = NOTICE_TIME
+  end
+end
+
+local function DrawNotice()
+  if noticeLeft > 0 then
+    noticeLeft = noticeLeft - GetDeltaTime()
+    UpdateInterface(screens.notice)
   end
 end
 
@@ -495,7 +517,7 @@ local function StartNewGame()
   SetPlayerName(name)
   SetNumRacesPassed(0)
   SetCurrentMission(1)
-  SaveGame()
+  SaveProgress()
   PlayLevel(1)
 end
 
@@ -975,6 +997,7 @@ local function Draw()
   elseif (state == "path" or state == "leaving") and CaptionShown() then
     UpdateInterface(screens.caption)
   end
+  DrawNotice()
 end
 
 local function Start()

@@ -12,8 +12,9 @@
 // a power cut keeps either the old file or the new one. A replaced file
 // keeps its mode; a new one gets the mode the umask leaves. What is there
 // and no plain file (a device, a pipe, a folder) is never replaced. On
-// failure the target is untouched, the temporary file is gone and the
-// reason is in why.
+// failure the target is untouched, the temporary file is gone, the reason
+// is in why and errno is the code of the system call that failed, if one
+// did.
 bool ReplaceFileAtomically(const std::string& hostPath, const uint8_t* bytes, size_t size, std::string& why);
 
 // Removes the temporary files that writers no longer running left in the

@@ -1,5 +1,7 @@
 #include "core/PFileWriter.h"
 
+#include <cerrno>
+
 #include "core/AtomicFile.h"
 #include "core/LittleEndian.h"
 #include "core/PLog.h"
@@ -30,6 +32,7 @@ plat::HRESULT CPFileWriter::WriteString(const std::string& text) {
 
 // The file is replaced whole or not at all.
 plat::HRESULT CPFileWriter::Save() {
+    failureCode_ = 0;
     std::string hostPath;
     if (!ResolveGameWritePath(path_, hostPath)) {
         return plat::E_FAIL;
@@ -40,7 +43,10 @@ plat::HRESULT CPFileWriter::Save() {
         ScrambleBuffer(bytes.data(), bytes.size());
     }
     std::string why;
+    errno = 0;
     if (!ReplaceFileAtomically(hostPath, bytes.data(), bytes.size(), why)) {
+        // Taken before the log line, whose own writes may set it.
+        failureCode_ = errno;
         LogMessage(GetLogStream(), 0, "Cannot save file %s: %s", ClipForLog(path_).c_str(), why.c_str());
         return plat::E_FAIL;
     }

@@ -19,6 +19,10 @@ public:
     plat::HRESULT WriteString(const std::string& text);
     // 0x80004005 when the file cannot be created or not every byte lands.
     plat::HRESULT Save();
+    // The system's code (EACCES, ENOSPC...) of the last save that failed
+    // writing its file; 0 when it did not fail, or failed before a file was
+    // tried (a folder of the path could not be made).
+    int GetFailureCode() const { return failureCode_; }
 
     const std::vector<uint8_t>& GetData() const { return data_; }
 
@@ -26,4 +30,5 @@ private:
     std::vector<uint8_t> data_;
     std::string path_;
     bool scramble_;
+    int failureCode_ = 0;
 };

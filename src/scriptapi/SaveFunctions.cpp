@@ -34,7 +34,7 @@ void SetProfile(CPGameData& data, const std::string& name) {
 }
 
 // The game data's progress, stamped with the local time now.
-void WriteSaveSlot(const CPGameData& data, int32_t slot) {
+SaveFailure WriteSaveSlot(const CPGameData& data, int32_t slot) {
     SaveSlot contents;
     contents.ProfileName = data.ProfileName;
     contents.PlayerName = data.PlayerName;
@@ -43,10 +43,22 @@ void WriteSaveSlot(const CPGameData& data, int32_t slot) {
     contents.Mission = data.CurrentMission;
     contents.Records = data.LevelRecords;
     contents.Medals = data.Medals;
-    if (!StoreSlot(slot, contents)) {
-        LogMessage(GetLogStream(), 0, "Save slot %d was not written whole; what was not written stays as it was",
-                   slot);
+    const SaveFailure failure = StoreSlot(slot, contents);
+    if (failure != SaveFailure::kNone) {
+        LogMessage(GetLogStream(), 0, "Save slot %d was not written (%s); what was not written stays as it was", slot,
+                   SaveFailureWord(failure));
     }
+    return failure;
+}
+
+// True when the slot was written; else false and why, in a word.
+int PushSaveResult(lua_State* state, SaveFailure failure) {
+    lua_pushboolean(state, failure == SaveFailure::kNone);
+    if (failure == SaveFailure::kNone) {
+        return 1;
+    }
+    PushText(state, SaveFailureWord(failure));
+    return 2;
 }
 
 void LogDamage(const char* function, int32_t slot, const std::string& damage) {
@@ -106,17 +118,20 @@ std::optional<std::string> NameArg(lua_State* state, const char* function) {
 namespace scriptfn {
 
 // Keeps to the current slot; without one, chooses one and keeps to it.
-int SaveGame(lua_State*) {
-    return WithService(GetGameData(), [](CPGameData& data) {
-        if (data.CurrentSlot == kNoSlot) {
-            data.CurrentSlot = ChooseSlot();
-        }
-        if (data.CurrentSlot == kNoSlot) {
-            LogMessage(GetLogStream(), 0, "SaveGame: every save slot is damaged; the game is not saved");
-            return;
-        }
-        WriteSaveSlot(data, data.CurrentSlot);
-    });
+// Beyond what older scripts read, whether the game was saved and why not.
+int SaveGame(lua_State* state) {
+    CPGameData* const data = GetGameData();
+    if (data == nullptr) {
+        return 0;
+    }
+    if (data->CurrentSlot == kNoSlot) {
+        data->CurrentSlot = ChooseSlot();
+    }
+    if (data->CurrentSlot == kNoSlot) {
+        LogMessage(GetLogStream(), 0, "SaveGame: every save slot is damaged; the game is not saved");
+        return PushSaveResult(state, SaveFailure::kDamaged);
+    }
+    return PushSaveResult(state, WriteSaveSlot(*data, data->CurrentSlot));
 }
 
 // The stored mission becomes the points and goes to "main"; the current
@@ -166,10 +181,11 @@ std::string StampText(const plat::win::SYSTEMTIME& stamp) {
 
 // 3, then the profile name of each slot ("" for one that holds no game or
 // is damaged); then, beyond what older scripts read, the levels each slot has
-// passed, the time each was saved ("" for none) and the slot a new game would
-// take.
+// passed, the time each was saved ("" for none), the slot a new game would
+// take and whether each slot is damaged.
 int GetSaves(lua_State* state) {
     lua_pushnumber(state, SaveSlot::kSlotCount);
+    lua_createtable(state, SaveSlot::kSlotCount, 0);
     lua_createtable(state, SaveSlot::kSlotCount, 0);
     lua_createtable(state, SaveSlot::kSlotCount, 0);
     lua_createtable(state, SaveSlot::kSlotCount, 0);
@@ -181,35 +197,47 @@ int GetSaves(lua_State* state) {
         lua_pushnumber(state, slot + 1);
         const SaveSlot* const contents = reading.Game ? &*reading.Game : nullptr;
         PushText(state, contents ? contents->ProfileName : std::string());
-        lua_settable(state, -5);
+        lua_settable(state, -6);
         lua_pushnumber(state, slot + 1);
         lua_pushnumber(state, contents ? contents->RacesPassed : 0);
-        lua_settable(state, -4);
+        lua_settable(state, -5);
         lua_pushnumber(state, slot + 1);
         PushText(state, contents ? StampText(contents->Stamp) : std::string());
+        lua_settable(state, -4);
+        lua_pushnumber(state, slot + 1);
+        lua_pushboolean(state, !reading.Damage.empty());
         lua_settable(state, -3);
     }
     lua_pushnumber(state, ChooseSlot() + 1);
-    return 5;
+    lua_insert(state, -2);
+    return 6;
 }
 
 // The slot is emptied; the current slot stays, so the next save fills it again.
+// Beyond what older scripts read, whether it was emptied and why not.
 int DeleteSave(lua_State* state) {
-    if (const std::optional<int32_t> slot = SlotArg(state, "DeleteSave")) {
-        EmptySlot(*slot);
+    const std::optional<int32_t> slot = SlotArg(state, "DeleteSave");
+    if (!slot) {
+        return 0;
     }
-    return 0;
+    const SaveFailure failure = EmptySlot(*slot);
+    if (failure != SaveFailure::kNone) {
+        LogMessage(GetLogStream(), 0, "DeleteSave: save slot %d was not emptied (%s); it stays as it was", *slot,
+                   SaveFailureWord(failure));
+    }
+    return PushSaveResult(state, failure);
 }
 
 // Always into the first slot, whatever it held; the current slot stays.
+// Beyond what older scripts read, whether it was saved and why not.
 int NewPlayer(lua_State* state) {
     CPGameData* const data = GetGameData();
     const std::optional<std::string> name = NameArg(state, "NewPlayer");
-    if (data != nullptr && name) {
-        data->PlayerName = *name;
-        WriteSaveSlot(*data, kNewPlayerSlot);
+    if (data == nullptr || !name) {
+        return 0;
     }
-    return 0;
+    data->PlayerName = *name;
+    return PushSaveResult(state, WriteSaveSlot(*data, kNewPlayerSlot));
 }
 
 int SetProfileName(lua_State* state) {

@@ -1,6 +1,11 @@
 #include "scriptapi/SaveSlot.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <tuple>
@@ -11,6 +16,7 @@
 #include "core/PFileWriter.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
+#include "scriptapi/SlotMedals.h"
 
 namespace {
 
@@ -18,7 +24,11 @@ constexpr const char* kSavesFolder = "DATA\\Saves\\";
 constexpr std::string_view kNamePrefix = "save";
 constexpr std::string_view kNameSuffix = ".sav";
 constexpr std::string_view kMedalsSuffix = ".med";
-constexpr size_t kMedalBytes = 4 * CPGameData::kMedalCount;
+constexpr SaveSlot::MedalTable kNoMedals = [] {
+    SaveSlot::MedalTable none{};
+    none.fill(CPGameData::kNoMedal);
+    return none;
+}();
 
 // Reads the slot's fields in order; every read checks the bytes left.
 class SlotBytes {
@@ -75,16 +85,10 @@ private:
     size_t left_;
 };
 
-void PutUint32(std::vector<uint8_t>& bytes, uint32_t value) {
-    uint8_t word[4];
-    StoreLittleEndian32(value, word);
-    bytes.insert(bytes.end(), word, word + 4);
-}
-
 void PutFloat(std::vector<uint8_t>& bytes, float value) {
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
-    PutUint32(bytes, bits);
+    AppendLittleEndian32(bytes, bits);
 }
 
 void PutUint16(std::vector<uint8_t>& bytes, uint16_t value) {
@@ -93,7 +97,7 @@ void PutUint16(std::vector<uint8_t>& bytes, uint16_t value) {
 }
 
 void PutText(std::vector<uint8_t>& bytes, const std::string& text) {
-    PutUint32(bytes, static_cast<uint32_t>(text.size()));
+    AppendLittleEndian32(bytes, static_cast<uint32_t>(text.size()));
     bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
@@ -110,14 +114,59 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
            std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return LowerAscii(a) == b; });
 }
 
-bool WriteSlotFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    CPFileWriter writer(path);
-    writer.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return writer.Save() == plat::S_OK;
+std::string SlotPath(int32_t slot) {
+    return kSavesFolder + std::string(kNamePrefix) + std::to_string(slot) + std::string(kNameSuffix);
 }
 
-std::vector<uint8_t> MedalsFileBytes(const SaveSlot& contents) {
-    return contents.Medals ? SaveSlot::MedalBytes(*contents.Medals) : std::vector<uint8_t>();
+std::string MedalsPath(int32_t slot) {
+    return kSavesFolder + std::string(kNamePrefix) + std::to_string(slot) + std::string(kMedalsSuffix);
+}
+
+// Why the saves folder takes no file, as the disk shows it: a part of its
+// path is no folder, or the nearest folder there cannot be written.
+SaveFailure FolderFailure() {
+    std::string folder;
+    for (const std::string& part : SplitPathComponents(kSavesFolder)) {
+        const std::string next = folder + part + "\\";
+        std::string host;
+        struct stat info;
+        if (!ResolveGameReadPath(next, host) || ::stat(host.c_str(), &info) != 0) {
+            break;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            return SaveFailure::kNotAFolder;
+        }
+        folder = next;
+    }
+    const std::string host = folder.empty() ? "." : ResolveReadPath(folder);
+    const bool writable = ::faccessat(AT_FDCWD, host.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return writable ? SaveFailure::kWriteError : SaveFailure::kReadOnly;
+}
+
+// The system's reason a file could not be written; none known, the folder's.
+SaveFailure FailureOf(int code) {
+    switch (code) {
+        case 0:
+            return FolderFailure();
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return SaveFailure::kReadOnly;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return SaveFailure::kDiskFull;
+        case ENOTDIR:
+            return SaveFailure::kNotAFolder;
+        default:
+            return SaveFailure::kWriteError;
+    }
+}
+
+SaveFailure WriteSaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    CPFileWriter writer(path);
+    writer.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return writer.Save() == plat::S_OK ? SaveFailure::kNone : FailureOf(writer.GetFailureCode());
 }
 
 // A save file's bytes, none when it is missing; why is set when it is there
@@ -136,75 +185,116 @@ std::optional<std::vector<uint8_t>> LoadSaveFile(const std::string& path, const 
     return std::nullopt;
 }
 
-SlotReading ReadSlotFile(int32_t slot) {
-    SlotReading reading;
-    const std::optional<std::vector<uint8_t>> bytes = LoadSaveFile(SlotPath(slot), "a slot", reading.Damage);
+// A slot's file as it reads, with the bytes its medals are keyed by.
+struct SlotFile {
+    SlotReading Reading;
+    std::vector<uint8_t> Bytes;
+};
+
+SlotFile ReadSlotFile(int32_t slot) {
+    SlotFile file;
+    std::optional<std::vector<uint8_t>> bytes = LoadSaveFile(SlotPath(slot), "a slot", file.Reading.Damage);
     if (bytes && !bytes->empty()) {
-        reading.Game = SaveSlot::Read(bytes->data(), bytes->size(), reading.Damage);
+        file.Reading.Game = SaveSlot::Read(bytes->data(), bytes->size(), file.Reading.Damage);
+        file.Bytes = std::move(*bytes);
     }
-    return reading;
+    return file;
 }
 
-// The medals of a slot: none for a game saved before medals were kept (no
-// file, or an empty one); for a damaged file, why it is and the medals
-// that read well.
+// The medals of the game in a slot's file: none for a game saved before
+// medals were kept (no medals file, or an empty one); the medals that read
+// well of a damaged file, with why. Medals beside a free slot are what
+// emptying it left and count for nothing; beside a damaged slot, or of
+// another game, they are damage.
 struct MedalsReading {
     std::optional<SaveSlot::MedalTable> Medals;
     std::string Damage;
 };
 
-MedalsReading ReadMedalsFile(int32_t slot) {
+MedalsReading ReadMedalsBeside(int32_t slot, const SlotFile& file) {
     MedalsReading reading;
+    if (file.Reading.IsFree()) {
+        return reading;
+    }
     const std::optional<std::vector<uint8_t>> bytes =
         LoadSaveFile(MedalsPath(slot), "a medals file", reading.Damage);
-    if (bytes && !bytes->empty()) {
-        reading.Medals = SaveSlot::ReadMedals(bytes->data(), bytes->size(), reading.Damage);
+    if (!bytes || bytes->empty()) {
+        return reading;
+    }
+    const SlotMedals medals = SlotMedals::Read(bytes->data(), bytes->size(), reading.Damage);
+    if (file.Reading.Game) {
+        reading.Medals = medals.Of(SlotMedals::KeyOf(file.Bytes));
+    }
+    if (!reading.Medals && reading.Damage.empty()) {
+        reading.Damage = file.Reading.Game ? "it holds no medals of the game beside it" : "the slot beside it is damaged";
     }
     return reading;
 }
 
 // A damaged file is never written over: it is first renamed to the first
 // free name of "save0.damaged.sav", "save0.damaged-2.sav"... beside it.
-// False, with a log line, when it could not be.
-bool KeepAsideIfDamaged(const std::string& path, const std::string& damage) {
+// Why not, with a log line, when it could not be.
+SaveFailure KeepAsideIfDamaged(const std::string& path, const std::string& damage) {
     if (damage.empty()) {
-        return true;
+        return SaveFailure::kNone;
     }
     const size_t dot = path.rfind('.');
     std::string host;
     if (!ResolveGameReadPath(path, host)) {
-        return false;
+        return SaveFailure::kWriteError;
     }
     for (int copy = 1; copy <= kMostKeptDamagedFiles; ++copy) {
         const std::string kept = path.substr(0, dot) + ".damaged" + (copy > 1 ? "-" + std::to_string(copy) : "") +
                                  path.substr(dot);
-        std::string keptHost;
-        if (GamePathExists(kept) || !ResolveGameWritePath(kept, keptHost)) {
+        if (GamePathExists(kept)) {
             continue;
+        }
+        std::string keptHost;
+        if (!ResolveGameWritePath(kept, keptHost)) {
+            return FolderFailure();
         }
         std::error_code error;
         std::filesystem::rename(host, keptHost, error);
         if (!error) {
             LogMessage(GetLogStream(), 0, "%s is damaged (%s); it is kept as %s", path.c_str(), damage.c_str(),
                        kept.c_str());
-            return true;
+            return SaveFailure::kNone;
         }
         LogMessage(GetLogStream(), 0, "%s is damaged (%s) and cannot be kept as %s (%s); it is not written over",
                    path.c_str(), damage.c_str(), kept.c_str(), error.message().c_str());
-        return false;
+        return FailureOf(error.value());
     }
     LogMessage(GetLogStream(), 0, "%s is damaged (%s) and %d damaged copies are kept already; it is not written over",
                path.c_str(), damage.c_str(), kMostKeptDamagedFiles);
-    return false;
+    return SaveFailure::kDamaged;
 }
 
-// Both files are written whole or not at all; a damaged one is kept aside
-// first. The medals follow the slot, so they never stand beside another
-// game's.
-bool ReplaceSlotFiles(int32_t slot, const std::vector<uint8_t>& slotBytes, const std::vector<uint8_t>& medalBytes) {
-    return KeepAsideIfDamaged(SlotPath(slot), ReadSlotFile(slot).Damage) && WriteSlotFile(SlotPath(slot), slotBytes) &&
-           KeepAsideIfDamaged(MedalsPath(slot), ReadMedalsFile(slot).Damage) &&
-           WriteSlotFile(MedalsPath(slot), medalBytes);
+// Damaged files go aside first, the medals before the slot. A new game's
+// medals file holds the old game's medals too, and goes before the slot, so
+// either slot file finds its own medals; an emptied slot goes before its
+// medals, which beside a free slot count for nothing.
+SaveFailure ReplaceSlotFiles(int32_t slot, const std::vector<uint8_t>& slotBytes,
+                             const SaveSlot::MedalTable& medals) {
+    const SlotFile old = ReadSlotFile(slot);
+    const MedalsReading oldMedals = ReadMedalsBeside(slot, old);
+    SaveFailure failure = KeepAsideIfDamaged(MedalsPath(slot), oldMedals.Damage);
+    if (failure == SaveFailure::kNone) {
+        failure = KeepAsideIfDamaged(SlotPath(slot), old.Reading.Damage);
+    }
+    if (failure != SaveFailure::kNone) {
+        return failure;
+    }
+    if (slotBytes.empty()) {
+        failure = WriteSaveFile(SlotPath(slot), {});
+        return failure == SaveFailure::kNone ? WriteSaveFile(MedalsPath(slot), {}) : failure;
+    }
+    SlotMedals both;
+    both.Add(SlotMedals::KeyOf(slotBytes), medals);
+    if (old.Reading.Game) {
+        both.Add(SlotMedals::KeyOf(old.Bytes), oldMedals.Medals.value_or(kNoMedals));
+    }
+    failure = WriteSaveFile(MedalsPath(slot), both.Bytes());
+    return failure == SaveFailure::kNone ? WriteSaveFile(SlotPath(slot), slotBytes) : failure;
 }
 
 }  // namespace
@@ -260,37 +350,11 @@ std::vector<uint8_t> SaveSlot::Bytes() const {
     for (const uint16_t* field : StampFields(stamp)) {
         PutUint16(bytes, *field);
     }
-    PutUint32(bytes, static_cast<uint32_t>(RacesPassed));
-    PutUint32(bytes, static_cast<uint32_t>(Mission));
+    AppendLittleEndian32(bytes, static_cast<uint32_t>(RacesPassed));
+    AppendLittleEndian32(bytes, static_cast<uint32_t>(Mission));
     for (const LevelRecord& record : Records) {
-        PutUint32(bytes, static_cast<uint32_t>(record.BestMoves));
+        AppendLittleEndian32(bytes, static_cast<uint32_t>(record.BestMoves));
         PutFloat(bytes, record.BestTime);
-    }
-    return bytes;
-}
-
-SaveSlot::MedalTable SaveSlot::ReadMedals(const uint8_t* data, size_t size, std::string& why) {
-    if (size != kMedalBytes) {
-        why = "it holds " + std::to_string(size) + " bytes, not " + std::to_string(kMedalBytes);
-    }
-    SlotBytes bytes(data, std::min(size, kMedalBytes));
-    MedalTable medals{};
-    for (size_t level = 0; level < medals.size(); ++level) {
-        int32_t medal = CPGameData::kNoMedal;
-        if (bytes.ReadInt32(medal) && !IsWithin(medal, kMedal) && why.empty()) {
-            why = "the medal of level " + std::to_string(level + 1) + ", " + std::to_string(medal) +
-                  ", is out of range";
-        }
-        medals[level] = IsWithin(medal, kMedal) ? medal : CPGameData::kNoMedal;
-    }
-    return medals;
-}
-
-std::vector<uint8_t> SaveSlot::MedalBytes(const MedalTable& medals) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(kMedalBytes);
-    for (const int32_t medal : medals) {
-        PutUint32(bytes, static_cast<uint32_t>(medal));
     }
     return bytes;
 }
@@ -305,33 +369,43 @@ std::optional<int32_t> SlotOfFileName(std::string_view name) {
     return slot >= 0 && slot < SaveSlot::kSlotCount ? std::optional<int32_t>(slot) : std::nullopt;
 }
 
-std::string SlotPath(int32_t slot) {
-    return kSavesFolder + std::string(kNamePrefix) + std::to_string(slot) + std::string(kNameSuffix);
-}
-
-std::string MedalsPath(int32_t slot) {
-    return kSavesFolder + std::string(kNamePrefix) + std::to_string(slot) + std::string(kMedalsSuffix);
-}
-
 SlotReading ReadSlot(int32_t slot) {
-    SlotReading reading = ReadSlotFile(slot);
-    if (!reading.Game) {
-        return reading;
+    SlotFile file = ReadSlotFile(slot);
+    if (!file.Reading.Game) {
+        return file.Reading;
     }
-    const MedalsReading medals = ReadMedalsFile(slot);
+    const MedalsReading medals = ReadMedalsBeside(slot, file);
     if (!medals.Damage.empty()) {
         LogMessage(GetLogStream(), 0, "%s is damaged (%s); %s", MedalsPath(slot).c_str(), medals.Damage.c_str(),
                    medals.Medals ? "the medals that read well are kept" : "the slot is read without its medals");
     }
-    reading.Game->Medals = medals.Medals;
-    return reading;
+    file.Reading.Game->Medals = medals.Medals;
+    return file.Reading;
 }
 
-bool StoreSlot(int32_t slot, const SaveSlot& contents) {
-    return ReplaceSlotFiles(slot, contents.Bytes(), MedalsFileBytes(contents));
+const char* SaveFailureWord(SaveFailure failure) {
+    switch (failure) {
+        case SaveFailure::kNone:
+            return "";
+        case SaveFailure::kReadOnly:
+            return "read_only";
+        case SaveFailure::kDiskFull:
+            return "disk_full";
+        case SaveFailure::kNotAFolder:
+            return "not_a_folder";
+        case SaveFailure::kDamaged:
+            return "damaged";
+        case SaveFailure::kWriteError:
+            break;
+    }
+    return "write_error";
 }
 
-bool EmptySlot(int32_t slot) { return ReplaceSlotFiles(slot, {}, {}); }
+SaveFailure StoreSlot(int32_t slot, const SaveSlot& contents) {
+    return ReplaceSlotFiles(slot, contents.Bytes(), contents.Medals.value_or(kNoMedals));
+}
+
+SaveFailure EmptySlot(int32_t slot) { return ReplaceSlotFiles(slot, {}, kNoMedals); }
 
 bool IsEarlierStamp(const plat::win::SYSTEMTIME& a, const plat::win::SYSTEMTIME& b) {
     return std::tie(a.wYear, a.wMonth, a.wDay, a.wHour, a.wMinute, a.wSecond) <

@@ -19,7 +19,7 @@
 // length and its bytes, the local time of writing, levels passed, the
 // current mission and the best result of every level. The medals won have
 // no place in that layout; they are kept beside it, in "save0.med" to
-// "save2.med": one little-endian 32-bit medal per level of the medal table.
+// "save2.med" (SlotMedals).
 struct SaveSlot {
     static constexpr int32_t kSlotCount = 3;
     // The file's size without the two names.
@@ -47,7 +47,7 @@ struct SaveSlot {
     std::array<LevelRecord, CPGameData::kLevelRecordCount> Records{};
     using MedalTable = std::array<int32_t, CPGameData::kMedalCount>;
     // None for a slot saved before medals were kept, or whose medals file
-    // is too damaged to read at all.
+    // holds none of this game's, or is too damaged to read at all.
     std::optional<MedalTable> Medals;
 
     // None, with the reason in why, when the bytes are no slot: they end
@@ -55,12 +55,6 @@ struct SaveSlot {
     // outside what the game can store. Longer names are cut.
     static std::optional<SaveSlot> Read(const uint8_t* data, size_t size, std::string& why);
     std::vector<uint8_t> Bytes() const;
-    // The medals of a medals file, one per level, each a medal or kNoMedal.
-    // A file of another length, or with a number that is no medal, is
-    // damaged (why says how): the medals that read well are kept and the
-    // other levels have none.
-    static MedalTable ReadMedals(const uint8_t* data, size_t size, std::string& why);
-    static std::vector<uint8_t> MedalBytes(const MedalTable& medals);
 
 private:
     // Why a value cannot be the game's; empty when every one can.
@@ -70,8 +64,6 @@ private:
 // The slot a script's file name names: "save0.sav", "save1.sav" or
 // "save2.sav" in any case; none for every other name.
 std::optional<int32_t> SlotOfFileName(std::string_view name);
-std::string SlotPath(int32_t slot);
-std::string MedalsPath(int32_t slot);
 
 // What a slot's file holds: no game (the file is missing or empty), a game,
 // or damage, which keeps the slot from being read or written over.
@@ -83,15 +75,25 @@ struct SlotReading {
     bool IsFree() const { return !Game && Damage.empty(); }
 };
 
-// A game's medals come from its medals file; a damaged one is logged and
-// gives the medals that read well, and the game is read all the same.
+// A game's medals come from its medals file; a damaged one, or one that
+// holds no medals of this game, is logged and gives the medals that read
+// well, and the game is read all the same.
 SlotReading ReadSlot(int32_t slot);
-// Each file is replaced whole or not at all; false, with a log line, when
-// one could not be. A damaged file is kept aside under a name of its own
-// ("save0.damaged.sav") before it is written over. An empty slot is an
-// empty file, and so are a slot's medals when it has none.
-bool StoreSlot(int32_t slot, const SaveSlot& contents);
-bool EmptySlot(int32_t slot);
+
+// Why a slot was not written, as a player is told it.
+enum class SaveFailure { kNone, kReadOnly, kDiskFull, kNotAFolder, kDamaged, kWriteError };
+// "read_only", "disk_full", "not_a_folder", "damaged", "write_error"; empty
+// for kNone.
+const char* SaveFailureWord(SaveFailure failure);
+
+// A slot and its medals are replaced as one: a stop at any instant leaves
+// the old game with its medals or the new one with its own. A damaged file,
+// and medals of another game, are kept aside under a name of their own
+// ("save0.damaged.sav") before they are written over. An empty slot is an
+// empty file, and so is its medals file. Why not, with a log line, when the
+// slot could not be written.
+[[nodiscard]] SaveFailure StoreSlot(int32_t slot, const SaveSlot& contents);
+[[nodiscard]] SaveFailure EmptySlot(int32_t slot);
 
 // Year, month, day, hour, minute and second in that order; the day of the
 // week and the milliseconds do not count.

@@ -50,7 +50,7 @@ void StoreGame(int32_t slot, const std::string& name, int32_t passed, uint16_t h
     contents.Stamp.wMonth = 12;
     contents.Stamp.wDay = 14;
     contents.Stamp.wHour = hour;
-    ASSERT_TRUE(StoreSlot(slot, contents));
+    ASSERT_EQ(StoreSlot(slot, contents), SaveFailure::kNone);
 }
 
 void TapKeys(GameDriver& driver, std::initializer_list<SDL_Scancode> keys) {

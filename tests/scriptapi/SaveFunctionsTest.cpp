@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,11 @@
 #include "scriptapi/SaveSlot.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
+#include "support/SourcePaths.h"
+#include "support/SystemCallSteps.h"
 
 namespace {
 
@@ -115,6 +122,11 @@ protected:
     // Each slot's profile as GetSaves lists them, after the count.
     static std::string Saves() {
         return ProbeResult("local n, names = GetSaves() result = n .. ':' .. table.concat(names, ',')");
+    }
+    // Whether GetSaves lists each slot as damaged.
+    static std::string Damaged() {
+        return ProbeResult("local n, names, passed, stamps, taken, damaged = GetSaves() "
+                           "result = tostring(damaged[1]) .. ',' .. tostring(damaged[2]) .. ',' .. tostring(damaged[3])");
     }
     std::string MainHeard() {
         std::string heard;
@@ -311,6 +323,7 @@ TEST_P(BadSlotTest, IsKeptByteForByteReportedAndNeverLoaded) {
     EXPECT_EQ(MainHeard(), "");
     EXPECT_TRUE(log_.Contains(std::string("LoadGame: save slot 0 is damaged (") + GetParam().why));
     EXPECT_EQ(Saves(), "3:,,C");
+    EXPECT_EQ(Damaged(), "true,false,false") << "listed as damaged, not as empty";
     EXPECT_TRUE(log_.Contains("GetSaves: save slot 0 is damaged"));
     ProbeResult("SaveGame()");
     EXPECT_EQ(data_.CurrentSlot, 1) << "the first missing slot, not the damaged one";
@@ -354,7 +367,6 @@ TEST_F(SaveFunctionsTest, TheMedalsAreSavedBesideTheSlotAndComeBackWithIt) {
     data_.Medals[0] = 1;
     data_.Medals[4] = 3;
     ProbeResult("SaveGame()");
-    EXPECT_EQ(Medals(0), MedalFile({1, 4, 4, 4, 3}));
     EXPECT_EQ(ProbeResult("SetProfileName('Bea') result = GetLevelMedal(1)"), "4") << "a new player has none";
     EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = GetLevelMedal(1) .. ',' .. GetLevelMedal(5)"), "1,3");
 }
@@ -375,7 +387,31 @@ TEST_F(SaveFunctionsTest, DeletingASlotEmptiesItsMedalsToo) {
     EXPECT_TRUE(Slot(0).empty());
     EXPECT_TRUE(Medals(0).empty());
     ProbeResult("SetProfileName('Bea') SaveGame()");
-    EXPECT_EQ(Medals(0), MedalFile({})) << "the new game's own, none";
+    Restart();
+    EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = GetProfileName() .. GetLevelMedal(1)"), "Bea4")
+        << "the new game's own medals, none";
+}
+
+// Medals that name another game than the slot beside them: the slot loads
+// without them, and they are kept aside before the next save writes its own.
+TEST_F(SaveFunctionsTest, MedalsOfAnotherGameAreNotLoadedAndAreKeptAside) {
+    data_.ProfileName = "Alice";
+    data_.Medals.fill(1);
+    ProbeResult("SaveGame() SetProfileName('Bea') SetLevelMedal(2, 3) SaveGame()");
+    const std::vector<uint8_t> beas = Medals(1);
+    PutMedals(0, beas);
+    Restart();
+    EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = GetProfileName() .. GetLevelMedal(1) .. GetLevelMedal(2)"),
+              "Alice44");
+    EXPECT_TRUE(log_.Contains("DATA\\Saves\\save0.med is damaged (it holds no medals of the game beside it); the slot "
+                              "is read without its medals"));
+    ProbeResult("SetLevelMedal(1, 2) SaveGame()");
+    EXPECT_EQ(Kept("save0.damaged.med"), beas);
+    Restart();
+    log_.Clear();
+    EXPECT_EQ(ProbeResult("LoadGame('save0.sav') result = GetLevelMedal(1) .. GetLevelMedal(2)"), "24");
+    EXPECT_EQ(ProbeResult("LoadGame('save1.sav') result = GetLevelMedal(1) .. GetLevelMedal(2)"), "43");
+    EXPECT_FALSE(log_.Contains("damaged"));
 }
 
 // A medals file that is no medals file the game could have written, and
@@ -676,5 +712,275 @@ TEST_F(SaveFunctionsTest, PlayerAndRaceStateOfTheGameData) {
     EXPECT_EQ(data_.ActiveCar.Engine, "v8");
     EXPECT_EQ(data_.Rounds.CurrentRound, 1);
 }
+
+
+// Every file under "data", by path: what a failed save must leave as it was.
+std::map<std::string, std::vector<uint8_t>> GameFiles() {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("data")) {
+        if (entry.is_regular_file()) {
+            files[entry.path().string()] = ReadBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+// A cause that keeps a slot from being written: it lays what it needs and
+// runs the script call inside it. The slot the game data keeps to, and the
+// word the script is told.
+struct FailedSaveCase {
+    const char* name;
+    void (*around)(const std::function<void()>& save);
+    const char* call;
+    int32_t currentSlot;
+    const char* word;
+};
+
+void PrintTo(const FailedSaveCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedSaveTest : public SaveFunctionsTest, public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(FailedSaveTest, TellsTheScriptWhyAndChangesNoFile) {
+    const FailedSaveCase& c = GetParam();
+    data_.ProfileName = "Alice";
+    data_.CurrentSlot = c.currentSlot;
+    std::map<std::string, std::vector<uint8_t>> before;
+    std::string told;
+    c.around([&] {
+        before = GameFiles();
+        told = ProbeResults(c.call);
+    });
+    EXPECT_EQ(told, std::string("false,") + c.word);
+    EXPECT_EQ(GameFiles(), before);
+}
+
+void PutBea() { WriteBytes(ResolveWritePath("DATA\\Saves\\save0.sav"), SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3)); }
+
+void PutJunk(const std::string& name) { WriteBytes(ResolveWritePath("DATA\\Saves\\" + name), {1, 2, 3}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailedSaveTest,
+    ::testing::Values(
+        FailedSaveCase{"AFolderThatCannotBeWritten",
+                       [](const std::function<void()>& save) {
+                           PutBea();
+                           const ReadOnlyFolder readOnly(ResolveReadPath("DATA\\Saves"));
+                           save();
+                       },
+                       "SaveGame()", 0, "read_only"},
+        FailedSaveCase{"AFolderThatCannotBeWrittenWithNoSlotYet",
+                       [](const std::function<void()>& save) {
+                           std::filesystem::create_directories("data/Saves");
+                           const ReadOnlyFolder readOnly("data/Saves");
+                           save();
+                       },
+                       "SaveGame()", -1, "read_only"},
+        FailedSaveCase{"AFullDisk",
+                       [](const std::function<void()>& save) {
+                           PutBea();
+                           const FileSizeLimit diskFull(100);
+                           save();
+                       },
+                       "SaveGame()", 0, "disk_full"},
+        FailedSaveCase{"SavesAPlainFile",
+                       [](const std::function<void()>& save) {
+                           WriteBytes("data/Saves", Bytes("not a folder"));
+                           save();
+                       },
+                       "SaveGame()", -1, "not_a_folder"},
+        FailedSaveCase{"ADamagedSlotWithAllItsDamagedCopiesKept",
+                       [](const std::function<void()>& save) {
+                           PutJunk("save0.sav");
+                           PutJunk("save0.damaged.sav");
+                           for (int copy = 2; copy <= kMostKeptDamagedFiles; ++copy) {
+                               PutJunk("save0.damaged-" + std::to_string(copy) + ".sav");
+                           }
+                           save();
+                       },
+                       "SaveGame()", 0, "damaged"},
+        FailedSaveCase{"EverySlotDamaged",
+                       [](const std::function<void()>& save) {
+                           for (const char* slot : {"save0.sav", "save1.sav", "save2.sav"}) {
+                               PutJunk(slot);
+                           }
+                           save();
+                       },
+                       "SaveGame()", -1, "damaged"},
+        FailedSaveCase{"ANewPlayerOnAFullDisk",
+                       [](const std::function<void()>& save) {
+                           PutBea();
+                           const FileSizeLimit diskFull(100);
+                           save();
+                       },
+                       "NewPlayer('Zed')", -1, "disk_full"},
+        FailedSaveCase{"ASlotDeletedInAFolderThatCannotBeWritten",
+                       [](const std::function<void()>& save) {
+                           PutBea();
+                           const ReadOnlyFolder readOnly(ResolveReadPath("DATA\\Saves"));
+                           save();
+                       },
+                       "DeleteSave('save0.sav')", -1, "read_only"}),
+    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFunctionsTest, ASlotWrittenTellsTheScriptSo) {
+    data_.ProfileName = "Alice";
+    EXPECT_EQ(ProbeResults("SaveGame(), NewPlayer('Zed'), DeleteSave('save0.sav')"), "true,true,true");
+}
+
+// A slot and its medals are written as one in one place: no other source
+// of the engine names a save file.
+TEST(SaveFilesDoor, NoOtherSourceNamesASaveFile) {
+    const std::regex saveFileName("\"[^\"\\n]*\\.(sav|med)\"|\"save%", std::regex::icase);
+    const std::set<std::string> door = {"SaveSlot.h", "SaveSlot.cpp", "SlotMedals.h", "SlotMedals.cpp"};
+    std::vector<std::string> bypassing;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceDir() + "/src")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && door.count(name) == 0) {
+            const std::vector<uint8_t> bytes = ReadBytes(entry.path());
+            if (std::regex_search(std::string(bytes.begin(), bytes.end()), saveFileName)) {
+                bypassing.push_back(entry.path().string());
+            }
+        }
+    }
+    EXPECT_TRUE(bypassing.empty()) << ::testing::PrintToString(bypassing);
+}
+
+// A slot as a player finds it: "free", its damage, or its profile and how
+// many of each medal its levels hold.
+std::string Shown(const SlotReading& reading) {
+    if (reading.IsFree()) {
+        return "free";
+    }
+    if (!reading.Game) {
+        return "damaged (" + reading.Damage + ")";
+    }
+    if (!reading.Game->Medals) {
+        return reading.Game->ProfileName + ": no medals";
+    }
+    std::map<int32_t, int> counts;
+    for (const int32_t medal : *reading.Game->Medals) {
+        ++counts[medal];
+    }
+    const char* const names[] = {"", "gold", "silver", "bronze", "none"};
+    std::string shown = reading.Game->ProfileName + ":";
+    for (const auto& [medal, count] : counts) {
+        shown += " " + std::to_string(count) + " " + names[medal];
+    }
+    return shown;
+}
+
+bool AnyFileKeptAsDamaged() {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("data")) {
+        if (entry.path().filename().string().find(".damaged") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A save ended by a kill at one system call after another: the old game,
+// "first", has every medal but the last level's; the script call saves the
+// game data, or empties the slot.
+struct InterruptedSaveCase {
+    const char* name;
+    // The old game's medals file is in the layout from before the keys.
+    bool oldMedalsBeforeTheKeys;
+    // The game data the call saves: its profile and every level's medal.
+    const char* profile;
+    int32_t medal;
+    const char* call;
+    // The slot as the call leaves it once done.
+    const char* done;
+};
+
+void PrintTo(const InterruptedSaveCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kOldGame = "first: 15 gold 1 none";
+
+class InterruptedSaveTest : public SaveFunctionsTest, public ::testing::WithParamInterface<InterruptedSaveCase> {
+protected:
+    // Each step writes the slot over again: in memory, syncing costs nothing.
+    ScratchFolder memory_ = ScratchFolder::InMemory();
+
+    // The old game as the program saved it, at the time the new one is.
+    void PutOldGame() {
+        std::filesystem::remove_all(ResolveReadPath("DATA\\Saves"));
+        SaveSlot old;
+        old.ProfileName = "first";
+        old.PlayerName = data_.PlayerName;
+        old.Stamp = clock_.GetLocalTime();
+        old.RacesPassed = data_.RacesPassed;
+        old.Mission = data_.CurrentMission;
+        old.Records = data_.LevelRecords;
+        old.Medals.emplace().fill(1);
+        old.Medals->back() = CPGameData::kNoMedal;
+        ASSERT_EQ(StoreSlot(0, old), SaveFailure::kNone);
+        if (GetParam().oldMedalsBeforeTheKeys) {
+            std::vector<uint8_t> golds = MedalFile({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+            PutMedals(0, golds);
+        }
+        ASSERT_EQ(Shown(ReadSlot(0)), kOldGame);
+    }
+    // Why a save after the kill does not find the slot whole; empty when
+    // it does.
+    static std::string LaterSaveTrouble() {
+        SaveSlot third;
+        third.ProfileName = "third";
+        third.Mission = 1;
+        third.Medals.emplace().fill(3);
+        if (StoreSlot(0, third) != SaveFailure::kNone) {
+            return "a later save failed";
+        }
+        const std::string shown = Shown(ReadSlot(0));
+        return shown == "third: 16 bronze" ? std::string() : "a later save reads as " + shown;
+    }
+};
+
+// After a kill at each step, the slot reads as the whole old game with its
+// medals or the whole new one with its own, nothing is taken for damage,
+// and a later save writes whole.
+TEST_P(InterruptedSaveTest, LeavesTheOldGameOrTheNewWholeAtEveryStep) {
+    const InterruptedSaveCase& c = GetParam();
+    data_.ProfileName = c.profile;
+    data_.Medals.fill(c.medal);
+    data_.CurrentSlot = 0;
+    PutOldGame();
+    std::vector<std::string> wrong;
+    std::set<std::string> seen;
+    const int steps = KillAtEverySystemCall([&] { ProbeResult(c.call); },
+                                            [&](int step) {
+                                                const std::string shown = Shown(ReadSlot(0));
+                                                seen.insert(shown);
+                                                if (shown != kOldGame && shown != c.done) {
+                                                    wrong.push_back("step " + std::to_string(step) + ": " + shown);
+                                                }
+                                                const std::string later = LaterSaveTrouble();
+                                                if (!later.empty()) {
+                                                    wrong.push_back("step " + std::to_string(step) + ": " + later);
+                                                }
+                                                if (AnyFileKeptAsDamaged()) {
+                                                    wrong.push_back("step " + std::to_string(step) +
+                                                                    ": a file was kept aside as damaged");
+                                                }
+                                                PutOldGame();
+                                            });
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(Shown(ReadSlot(0)), c.done) << "the run that was not killed";
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+    EXPECT_EQ(seen, (std::set<std::string>{kOldGame, c.done})) << "a kill fell before and after the replacing";
+    EXPECT_FALSE(log_.Contains("damaged"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, InterruptedSaveTest,
+    ::testing::Values(InterruptedSaveCase{"ANewGameOverOneWithMedals", false, "second", 2, "SaveGame()",
+                                          "second: 16 silver"},
+                      InterruptedSaveCase{"ANewGameOverOneWithMedalsFromBeforeTheKeys", true, "second", 2,
+                                          "SaveGame()", "second: 16 silver"},
+                      InterruptedSaveCase{"TheSameGameWithOneMoreMedal", false, "first", 1, "SaveGame()",
+                                          "first: 16 gold"},
+                      InterruptedSaveCase{"TheSlotEmptied", false, "second", 2, "DeleteSave('save0.sav')",
+                                          "free"}),
+    [](const ::testing::TestParamInfo<InterruptedSaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,15 +14,16 @@
 // folder (the game folder) until destroyed, so file tests never share files.
 class ScratchFolder {
 public:
-    ScratchFolder() : previous_(std::filesystem::current_path()) {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // Parameterized names hold '/'; the folder stays one level down.
-        std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder_ = previous_ / name;
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
+    ScratchFolder() : ScratchFolder(std::filesystem::current_path(), "") {}
+
+    // In memory (/dev/shm) where the machine has it, for a test that writes
+    // and syncs files over and over, to whom the disk's syncing is only time
+    // lost. The folder there is every build tree's: the name holds the
+    // process id.
+    static ScratchFolder InMemory() {
+        const std::filesystem::path memory = "/dev/shm";
+        return std::filesystem::is_directory(memory) ? ScratchFolder(memory, "_" + std::to_string(::getpid()))
+                                                     : ScratchFolder();
     }
     ~ScratchFolder() {
         std::filesystem::current_path(previous_);
@@ -34,6 +36,18 @@ public:
     const std::filesystem::path& Path() const { return folder_; }
 
 private:
+    ScratchFolder(const std::filesystem::path& base, const std::string& suffix)
+        : previous_(std::filesystem::current_path()) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Parameterized names hold '/'; the folder stays one level down.
+        std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name() + suffix;
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder_ = base / name;
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+    }
+
     std::filesystem::path previous_;
     std::filesystem::path folder_;
 };

@@ -1,0 +1,145 @@
+// Saving as a player meets it in the real program: a save that cannot be
+// written says so on the screen, with why, and a damaged save is listed as
+// damaged, not as an empty slot.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameDriver.h"
+#include "GameFolder.h"
+#include "Render/PRender.h"
+#include "Render/PixelReference.h"
+#include "scriptapi/SaveSlot.h"
+#include "support/LogCapture.h"
+
+namespace gamedata {
+namespace {
+
+constexpr uint64_t kPassLimit = 20000;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+// The rows the notice strip covers at the top of the screen.
+constexpr int kNoticeTop = 108;
+constexpr int kNoticeBottom = 164;
+
+std::string ScreenText(const std::string& screen, const std::string& name) {
+    const CPInterface* ui = GameDriver::FindInterface(screen);
+    return ui == nullptr ? std::string() : ui->GetTexts().at(name).text;
+}
+
+GameDriver::Step Do(std::function<void()> action) {
+    return [action] {
+        action();
+        return true;
+    };
+}
+
+GameDriver::Step PassesGo(int passes) {
+    auto left = std::make_shared<int>(passes);
+    return [left] { return --*left <= 0; };
+}
+
+void TapKeys(GameDriver& driver, std::initializer_list<SDL_Scancode> keys) {
+    for (const SDL_Scancode key : keys) {
+        driver.Then(GameDriver::Tap(key));
+    }
+}
+
+// The first level of a new game, some passes after it shows: the notice's
+// text, "" when it never came, and the window's rows the notice would cover.
+struct NewGameSeen {
+    std::string notice;
+    std::vector<uint32_t> noticeRows;
+};
+
+NewGameSeen PlayANewGame() {
+    GameDriver driver(kPassLimit);
+    NewGameSeen seen;
+    driver.Then(GameDriver::WaitFor("menu"));
+    TapKeys(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then(GameDriver::WaitFor("hud"));
+    driver.Then(PassesGo(3));
+    driver.Then(Do([&seen] {
+        seen.notice = GameDriver::FindInterface("notice") ? ScreenText("notice", "nt_t") : "";
+        const std::vector<uint32_t> pixels = rendertest::ReadBackPixels(*GetRender()->GetDevice(), kWidth, kHeight);
+        if (const char* folder = std::getenv("BF_SCREENSHOT_DIR")) {
+            rendertest::WritePng(std::string(folder) + "/new_game_" + std::to_string(seen.notice.size()) + ".png",
+                                 pixels, kWidth, kHeight);
+        }
+        seen.noticeRows.assign(pixels.begin() + kNoticeTop * kWidth, pixels.begin() + kNoticeBottom * kWidth);
+    }));
+    driver.Run();
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    return seen;
+}
+
+int Brightness(uint32_t pixel) { return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF); }
+
+// A new game whose save cannot be written starts all the same, and a
+// notice at the top of the screen says the progress was not saved and why;
+// a new game saved shows none.
+TEST(GameSaves, ASaveThatFailsIsToldOnTheScreen) {
+    std::vector<uint32_t> savedRows;
+    {
+        GameArchiveFolder folder(kWidth, kHeight);
+        const NewGameSeen saved = PlayANewGame();
+        EXPECT_EQ(saved.notice, "");
+        EXPECT_TRUE(ReadSlot(0).Game.has_value());
+        savedRows = saved.noticeRows;
+    }
+    GameArchiveFolder folder(kWidth, kHeight);
+    WriteBytes("data/Saves", Bytes("not a folder"));
+    const LogCapture log;
+    const NewGameSeen failed = PlayANewGame();
+
+    EXPECT_EQ(failed.notice, "Progress not saved: Saves is not a folder");
+    EXPECT_TRUE(log.Contains("Save slot 0 was not written (not_a_folder)"));
+    ASSERT_EQ(failed.noticeRows.size(), savedRows.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < savedRows.size(); ++i) {
+        changed += std::abs(Brightness(failed.noticeRows[i]) - Brightness(savedRows[i])) > 60 ? 1 : 0;
+    }
+    EXPECT_GT(changed, savedRows.size() / 4) << "the notice is drawn over the level";
+}
+
+// The slot screen lists a damaged save as such, between a game and an
+// empty slot.
+TEST(GameSaves, ADamagedSaveIsListedAsDamaged) {
+    GameArchiveFolder folder(kWidth, kHeight);
+    WriteBytes("data/Saves/save0.sav", Bytes("no slot"));
+    SaveSlot ann;
+    ann.ProfileName = "Ann";
+    ann.RacesPassed = 4;
+    ann.Mission = 5;
+    ann.Stamp.wYear = 2026;
+    ann.Stamp.wMonth = 12;
+    ann.Stamp.wDay = 14;
+    ann.Stamp.wHour = 21;
+    ASSERT_EQ(StoreSlot(1, ann), SaveFailure::kNone);
+    GameDriver driver(kPassLimit);
+    std::vector<std::string> slots;
+
+    driver.Then(GameDriver::WaitFor("menu"));
+    TapKeys(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("slots"));
+    driver.Then(Do([&slots] {
+        for (const char* text : {"s_1_t", "s_2_t", "s_3_t"}) {
+            slots.push_back(ScreenText("slots", text));
+        }
+    }));
+    driver.Run();
+
+    ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(slots, (std::vector<std::string>{"- damaged save -", "Ann^Level 5  2026-12-14 21:00", "- empty slot -"}));
+}
+
+}  // namespace
+}  // namespace gamedata
