@@ -19,6 +19,7 @@
 #include "core/PFileWriter.h"
 #include "core/PathResolver.h"
 #include "scriptapi/SaveSlot.h"
+#include "scriptapi/SlotMedals.h"
 #include "support/GameRun.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
@@ -206,10 +207,13 @@ protected:
         slot.Stamp.wYear = 2010;
         slot.Stamp.wMonth = 1;
         slot.Stamp.wDay = 1;
-        WriteBytes("data/saves/save0.sav", slot.Bytes());
+        const std::vector<uint8_t> slotBytes = slot.Bytes();
+        WriteBytes("data/saves/save0.sav", slotBytes);
         SaveSlot::MedalTable medals;
         medals.fill(CPGameData::kNoMedal);
-        WriteBytes("data/saves/save0.med", SaveSlot::MedalBytes(medals));
+        SlotMedals slotMedals;
+        slotMedals.Add(SlotMedals::KeyOf(slotBytes), medals);
+        WriteBytes("data/saves/save0.med", slotMedals.Bytes());
     }
 
     ScratchFolder folder_;
