@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClientSizeCase{"a_title_bar_leaves_a_1024_x_768_screen_too_short_for_1024_x_768",
                        {1024, 768},
                        {21, 1, 1, 1},
-                       {1022, 745}},
-        ClientSizeCase{"a_panel_shortens_the_usable_area_too", {1280, 996}, {21, 1, 1, 1}, {1278, 973}},
+                       {1022, 746}},
+        ClientSizeCase{"a_panel_shortens_the_usable_area_too", {1280, 996}, {21, 1, 1, 1}, {1278, 974}},
         ClientSizeCase{"borders_wider_than_the_screen_leave_nothing", {10, 10}, {20, 8, 20, 8}, {0, 0}},
         ClientSizeCase{"an_unknown_screen_stays_unknown", {0, 0}, {21, 1, 1, 1}, {0, 0}}),
     [](const ::testing::TestParamInfo<ClientSizeCase>& info) { return info.param.name; });
