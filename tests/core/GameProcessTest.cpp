@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/PFileWriter.h"
+#include "platform/Clock.h"
 #include "support/GameRun.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
@@ -209,5 +211,87 @@ TEST(GameProcessTest, AGameStartingWhileAnotherSavesLeavesThatSaveAlone) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the other game failed";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data/saves"), {}), 1) << "no temporary file stays";
 }
+
+// A game that plays on until it is ended, and says when it plays by
+// leaving the file "running"; a game started where that file is ends at
+// once.
+constexpr const char* kPlayUntilEnded = R"(
+local seen = io.open("running", "r")
+if seen then
+  seen:close()
+  KillAllTasks()
+  Update()
+else
+  io.open("running", "w"):close()
+  while true do Update() end
+end
+)";
+
+// Waits until the game's main script plays; false when the game ended
+// first (it is left to WaitForGame).
+bool WaitUntilPlaying(pid_t game) {
+    while (!std::filesystem::exists("running")) {
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(game), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0) {
+            return false;
+        }
+        plat::win::Sleep(10);
+    }
+    return true;
+}
+
+// A second copy in the folder leaves the first one's files alone, its log
+// above all, and says why it ends; a copy that dies leaves the folder free.
+TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFolderFree) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes(kPlayUntilEnded));
+    const pid_t first = StartGame();
+    ASSERT_TRUE(WaitUntilPlaying(first)) << FileText("game.out");
+    const std::string firstLog = FileText("log.txt");
+    ASSERT_FALSE(firstLog.empty());
+
+    EXPECT_EQ(WaitForGame(StartGame({}, "second.out")), 1) << FileText("second.out");
+
+    EXPECT_NE(FileText("second.out").find("Brackenfold cannot start: Another copy of the game runs in the folder " +
+                                          folder.Path().string() + "."),
+              std::string::npos)
+        << FileText("second.out");
+    EXPECT_EQ(FileText("log.txt"), firstLog);
+    EXPECT_FALSE(std::filesystem::exists("config.cfg"));
+    ::kill(first, SIGKILL);
+    EXPECT_EQ(WaitForGame(first), 128 + SIGKILL);
+    EXPECT_EQ(RunGame(), 0) << FileText("game.out");
+}
+
+// A signal that asks the game to end.
+struct EndSignalCase {
+    const char* name;
+    int signal;
+};
+
+std::ostream& operator<<(std::ostream& out, const EndSignalCase& c) { return out << c.name; }
+
+class EndSignalTest : public ::testing::TestWithParam<EndSignalCase> {};
+
+// As a close of the window does: the settings and the bindings are written.
+TEST_P(EndSignalTest, EndsThePlayingGameAsACloseDoes) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes(kPlayUntilEnded));
+    const pid_t game = StartGame();
+    ASSERT_TRUE(WaitUntilPlaying(game)) << FileText("game.out");
+
+    ::kill(game, GetParam().signal);
+
+    EXPECT_EQ(WaitForGame(game), 0) << FileText("game.out");
+    EXPECT_NE(FileText("config.cfg").find("screenWidth = 640\r\n"), std::string::npos);
+    EXPECT_EQ(ReadBytes("Actions.cfg"), Bytes("menu;menu;Esc;false\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
+                         ::testing::Values(EndSignalCase{"Interrupt", SIGINT}, EndSignalCase{"Terminate", SIGTERM},
+                                           EndSignalCase{"HangUp", SIGHUP}),
+                         [](const ::testing::TestParamInfo<EndSignalCase>& info) { return info.param.name; });
 
 }  // namespace

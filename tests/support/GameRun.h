@@ -14,9 +14,9 @@
 extern char** environ;
 
 // Starts the game of the build tree in the working folder, its output into
-// "game.out"; extraEnvironment entries ("NAME=value") replace the test's own,
-// and a bare "NAME" leaves that variable out.
-inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}) {
+// the file named; extraEnvironment entries ("NAME=value") replace the test's
+// own, and a bare "NAME" leaves that variable out.
+inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}, const std::string& output = "game.out") {
     std::string game = BinaryDir() + "/brackenfold";
     char* argv[] = {game.data(), nullptr};
     std::vector<std::string> entries;
@@ -43,7 +43,7 @@ inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}) {
     environment.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "game.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv, environment.data());

@@ -1,0 +1,95 @@
+// The signals that ask the game to end, at the box that says why the game
+// cannot start.
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/PApplication.h"
+#include "platform/Clock.h"
+#include "platform/FatalMessage.h"
+#include "support/ScratchFolder.h"
+#include "support/SourceLines.h"
+
+namespace {
+
+// How long the box waits for a player who is not there.
+constexpr uint32_t kBoxWaitMilliseconds = 20000;
+
+// Orphans of the processes this one starts come back to it to be waited
+// for, as they would to the system.
+class OrphansComeHere {
+public:
+    OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    OrphansComeHere(const OrphansComeHere&) = delete;
+    OrphansComeHere& operator=(const OrphansComeHere&) = delete;
+};
+
+// A game without a graphics device, whose box says why it cannot start
+// and waits, from a process of its own as SDL's box does; while it waits
+// the signal comes. Past the box the game would end with 2.
+void StartWithoutADeviceAndSignalAtTheBox(int signal) {
+    const ScratchFolder folder;
+    WriteBytes("data/scripts/list.dat", Bytes("main t_system\n"));
+    WriteBytes("data/scripts/main.lua", Bytes("while true do Update() end\n"));
+    plat::win::SetFatalMessageBox([signal](const std::string&, const std::string&) {
+        if (::fork() == 0) {
+            plat::win::Sleep(kBoxWaitMilliseconds);
+            ::_exit(0);
+        }
+        ::kill(::getpid(), signal);
+        return std::string();
+    });
+    CPApplication application(nullptr, []() -> plat::gfx::Direct3D* { return nullptr; });
+    application.RunApplication(nullptr);
+    std::exit(2);
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
+
+class SignalAtTheBoxTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalAtTheBoxTest, EndsTheGameWithAFailureAndTheBoxWithIt) {
+    const OrphansComeHere orphans;
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartWithoutADeviceAndSignalAtTheBox(GetParam().signal), ::testing::ExitedWithCode(1),
+                "Brackenfold cannot start: The graphics device cannot be made");
+    GTEST_FLAG_SET(death_test_style, style);
+    int status = 0;
+    EXPECT_GT(::waitpid(-1, &status, 0), 0) << "the box had no process";
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the box outlived the game";
+    // The game's folder, left behind by the ended process.
+    const ScratchFolder leftBehind;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheBoxTest,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
+                                           SignalCase{"HangUp", SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+// Each signal has one handler, which knows when nothing is left to keep,
+// and each box goes through the fatal message, which says so.
+TEST(EndSignalsDoor, NoOtherCodeHandlesTheEndSignalsOrShowsABox) {
+    EXPECT_EQ(SourceLinesWith("src", {"SIGINT", "SIGTERM", "SIGHUP"},
+                              {"src/platform/EndSignals.h", "src/platform/EndSignals.cpp"}),
+              std::vector<std::string>());
+    EXPECT_EQ(SourceLinesWith("src", {"SDL_ShowSimpleMessageBox", "SDL_ShowMessageBox"},
+                              {"src/platform/FatalMessage.cpp"}),
+              std::vector<std::string>());
+}
+
+}  // namespace
