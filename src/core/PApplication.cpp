@@ -222,8 +222,12 @@ void CPApplication::CreateServices() {
 int32_t CPApplication::CreateMainWindow(HINSTANCE, HWND* windowOut, bool windowed, int32_t width, int32_t height,
                                         const std::string& title) {
     window_ = Window::Create(title, width, height, windowed, &windowError_);
-    if (!window_) {
-        LogMessage(GetLogStream(), 0, "Window: %dx%d cannot be made; trying the default size", width, height);
+    const SettingValues defaults;
+    if (!window_ && width == defaults.screenWidth && height == defaults.screenHeight) {
+        LogMessage(GetLogStream(), 0, "Window: %dx%d, the default size, cannot be made", width, height);
+    } else if (!window_) {
+        LogMessage(GetLogStream(), 0, "Window: %dx%d cannot be made; trying the default size, %dx%d", width, height,
+                   defaults.screenWidth, defaults.screenHeight);
         window_ = WindowOfTheDefaultSize(title, windowed, windowError_);
     }
     if (!window_) {

@@ -77,19 +77,43 @@ INSTANTIATE_TEST_SUITE_P(
                         "error object is a table value"}),
     [](const ::testing::TestParamInfo<StoppedMainCase>& info) { return info.param.name; });
 
-TEST(GameProcessTest, WithoutAWindowTheGameSaysWhyEndsWithAFailureAndWritesNothing) {
+// The size the settings ask for, and what the log says of the window of
+// that size, which cannot be made, and of none that it does not try.
+struct WindowlessCase {
+    const char* name;
+    const char* settings;
+    const char* said;
+    const char* notSaid;
+};
+
+std::ostream& operator<<(std::ostream& out, const WindowlessCase& c) { return out << c.name; }
+
+class WindowlessStartTest : public ::testing::TestWithParam<WindowlessCase> {};
+
+TEST_P(WindowlessStartTest, SaysWhyEndsWithAFailureAndWritesNothing) {
     const ScratchFolder folder;
     WriteSmallGame();
     WriteBytes("data/scripts/main.lua", Bytes("while true do Update() end\n"));
-    WriteBytes("config.cfg", Bytes("screenWidth = 800\r\n"));
+    WriteBytes("config.cfg", Bytes(GetParam().settings));
 
     EXPECT_EQ(WaitForGame(StartGame({"SDL_VIDEODRIVER=no_such_driver"})), 1) << FileText("game.out");
 
-    EXPECT_NE(FileText("log.txt").find("No window can be opened: video cannot start: "), std::string::npos)
-        << FileText("log.txt");
-    EXPECT_EQ(FileText("config.cfg"), "screenWidth = 800\r\n");
+    const std::string log = FileText("log.txt");
+    EXPECT_NE(log.find("No window can be opened: video cannot start: "), std::string::npos) << log;
+    EXPECT_NE(log.find(GetParam().said), std::string::npos) << log;
+    EXPECT_EQ(log.find(GetParam().notSaid), std::string::npos) << log;
+    EXPECT_EQ(FileText("config.cfg"), GetParam().settings);
     EXPECT_EQ(FileText("Actions.cfg"), "menu;menu;Esc;false\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WindowlessStartTest,
+    ::testing::Values(WindowlessCase{"OfItsOwn", "screenWidth = 800\r\n",
+                                     "Window: 800x480 cannot be made; trying the default size, 640x480\n",
+                                     "the default size, cannot be made"},
+                      WindowlessCase{"TheDefault", "screenWidth = 640\r\n",
+                                     "Window: 640x480, the default size, cannot be made\n", "trying"}),
+    [](const ::testing::TestParamInfo<WindowlessCase>& info) { return info.param.name; });
 
 // A start that could show nothing: the environment it runs in, and what
 // the player is told.
