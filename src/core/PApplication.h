@@ -9,6 +9,8 @@
 #include "script/PLuaScript.h"
 #include "platform/Window.h"
 
+class GameFolderLock;
+
 // 1 once the run has returned; the window procedure then ignores activation.
 extern uint8_t g_Exiting;
 
@@ -16,8 +18,6 @@ extern uint8_t g_Exiting;
 // tasks in their fixed order behind a loading screen, opens the main
 // window, runs the main loop and shuts down in three stages, writing the
 // key bindings and the settings back.
-class GameFolderLock;
-
 class CPApplication {
 public:
     // Tests give their own message queue and graphics system; by default the

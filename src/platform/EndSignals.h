@@ -5,16 +5,16 @@
 namespace plat::win {
 
 // The signals that ask the game to end: SIGINT (Ctrl+C), SIGTERM (the
-// system or a user stopping it) and SIGHUP (its terminal closed). While
-// one of these is held they end the game as a close of its window does,
-// settings written, once the main loop next takes a message. While a box
+// system or a user stopping it) and SIGHUP (its terminal closed). While an
+// EndSignals lives they end the game as a close of its window does, the
+// settings written, once the main loop next takes a message. Once a box
 // says why the game cannot go on (KeepNothing), there is nothing left to
 // write and nobody reads the loop's messages: they end the process at once
 // with status 1, and the box's own process goes with it.
 //
-// Made before SDL starts its events, so SDL, which only queues a quit that
-// nothing reads while a box waits, leaves these signals alone. One at a
-// time; the handlers found are put back when it goes.
+// Made before SDL starts its events, so SDL, which would only queue a quit
+// that nothing reads while a box waits, leaves these signals alone. One at
+// a time; the handlers found are put back when it goes.
 class EndSignals {
 public:
     EndSignals();
@@ -22,7 +22,7 @@ public:
     EndSignals(const EndSignals&) = delete;
     EndSignals& operator=(const EndSignals&) = delete;
 
-    // True once for each time an end was asked for while nothing was held.
+    // True once after an end was asked for; false until the next.
     static bool TakeEndRequest();
     // From now on an end signal ends the process with status 1, and a
     // process forked meanwhile (the box's) ends with this one.

@@ -16,6 +16,7 @@
 
 #include "core/PFileWriter.h"
 #include "platform/Clock.h"
+#include "support/EndSignalCases.h"
 #include "support/GameRun.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
@@ -160,15 +161,24 @@ INSTANTIATE_TEST_SUITE_P(
                        "The graphics device cannot be made: OpenGL 4.5 needed, 2.1 found."}),
     [](const ::testing::TestParamInfo<BlindStartCase>& info) { return info.param.name; });
 
-// A "config.cfg" that is no plain file, and how the test makes it.
-struct OddSettingsCase {
+// A file that is no plain file, and how the test makes one at a path.
+struct OddFileCase {
     const char* name;
-    void (*make)();
+    void (*make)(const char* path);
 };
 
-std::ostream& operator<<(std::ostream& out, const OddSettingsCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const OddFileCase& c) { return out << c.name; }
 
-class OddSettingsFileTest : public ::testing::TestWithParam<OddSettingsCase> {};
+auto OddFiles() {
+    return ::testing::Values(OddFileCase{"Pipe", [](const char* path) { ASSERT_EQ(::mkfifo(path, 0644), 0); }},
+                             OddFileCase{"LinkToAnEndlessDevice",
+                                         [](const char* path) { std::filesystem::create_symlink("/dev/zero", path); }},
+                             OddFileCase{"Folder", [](const char* path) { std::filesystem::create_directory(path); }});
+}
+
+std::string OddFileName(const ::testing::TestParamInfo<OddFileCase>& info) { return info.param.name; }
+
+class OddSettingsFileTest : public ::testing::TestWithParam<OddFileCase> {};
 
 // The game starts on its own settings, says why, and leaves the file as it
 // found it, and what it leads to.
@@ -176,7 +186,7 @@ TEST_P(OddSettingsFileTest, StartsOnTheGamesOwnSettingsAndKeepsTheFile) {
     const ScratchFolder folder;
     WriteSmallGame();
     WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
-    GetParam().make();
+    GetParam().make("config.cfg");
     const std::filesystem::file_status before = std::filesystem::symlink_status("config.cfg");
 
     EXPECT_EQ(RunGame(), 0) << FileText("game.out");
@@ -187,13 +197,7 @@ TEST_P(OddSettingsFileTest, StartsOnTheGamesOwnSettingsAndKeepsTheFile) {
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, OddSettingsFileTest,
-    ::testing::Values(OddSettingsCase{"Pipe", [] { ASSERT_EQ(::mkfifo("config.cfg", 0644), 0); }},
-                      OddSettingsCase{"LinkToAnEndlessDevice",
-                                      [] { std::filesystem::create_symlink("/dev/zero", "config.cfg"); }},
-                      OddSettingsCase{"Folder", [] { std::filesystem::create_directory("config.cfg"); }}),
-    [](const ::testing::TestParamInfo<OddSettingsCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, OddSettingsFileTest, OddFiles(), OddFileName);
 
 // A second game in the same folder: saves one file over and over until the
 // pipe's other end closes; 0 when every save went through.
@@ -273,7 +277,7 @@ TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFo
     const pid_t first = StartGame();
     ASSERT_TRUE(WaitUntilPlaying(first)) << FileText("game.out");
     const std::string firstLog = FileText("log.txt");
-    ASSERT_FALSE(firstLog.empty());
+    EXPECT_FALSE(firstLog.empty());
 
     EXPECT_EQ(WaitForGame(StartGame({}, "second.out")), 1) << FileText("second.out");
 
@@ -288,13 +292,23 @@ TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFo
     EXPECT_EQ(RunGame(), 0) << FileText("game.out");
 }
 
-// A signal that asks the game to end.
-struct EndSignalCase {
-    const char* name;
-    int signal;
-};
+class OddLockFileTest : public ::testing::TestWithParam<OddFileCase> {};
 
-std::ostream& operator<<(std::ostream& out, const EndSignalCase& c) { return out << c.name; }
+// Without a lock the game still plays, and says why it has none.
+TEST_P(OddLockFileTest, IsToldAndTheGamePlaysOn) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
+    GetParam().make("brackenfold.lock");
+
+    EXPECT_EQ(RunGame(), 0) << FileText("game.out");
+
+    EXPECT_NE(FileText("log.txt").find("The game folder cannot be locked against a second copy: brackenfold.lock: "),
+              std::string::npos)
+        << FileText("log.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OddLockFileTest, OddFiles(), OddFileName);
 
 class EndSignalTest : public ::testing::TestWithParam<EndSignalCase> {};
 
@@ -313,9 +327,6 @@ TEST_P(EndSignalTest, EndsThePlayingGameAsACloseDoes) {
     EXPECT_EQ(ReadBytes("Actions.cfg"), Bytes("menu;menu;Esc;false\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
-                         ::testing::Values(EndSignalCase{"Interrupt", SIGINT}, EndSignalCase{"Terminate", SIGTERM},
-                                           EndSignalCase{"HangUp", SIGHUP}),
-                         [](const ::testing::TestParamInfo<EndSignalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, EndSignalCases(), EndSignalCaseName);
 
 }  // namespace

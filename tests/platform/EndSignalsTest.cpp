@@ -8,13 +8,13 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/PApplication.h"
 #include "platform/Clock.h"
 #include "platform/FatalMessage.h"
+#include "support/EndSignalCases.h"
 #include "support/ScratchFolder.h"
 #include "support/SourceLines.h"
 
@@ -53,14 +53,7 @@ void StartWithoutADeviceAndSignalAtTheBox(int signal) {
     std::exit(2);
 }
 
-struct SignalCase {
-    const char* name;
-    int signal;
-};
-
-std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
-
-class SignalAtTheBoxTest : public ::testing::TestWithParam<SignalCase> {};
+class SignalAtTheBoxTest : public ::testing::TestWithParam<EndSignalCase> {};
 
 TEST_P(SignalAtTheBoxTest, EndsTheGameWithAFailureAndTheBoxWithIt) {
     const OrphansComeHere orphans;
@@ -76,10 +69,7 @@ TEST_P(SignalAtTheBoxTest, EndsTheGameWithAFailureAndTheBoxWithIt) {
     const ScratchFolder leftBehind;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheBoxTest,
-                         ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                           SignalCase{"HangUp", SIGHUP}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheBoxTest, EndSignalCases(), EndSignalCaseName);
 
 // Each signal has one handler, which knows when nothing is left to keep,
 // and each box goes through the fatal message, which says so.
