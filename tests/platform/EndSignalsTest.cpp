@@ -34,17 +34,20 @@ public:
 };
 
 // A game without a graphics device, whose box says why it cannot start
-// and waits, from a process of its own as SDL's box does; while it waits
-// the signal comes. Past the box the game would end with 2.
+// and waits, from a process of its own as SDL's box does, until the player
+// closes it; while it waits the signal comes. The box's process is named
+// in "box.pid". Past the box the game would end with 2.
 void StartWithoutADeviceAndSignalAtTheBox(int signal) {
     const ScratchFolder folder;
     WriteBytes("data/scripts/list.dat", Bytes("main t_system\n"));
     WriteBytes("data/scripts/main.lua", Bytes("while true do Update() end\n"));
     plat::win::SetFatalMessageBox([signal](const std::string&, const std::string&) {
-        if (::fork() == 0) {
+        const pid_t box = ::fork();
+        if (box == 0) {
             plat::win::Sleep(kBoxWaitMilliseconds);
             ::_exit(0);
         }
+        WriteBytes("box.pid", Bytes(std::to_string(box)));
         ::kill(::getpid(), signal);
         return std::string();
     });
@@ -62,11 +65,14 @@ TEST_P(SignalAtTheBoxTest, EndsTheGameWithAFailureAndTheBoxWithIt) {
     EXPECT_EXIT(StartWithoutADeviceAndSignalAtTheBox(GetParam().signal), ::testing::ExitedWithCode(1),
                 "Brackenfold cannot start: The graphics device cannot be made");
     GTEST_FLAG_SET(death_test_style, style);
-    int status = 0;
-    EXPECT_GT(::waitpid(-1, &status, 0), 0) << "the box had no process";
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the box outlived the game";
-    // The game's folder, left behind by the ended process.
+    // The ended game's folder, where this test would make its own.
+    const std::vector<uint8_t> named = ReadBytes(ScratchFolder::OfTheRunningTest() / "box.pid");
     const ScratchFolder leftBehind;
+    const pid_t box = static_cast<pid_t>(std::atoi(std::string(named.begin(), named.end()).c_str()));
+    ASSERT_GT(box, 0) << "the box had no process";
+    int status = 0;
+    ASSERT_EQ(::waitpid(box, &status, 0), box);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the box outlived the game";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheBoxTest, EndSignalCases(), EndSignalCaseName);

@@ -13,12 +13,7 @@
 // folder (the game folder) until destroyed, so file tests never share files.
 class ScratchFolder {
 public:
-    ScratchFolder() : previous_(std::filesystem::current_path()) {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // Parameterized names hold '/'; the folder stays one level down.
-        std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder_ = previous_ / name;
+    ScratchFolder() : previous_(std::filesystem::current_path()), folder_(OfTheRunningTest()) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);
@@ -32,6 +27,16 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::filesystem::path& Path() const { return folder_; }
+
+    // The folder a scratch folder made now would be: named after the running
+    // test, in the working folder.
+    static std::filesystem::path OfTheRunningTest() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Parameterized names hold '/'; the folder stays one level down.
+        std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        return std::filesystem::current_path() / name;
+    }
 
 private:
     std::filesystem::path previous_;
