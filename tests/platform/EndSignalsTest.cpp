@@ -33,12 +33,13 @@ public:
     OrphansComeHere& operator=(const OrphansComeHere&) = delete;
 };
 
-// A game without a graphics device, whose box says why it cannot start
-// and waits, from a process of its own as SDL's box does, until the player
-// closes it; while it waits the signal comes. The box's process is named
-// in "box.pid". Past the box the game would end with 2.
-void StartWithoutADeviceAndSignalAtTheBox(int signal) {
+// A game on an OpenGL older than it needs, whose box says why it cannot
+// start and waits, from a process of its own as SDL's box does, until the
+// player closes it; while it waits the signal comes. The box's process is
+// named in "box.pid". Past the box the game would end with 2.
+void StartOnAnOldOpenGLAndSignalAtTheBox(int signal) {
     const ScratchFolder folder;
+    ::setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
     WriteBytes("data/scripts/list.dat", Bytes("main t_system\n"));
     WriteBytes("data/scripts/main.lua", Bytes("while true do Update() end\n"));
     plat::win::SetFatalMessageBox([signal](const std::string&, const std::string&) {
@@ -51,7 +52,7 @@ void StartWithoutADeviceAndSignalAtTheBox(int signal) {
         ::kill(::getpid(), signal);
         return std::string();
     });
-    CPApplication application(nullptr, []() -> plat::gfx::Direct3D* { return nullptr; });
+    CPApplication application;
     application.RunApplication(nullptr);
     std::exit(2);
 }
@@ -62,8 +63,8 @@ TEST_P(SignalAtTheBoxTest, EndsTheGameWithAFailureAndTheBoxWithIt) {
     const OrphansComeHere orphans;
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(StartWithoutADeviceAndSignalAtTheBox(GetParam().signal), ::testing::ExitedWithCode(1),
-                "Brackenfold cannot start: The graphics device cannot be made");
+    EXPECT_EXIT(StartOnAnOldOpenGLAndSignalAtTheBox(GetParam().signal), ::testing::ExitedWithCode(1),
+                "Brackenfold cannot start: The graphics device cannot be made: OpenGL 4.5 needed, 2.1 found.");
     GTEST_FLAG_SET(death_test_style, style);
     // The ended game's folder, where this test would make its own.
     const std::vector<uint8_t> named = ReadBytes(ScratchFolder::OfTheRunningTest() / "box.pid");
