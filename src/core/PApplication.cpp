@@ -8,6 +8,7 @@
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
 #include "core/AtomicFile.h"
+#include "core/GameFolderLock.h"
 #include "core/MainWindowProc.h"
 #include "core/PArchive.h"
 #include "core/PConfig.h"
@@ -22,6 +23,7 @@
 #include "game/weapons/PWeaponsSystem.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/SPFontManager.h"
+#include "platform/EndSignals.h"
 #include "platform/FatalMessage.h"
 #include "platform/SdlMessageSource.h"
 #include "scene/PAnimationRegistry.h"
@@ -86,6 +88,13 @@ CPApplication::~CPApplication() {
 }
 
 void CPApplication::RunApplication(HINSTANCE instance) {
+    const EndSignals endSignals;
+    // Before anything is read or written, the log included.
+    const GameFolderLock lock;
+    if (!TakeTheFolder(lock)) {
+        exitStatus_ = 1;
+        return;
+    }
     RemoveStrayTemporaryFiles();
     MountArchives();
     CreateServices();
@@ -127,6 +136,23 @@ void CPApplication::RunApplication(HINSTANCE instance) {
         ReportStoppedMainScript();
         exitStatus_ = 1;
     }
+}
+
+// A second copy leaves every file of the first alone, its log too.
+bool CPApplication::TakeTheFolder(const GameFolderLock& lock) {
+    if (lock.HeldByAnother()) {
+        plat::win::ShowFatalMessageOutsideTheLog(
+            "Brackenfold cannot start", "Another copy of the game runs in the folder " +
+                                            std::filesystem::current_path().string() +
+                                            ".\nOnly one can play in a folder at a time, as both would write the same "
+                                            "saves and settings.");
+        return false;
+    }
+    if (!lock.Failure().empty()) {
+        LogMessage(GetLogStream(), 0, "The game folder cannot be locked against a second copy: %s",
+                   lock.Failure().c_str());
+    }
+    return true;
 }
 
 void CPApplication::CannotStart(const std::string& why) {
@@ -196,8 +222,12 @@ void CPApplication::CreateServices() {
 int32_t CPApplication::CreateMainWindow(HINSTANCE, HWND* windowOut, bool windowed, int32_t width, int32_t height,
                                         const std::string& title) {
     window_ = Window::Create(title, width, height, windowed, &windowError_);
-    if (!window_) {
-        LogMessage(GetLogStream(), 0, "Window: %dx%d cannot be made; trying the default size", width, height);
+    const SettingValues defaults;
+    if (!window_ && width == defaults.screenWidth && height == defaults.screenHeight) {
+        LogMessage(GetLogStream(), 0, "Window: %dx%d, the default size, cannot be made", width, height);
+    } else if (!window_) {
+        LogMessage(GetLogStream(), 0, "Window: %dx%d cannot be made; trying the default size, %dx%d", width, height,
+                   defaults.screenWidth, defaults.screenHeight);
         window_ = WindowOfTheDefaultSize(title, windowed, windowError_);
     }
     if (!window_) {

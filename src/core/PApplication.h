@@ -9,6 +9,8 @@
 #include "script/PLuaScript.h"
 #include "platform/Window.h"
 
+class GameFolderLock;
+
 // 1 once the run has returned; the window procedure then ignores activation.
 extern uint8_t g_Exiting;
 
@@ -28,8 +30,8 @@ public:
 
     void RunApplication(plat::win::HINSTANCE instance);
     // The process's exit status after the run: 0, or 1 when the game could
-    // not start (no data, no window, no graphics device) or its main script
-    // stopped on an error.
+    // not start (another copy in its folder, no data, no window, no graphics
+    // device) or its main script stopped on an error.
     int ExitStatus() const { return exitStatus_; }
 
     // A window whose drawing area is width x height, shown at once; 0, or
@@ -43,6 +45,8 @@ private:
     // cannot begin, C when the renderer cannot.
     enum class Stage { A, B, C };
 
+    // False, after telling the player, when another copy holds the folder.
+    static bool TakeTheFolder(const GameFolderLock& lock);
     // Tells the player why the game cannot start and makes the run fail.
     void CannotStart(const std::string& why);
     void CreateServices();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/EndSignals.h"
 #include "platform/Window.h"
 #include "platform/Windows1252.h"
 
@@ -60,6 +61,9 @@ void SdlMessageSource::DrainEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         Translate(event);
+    }
+    if (EndSignals::TakeEndRequest()) {
+        Post(WM_CLOSE, 0);
     }
 }
 

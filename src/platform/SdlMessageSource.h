@@ -14,6 +14,7 @@ namespace plat::win {
 // The message queue fed from SDL's events. Each peek first drains every
 // pending SDL event, turning those a message stands for into messages and
 // dropping the rest, so that taking one message per pass never falls behind.
+// An end signal (EndSignals) comes as a close of the window.
 class SdlMessageSource : public MessageSource {
 public:
     // window: the handle given with every message; may be null.

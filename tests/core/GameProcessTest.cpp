@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +19,10 @@
 
 #include "core/PFileWriter.h"
 #include "core/PathResolver.h"
+#include "platform/Clock.h"
 #include "scriptapi/SaveSlot.h"
 #include "scriptapi/SlotMedals.h"
+#include "support/EndSignalCases.h"
 #include "support/GameRun.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
@@ -86,19 +89,43 @@ INSTANTIATE_TEST_SUITE_P(
                         "error object is a table value"}),
     [](const ::testing::TestParamInfo<StoppedMainCase>& info) { return info.param.name; });
 
-TEST(GameProcessTest, WithoutAWindowTheGameSaysWhyEndsWithAFailureAndWritesNothing) {
+// The size the settings ask for, and what the log says of the window of
+// that size, which cannot be made, and of none that it does not try.
+struct WindowlessCase {
+    const char* name;
+    const char* settings;
+    const char* said;
+    const char* notSaid;
+};
+
+std::ostream& operator<<(std::ostream& out, const WindowlessCase& c) { return out << c.name; }
+
+class WindowlessStartTest : public ::testing::TestWithParam<WindowlessCase> {};
+
+TEST_P(WindowlessStartTest, SaysWhyEndsWithAFailureAndWritesNothing) {
     const ScratchFolder folder;
     WriteSmallGame();
     WriteBytes("data/scripts/main.lua", Bytes("while true do Update() end\n"));
-    WriteBytes("config.cfg", Bytes("screenWidth = 800\r\n"));
+    WriteBytes("config.cfg", Bytes(GetParam().settings));
 
     EXPECT_EQ(WaitForGame(StartGame({"SDL_VIDEODRIVER=no_such_driver"})), 1) << FileText("game.out");
 
-    EXPECT_NE(FileText("log.txt").find("No window can be opened: video cannot start: "), std::string::npos)
-        << FileText("log.txt");
-    EXPECT_EQ(FileText("config.cfg"), "screenWidth = 800\r\n");
+    const std::string log = FileText("log.txt");
+    EXPECT_NE(log.find("No window can be opened: video cannot start: "), std::string::npos) << log;
+    EXPECT_NE(log.find(GetParam().said), std::string::npos) << log;
+    EXPECT_EQ(log.find(GetParam().notSaid), std::string::npos) << log;
+    EXPECT_EQ(FileText("config.cfg"), GetParam().settings);
     EXPECT_EQ(FileText("Actions.cfg"), "menu;menu;Esc;false\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WindowlessStartTest,
+    ::testing::Values(WindowlessCase{"OfItsOwn", "screenWidth = 800\r\n",
+                                     "Window: 800x480 cannot be made; trying the default size, 640x480\n",
+                                     "the default size, cannot be made"},
+                      WindowlessCase{"TheDefault", "screenWidth = 640\r\n",
+                                     "Window: 640x480, the default size, cannot be made\n", "trying"}),
+    [](const ::testing::TestParamInfo<WindowlessCase>& info) { return info.param.name; });
 
 // A start that could show nothing: the environment it runs in, and what
 // the player is told.
@@ -392,5 +419,97 @@ TEST(GameProcessTest, AGameStartingWhileAnotherSavesLeavesThatSaveAlone) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the other game failed";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data/saves"), {}), 1) << "no temporary file stays";
 }
+
+// A game that plays on until it is ended, and says when it plays by
+// leaving the file "running"; a game started where that file is ends at
+// once.
+constexpr const char* kPlayUntilEnded = R"(
+local seen = io.open("running", "r")
+if seen then
+  seen:close()
+  KillAllTasks()
+  Update()
+else
+  io.open("running", "w"):close()
+  while true do Update() end
+end
+)";
+
+// Waits until the game's main script plays; false when the game ended
+// first (it is left to WaitForGame).
+bool WaitUntilPlaying(pid_t game) {
+    while (!std::filesystem::exists("running")) {
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(game), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0) {
+            return false;
+        }
+        plat::win::Sleep(10);
+    }
+    return true;
+}
+
+// A second copy in the folder leaves the first one's files alone, its log
+// above all, and says why it ends; a copy that dies leaves the folder free.
+TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFolderFree) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes(kPlayUntilEnded));
+    const pid_t first = StartGame();
+    ASSERT_TRUE(WaitUntilPlaying(first)) << FileText("game.out");
+    const std::string firstLog = FileText("log.txt");
+    EXPECT_FALSE(firstLog.empty());
+
+    EXPECT_EQ(WaitForGame(StartGame({}, -1, "second.out")), 1) << FileText("second.out");
+
+    EXPECT_NE(FileText("second.out").find("Brackenfold cannot start: Another copy of the game runs in the folder " +
+                                          folder.Path().string() + "."),
+              std::string::npos)
+        << FileText("second.out");
+    EXPECT_EQ(FileText("log.txt"), firstLog);
+    EXPECT_FALSE(std::filesystem::exists("config.cfg"));
+    ::kill(first, SIGKILL);
+    EXPECT_EQ(WaitForGame(first), 128 + SIGKILL);
+    EXPECT_EQ(RunGame(), 0) << FileText("game.out");
+}
+
+class OddLockFileTest : public ::testing::TestWithParam<OddEntryCase> {};
+
+// Without a lock the game still plays, and says why it has none; a plain
+// file, however large, is a lock as good as any.
+TEST_P(OddLockFileTest, IsToldAndTheGamePlaysOn) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
+    GetParam().make("brackenfold.lock");
+
+    EXPECT_EQ(RunGame(), 0) << FileText("game.out");
+
+    const std::string log = FileText("log.txt");
+    EXPECT_EQ(log.find("The game folder cannot be locked against a second copy: brackenfold.lock: ") != std::string::npos,
+              !GetParam().plain)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OddLockFileTest, ::testing::ValuesIn(kOddEntries),
+                         [](const ::testing::TestParamInfo<OddEntryCase>& info) { return info.param.name; });
+
+class EndSignalTest : public ::testing::TestWithParam<EndSignalCase> {};
+
+// As a close of the window does: the settings and the bindings are written.
+TEST_P(EndSignalTest, EndsThePlayingGameAsACloseDoes) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua", Bytes(kPlayUntilEnded));
+    const pid_t game = StartGame();
+    ASSERT_TRUE(WaitUntilPlaying(game)) << FileText("game.out");
+
+    ::kill(game, GetParam().signal);
+
+    EXPECT_EQ(WaitForGame(game), 0) << FileText("game.out");
+    EXPECT_NE(FileText("config.cfg").find("screenWidth = 640\r\n"), std::string::npos);
+    EXPECT_EQ(ReadBytes("Actions.cfg"), Bytes("menu;menu;Esc;false\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, EndSignalCases(), EndSignalCaseName);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/PArchive.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/PInterface.h"
+#include "platform/Clock.h"
 #include "platform/SdlMessageSource.h"
 
 namespace gamedata {
@@ -22,11 +23,22 @@ namespace gamedata {
 // message is taken, the driver looks at the game and runs its current step.
 // A step returns true when it is done; the next pass starts the next one.
 // After the last step, or when the passes run out, the window is closed.
+// The game's clock moves by the same length as each pass begins, however
+// long the pass takes, so what a test waits for takes as many passes on a
+// busy machine as on an idle one.
 class GameDriver : public plat::win::SdlMessageSource {
 public:
     using Step = std::function<bool()>;
 
-    explicit GameDriver(uint64_t passLimit) : SdlMessageSource(nullptr), passLimit_(passLimit) {}
+    // A frame of a screen that shows sixty a second.
+    static constexpr double kPassSeconds = 1.0 / 60.0;
+
+    explicit GameDriver(uint64_t passLimit) : SdlMessageSource(nullptr), passLimit_(passLimit) {
+        plat::win::SetClock(&clock_);
+    }
+    ~GameDriver() override { plat::win::SetClock(nullptr); }
+    GameDriver(const GameDriver&) = delete;
+    GameDriver& operator=(const GameDriver&) = delete;
 
     void Then(Step step) { steps_.push_back(std::move(step)); }
 
@@ -39,6 +51,7 @@ public:
     }
 
     bool PeekMessage(plat::win::MSG& message) override {
+        clock_.AdvanceSeconds(NextPassSeconds());
         ++passes_;
         if (!closed_ && (steps_.empty() || passes_ > passLimit_)) {
             closed_ = true;
@@ -107,7 +120,12 @@ public:
         return [screen] { return Showing(screen); };
     }
 
+protected:
+    // How far the game's clock moves as the next pass begins.
+    virtual double NextPassSeconds() const { return kPassSeconds; }
+
 private:
+    plat::win::TestClock clock_;
     std::deque<Step> steps_;
     uint64_t passLimit_;
     uint64_t passes_ = 0;

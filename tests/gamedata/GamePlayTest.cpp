@@ -45,7 +45,6 @@
 #include "game/puzzle/PCamera.h"
 #include "game/puzzle/PLevel.h"
 #include "interface/PWindow.h"
-#include "platform/Clock.h"
 #include "scene/PRenderObject.h"
 #include "scriptapi/SaveSlot.h"
 #include "support/LogCapture.h"
@@ -828,26 +827,20 @@ struct RecordedTimeCase {
 
 void PrintTo(const RecordedTimeCase& c, std::ostream* out) { *out << c.name; }
 
-// The game's clock moves only as each pass begins, by the length the case
-// gives it. Before each pass it notes the passes that count for the
-// player: from the first one whose input can roll the block (the block in
-// play, neither dropping in nor falling) through the one whose roll wins.
+// The game's clock moves as each pass begins by the length the case gives
+// it. Before each pass it notes the passes that count for the player: from
+// the first one whose input can roll the block (the block in play, neither
+// dropping in nor falling) through the one whose roll wins.
 class PacedDriver : public GameDriver {
 public:
     PacedDriver(const RecordedTimeCase& pace, int32_t winningMoves)
-        : GameDriver(kPassLimit), pace_(pace), winningMoves_(winningMoves) {
-        plat::win::SetClock(&clock_);
-    }
-    ~PacedDriver() override { plat::win::SetClock(nullptr); }
-    PacedDriver(const PacedDriver&) = delete;
-    PacedDriver& operator=(const PacedDriver&) = delete;
+        : GameDriver(kPassLimit), pace_(pace), winningMoves_(winningMoves) {}
 
     bool PeekMessage(plat::win::MSG& message) override {
         const CPLevel* level = GetLevel();
         const bool inPlay = level != nullptr && level->LevelNumber == 1;
-        const bool levelsFirst = inPlay && !levelStarted_;
+        levelsFirst_ = inPlay && !levelStarted_;
         levelStarted_ = levelStarted_ || inPlay;
-        clock_.AdvanceSeconds(levelsFirst ? pace_.firstPassSeconds : pace_.passSeconds);
         if (inPlay) {
             Count(*level);
         }
@@ -856,6 +849,9 @@ public:
 
     int CountedPasses() const { return counted_; }
     float ClockAtFirstChance() const { return clockAtFirstChance_; }
+
+protected:
+    double NextPassSeconds() const override { return levelsFirst_ ? pace_.firstPassSeconds : pace_.passSeconds; }
 
 private:
     void Count(const CPLevel& level) {
@@ -869,10 +865,10 @@ private:
         }
     }
 
-    plat::win::TestClock clock_;
     RecordedTimeCase pace_;
     int32_t winningMoves_;
     bool levelStarted_ = false;
+    bool levelsFirst_ = false;
     bool firstChance_ = false;
     bool won_ = false;
     int counted_ = 0;
@@ -1735,25 +1731,6 @@ GameDriver::Step LookAtTheMansion(MansionSeen& seen) {
     };
 }
 
-// The game's clock moves by a sixtieth of a second as each pass begins,
-// however long the pass takes, so what a test compares frame by frame is
-// the same on a busy machine as on an idle one.
-class SteadyDriver : public GameDriver {
-public:
-    explicit SteadyDriver(uint64_t passLimit) : GameDriver(passLimit) { plat::win::SetClock(&clock_); }
-    ~SteadyDriver() override { plat::win::SetClock(nullptr); }
-    SteadyDriver(const SteadyDriver&) = delete;
-    SteadyDriver& operator=(const SteadyDriver&) = delete;
-
-    bool PeekMessage(plat::win::MSG& message) override {
-        clock_.AdvanceSeconds(1.0 / 60.0);
-        return GameDriver::PeekMessage(message);
-    }
-
-private:
-    plat::win::TestClock clock_;
-};
-
 // From a slot that has passed the eleven levels before the last: the last
 // level won with its solution, and its way taken from the win screen.
 void TakeTheLastWay(GameDriver& driver) {
@@ -1774,7 +1751,7 @@ void TakeTheLastWay(GameDriver& driver) {
 TEST(GamePlay, TheWayAfterTheLastLevelArrivesAtAHouseWithEveryWindowLit) {
     GameArchiveFolder folder(kSmallWidth, kSmallHeight);
     PutSlot(0, "Tester", kLevels - 1, {});
-    SteadyDriver driver(kPassLimit);
+    GameDriver driver(kPassLimit);
     std::string caption;
     MansionSeen seen;
     TakeTheLastWay(driver);

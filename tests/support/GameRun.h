@@ -18,10 +18,11 @@
 extern char** environ;
 
 // Starts the game of the build tree in the working folder, its output into
-// "game.out", or into output when one is given; extraEnvironment entries
-// ("NAME=value") replace the test's own, and a bare "NAME" leaves that
-// variable out.
-inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}, int output = -1) {
+// outputFile ("game.out" unless named), or into the descriptor output when
+// one is given; extraEnvironment entries ("NAME=value") replace the test's
+// own, and a bare "NAME" leaves that variable out.
+inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}, int output = -1,
+                       const std::string& outputFile = "game.out") {
     std::string game = BinaryDir() + "/brackenfold";
     char* argv[] = {game.data(), nullptr};
     std::vector<std::string> entries;
@@ -51,7 +52,7 @@ inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}, in
     if (output >= 0) {
         posix_spawn_file_actions_adddup2(&actions, output, 1);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "game.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;

@@ -35,17 +35,24 @@ public:
 
     const std::filesystem::path& Path() const { return folder_; }
 
+    // The folder a scratch folder made now would be: named after the running
+    // test, in the working folder.
+    static std::filesystem::path OfTheRunningTest() { return std::filesystem::current_path() / NameOfTheRunningTest(""); }
+
 private:
     ScratchFolder(const std::filesystem::path& base, const std::string& suffix)
-        : previous_(std::filesystem::current_path()) {
+        : previous_(std::filesystem::current_path()), folder_(base / NameOfTheRunningTest(suffix)) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+    }
+
+    static std::string NameOfTheRunningTest(const std::string& suffix) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // Parameterized names hold '/'; the folder stays one level down.
         std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name() + suffix;
         std::replace(name.begin(), name.end(), '/', '_');
-        folder_ = base / name;
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
+        return name;
     }
 
     std::filesystem::path previous_;
