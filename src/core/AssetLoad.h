@@ -51,15 +51,21 @@ public:
     class Scope {
     public:
         explicit Scope(const std::string& what);
+        // Enters a kept load, or joins the load under way when there is one.
+        explicit Scope(const std::shared_ptr<AssetLoad>& kept);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
         AssetLoad& Load() { return *load_; }
 
     private:
-        std::unique_ptr<AssetLoad> owned_;
+        std::shared_ptr<AssetLoad> owned_;
         AssetLoad* load_;
     };
+
+    // A load its maker keeps between the scopes that enter it, so what is
+    // made apart in time is still one load (the interfaces made in one pass).
+    static std::shared_ptr<AssetLoad> Kept(const std::string& what);
 
     // The load under way; null between loads.
     static AssetLoad* Current();
