@@ -12,6 +12,14 @@
 //   SkyOfSpelledLayers       the shipped sky naming its clear layer in 1,000
 //                            spellings, the layer 20,000 clouds whose cloud
 //                            file is missing
+//   SkyOfOneHugePicture      level 1 under the shipped sky, whose dome and 16
+//                            bodies name one 16 KB run-length bitmap of
+//                            8192 x 8192
+//   InterfacesOfHugePictures the game's ten interfaces made in one pass, each
+//                            cut from a run-length bitmap of 8192 x 8192 of
+//                            its own
+//   EffectUnderManyTexts     one model description naming an effect of four
+//                            programmed passes under 2,000 request texts
 // Each load must end within the level's budgets, or be refused with a log
 // line, in seconds: a load slower than kMostSecondsPerLoad fails the run.
 // Run each case alone under /usr/bin/time for its peak memory. Run from the
@@ -36,6 +44,7 @@
 #include "game/puzzle/LevelDescription.h"
 #include "game/puzzle/LevelLife.h"
 #include "game/puzzle/PLevel.h"
+#include "interface/PInterface.h"
 #include "platform/gfx/Recording.h"
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
@@ -60,15 +69,17 @@ std::string Repeated(const std::string& line, int times) {
 }
 
 // A game folder of its own: the shipped data linked entry by entry, with
-// real folders for meshes, levels, clouds, animations and descriptions, so a case
-// adds its files beside the shipped ones. The working folder while it lives.
+// real folders for meshes, levels, clouds, textures, effects, interfaces,
+// animations and descriptions, so a case adds its files beside the shipped
+// ones. The working folder while it lives.
 class HostileFolder {
 public:
     HostileFolder() : root_(fs::current_path()), folder_(fs::temp_directory_path() / ("brackenfold_hostile_" + std::to_string(::getpid()))) {
         fs::remove_all(folder_);
         for (const fs::directory_entry& entry : fs::directory_iterator(root_ / "data")) {
             const std::string name = entry.path().filename().string();
-            if (name == "meshes" || name == "levels" || name == "clouds") {
+            if (name == "meshes" || name == "levels" || name == "clouds" || name == "textures" || name == "effects" ||
+                name == "interface") {
                 for (const fs::directory_entry& file : fs::directory_iterator(entry.path())) {
                     fs::create_directories(folder_ / "data" / name);
                     fs::create_symlink(file.path(), folder_ / "data" / name / file.path().filename());
@@ -264,11 +275,109 @@ void SkyOfSpelledLayers(benchmark::State& state) {
     TimeLoads(state, [](LoadServices& services) { services.Render().LoadSky(1); });
 }
 
+// An 8-bit run-length bitmap of side x side that ends at once, padded to
+// 16 KB: a few bytes that decode into the largest picture.
+std::string HugeBitmap(uint32_t side) {
+    std::string bytes = "BM";
+    const auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+        }
+    };
+    const uint32_t offset = 14 + 40 + 4;
+    for (const auto& [value, size] : std::vector<std::pair<uint32_t, int>>{
+             {offset + 2, 4}, {0, 4}, {offset, 4}, {40, 4}, {side, 4}, {side, 4}, {1, 2}, {8, 2}, {1, 4}, {2, 4},
+             {0, 4}, {0, 4}, {1, 4}, {0, 4}, {0xFF0000FF, 4}, {0x0100, 2}}) {
+        put(value, size);
+    }
+    return bytes + std::string(16384 - bytes.size(), '\0');
+}
+
+// The shipped sky with 16 bodies in place of its one: each keyframe's four
+// lines of its body and its block of six lines are written 16 times. The
+// dome names dome, every body body.
+std::string SkyOfBodies(const std::string& dome, const std::string& body) {
+    std::ifstream in("data/clouds/skyscape1.txt", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line + "\n");
+    }
+    const auto starts = [](const std::string& line, const char* label) { return line.rfind(label, 0) == 0; };
+    std::string sky;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (starts(lines[i], "dometexture ")) {
+            sky += "dometexture " + dome + "\n";
+        } else if (starts(lines[i], "bodies ")) {
+            sky += "bodies 16\n";
+        } else if (starts(lines[i], "orbit ")) {
+            sky += Repeated(lines[i] + lines[i + 1] + lines[i + 2] + lines[i + 3], 16);
+            i += 3;
+        } else if (starts(lines[i], "pole ")) {
+            sky += Repeated(lines[i] + lines[i + 1] + lines[i + 2] + lines[i + 3] + lines[i + 4] + "texture " + body +
+                                "\n",
+                            16);
+            i += 5;
+        } else {
+            sky += lines[i];
+        }
+    }
+    return sky;
+}
+
+void SkyOfOneHugePicture(benchmark::State& state) {
+    const HostileFolder folder;
+    folder.Write("textures/huge.bmp", HugeBitmap(8192));
+    folder.Write("clouds/skyscape1.txt", SkyOfBodies("data/textures/huge.bmp", "Data\\Textures\\HUGE.bmp"));
+    TimeLoads(state, LoadLevel1);
+}
+
+void InterfacesOfHugePictures(benchmark::State& state) {
+    const HostileFolder folder;
+    const char* const names[] = {"backdrop", "menu", "newgame", "slots", "levels",
+                                 "options",  "pause", "win",    "hud",   "caption"};
+    for (const char* name : names) {
+        folder.Write(std::string("textures/big_") + name + ".bmp", HugeBitmap(8192));
+        folder.Write(std::string("interface/") + name + "1024.int",
+                     std::string("none\nbig_") + name + ".bmp,512,512\nlight,off\n");
+    }
+    TimeLoads(state, [&names](LoadServices&) {
+        std::vector<CPRefPtr<CPInterface>> made;
+        for (const char* name : names) {
+            made.emplace_back(new CPInterface);
+            made.back()->Load(name, 0);
+        }
+    });
+}
+
+void EffectUnderManyTexts(benchmark::State& state) {
+    const HostileFolder folder;
+    std::string passes;
+    for (int pass = 0; pass < 4; ++pass) {
+        passes += "pass P" + std::to_string(pass) +
+                  " { Lighting = false;\n"
+                  "vertex { void main() { gl_Position = fx_Projection * (fx_View * (fx_World * aPosition)); } }\n"
+                  "fragment { void main() { fragColor = vec4(1.0, 0.0, 0.0, 1.0); } } }\n";
+    }
+    folder.Write("effects/prog.fx", "texture tex0;\ntechnique T {\n" + passes + "}\n");
+    std::string sprites = "mesh = cuboid_small1.msh\n";
+    std::string sections;
+    for (int i = 0; i < 2000; ++i) {
+        sprites += "sprite = s" + std::to_string(i) + ",0,0,0,1\n";
+        sections += "[s" + std::to_string(i) + "]\neffectfile = prog.fx," + std::to_string(i) +
+                    "\ntexturefile1 = block.tga\ntype = 60\n";
+    }
+    folder.Write("meshes/texts.rdf", sprites + sections);
+    TimeLoads(state, [](LoadServices& services) { services.Library().LoadModel("texts.rdf", 0); });
+}
+
 BENCHMARK(RecordsNamingOneFanOut)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordsNamingOneDeepDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PartAnimationEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SpriteLinesInDetails)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SkyOfSpelledLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SkyOfOneHugePicture)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(InterfacesOfHugePictures)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EffectUnderManyTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

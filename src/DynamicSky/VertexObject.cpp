@@ -35,10 +35,9 @@ bool CopyInto(Buffer& buffer, const void* source, size_t bytes) {
 CPVertexObject::~CPVertexObject() = default;
 
 HRESULT CPVertexObject::LoadTexture(const std::string& name) {
-    texture_.reset();
-    // A missing file leaves the object without a texture and is no error.
+    texture_ = nullptr;
     HRESULT status = S_OK;
-    texture_ = LoadTextureFile(GetRenderDevice(), name, kSource, 50, &status);
+    texture_ = CPTexture::FromFile(name, kSource, 50, &status);
     return status;
 }
 
@@ -131,7 +130,7 @@ HRESULT CPVertexObject::Draw(float) {
     if (effect == nullptr) {
         return draw();
     }
-    effect->SetTexture(effect->GetParameterByName(nullptr, "tex0"), texture_.get());
+    effect->SetTexture(effect->GetParameterByName(nullptr, "tex0"), GetTexture());
     HRESULT status = S_OK;
     uint32_t passes = 0;
     if (Failed(effect->Begin(&passes, 0))) {

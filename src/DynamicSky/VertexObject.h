@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Render/PDeviceResource.h"
+#include "Render/PTexture.h"
 #include "Render/PVertex.h"
 #include "platform/gfx/IndexBuffer.h"
-#include "platform/gfx/Texture.h"
 #include "platform/gfx/VertexBuffer.h"
 #include "platform/gfxx/Effect.h"
 
@@ -23,8 +23,9 @@ public:
     ~CPVertexObject() override;
 
     // Each releases what the slot held first; a file that cannot be read
-    // leaves the slot empty. The texture answers the device's status: S_OK
-    // for a file that cannot be read, an error for a picture it refuses.
+    // leaves the slot empty. The texture, shared with every user of its file
+    // (CPTexture::FromFile), answers the device's status: S_OK for a file
+    // that cannot be read, an error for a picture it refuses.
     plat::HRESULT LoadTexture(const std::string& name);
     void LoadEffect(const std::string& name);
     void LoadSecondEffect(const std::string& name);
@@ -46,7 +47,7 @@ public:
     const std::vector<CPVertex>& GetDrawnVertices() const { return drawn_; }
     const std::vector<CPVertex>& GetSourceVertices() const { return source_; }
     const std::vector<uint16_t>& GetIndices() const { return indices_; }
-    plat::gfx::Texture* GetTexture() const { return texture_.get(); }
+    plat::gfx::Texture* GetTexture() const { return texture_ ? texture_->GetTexture() : nullptr; }
     plat::gfxx::Effect* GetEffect() const { return effect_.get(); }
     plat::gfxx::Effect* GetSecondEffect() const { return secondEffect_.get(); }
 
@@ -60,7 +61,7 @@ private:
     std::vector<CPVertex> drawn_;
     std::vector<CPVertex> source_;
     std::vector<uint16_t> indices_;
-    plat::gfx::Owned<plat::gfx::Texture> texture_;
+    CPRefPtr<CPTexture> texture_;
     plat::gfx::Owned<plat::gfxx::Effect> effect_;
     plat::gfx::Owned<plat::gfxx::Effect> secondEffect_;
     bool useSecond_ = false;

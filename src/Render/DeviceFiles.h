@@ -2,17 +2,24 @@
 
 #include <string>
 
-#include "platform/gfx/Texture.h"
 #include "platform/gfxx/Effect.h"
+#include "platform/gfxx/EffectPool.h"
 
-// Textures and effects read whole from a file path as written and made on a
-// device, for the objects that load their own outside the caches. A file
-// that cannot be read gives nothing, silently; one the device refuses is
-// reported as a DXError of `source` at `line`. An effect starts on its first
-// valid technique. `status`, when given, receives the device's answer: a
-// file that cannot be read is not an error of the device.
-plat::gfx::Owned<plat::gfx::Texture> LoadTextureFile(plat::gfx::Device* device, const std::string& path,
-                                                     const char* source, int line,
-                                                     plat::HRESULT* status = nullptr);
+class CPFileReader;
+
+// Effects made on a device from effect files. Every one is counted against
+// the load under way (a load of its own when none is): the file's bytes,
+// once for each effect built from them, and the GL programs its passes
+// link; past either budget nothing is compiled, the load's line naming the
+// file. A file that does not compile is reported as a DXError of `source`
+// at `line` and a line naming the file and why.
+
+// The effect compiled from a file read whole, in the pool when one is given.
+plat::gfx::Owned<plat::gfxx::Effect> CompileEffectFile(plat::gfx::Device* device, const CPFileReader& file,
+                                                       plat::gfxx::EffectPool* pool, const char* source, int line);
+// The effect of a file at a path as written, for the objects that load
+// their own outside the effect cache (the sky's, the bloom's), started on
+// its first valid technique. A file that cannot be read gives nothing,
+// silently.
 plat::gfx::Owned<plat::gfxx::Effect> LoadEffectFile(plat::gfx::Device* device, const std::string& path,
                                                     const char* source, int line);

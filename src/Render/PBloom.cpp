@@ -49,10 +49,10 @@ void CPBloom::Init(Device* device) {
     LoadEffect(bloom2_, "data/effects/bloom2.fx");
     LoadEffect(grain_, "data/effects/bloom_grain.fx");
     if (g_Settings.blur != 0) {
-        blurMask_ = LoadTextureFile(device_, "data/TEXTUREs/blurmask_2.tga", kSource, kTextureLine);
+        blurMask_ = CPTexture::FromFile("data/TEXTUREs/blurmask_2.tga", kSource, kTextureLine);
         LoadEffect(blur_, "data/effects/blur.fx");
     }
-    noise_ = LoadTextureFile(device_, "data/TEXTUREs/noise.png", kSource, kTextureLine);
+    noise_ = CPTexture::FromFile("data/TEXTUREs/noise.png", kSource, kTextureLine);
     CreateTargets();
 }
 
@@ -136,8 +136,8 @@ void CPBloom::OnLostDevice() {
 // back buffer would hold the device alive.
 void CPBloom::Release() {
     ReleaseTargets();
-    blurMask_.reset();
-    noise_.reset();
+    blurMask_ = nullptr;
+    noise_ = nullptr;
     for (PostEffect* post : {&bloom_, &bloom2_, &grain_, &blur_}) {
         post->effect.reset();
         post->textures.clear();
@@ -216,7 +216,7 @@ void CPBloom::Begin() {
     device_->SetRenderTarget(0, blurTarget_.surface.get());
     Effect& effect = *blur_.effect;
     effect.SetTexture(effect.GetParameterByName(nullptr, "tex0"), sceneCopy_.texture.get());
-    effect.SetTexture(effect.GetParameterByName(nullptr, "tex1"), blurMask_.get());
+    effect.SetTexture(effect.GetParameterByName(nullptr, "tex1"), blurMask_ ? blurMask_->GetTexture() : nullptr);
     effect.SetFloat(effect.GetParameterByName(nullptr, "SpeedRatio"), ratio);
     effect.SetInt(effect.GetParameterByName(nullptr, "Forward"), 1);
     DrawPasses(effect, fullScreen_);
@@ -260,7 +260,7 @@ void CPBloom::LayGlow(Target* glow) {
         Effect& effect = *grain_.effect;
         Target* const dest = glow == &glow_ ? &glowSwap_ : &glow_;
         effect.SetTexture(effect.GetParameterByName(nullptr, "tex0"), glow->texture.get());
-        effect.SetTexture(effect.GetParameterByName(nullptr, "tex1"), noise_.get());
+        effect.SetTexture(effect.GetParameterByName(nullptr, "tex1"), noise_->GetTexture());
         device_->SetRenderTarget(0, dest->surface.get());
         DrawPasses(effect, kGlowQuad);
         device_->SetDepthStencilSurface(depthStencil_.get());
@@ -281,7 +281,7 @@ void CPBloom::LayGlow(Target* glow) {
     device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     if (noise_) {
-        DrawOver(noise_.get(), noiseOverlay_);
+        DrawOver(noise_->GetTexture(), noiseOverlay_);
     }
 }
 

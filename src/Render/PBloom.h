@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Render/PPostEffect.h"
+#include "Render/PTexture.h"
 #include "Render/ScreenQuad.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/Texture.h"
@@ -81,8 +82,8 @@ private:
     Target sceneCopy_;
     plat::gfx::Owned<plat::gfx::Surface> backBuffer_;
     plat::gfx::Owned<plat::gfx::Surface> depthStencil_;
-    plat::gfx::Owned<plat::gfx::Texture> blurMask_;
-    plat::gfx::Owned<plat::gfx::Texture> noise_;
+    CPRefPtr<CPTexture> blurMask_;
+    CPRefPtr<CPTexture> noise_;
     PostEffect bloom_;
     PostEffect bloom2_;
     PostEffect grain_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Render/DeviceFiles.h"
 #include "Render/PEffectManager.h"
 #include "Render/PTexture.h"
 #include "Render/PTextureBlock.h"
@@ -9,8 +10,8 @@
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
+#include "core/PathResolver.h"
 #include "core/ReadFailure.h"
-#include "core/TextUtils.h"
 
 using namespace plat;
 using namespace plat::gfxx;
@@ -42,6 +43,11 @@ CPEffect::~CPEffect() {
     if (CPEffectManager* manager = GetEffectManager()) {
         manager->RemoveEffect(*this);
     }
+}
+
+std::string CPEffect::KeyOf(const std::string& name) {
+    const EffectRequest request = ParseRequest(name);
+    return PathKey(kFolder + request.file) + (request.shared ? ",shared" : "");
 }
 
 void CPEffect::SetName(const std::string& name) {
@@ -78,21 +84,11 @@ bool CPEffect::Load(const std::string& name) {
     return true;
 }
 
-bool CPEffect::Compile(CPFileReader& file, bool pooled, int reportLine) {
+bool CPEffect::Compile(const CPFileReader& file, bool pooled, int reportLine) {
     CPEffectManager* manager = GetEffectManager();
     EffectPool* pool = pooled && manager != nullptr ? manager->GetPool() : nullptr;
-    Effect* effect = nullptr;
-    std::string errors;
-    const HRESULT status = D3DXCreateEffect(GetRenderDevice(), file.GetData(), file.GetLength(), 0, pool, &effect,
-                                            &errors, file.GetPath().c_str());
-    if (Failed(status) || effect == nullptr) {
-        LogDXError(kSource, reportLine, Failed(status) ? status : E_FAIL);
-        LogMessage(GetLogStream(), 0, "Effect file %s does not compile: %s", ClipForLog(file.GetPath()).c_str(),
-                   errors.empty() ? "no reason given" : errors.c_str());
-        return false;
-    }
-    effect_.reset(effect);
-    return true;
+    effect_ = CompileEffectFile(GetRenderDevice(), file, pool, kSource, reportLine);
+    return effect_ != nullptr;
 }
 
 void CPEffect::FindHandles() {

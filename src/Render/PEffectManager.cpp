@@ -32,10 +32,12 @@ CPEffectManager::~CPEffectManager() {
     }
 }
 
-CPRefPtr<CPEffect> CPEffectManager::GetEffect(const std::string& name) { return cache_.Get(name, "error.fx"); }
+CPRefPtr<CPEffect> CPEffectManager::GetEffect(const std::string& name) {
+    return cache_.Get(CPEffect::KeyOf(name), name, "error.fx");
+}
 
 void CPEffectManager::RemoveEffect(const CPEffect& effect) {
-    cache_.Remove(effect.GetName());
+    cache_.Remove(effect.GetCacheKey());
     if (&effect == sharedOwner_) {
         std::fill(std::begin(sharedHandles_), std::end(sharedHandles_), nullptr);
     }

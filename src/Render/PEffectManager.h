@@ -17,10 +17,11 @@ public:
     CPEffectManager(const CPEffectManager&) = delete;
     CPEffectManager& operator=(const CPEffectManager&) = delete;
 
-    // The cached effect for the text, else a new one; a request that cannot
-    // be compiled is answered by "error.fx".
+    // The cached effect for the file and option the text names
+    // (CPEffect::KeyOf), else a new one; a request that cannot be compiled
+    // is answered by "error.fx".
     CPRefPtr<CPEffect> GetEffect(const std::string& name);
-    // Drops the entry under the effect's name, whatever it holds.
+    // Drops the entry under the effect's cache key, whatever it holds.
     void RemoveEffect(const CPEffect& effect);
 
     plat::gfxx::EffectPool* GetPool() const { return pool_.get(); }

@@ -119,8 +119,8 @@ void CPRender::End() {
     if (GetRenderDevice() == device_.get()) {
         SetRenderDevice(nullptr);
     }
-    loadingBackground_.reset();
-    loadingBar_.reset();
+    loadingBackground_ = nullptr;
+    loadingBar_ = nullptr;
     device_.reset();
     d3d_.reset();
     if (postEffect_) {

@@ -15,6 +15,7 @@
 #include "Render/PPostEffect.h"
 #include "Render/PRenderBlock.h"
 #include "Render/PRenderLayer.h"
+#include "Render/PTexture.h"
 #include "core/PTask.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
@@ -100,8 +101,8 @@ public:
     void ClearBlockCache();
     // The bloom and blur unless another is set.
     void SetPostEffect(std::unique_ptr<CPPostEffect> effect) { postEffect_ = std::move(effect); }
-    // A picture in memory decoded as a managed texture of default size and
-    // levels; the file's own size and format come back in info.
+    // The size and format of a picture in memory, as its header tells them:
+    // nothing is decoded, so a picture too large to make costs nothing.
     plat::HRESULT GetTextureSize(const void* data, uint32_t size, plat::gfxx::D3DXIMAGE_INFO& info) const;
 
     // Settings scripts write and no drawing step reads.
@@ -200,8 +201,8 @@ private:
     float fadeLevel_ = static_cast<float>(kFullLevel);
     uint32_t ambient_ = 0;
     uint32_t fogColor_ = 0;
-    plat::gfx::Owned<plat::gfx::Texture> loadingBackground_;
-    plat::gfx::Owned<plat::gfx::Texture> loadingBar_;
+    CPRefPtr<CPTexture> loadingBackground_;
+    CPRefPtr<CPTexture> loadingBar_;
     bool loadingTried_ = false;
     int32_t maxAnisotropy_ = 1;
     std::unique_ptr<CPPostEffect> postEffect_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Render/DeviceFiles.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/RenderDevice.h"
@@ -355,8 +354,8 @@ void CPRender::LoadLoadingTextures() {
         return;
     }
     loadingTried_ = true;
-    loadingBackground_ = LoadTextureFile(device_.get(), "data\\textures\\back2_.jpg", kSource, 110);
-    loadingBar_ = LoadTextureFile(device_.get(), "data\\textures\\load.tga", kSource, 135);
+    loadingBackground_ = CPTexture::FromFile("data\\textures\\back2_.jpg", kSource, 110);
+    loadingBar_ = CPTexture::FromFile("data\\textures\\load.tga", kSource, 135);
 }
 
 void CPRender::ShowLoadingScreen(int32_t percent) {
@@ -377,12 +376,12 @@ void CPRender::ShowLoadingScreen(int32_t percent) {
         device.SetTransform(D3DTS_VIEW, &identity);
         SetScreenQuadStates(device, true);
         if (loadingBackground_) {
-            device.SetTexture(0, loadingBackground_.get());
+            device.SetTexture(0, loadingBackground_->GetTexture());
             DrawScreenQuad(device, ScreenQuad(0.0f, 0.0f, static_cast<float>(g_Settings.screenWidth),
                                               static_cast<float>(g_Settings.screenHeight), 0, 0.75f));
         }
         if (loadingBar_) {
-            device.SetTexture(0, loadingBar_.get());
+            device.SetTexture(0, loadingBar_->GetTexture());
             DrawScreenQuad(device, ScreenQuad(0.0f, 758.0f, static_cast<float>(percent) * 10.24f, 768.0f, 0xFFFFFFFF));
         }
         device.SetTexture(0, nullptr);
@@ -395,11 +394,5 @@ HRESULT CPRender::GetTextureSize(const void* data, uint32_t size, D3DXIMAGE_INFO
     if (!device_) {
         return E_FAIL;
     }
-    Texture* texture = nullptr;
-    const HRESULT status =
-        D3DXCreateTextureFromFileInMemoryEx(device_.get(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                            D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-                                            nullptr, &texture);
-    Owned<Texture> held(texture);
-    return status;
+    return D3DXGetImageInfoFromFileInMemory(data, size, &info);
 }

@@ -67,6 +67,16 @@ std::string ChoosePath(const std::string& file) {
     return IsFileOnDisk(stem + "jpg") ? stem + "jpg" : stem + "png";
 }
 
+// Whether the level-of-detail setting applies to what a request makes.
+bool TakesLevelOfDetail(const TextureRequest& request) {
+    return !request.noMip && !request.cube && g_Settings.texlod != -1;
+}
+
+// The file's lookup key and what changes what is made from it.
+std::string KeyFor(const std::string& path, bool noMip, bool cube, bool lod) {
+    return PathKey(path) + (noMip ? ",nomip" : "") + (cube ? ",cube" : "") + (lod ? ",lod" : "");
+}
+
 // Texels of the levels made from a picture the header describes: the full
 // chain unless one level is asked for, on six faces for a cube. A cube asked
 // of a flat picture makes nothing.
@@ -113,8 +123,10 @@ void CPTexture::SetTexture(Texture* texture) {
 
 std::string CPTexture::KeyOf(const std::string& name) {
     const TextureRequest request = ParseRequest(name);
-    return PathKey(ChoosePath(request.file)) + (request.noMip ? ",nomip" : "") + (request.cube ? ",cube" : "");
+    return KeyFor(ChoosePath(request.file), request.noMip, request.cube, TakesLevelOfDetail(request));
 }
+
+std::string CPTexture::FileKeyOf(const std::string& path) { return KeyFor(path, false, false, false); }
 
 BaseTexture* CPTexture::GetBaseTexture() const {
     return cubeFlag_ ? static_cast<BaseTexture*>(cube_.get()) : static_cast<BaseTexture*>(texture_.get());
@@ -124,7 +136,6 @@ bool CPTexture::Load(const std::string& name) {
     const TextureRequest request = ParseRequest(name);
     const std::string path = ChoosePath(request.file);
     SetName(name);
-    const UINT mipLevels = request.noMip ? 1 : kDefault;
     CPFileReader file(path);
     const uint64_t limit = request.cube ? plat::gfxx::kMaxCubeFileSize : plat::gfxx::kMaxPictureFileSize;
     file.LimitSize(limit);
@@ -137,20 +148,60 @@ bool CPTexture::Load(const std::string& name) {
         return false;
     }
     cubeFlag_ = request.cube;
+    const Report report{kSource, request.cube ? 121 : 152};
+    return Succeeded(Make(file, path, request.noMip ? 1 : kDefault, TakesLevelOfDetail(request), report));
+}
+
+CPRefPtr<CPTexture> CPTexture::FromFile(const std::string& path, const char* source, int line, HRESULT* status) {
+    HRESULT ignored = S_OK;
+    HRESULT& result = status != nullptr ? *status : ignored;
+    result = S_OK;
+    CPTextureManager* const manager = GetTextureManager();
+    const std::string key = FileKeyOf(path);
+    if (CPTexture* const shared = manager != nullptr ? manager->FindTexture(key) : nullptr) {
+        return shared;
+    }
+    CPRefPtr<CPTexture> texture(new CPTexture);
+    result = texture->LoadFile(path, Report{source, line});
+    if (texture->GetTexture() == nullptr) {
+        return nullptr;
+    }
+    if (manager != nullptr) {
+        manager->ShareTexture(*texture, key);
+    }
+    return texture;
+}
+
+// A file that cannot be read makes nothing and is no error of the device.
+HRESULT CPTexture::LoadFile(const std::string& path, const Report& report) {
+    SetName(path);
+    CPFileReader file(path);
+    file.LimitSize(plat::gfxx::kMaxPictureFileSize);
+    if (Failed(file.Load())) {
+        if (file.IsTooLarge()) {
+            LogReadFailure("Texture " + path, path, TooLargeReason(plat::gfxx::kMaxPictureFileSize));
+        }
+        return S_OK;
+    }
+    return Make(file, path, kDefault, false, report);
+}
+
+HRESULT CPTexture::Make(const CPFileReader& file, const std::string& path, UINT mipLevels, bool lod,
+                        const Report& report) {
     D3DXIMAGE_INFO info{};
     HRESULT status = D3DXGetImageInfoFromFileInMemory(file.GetData(), file.GetLength(), &info);
     if (Succeeded(status) && !Affordable(path, info, mipLevels)) {
-        return false;
+        return E_OUTOFMEMORY;
     }
     if (Succeeded(status)) {
-        status = request.cube ? CreateCube(file.GetData(), file.GetLength(), mipLevels)
-                              : Create2D(file.GetData(), file.GetLength(), mipLevels);
+        status = cubeFlag_ ? CreateCube(file.GetData(), file.GetLength(), mipLevels)
+                           : Create2D(file.GetData(), file.GetLength(), mipLevels, lod);
     }
     if (Failed(status)) {
-        LogDXError(kSource, request.cube ? 121 : 152, status);
-        LogReadFailure("Texture " + name, path);
+        LogDXError(report.source, report.line, status);
+        LogReadFailure("Texture " + name_, path);
     }
-    return Succeeded(status);
+    return status;
 }
 
 // Told from the header before a texel is decoded: a picture larger than the
@@ -188,7 +239,7 @@ HRESULT CPTexture::CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLe
     return S_OK;
 }
 
-HRESULT CPTexture::Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels) {
+HRESULT CPTexture::Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels, bool lod) {
     Texture* texture = nullptr;
     const HRESULT status = D3DXCreateTextureFromFileInMemoryEx(GetRenderDevice(), data, size, kDefault, kDefault,
                                                                mipLevels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, kDefault,
@@ -201,7 +252,7 @@ HRESULT CPTexture::Create2D(const uint8_t* data, uint32_t size, uint32_t mipLeve
     texture_->GetLevelDesc(0, &desc);
     width_ = desc.Width;
     height_ = desc.Height;
-    if (mipLevels != 1 && g_Settings.texlod != -1) {
+    if (lod) {
         texture_->SetLOD(static_cast<DWORD>(g_Settings.texlod));
     }
     return S_OK;

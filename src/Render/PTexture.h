@@ -8,10 +8,13 @@
 #include "platform/gfx/Texture.h"
 #include "platform/gfxx/ImageInfo.h"
 
+class CPFileReader;
+
 // One texture (2-D or cube) loaded from the texture folder by a request
-// text: a file name optionally followed by ",nomip" and ",cube". Its
-// texels count against the load under way, and a picture larger than the
-// device takes is refused.
+// text: a file name optionally followed by ",nomip" and ",cube". It is the
+// one way a texture is made from a picture file: its texels count against
+// the load under way, and a picture larger than the device takes is
+// refused, both told from the picture's header before a texel is decoded.
 class CPTexture : public CPRefObject {
 public:
     CPTexture() = default;
@@ -23,11 +26,23 @@ public:
     // True when a device texture was created.
     bool Load(const std::string& name);
 
+    // The texture of the picture at a game path as written (the sky's, the
+    // loading screen's, the bloom's), with its full mip chain and no level
+    // of detail, shared under its key with every texture made of that file
+    // the same way. Null when none is made: a file that cannot be read is
+    // passed over silently, a picture the device refuses is reported as a
+    // DXError of `source` at `line`. `status`, when given, receives the
+    // device's answer, S_OK for a file that cannot be read.
+    static CPRefPtr<CPTexture> FromFile(const std::string& path, const char* source, int line,
+                                        plat::HRESULT* status = nullptr);
+
     // What tells textures apart: the file a request loads, under the file
     // lookup's key, and the options that change what is made from it. Every
     // spelling of a file, and a name read as its "jpg" or "png" stand-in,
     // is the same texture.
     static std::string KeyOf(const std::string& name);
+    // The key of the picture at a game path made as FromFile makes it.
+    static std::string FileKeyOf(const std::string& path);
     // The key of the cache entry the texture was made for; empty for one
     // made outside the cache.
     const std::string& GetCacheKey() const { return cacheKey_; }
@@ -46,9 +61,22 @@ public:
     void SetTexture(plat::gfx::Texture* texture);
 
 private:
+    // Where a picture the device refuses is reported: a DXError's source and line.
+    struct Report {
+        const char* source;
+        int line;
+    };
+
+    plat::HRESULT LoadFile(const std::string& path, const Report& report);
+    // Makes the texture from a picture file read whole once the device and
+    // the load can afford it (E_OUTOFMEMORY when they cannot, which they
+    // log); a picture the device refuses is reported with a line naming
+    // the file.
+    plat::HRESULT Make(const CPFileReader& file, const std::string& path, uint32_t mipLevels, bool lod,
+                       const Report& report);
     bool Affordable(const std::string& path, const plat::gfxx::D3DXIMAGE_INFO& info, uint32_t mipLevels) const;
     plat::HRESULT CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels);
-    plat::HRESULT Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels);
+    plat::HRESULT Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels, bool lod);
 
     plat::gfx::Owned<plat::gfx::Texture> texture_;
     plat::gfx::Owned<plat::gfx::CubeTexture> cube_;

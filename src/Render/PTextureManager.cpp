@@ -8,11 +8,11 @@ namespace {
 
 CPTextureManager* g_TextureManager = nullptr;
 
+bool IsVideoName(const std::string& name) { return name == "video" || name == "video1"; }
+
 // The manager's own video textures are known by their names as written;
 // every other request by the file it loads.
-std::string CacheKey(const std::string& name) {
-    return name == "video" || name == "video1" ? name : CPTexture::KeyOf(name);
-}
+std::string CacheKey(const std::string& name) { return IsVideoName(name) ? name : CPTexture::KeyOf(name); }
 
 CPRefPtr<CPTexture> MakeVideoTexture(const std::string& name) {
     CPRefPtr<CPTexture> texture(new CPTexture);
@@ -44,6 +44,17 @@ CPTextureManager::~CPTextureManager() {
 
 CPRefPtr<CPTexture> CPTextureManager::GetTexture(const std::string& name) {
     return cache_.Get(CacheKey(name), name, "error.tga");
+}
+
+CPTexture* CPTextureManager::FindTexture(const std::string& key) const {
+    return IsVideoName(key) ? nullptr : cache_.Find(key);
+}
+
+void CPTextureManager::ShareTexture(CPTexture& texture, const std::string& key) {
+    if (!IsVideoName(key)) {
+        texture.SetCacheKey(key);
+        cache_.Insert(key, &texture);
+    }
 }
 
 CPRefPtr<CPTextureBlock> CPTextureManager::GetTextureBlock(const std::vector<std::string>& names) {

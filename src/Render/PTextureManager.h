@@ -24,6 +24,12 @@ public:
     CPRefPtr<CPTexture> GetTexture(const std::string& name);
     CPRefPtr<CPTextureBlock> GetTextureBlock(const std::vector<std::string>& names);
 
+    // The texture cached under a key (CPTexture::KeyOf, FileKeyOf), if any.
+    // The video textures are the players' and never stand for a file.
+    CPTexture* FindTexture(const std::string& key) const;
+    // Caches a texture made outside GetTexture under the key, but never in
+    // the place of a video texture.
+    void ShareTexture(CPTexture& texture, const std::string& key);
     void RemoveTexture(const CPTexture& texture);
     void RemoveBlock(const CPTextureBlock& block);
 

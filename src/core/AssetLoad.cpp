@@ -29,18 +29,26 @@ constexpr KindText kKinds[AssetLoad::kKindCount] = {
     {kMostCloudsPerLoad, "clouds"},
     {kMostPuffsPerLoad, "puffs"},
     {kMostSampleBytesPerLoad, "bytes of samples"},
+    {kMostEffectFileBytesPerLoad, "bytes of effect files compiled"},
+    {kMostGlProgramsPerLoad, "GL programs"},
 };
 
 }  // namespace
 
 AssetLoad::AssetLoad(const std::string& what) : what_(what) {}
 
-AssetLoad::Scope::Scope(const std::string& what) {
+AssetLoad::Scope::Scope(const std::string& what) : Scope(gCurrentLoad == nullptr ? Kept(what) : nullptr) {}
+
+AssetLoad::Scope::Scope(const std::shared_ptr<AssetLoad>& kept) {
     if (gCurrentLoad == nullptr) {
-        owned_.reset(new AssetLoad(what));
+        owned_ = kept;
         gCurrentLoad = owned_.get();
     }
     load_ = gCurrentLoad;
+}
+
+std::shared_ptr<AssetLoad> AssetLoad::Kept(const std::string& what) {
+    return std::shared_ptr<AssetLoad>(new AssetLoad(what));
 }
 
 AssetLoad::Scope::~Scope() {

@@ -35,8 +35,10 @@ public:
         Clouds,
         Puffs,
         SampleBytes,  // bytes of decoded sound samples
+        EffectFileBytes,  // bytes effects are compiled from, a file once for each effect built from it
+        GlPrograms,       // GL programs the passes of effects link
     };
-    static constexpr size_t kKindCount = static_cast<size_t>(Kind::SampleBytes) + 1;
+    static constexpr size_t kKindCount = static_cast<size_t>(Kind::GlPrograms) + 1;
 
     // A file of the game as the load read it.
     struct File {
@@ -51,15 +53,21 @@ public:
     class Scope {
     public:
         explicit Scope(const std::string& what);
+        // Enters a kept load, or joins the load under way when there is one.
+        explicit Scope(const std::shared_ptr<AssetLoad>& kept);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
         AssetLoad& Load() { return *load_; }
 
     private:
-        std::unique_ptr<AssetLoad> owned_;
+        std::shared_ptr<AssetLoad> owned_;
         AssetLoad* load_;
     };
+
+    // A load its maker keeps between the scopes that enter it, so what is
+    // made apart in time is still one load (the interfaces made in one pass).
+    static std::shared_ptr<AssetLoad> Kept(const std::string& what);
 
     // The load under way; null between loads.
     static AssetLoad* Current();

@@ -123,3 +123,10 @@ inline constexpr uint64_t kMostPuffsPerLoad = 4 * kMostPuffsPerLayer;
 // About twelve minutes of 44.1 kHz 16-bit stereo, far more than a game's
 // sound effects take; the sound list is a load of its own.
 inline constexpr uint64_t kMostSampleBytesPerLoad = uint64_t{128} << 20;
+// Effect files compiled, a file counted again for each effect built from it:
+// a thousand of the game's own, which are a kilobyte or two each.
+inline constexpr uint64_t kMostEffectFileBytesPerLoad = 1 << 20;
+// GL programs the effects' passes link; a software driver spends some
+// milliseconds and a third of a megabyte on each, and the game's effects
+// link a handful in all.
+inline constexpr uint64_t kMostGlProgramsPerLoad = 256;

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "Input/NInput.h"
+#include "core/AssetLoad.h"
+#include "core/FrameValues.h"
 #include "core/Settings.h"
 #include "interface/PInterface.h"
 #include "interface/PWindow.h"
@@ -16,6 +18,17 @@ InterfaceRegistry& GetInterfaceRegistry() {
 
 void InterfaceRegistry::Unregister(const CPInterface* ui) {
     interfaces_.erase(std::remove(interfaces_.begin(), interfaces_.end(), ui), interfaces_.end());
+    if (interfaces_.empty()) {
+        passLoad_.reset();
+    }
+}
+
+std::shared_ptr<AssetLoad> InterfaceRegistry::PassLoad() {
+    if (!passLoad_ || passLoadFrame_ != FrameCounter) {
+        passLoad_ = AssetLoad::Kept("Interfaces");
+        passLoadFrame_ = FrameCounter;
+    }
+    return passLoad_;
 }
 
 bool InterfaceRegistry::GetMousePosition(int32_t& x, int32_t& y) const {

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Input/InterfaceInputSink.h"
 
+class AssetLoad;
 class CPInterface;
 
 // Every live interface in order of construction, as plain pointers: an
@@ -19,8 +21,14 @@ public:
     using MousePositionSource = std::function<bool(int32_t& x, int32_t& y)>;
 
     void Register(CPInterface* ui) { interfaces_.push_back(ui); }
+    // The last interface to leave lets go of the load they were made in.
     void Unregister(const CPInterface* ui);
     const std::vector<CPInterface*>& GetInterfaces() const { return interfaces_; }
+
+    // The load the interfaces made in one pass share, so the menu's, made
+    // together at the start, count against one budget: a new one for the
+    // first interface made in a pass.
+    std::shared_ptr<AssetLoad> PassLoad();
 
     // None: the input task's cursor, when there is an input task.
     void SetMousePositionSource(MousePositionSource source) { mouseSource_ = std::move(source); }
@@ -50,6 +58,8 @@ private:
 
     std::vector<CPInterface*> interfaces_;
     MousePositionSource mouseSource_;
+    std::shared_ptr<AssetLoad> passLoad_;
+    uint32_t passLoadFrame_ = 0;
 };
 
 // The one registry of the process.

@@ -5,6 +5,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/AssetLoad.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "game/progress/PGameData.h"
@@ -115,6 +116,7 @@ void CPInterface::Remove() {
 }
 
 void CPInterface::Load(const std::string& name, int32_t layer) {
+    const AssetLoad::Scope load(GetInterfaceRegistry().PassLoad());
     SetName(name);
     typeName_ = "CPInterface - " + name;
     SetKind(KindMesh);

@@ -41,7 +41,8 @@ public:
     // Inactive, then leaves the world; the hot element and looks stay.
     void Remove() override;
     // Reads "Data\Interface\<name>1024.int"; the quads go to render layer
-    // 200 + layer. A missing or broken file leaves the interface empty.
+    // 200 + layer. A missing or broken file leaves the interface empty. What
+    // it makes counts against the load of the interfaces made in the pass.
     virtual void Load(const std::string& name, int32_t layer);
     // Lists its light (when on and the frame has room) and queues it for
     // this frame.

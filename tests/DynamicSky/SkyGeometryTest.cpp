@@ -63,6 +63,7 @@ TEST_F(SkyGeometryTest, ASecondTextureReleasesTheFirst) {
     Texture* first = object.GetTexture();
     first->AddRef();
     ASSERT_EQ(object.LoadTexture("data/textures/sky.tga"), S_OK);
+    CollectGarbage();
     EXPECT_EQ(first->Release(), 0u);
     EXPECT_EQ(object.LoadTexture("data/textures/missing.tga"), S_OK) << "a missing file is no device error";
     EXPECT_EQ(object.GetTexture(), nullptr);

@@ -38,6 +38,7 @@ struct SkyText {
     std::string pole = "0 1 0";
     float distance = 50.0f;
     float halfSize = 5.0f;
+    std::string domeTexture = "data/textures/sky.tga";
     std::vector<std::string> textures = {"data/textures/sun.tga"};
     std::vector<std::string> layers = {"layer.txt"};
     std::string weather = "weather.txt";
@@ -46,7 +47,7 @@ struct SkyText {
         std::ostringstream out;
         out << "speed " << timeSpeed << "\nfirst " << firstKeyframe << "\nradius " << radius
             << "\nvscale 1\nsegments " << segments << "\ncentre " << centre
-            << "\ntexture data/textures/sky.tga\neffect data/effects/sky_dome.fx\nbands " << bands
+            << "\ntexture " << domeTexture << "\neffect data/effects/sky_dome.fx\nbands " << bands
             << "\nkeyframes " << keys.size() << "\nbodies " << bodies
             << "\neffect1 data/effects/sun_add.fx\neffect2 data/effects/sun_blend.fx\nlayers " << layers.size()
             << "\nweather " << weather << "\n";

@@ -11,15 +11,18 @@ protected:
     void SetUp() override { OpenMaterials(true); }
 };
 
-TEST_F(EffectManagerTest, SameTextGivesOneEffectAndOptionsMakeAnother) {
+// Every text naming a file is one effect, whatever its spelling and other
+// options; "shared", which compiles it in the pool, makes a second one.
+TEST_F(EffectManagerTest, EveryTextOfAFileIsOneEffectAndSharedMakesAnother) {
     WriteEffect("plain.fx", EffectText("texture tex0;"));
     CPRefPtr<CPEffect> plain = Effects().GetEffect("plain.fx");
-    EXPECT_EQ(Effects().GetEffect("plain.fx"), plain);
+    for (const char* text : {"plain.fx", "PLAIN.FX", ".\\Plain.fx", "plain.fx,glossy", "plain.fx,7"}) {
+        EXPECT_EQ(Effects().GetEffect(text), plain) << text;
+    }
     CPRefPtr<CPEffect> shared = Effects().GetEffect("plain.fx,shared");
-    CPRefPtr<CPEffect> other = Effects().GetEffect("plain.fx,glossy");
     EXPECT_NE(shared.Get(), plain.Get());
-    EXPECT_NE(other.Get(), plain.Get());
-    EXPECT_STREQ(other->GetTypeName(), "CPEffect - plain.fx,glossy");
+    EXPECT_EQ(Effects().GetEffect("PLAIN.fx,glossy,shared"), shared);
+    EXPECT_STREQ(plain->GetTypeName(), "CPEffect - plain.fx");
     ASSERT_NE(plain->GetEffect(), nullptr);
     plat::gfxx::EffectPool* pool = nullptr;
     EXPECT_EQ(plain->GetEffect()->GetPool(&pool), plat::S_OK);

@@ -6,6 +6,10 @@
 
 #include "core/AssetLoad.h"
 
+// Texels of a square picture whose side is a power of two, with its mip
+// chain, as a texture counts them: four thirds of the top level, less a third.
+constexpr uint64_t SquareTexels(uint32_t side) { return (uint64_t{side} * side * 4 - 1) / 3; }
+
 // Takes all but room of the load's budget of the kind, as the earlier parts
 // of a large load would, so a test reaches the budget with a few small files.
 inline void LeaveRoom(AssetLoad& load, AssetLoad::Kind kind, uint64_t room) {
