@@ -812,7 +812,7 @@ HRESULT Device::GetRenderTargetData(Surface* renderTarget, Surface* dest) {
         renderTarget->Desc().Height != dest->Desc().Height) {
         return Refuse("render-target data goes to a memory surface of the same size");
     }
-    backend_->ReadPixels(*renderTarget, dest->Bits(), dest->Pitch());
+    backend_->ReadPixels(*renderTarget, dest->BitsToOverwrite(), dest->Pitch());
     return S_OK;
 }
 

@@ -690,6 +690,14 @@ BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
     // Only the levels made exist, so a one-level texture stays complete
     // under a mip filter.
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(spec.levels) - 1);
+    if (!spec.renderTarget) {
+        // Uploads keep their B, G, R, A bytes in that order, which the driver
+        // copies as they are where it would reorder every texel; sampling
+        // swaps red and blue back. Render targets are drawn into, not
+        // uploaded.
+        glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+        glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, GL_RED);
+    }
     if (!HasAlpha(spec.format)) {
         glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     }
@@ -707,8 +715,9 @@ void GlBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, 
                                    const uint8_t* argb) {
     glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The bytes in memory order: red and blue trade places in sampling.
     glTexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
-                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, argb);
     unitsDisturbed_ = true;
 }
 
