@@ -497,6 +497,14 @@ HRESULT Device::CheckIndexed(int32_t baseVertex, UINT startIndex, UINT indexCoun
 }
 
 HRESULT Device::Submit(const DrawCall& call) {
+    // The backend's stores of buffers never written are made from their
+    // cleared copies.
+    if (state_.stream.buffer != nullptr && call.userVertices == nullptr) {
+        state_.stream.buffer->KeepCopy();
+    }
+    if (state_.indices != nullptr && call.indexed) {
+        state_.indices->KeepCopy();
+    }
     backend_->Draw(state_, call);
     return S_OK;
 }

@@ -537,11 +537,13 @@ void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
         return;
     }
     const StreamSource& stream = state.stream;
+    MakeStore(stream.buffer->Handle(), stream.buffer->Data());
     BindVertices(stream.buffer->Handle(), stream.offset, stream.stride, state.fvf);
     if (!call.indexed) {
         glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
         return;
     }
+    MakeStore(state.indices->Handle(), state.indices->Data());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indices->Handle());
     glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex) * 2),
@@ -643,14 +645,28 @@ void GlBackend::RebindDrawTarget() { glBindFramebuffer(GL_FRAMEBUFFER, flipped_ 
 BackendHandle GlBackend::CreateBuffer(UINT size, bool index) {
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
+    if (buffer != 0) {
+        storeless_[buffer] = size;
+    }
     return buffer;
+}
+
+void GlBackend::MakeStore(BackendHandle buffer, const uint8_t* data) {
+    const auto storeless = storeless_.find(buffer);
+    if (storeless == storeless_.end()) {
+        return;
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, storeless->second, data, GL_DYNAMIC_DRAW);
+    storeless_.erase(storeless);
 }
 
 void GlBackend::UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
                              bool discard) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-    if (discard && offset == 0 && length == size) {
-        // A fresh store: draws still queued keep reading the old one.
+    if (storeless_.erase(buffer) != 0 || (discard && offset == 0 && length == size)) {
+        // A first store, or a fresh one: draws still queued keep reading the
+        // old one.
         glBufferData(GL_COPY_WRITE_BUFFER, size, data, GL_DYNAMIC_DRAW);
     } else {
         // Only the bytes written travel; the rest of the store stays as the
@@ -660,6 +676,7 @@ void GlBackend::UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT siz
 }
 
 uint8_t* GlBackend::MapBuffer(BackendHandle buffer, UINT offset, UINT length, bool discard) {
+    MakeStore(buffer, nullptr);
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
     // An invalidated store is replaced while draws still read the old one.
     const GLbitfield access = GL_MAP_WRITE_BIT | (discard ? GL_MAP_INVALIDATE_BUFFER_BIT : 0);
@@ -672,6 +689,7 @@ void GlBackend::UnmapBuffer(BackendHandle buffer) {
 }
 
 void GlBackend::DestroyBuffer(BackendHandle buffer) {
+    storeless_.erase(buffer);
     if (binding_.buffer == buffer) {
         binding_ = VertexBinding{};
     }
