@@ -80,8 +80,11 @@ $(FUZZ_DIR)/obj/%.o: src/%.cpp
 $(FUZZ_DIR)/libfuzzengine.a: $(FUZZ_OBJECTS)
 	ar rcs $@ $^
 
+# The log finds a folder where its file would be, so the targets write no
+# log file, and no old one is kept beside it however long they run.
 fuzz-run: $(FUZZ_DIR)/libfuzzengine.a
-	@ln -sf /dev/null $(FUZZ_DIR)/log.txt
+	@rm -f $(FUZZ_DIR)/log.old.txt
+	@[ -d $(FUZZ_DIR)/log.txt ] || { rm -f $(FUZZ_DIR)/log.txt && mkdir $(FUZZ_DIR)/log.txt; }
 	@set -e; for name in $(FUZZ_TARGETS); do \
 		echo "== $$name: building"; \
 		clang++ $(FUZZ_CXXFLAGS) -DBF_SOURCE_DIR='"$(CURDIR)"' -fsanitize=fuzzer fuzz/$$name.cpp \

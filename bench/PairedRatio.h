@@ -4,6 +4,7 @@
 #include <ctime>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A claim that one way of doing a piece of work costs at most so many times
@@ -22,6 +23,10 @@ struct PairedRatio {
     int runsPerRound;
 };
 
+// A side that times itself (a process it starts and asks for its own
+// processor time): the seconds one run took, or nothing when it failed.
+using SelfTimed = std::function<std::optional<double>()>;
+
 namespace pairedratio {
 
 // The thread's own processor time: on a busy machine the time other
@@ -32,7 +37,7 @@ inline double ThreadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-inline double Seconds(const std::function<void()>& work, int runs) {
+inline std::optional<double> Seconds(const std::function<void()>& work, int runs) {
     const double start = ThreadSeconds();
     for (int i = 0; i < runs; ++i) {
         work();
@@ -40,37 +45,70 @@ inline double Seconds(const std::function<void()>& work, int runs) {
     return ThreadSeconds() - start;
 }
 
-}  // namespace pairedratio
+inline std::optional<double> Seconds(const SelfTimed& side, int runs) {
+    double seconds = 0.0;
+    for (int i = 0; i < runs; ++i) {
+        const std::optional<double> run = side();
+        if (!run) {
+            return std::nullopt;
+        }
+        seconds += *run;
+    }
+    return seconds;
+}
 
-// The median ratio measured / floor over the claim's rounds.
-inline double MedianRatio(const PairedRatio& claim, const std::function<void()>& floor,
-                          const std::function<void()>& measured) {
+// The median ratio measured / floor over the claim's rounds; nothing when
+// a run of either side failed.
+template <class Side>
+std::optional<double> MedianRatio(const PairedRatio& claim, const Side& floor, const Side& measured) {
     std::vector<double> ratios;
     for (int round = 0; round < claim.rounds; ++round) {
-        double floorTime = 0.0;
-        double measuredTime = 0.0;
+        std::optional<double> floorTime;
+        std::optional<double> measuredTime;
         if (round % 2 == 0) {
-            floorTime = pairedratio::Seconds(floor, claim.runsPerRound);
-            measuredTime = pairedratio::Seconds(measured, claim.runsPerRound);
+            floorTime = Seconds(floor, claim.runsPerRound);
+            measuredTime = Seconds(measured, claim.runsPerRound);
         } else {
-            measuredTime = pairedratio::Seconds(measured, claim.runsPerRound);
-            floorTime = pairedratio::Seconds(floor, claim.runsPerRound);
+            measuredTime = Seconds(measured, claim.runsPerRound);
+            floorTime = Seconds(floor, claim.runsPerRound);
         }
-        ratios.push_back(measuredTime / std::max(floorTime, 1e-12));
+        if (!floorTime || !measuredTime) {
+            return std::nullopt;
+        }
+        ratios.push_back(*measuredTime / std::max(*floorTime, 1e-12));
+    }
+    if (ratios.empty()) {
+        return std::nullopt;
     }
     std::sort(ratios.begin(), ratios.end());
     return ratios[ratios.size() / 2];
 }
 
-// Measures the claim and prints its ratio; false, with a FAILED line on
-// standard error, when it does not hold.
-inline bool CheckPairedRatio(const PairedRatio& claim, const std::function<void()>& floor,
-                             const std::function<void()>& measured) {
-    const double ratio = MedianRatio(claim, floor, measured);
-    std::printf("%s: %.2f, median of %d rounds (at most %.2f)\n", claim.name, ratio, claim.rounds, claim.most);
-    if (ratio > claim.most) {
-        std::fprintf(stderr, "FAILED: %s is %.2f, more than %.2f\n", claim.name, ratio, claim.most);
+// Prints the claim's ratio; false, with a FAILED line on standard error,
+// when it does not hold or could not be measured.
+inline bool Judge(const PairedRatio& claim, const std::optional<double>& ratio) {
+    if (!ratio) {
+        std::printf("%s: not measured (at most %.2f)\n", claim.name, claim.most);
+        std::fprintf(stderr, "FAILED: %s was not measured: a run failed\n", claim.name);
+        return false;
+    }
+    std::printf("%s: %.2f, median of %d rounds (at most %.2f)\n", claim.name, *ratio, claim.rounds, claim.most);
+    if (*ratio > claim.most) {
+        std::fprintf(stderr, "FAILED: %s is %.2f, more than %.2f\n", claim.name, *ratio, claim.most);
         return false;
     }
     return true;
+}
+
+}  // namespace pairedratio
+
+// Measures the claim on work timed by this thread's processor time.
+inline bool CheckPairedRatio(const PairedRatio& claim, const std::function<void()>& floor,
+                             const std::function<void()>& measured) {
+    return pairedratio::Judge(claim, pairedratio::MedianRatio(claim, floor, measured));
+}
+
+// Measures the claim on sides that time themselves.
+inline bool CheckSelfTimedRatio(const PairedRatio& claim, const SelfTimed& floor, const SelfTimed& measured) {
+    return pairedratio::Judge(claim, pairedratio::MedianRatio(claim, floor, measured));
 }

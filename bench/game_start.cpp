@@ -4,8 +4,14 @@
 // script "main", which builds the menus, until a frame with the main menu
 // has been drawn. Each iteration execs this program anew in its child role,
 // which plays the game until the menu shows, writes the clock's reading and
-// closes; nothing loaded by an earlier run is reused. At 800 x 600; run from
-// the repository root (data/); it plays in a folder of its own.
+// its processor time so far, and closes; nothing loaded by an earlier run is
+// reused. At 800 x 600; run from the repository root (data/); it plays in a
+// folder of its own.
+//
+// The start-up should take at most 2.5 times the processor time of a bare
+// SDL2 and OpenGL program to its first frame (bare_window, built beside
+// this program): the two are started by turns and the claim judged on the
+// median of the rounds' ratios; the program fails when it does not hold.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,11 +21,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "../tests/gamedata/GameDriver.h"
 #include "FailingReporter.h"
 #include "GameBenchFolder.h"
+#include "PairedRatio.h"
+#include "ProcessSeconds.h"
 
 extern char** environ;
 
@@ -30,16 +41,20 @@ using Clock = std::chrono::steady_clock;
 constexpr uint64_t kPassLimit = 100000;
 constexpr const char* kChildRole = "--first-menu-frame";
 constexpr const char* kShownMark = "menu drawn at ";
+constexpr const char* kProcessorMark = "cpu ";
+constexpr PairedRatio kStartClaim{"start-up / bare SDL2 and OpenGL window", 2.5, 9, 1};
 
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 // The child: plays until the menu has been drawn, then prints the clock
-// (the same clock in every process) and closes the program.
+// (the same clock in every process) and its processor time, and closes the
+// program.
 int RunChild() {
     gamedata::GameDriver driver(kPassLimit);
     int64_t shown = 0;
+    double processor = 0.0;
     // The pass after the one that showed the menu: that pass's frame,
     // drawn last in it, held the menu.
     driver.Then([&] {
@@ -47,53 +62,73 @@ int RunChild() {
             return false;
         }
         shown = Now();
+        processor = ProcessSeconds();
         return true;
     });
     driver.Run();
     if (!driver.Finished()) {
         return 1;
     }
-    std::printf("%s%lld\n", kShownMark, static_cast<long long>(shown));
+    std::printf("%s%lld\n%s%.6f\n", kShownMark, static_cast<long long>(shown), kProcessorMark, processor);
     return 0;
 }
 
-// Execs the child and returns the seconds from the exec to its menu frame;
-// negative when the child failed.
-double TimeFreshStart() {
+// What a program printed before it ended with status 0; nothing when it
+// could not start or failed.
+std::optional<std::string> RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
     int out[2];
     if (pipe(out) != 0) {
-        return -1.0;
+        return std::nullopt;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char self[] = "/proc/self/exe";
-    char role[64];
-    std::snprintf(role, sizeof(role), "%s", kChildRole);
-    char* const argv[] = {self, role, nullptr};
-    const int64_t start = Now();
+    std::vector<std::string> words{path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
-    char buffer[64];
+    char buffer[256];
     for (ssize_t got; (got = read(out[0], buffer, sizeof(buffer))) > 0;) {
         text.append(buffer, static_cast<size_t>(got));
     }
     close(out[0]);
     if (spawned != 0) {
-        return -1.0;
+        return std::nullopt;
     }
     int status = 0;
     waitpid(child, &status, 0);
-    const size_t mark = text.rfind(kShownMark);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || mark == std::string::npos) {
-        return -1.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
     }
-    const long long shown = std::strtoll(text.c_str() + mark + std::strlen(kShownMark), nullptr, 10);
-    return static_cast<double>(shown - start) * 1e-9;
+    return text;
+}
+
+// The number printed after the mark; nothing when the mark is missing.
+std::optional<double> Reading(const std::optional<std::string>& text, const char* mark) {
+    const size_t at = text ? text->rfind(mark) : std::string::npos;
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    return std::strtod(text->c_str() + at + std::strlen(mark), nullptr);
+}
+
+std::string Self() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+// The seconds from the exec of a fresh game to its menu frame; negative
+// when the game failed.
+double TimeFreshStart() {
+    const int64_t start = Now();
+    const std::optional<double> shown = Reading(RunProgram(Self(), {kChildRole}), kShownMark);
+    return shown ? (*shown - static_cast<double>(start)) * 1e-9 : -1.0;
 }
 
 void BM_StartToFirstMenuFrame(benchmark::State& state) {
@@ -108,6 +143,14 @@ void BM_StartToFirstMenuFrame(benchmark::State& state) {
     }
 }
 
+bool StartClaimHolds() {
+    const std::string bare = (std::filesystem::path(Self()).parent_path() / "bare_window").string();
+    const GameBenchFolder folder;
+    return CheckSelfTimedRatio(
+        kStartClaim, [&bare] { return Reading(RunProgram(bare, {}), kProcessorMark); },
+        [] { return Reading(RunProgram(Self(), {kChildRole}), kProcessorMark); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_StartToFirstMenuFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -116,5 +159,6 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kChildRole) == 0) {
         return RunChild();
     }
-    return RunBenchmarks(argc, argv);
+    const int status = RunBenchmarks(argc, argv);
+    return StartClaimHolds() ? status : 1;
 }

@@ -2,20 +2,20 @@
 // 3.5 s, a pass of 1/60 s asking for 10,000 more through the particle
 // manager (those past the budget refused), beside a plain array of the same
 // particles moved by the same steps, each dead one replaced where it lay.
-// A pass of the manager should cost at most twice the plain array's; the
-// program fails when it does not. The drawn pass (the quads of every live
-// particle written out) is reported beside them.
+// A pass of the manager should cost at most twice the plain array's, the
+// two timed by turns; the program fails when it does not. The drawn pass
+// (the quads of every live particle written out) is reported beside them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "ClaimReporter.h"
+#include "FailingReporter.h"
+#include "PairedRatio.h"
 #include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
@@ -29,9 +29,7 @@ constexpr int kSparksAskedPerPass = 10000;
 // Passes run before timing, so that the dead and the newborn are spread
 // through the particles as in play.
 constexpr int kWarmUpPasses = 300;
-constexpr double kMostTimesThePlainArray = 2.0;
-constexpr const char* kChurn = "BM_ChurningFullBudget";
-constexpr const char* kPlain = "BM_PlainArrayOfTheSameParticles";
+constexpr PairedRatio kChurnClaim{"churning full budget / plain array", 2.0, 31, 10};
 
 // The four particle files the manager reads, in a folder of their own that
 // is the working folder while the object lives.
@@ -200,18 +198,28 @@ BENCHMARK(BM_PlainArrayOfTheSameParticles)->Unit(benchmark::kMillisecond)->UseRe
 void BM_ChurningFullBudgetDrawn(benchmark::State& state) { Churn(state, true); }
 BENCHMARK(BM_ChurningFullBudgetDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+bool ChurnClaimHolds() {
+    ChurningBudget budget;
+    if (!budget.Ready()) {
+        std::fprintf(stderr, "FAILED: the particle manager could not start\n");
+        return false;
+    }
+    PlainArray array;
+    return CheckPairedRatio(
+        kChurnClaim,
+        [&array] {
+            array.Pass();
+            benchmark::ClobberMemory();
+        },
+        [&budget] { budget.Pass(); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     GetLogStream()->SetEchoToStderr(false);
-    benchmark::Initialize(&argc, argv);
-    ClaimReporter reporter([](const benchmark::BenchmarkReporter::Run& run) {
-        return std::optional<std::string>(run.run_name.function_name);
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv);
+    const bool holds = ChurnClaimHolds();
     DeltaTime = 0.0f;
-    const bool holds =
-        reporter.RatioHolds(kChurn, kPlain, "churning full budget / plain array", kMostTimesThePlainArray);
-    return reporter.Failed() || !holds ? 1 : 0;
+    return status != 0 || !holds ? 1 : 0;
 }

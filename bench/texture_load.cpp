@@ -2,8 +2,9 @@
 // game loads one (read, decode, full mip chain, upload), beside the floor
 // of any loader: libpng's own decode of the same PNG into 32-bit pixels and
 // one upload of them as a texture level. The PNG load should cost at most
-// twice the floor; the program fails when it does not. Run-length BMP and
-// Targa pictures of the same size are timed beside it.
+// twice the floor, the two timed by turns; the program fails when it does
+// not. Run-length BMP and Targa pictures of the same size are timed beside
+// it.
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
@@ -14,12 +15,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "ClaimReporter.h"
+#include "FailingReporter.h"
+#include "PairedRatio.h"
 #include "Render/PTexture.h"
 #include "Render/RenderDevice.h"
 #include "core/PFileReader.h"
@@ -41,7 +41,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kSide = 8192;
 // Squares of this side, alternately set and clear.
 constexpr uint32_t kSquare = 512;
-constexpr double kMostLoadToFloor = 2.0;
+constexpr PairedRatio kLoadClaim{"PNG texture load / libpng decode and upload", 2.0, 5, 1};
 
 bool IsSet(uint32_t x, uint32_t y) { return ((x / kSquare) + (y / kSquare)) % 2 == 1; }
 
@@ -193,58 +193,69 @@ private:
     Owned<Device> device_;
 };
 
-// The floor: the file read, libpng's simplified reader into B, G, R, A
-// bytes, and that one level uploaded into a texture of its own.
+// The floor: the file read, libpng's simplified reader into R, G, B, A
+// bytes, the order the driver keeps, and that one level uploaded into a
+// texture of its own; false when the PNG does not read.
+bool DecodeAndUploadWithLibpng() {
+    CPFileReader file("data\\textures\\squares.png");
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (Failed(file.Load()) || png_image_begin_read_from_memory(&png, file.GetData(), file.GetLength()) == 0) {
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    const std::unique_ptr<uint8_t[]> pixels(new uint8_t[PNG_IMAGE_SIZE(png)]);
+    png_image_finish_read(&png, nullptr, pixels.get(), 0, nullptr);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
+    glFinish();
+    glDeleteTextures(1, &texture);
+    return true;
+}
+
+// The game's own load of a picture into a texture with its mip chain; false
+// when it does not load.
+bool LoadTexture(const char* name) {
+    CPRefPtr<CPTexture> texture(new CPTexture);
+    if (!texture->Load(name) || texture->GetWidth() != kSide) {
+        return false;
+    }
+    glFinish();
+    texture = nullptr;
+    CollectGarbage();
+    return true;
+}
+
 void BM_LibpngDecodeAndUpload(benchmark::State& state) {
     for (auto _ : state) {
-        CPFileReader file("data\\textures\\squares.png");
-        png_image png{};
-        png.version = PNG_IMAGE_VERSION;
-        if (Failed(file.Load()) || png_image_begin_read_from_memory(&png, file.GetData(), file.GetLength()) == 0) {
+        if (!DecodeAndUploadWithLibpng()) {
             state.SkipWithError("the PNG does not read");
             return;
         }
-        png.format = PNG_FORMAT_BGRA;
-        const std::unique_ptr<uint8_t[]> pixels(new uint8_t[PNG_IMAGE_SIZE(png)]);
-        png_image_finish_read(&png, nullptr, pixels.get(), 0, nullptr);
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.get());
-        glFinish();
-        glDeleteTextures(1, &texture);
     }
 }
 
-// The game's own load of a picture into a texture with its mip chain.
-void LoadTexture(benchmark::State& state, const char* name) {
+void Load(benchmark::State& state, const char* name) {
     for (auto _ : state) {
-        CPRefPtr<CPTexture> texture(new CPTexture);
-        if (!texture->Load(name) || texture->GetWidth() != kSide) {
+        if (!LoadTexture(name)) {
             state.SkipWithError("the texture does not load");
             return;
         }
-        glFinish();
-        texture = nullptr;
-        CollectGarbage();
     }
 }
 
-void BM_PngTextureLoad(benchmark::State& state) { LoadTexture(state, "squares.png"); }
-void BM_RunLengthBmpTextureLoad(benchmark::State& state) { LoadTexture(state, "squares.bmp"); }
-void BM_RunLengthTgaTextureLoad(benchmark::State& state) { LoadTexture(state, "squares.tga"); }
+void BM_PngTextureLoad(benchmark::State& state) { Load(state, "squares.png"); }
+void BM_RunLengthBmpTextureLoad(benchmark::State& state) { Load(state, "squares.bmp"); }
+void BM_RunLengthTgaTextureLoad(benchmark::State& state) { Load(state, "squares.tga"); }
 
-// A load takes seconds, most of it the system handing out fresh memory, so
-// a busy machine slows some runs down: each is repeated and the fastest
-// run compared.
-double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-
+// A load takes seconds: a few runs of each.
 void Repeated(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1)
         ->Repetitions(3)
-        ->ComputeStatistics("fastest", Fastest)
         ->ReportAggregatesOnly(true);
 }
 
@@ -253,10 +264,20 @@ BENCHMARK(BM_PngTextureLoad)->Apply(Repeated);
 BENCHMARK(BM_RunLengthBmpTextureLoad)->Apply(Repeated);
 BENCHMARK(BM_RunLengthTgaTextureLoad)->Apply(Repeated);
 
+bool LoadClaimHolds() {
+    bool read = true;
+    const bool holds = CheckPairedRatio(
+        kLoadClaim, [&read] { read = DecodeAndUploadWithLibpng() && read; },
+        [&read] { read = LoadTexture("squares.png") && read; });
+    if (!read) {
+        std::fprintf(stderr, "FAILED: a load of the bench's picture failed\n");
+    }
+    return holds && read;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     GetLogStream()->SetEchoToStderr(false);
     const PictureFolder folder;
     GlDevice device;
@@ -264,13 +285,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "FAILED: no OpenGL device\n");
         return 1;
     }
-    // Each is judged by its fastest run.
-    ClaimReporter reporter([](const benchmark::BenchmarkReporter::Run& run) {
-        return run.aggregate_name == "fastest" ? std::optional<std::string>(run.run_name.function_name) : std::nullopt;
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const bool holds = reporter.RatioHolds("BM_PngTextureLoad", "BM_LibpngDecodeAndUpload",
-                                           "PNG texture load / libpng decode and upload", kMostLoadToFloor);
-    return reporter.Failed() || !holds ? 1 : 0;
+    const int status = RunBenchmarks(argc, argv);
+    return LoadClaimHolds() ? status : 1;
 }

@@ -2,9 +2,10 @@
 // bytes are "Data\Descriptions\fuzz.xml" of a scratch game folder, a game
 // object loads them as the model loader does, and the game's walkers read
 // the document: the car parameter reader and the vehicle camera presets.
-// No crash, no hang; a failed load leaves the document empty; the walkers
-// read finite numbers and a wheel count a car can hold; loading again reads
-// as loading once, and a copy of the object reads as the object. The scan
+// No crash, no hang; a failed load leaves the document empty, and a text
+// larger than a description may be is never loaded; the walkers read
+// finite numbers and a wheel count a car can hold; loading again reads as
+// loading once, and a copy of the object reads as the object. The scan
 // that refuses deep texts never puts their depth below what the parser
 // enters.
 #include <cstdint>
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object->SetDescriptionFile("fuzz.xml");
         const bool loaded = object->LoadDescription();
         Check(loaded || object->GetDescription().FirstChild() == nullptr);
+        Check(!loaded || size <= kMostDescriptionBytes);
         const descriptionwalk::Walked once(object->GetDescription());
         Check(once.Sound());
         Check(object->LoadDescription() == loaded && descriptionwalk::Walked(object->GetDescription()) == once);

@@ -2,11 +2,12 @@
 // their headers, decoded and then made into textures as the game makes
 // them: at their own size with the full mip chain, resized with a few
 // levels, and as cube textures, on the recording device; and loaded as the
-// game's textures are, inside a load with little of its texel budget left.
-// Any bytes decode or fail cleanly; a picture that decodes was described
-// with its size; what is made has the size and levels asked for; only a
-// cube file makes a cube texture; a load never makes more texels than its
-// budget, a larger picture being refused from its header.
+// game's textures are, inside a load whose texel budget has room left for
+// a picture of 4096 x 4096 and its chain. Any bytes decode or fail cleanly;
+// a picture that decodes was described with its size; what is made has the
+// size and levels asked for; only a cube file makes a cube texture; a load
+// never makes more texels than its budget, a larger picture being refused
+// from its header.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +29,12 @@ using plat::gfx::D3DSURFACE_DESC;
 
 RecordingRenderer* g_Renderer = nullptr;
 
-// Larger pictures cost the run more time and memory than their variety is
-// worth: they are only described, and a load's budget refuses them.
-constexpr uint64_t kMaxTexturePixels = 1u << 20;
+// Pictures decoded and made every way below; larger ones cost a run more
+// time and memory than their variety is worth there.
+constexpr uint64_t kMostCheckedPixels = 1u << 20;
+// A load takes pictures up to this size, well past those checked, and a
+// level of them within the fuzzer's limit on one allocation.
+constexpr uint64_t kMostLoadedPixels = 16u << 20;
 
 template <class Made>
 void CheckMade(const Made& made, UINT width, UINT height, UINT levels) {
@@ -66,15 +70,16 @@ void MakeCube(const uint8_t* data, size_t size, const DecodedImage& image, UINT 
     }
 }
 
-// The bytes as a texture file of the game, loaded with the budget of the
-// load under way spent down to a picture of kMaxTexturePixels and its chain.
+// The bytes as a texture file of the game, loaded in a load of its own
+// whose texel budget is spent down to a picture of kMostLoadedPixels and
+// its chain.
 void LoadAsTexture(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("data/textures/fuzz.pic", data, size);
     AssetLoad::Scope scope("Fuzz load");
     AssetLoad& load = scope.Load();
     const uint64_t budget = AssetLoad::Budget(AssetLoad::Kind::Texels);
-    load.Take(AssetLoad::Kind::Texels, budget - kMaxTexturePixels * 4 / 3 - 64, "fuzz");
+    load.Take(AssetLoad::Kind::Texels, budget - kMostLoadedPixels * 4 / 3 - 64, "fuzz");
     {
         const CPRefPtr<CPTexture> texture(new CPTexture);
         texture->Load("fuzz.pic");
@@ -97,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     D3DXIMAGE_INFO info{};
     const bool described = plat::Succeeded(D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(size), &info));
     LoadAsTexture(data, size);
-    if (!described || static_cast<uint64_t>(info.Width) * info.Height > kMaxTexturePixels) {
+    if (!described || static_cast<uint64_t>(info.Width) * info.Height > kMostCheckedPixels) {
         return 0;
     }
     const bool decoded = DecodeImage(data, size, image, why);

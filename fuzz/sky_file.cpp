@@ -1,10 +1,11 @@
 // The sky module's text readers on arbitrary text: the same bytes as a sky
 // file, a weather file and a cloud file, then as the sky file of a game
 // folder whose clouds folder holds the game's layers, cloud and weather,
-// loaded whole as a level loads it. No crash, no hang, a sky that reads is
-// one the dome can be built from, and the loaded sky's layers, however
-// often and however spelt it names them, hold no more clouds than a load
-// may make.
+// and whose textures and effects folders hold the game's sky pictures and
+// effects, loaded whole as a level loads it over the recording device. No
+// crash, no hang, a sky that reads is one the dome can be built from, and
+// the loaded sky's layers, however often and however spelt it names them,
+// hold no more clouds than a load may make.
 #include <cstdint>
 #include <set>
 
@@ -12,11 +13,14 @@
 #include "DynamicSky/PDynamicSky.h"
 #include "DynamicSky/PSkyWeather.h"
 #include "DynamicSky/SkyFile.h"
+#include "RecordingRenderer.h"
 #include "ScratchFolder.h"
 #include "core/Budgets.h"
 #include "core/PLog.h"
 
 namespace {
+
+RecordingRenderer* g_Renderer = nullptr;
 
 // The clouds of the sky's layers, each layer counted once.
 size_t Clouds(const CPDynamicSky& sky, const SkyDescription& description) {
@@ -48,6 +52,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (const char* file : {"clear.txt", "cloudy.txt", "puff.txt", "weather.txt"}) {
         fuzzscratch::CopyGameFile(std::string("data/clouds/") + file);
     }
+    for (const char* file : {"data/textures/sky.tga", "data/textures/sun.tga", "data/effects/sky_dome.fx",
+                             "data/effects/sun_add.fx", "data/effects/sun_blend.fx", "data/effects/skyscape_light.fx"}) {
+        fuzzscratch::CopyGameFile(file);
+    }
+    g_Renderer = new RecordingRenderer;  // lives for the whole run
     return 0;
 }
 
@@ -64,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPCloud cloud;
     cloud.Read("fuzz", data, length, 2.0f, 0.5f);
     LoadWhole(data, size, sky);
+    g_Renderer->ForgetRecording();
     return 0;
 }

@@ -101,6 +101,11 @@ case "$target" in
     archive data/scripts/list.dat > "$corpus/list.bin"
     ;;
   cloud_layer | sky_file) copy data/clouds/*.txt ;;
+  description_xml)
+    # A description just past the size the loader refuses, so the fuzzer's
+    # inputs may grow past it too.
+    { printf '<vehicle>\n'; printf '%*s\n' 70000 ''; printf '</vehicle>\n'; } > "$corpus/past_the_refusal.xml"
+    ;;
   difficulty_coefficients) copy data/coeff.dat ;;
   effect_file) copy data/effects/*.fx ;;
   font_files) copy data/fonts/fonts.dat data/fonts/*.fnt ;;

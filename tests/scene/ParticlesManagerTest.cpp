@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <ostream>
 
@@ -423,5 +424,54 @@ INSTANTIATE_TEST_SUITE_P(
                    "flames.dat, entry \"flame 0\", field \"damage\"",
                    DefaultFlame}),
     [](const ::testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+// Heap bytes in use: room a list keeps for particles no longer drawn shows
+// here.
+size_t HeapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// 2,000 passes of particles living three passes, a hundred spawned each
+// pass, through the manager: the list the living lie in closes up over the
+// dead, so it stays near the few hundred alive instead of holding all
+// 200,000 spawned, and the heap does not grow with it.
+struct ChurnCase {
+    std::string name;
+    const char* definition;
+};
+
+void PrintTo(const ChurnCase& c, std::ostream* out) { *out << c.name; }
+
+class ParticleChurnTest : public ParticlesManagerTest, public ::testing::WithParamInterface<ChurnCase> {
+protected:
+    static constexpr int kPerPass = 100;
+    static constexpr float kLife = 0.05f;
+    static constexpr size_t kMostHeapGrowthBytes = size_t{4} << 20;
+
+    void Churn(int passes) {
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int i = 0; i < kPerPass; ++i) {
+                manager_->SpawnParticle(Record(GetParam().definition, D3DXVECTOR3(), kLife));
+            }
+            Pass(1.0f / 60.0f);
+        }
+    }
+};
+
+TEST_P(ParticleChurnTest, TheDeadLeaveNoRoomBehind) {
+    ASSERT_TRUE(Begin());
+    Churn(100);
+    const size_t before = HeapBytesInUse();
+    Churn(2000);
+    EXPECT_LE(manager_->FindDefinition(GetParam().definition)->GetParticleCount(), size_t{4 * kPerPass});
+    EXPECT_LT(HeapBytesInUse(), before + kMostHeapGrowthBytes)
+        << "200,000 dead particles of " << sizeof(QuadParticle) << " bytes would take "
+        << 200000 * sizeof(QuadParticle) / 1000000 << " MB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Churn, ParticleChurnTest,
+                         ::testing::Values(ChurnCase{"Particles", "spark"}, ChurnCase{"Spots", "scorch"}),
+                         [](const ::testing::TestParamInfo<ChurnCase>& info) { return info.param.name; });
 
 }  // namespace

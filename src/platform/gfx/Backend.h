@@ -54,6 +54,8 @@ public:
     virtual void Draw(DeviceState& state, const DrawCall& call) = 0;
     virtual void Present() = 0;
 
+    // A buffer's store may wait until it is first uploaded, mapped or drawn
+    // from.
     virtual BackendHandle CreateBuffer(UINT size, bool index) = 0;
     // The buffer's whole data; the range given is what changed. Null data
     // with the whole range discarded makes the store without contents.

@@ -12,13 +12,13 @@ Buffer::Buffer(Device& device, UINT length, DWORD usage, D3DPOOL pool, bool inde
       handle_(device.GetBackend().CreateBuffer(length, index)),
       inPlace_(!index && (usage & D3DUSAGE_WRITEONLY) != 0 && device.GetBackend().MapsBuffers()) {
     // Index buffers keep their copy: draws are checked against the indices.
-    // A buffer written in place gets its store without a copy to fill it
-    // from: the first lock writes what is drawn.
-    if (!inPlace_) {
-        data_.assign(length, 0);
-    }
-    if (handle_ != 0) {
-        device_.GetBackend().UploadBuffer(handle_, inPlace_ ? nullptr : data_.data(), length, 0, length, true);
+    // The backend's store, like the copy, is made when the buffer is first
+    // written or drawn from.
+}
+
+void Buffer::KeepCopy() {
+    if (!inPlace_ && data_.empty()) {
+        data_.assign(size_, 0);
     }
 }
 
@@ -47,6 +47,7 @@ HRESULT Buffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
         }
         *data = store;
     } else {
+        KeepCopy();
         *data = data_.data() + offset;
     }
     locked_ = true;

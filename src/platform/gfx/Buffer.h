@@ -10,7 +10,9 @@ namespace plat::gfx {
 // handed to the backend on its unlock, so a discard never loses data drawn
 // before. A write-only vertex buffer, which nothing here reads back, is
 // written in place in the backend's own store where the backend hands it
-// out: what a frame writes is then copied nowhere else.
+// out: what a frame writes is then copied nowhere else. The copy is made,
+// cleared, when the buffer is first locked or drawn from, so a buffer made
+// and never used costs no memory.
 class Buffer : public Resource {
 public:
     // Size 0 locks from the offset to the end.
@@ -21,8 +23,11 @@ public:
     DWORD Usage() const { return usage_; }
     bool IsLocked() const { return locked_; }
     BackendHandle Handle() const { return handle_; }
-    // The copy kept here; null for a buffer written in place.
+    // The copy kept here; null for a buffer written in place, and for one
+    // not yet locked or drawn from, which holds zeros.
     const uint8_t* Data() const { return data_.empty() ? nullptr : data_.data(); }
+    // Makes the copy, unless the buffer has one or is written in place.
+    void KeepCopy();
     bool WrittenInPlace() const { return inPlace_; }
 
 protected:

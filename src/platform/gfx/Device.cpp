@@ -497,6 +497,14 @@ HRESULT Device::CheckIndexed(int32_t baseVertex, UINT startIndex, UINT indexCoun
 }
 
 HRESULT Device::Submit(const DrawCall& call) {
+    // The backend's stores of buffers never written are made from their
+    // cleared copies.
+    if (state_.stream.buffer != nullptr && call.userVertices == nullptr) {
+        state_.stream.buffer->KeepCopy();
+    }
+    if (state_.indices != nullptr && call.indexed) {
+        state_.indices->KeepCopy();
+    }
     backend_->Draw(state_, call);
     return S_OK;
 }
@@ -812,7 +820,7 @@ HRESULT Device::GetRenderTargetData(Surface* renderTarget, Surface* dest) {
         renderTarget->Desc().Height != dest->Desc().Height) {
         return Refuse("render-target data goes to a memory surface of the same size");
     }
-    backend_->ReadPixels(*renderTarget, dest->Bits(), dest->Pitch());
+    backend_->ReadPixels(*renderTarget, dest->BitsToOverwrite(), dest->Pitch());
     return S_OK;
 }
 

@@ -537,11 +537,13 @@ void GlBackend::Draw(DeviceState& state, const DrawCall& call) {
         return;
     }
     const StreamSource& stream = state.stream;
+    MakeStore(stream.buffer->Handle(), stream.buffer->Data());
     BindVertices(stream.buffer->Handle(), stream.offset, stream.stride, state.fvf);
     if (!call.indexed) {
         glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
         return;
     }
+    MakeStore(state.indices->Handle(), state.indices->Data());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indices->Handle());
     glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex) * 2),
@@ -643,14 +645,28 @@ void GlBackend::RebindDrawTarget() { glBindFramebuffer(GL_FRAMEBUFFER, flipped_ 
 BackendHandle GlBackend::CreateBuffer(UINT size, bool index) {
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
+    if (buffer != 0) {
+        storeless_[buffer] = size;
+    }
     return buffer;
+}
+
+void GlBackend::MakeStore(BackendHandle buffer, const uint8_t* data) {
+    const auto storeless = storeless_.find(buffer);
+    if (storeless == storeless_.end()) {
+        return;
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, storeless->second, data, GL_DYNAMIC_DRAW);
+    storeless_.erase(storeless);
 }
 
 void GlBackend::UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
                              bool discard) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-    if (discard && offset == 0 && length == size) {
-        // A fresh store: draws still queued keep reading the old one.
+    if (storeless_.erase(buffer) != 0 || (discard && offset == 0 && length == size)) {
+        // A first store, or a fresh one: draws still queued keep reading the
+        // old one.
         glBufferData(GL_COPY_WRITE_BUFFER, size, data, GL_DYNAMIC_DRAW);
     } else {
         // Only the bytes written travel; the rest of the store stays as the
@@ -660,6 +676,7 @@ void GlBackend::UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT siz
 }
 
 uint8_t* GlBackend::MapBuffer(BackendHandle buffer, UINT offset, UINT length, bool discard) {
+    MakeStore(buffer, nullptr);
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
     // An invalidated store is replaced while draws still read the old one.
     const GLbitfield access = GL_MAP_WRITE_BIT | (discard ? GL_MAP_INVALIDATE_BUFFER_BIT : 0);
@@ -672,6 +689,7 @@ void GlBackend::UnmapBuffer(BackendHandle buffer) {
 }
 
 void GlBackend::DestroyBuffer(BackendHandle buffer) {
+    storeless_.erase(buffer);
     if (binding_.buffer == buffer) {
         binding_ = VertexBinding{};
     }
@@ -690,6 +708,14 @@ BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
     // Only the levels made exist, so a one-level texture stays complete
     // under a mip filter.
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(spec.levels) - 1);
+    if (!spec.renderTarget) {
+        // Uploads keep their B, G, R, A bytes in that order, which the driver
+        // copies as they are where it would reorder every texel; sampling
+        // swaps red and blue back. Render targets are drawn into, not
+        // uploaded.
+        glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+        glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, GL_RED);
+    }
     if (!HasAlpha(spec.format)) {
         glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     }
@@ -707,8 +733,9 @@ void GlBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, 
                                    const uint8_t* argb) {
     glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The bytes in memory order: red and blue trade places in sampling.
     glTexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
-                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, argb);
     unitsDisturbed_ = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/GlProgram.h"
@@ -76,6 +77,9 @@ private:
     void ApplyRenderStates(const DeviceState& state);
     void ApplyTextures(const DeviceState& state);
     void BindVertices(GLuint buffer, UINT offset, UINT stride, DWORD fvf);
+    // Makes the buffer's store, holding the data when given, unless it has
+    // one already.
+    void MakeStore(BackendHandle buffer, const uint8_t* data);
     // A framebuffer to read a colour surface from, resolved if multisampled.
     GLuint ReadFramebuffer(const Surface& surface);
     GLuint BackBufferReadFramebuffer();
@@ -108,6 +112,10 @@ private:
     GLsizei height_ = 0;
     GLsizei samples_ = 0;
     VertexBinding binding_;
+    // Buffers without a store yet, with their sizes. The driver clears every
+    // store it makes, so a store is made when its buffer is first written or
+    // drawn from: a buffer made and never used costs nothing.
+    std::unordered_map<BackendHandle, UINT> storeless_;
     bool unitsDisturbed_ = true;
     // The back buffer is the window's.
     bool onWindow_ = false;

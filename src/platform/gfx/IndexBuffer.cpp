@@ -7,7 +7,9 @@ namespace plat::gfx {
 
 uint16_t IndexBuffer::IndexAt(UINT i) const {
     uint16_t value = 0;
-    std::memcpy(&value, Data() + static_cast<size_t>(i) * 2, sizeof(value));
+    if (Data() != nullptr) {
+        std::memcpy(&value, Data() + static_cast<size_t>(i) * 2, sizeof(value));
+    }
     return value;
 }
 

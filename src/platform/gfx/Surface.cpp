@@ -1,5 +1,7 @@
 #include "platform/gfx/Surface.h"
 
+#include <algorithm>
+
 #include "core/PLog.h"
 
 namespace plat::gfx {
@@ -7,8 +9,26 @@ namespace plat::gfx {
 Surface::Surface(Unknown* owner, SurfaceKind kind, const D3DSURFACE_DESC& desc, BackendHandle texture, UINT level)
     : owner_(owner), kind_(kind), desc_(desc), texture_(texture), level_(level) {
     if (kind_ == SurfaceKind::SystemMemory) {
-        bits_.resize(static_cast<size_t>(desc_.Width) * desc_.Height * 4);
+        bytes_ = static_cast<size_t>(desc_.Width) * desc_.Height * 4;
+        bits_ = std::make_unique_for_overwrite<uint8_t[]>(bytes_);
     }
+}
+
+void Surface::ClearIfBlank() {
+    if (blank_) {
+        std::fill_n(bits_.get(), bytes_, uint8_t{0});
+        blank_ = false;
+    }
+}
+
+const uint8_t* Surface::Bits() {
+    ClearIfBlank();
+    return bits_.get();
+}
+
+uint8_t* Surface::BitsToOverwrite() {
+    blank_ = false;
+    return bits_.get();
 }
 
 uint32_t Surface::AddRef() { return owner_ != nullptr ? owner_->AddRef() : Unknown::AddRef(); }
@@ -35,8 +55,14 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
         LogMessage(GetLogStream(), 0, "Surface lock refused: rectangle outside the surface");
         return D3DERR_INVALIDCALL;
     }
+    const bool overwritten = (flags & D3DLOCK_DISCARD) != 0 && (flags & D3DLOCK_READONLY) == 0 &&
+                             area.left == 0 && area.top == 0 && area.right == whole.right &&
+                             area.bottom == whole.bottom;
+    if (!overwritten) {
+        ClearIfBlank();
+    }
     locked->Pitch = static_cast<int32_t>(Pitch());
-    locked->pBits = bits_.data() + static_cast<size_t>(area.top) * Pitch() + static_cast<size_t>(area.left) * 4;
+    locked->pBits = BitsToOverwrite() + static_cast<size_t>(area.top) * Pitch() + static_cast<size_t>(area.left) * 4;
     locked_ = true;
     return S_OK;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/Unknown.h"
@@ -11,7 +12,11 @@ enum class SurfaceKind { BackBuffer, DepthBuffer, TextureLevel, SystemMemory };
 
 // A 2-D picture: the back buffer, the depth buffer, a level of a texture,
 // or plain memory to read a render target into. A surface that belongs to
-// a device or texture shares its owner's reference count.
+// a device or texture shares its owner's reference count. Memory is not
+// cleared when it is made, since most of it is written whole before
+// anything reads it (a picture decoded into a texture level): a lock that
+// does not discard the whole surface, or a read of its pixels, first clears
+// memory nothing has written yet, so no reader ever sees what it held.
 class Surface : public Unknown {
 public:
     Surface(Unknown* owner, SurfaceKind kind, const D3DSURFACE_DESC& desc, BackendHandle texture, UINT level);
@@ -20,7 +25,8 @@ public:
     uint32_t Release() override;
 
     HRESULT GetDesc(D3DSURFACE_DESC* desc) const;
-    // Only memory surfaces can be locked.
+    // Only memory surfaces can be locked. A discard of the whole surface
+    // hands out its memory as it is, to be written whole.
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
     HRESULT UnlockRect();
 
@@ -29,17 +35,25 @@ public:
     BackendHandle Texture() const { return texture_; }
     UINT Level() const { return level_; }
     bool IsColor() const { return kind_ != SurfaceKind::DepthBuffer; }
-    uint8_t* Bits() { return bits_.data(); }
+    // A memory surface's pixels, for a reader.
+    const uint8_t* Bits();
+    // A memory surface's pixels, for a writer of every byte.
+    uint8_t* BitsToOverwrite();
     UINT Pitch() const { return desc_.Width * 4; }
     void Resize(UINT width, UINT height, D3DMULTISAMPLE_TYPE multiSample);
 
 private:
+    void ClearIfBlank();
+
     Unknown* owner_;
     SurfaceKind kind_;
     D3DSURFACE_DESC desc_;
     BackendHandle texture_;
     UINT level_;
-    std::vector<uint8_t> bits_;
+    size_t bytes_ = 0;
+    std::unique_ptr<uint8_t[]> bits_;
+    // Nothing has been written to the memory since it was made.
+    bool blank_ = true;
     bool locked_ = false;
 };
 

@@ -147,12 +147,13 @@ private:
 };
 
 // Each smaller level of a face made from the one above it, which is only
-// read, and sent to the device.
+// read, and sent to the device. Every texel of a level made is written, so
+// its memory is not cleared first.
 template <class Levels>
 HRESULT MakeSmallerLevels(Levels& levels, UINT face) {
     for (UINT level = 1; level < levels.GetLevelCount(); ++level) {
         const LockedLevel<Levels> above(levels, face, level - 1, gfx::D3DLOCK_READONLY);
-        const LockedLevel<Levels> made(levels, face, level, 0);
+        const LockedLevel<Levels> made(levels, face, level, gfx::D3DLOCK_DISCARD);
         if (above.Texels() == nullptr || made.Texels() == nullptr) {
             return gfx::D3DERR_INVALIDCALL;
         }
@@ -186,7 +187,9 @@ void ApplyColorKey(uint32_t* texels, size_t count, D3DCOLOR key) {
 
 // The picture decoded straight into the top level of each face (through a
 // picture of its own only when it takes another size or fewer faces), then
-// the smaller levels made from it.
+// the smaller levels made from it. A decoder writes every texel of a
+// picture it reads whole, so the top levels are not cleared first; one that
+// fails leaves them cleared.
 template <class Levels>
 HRESULT Fill(Levels& levels, UINT faces, const void* data, UINT size, DecodedImage& image, D3DCOLOR colorKey) {
     bool decoded = false;
@@ -195,7 +198,7 @@ HRESULT Fill(Levels& levels, UINT faces, const void* data, UINT size, DecodedIma
         std::vector<std::unique_ptr<LockedLevel<Levels>>> locks;
         std::vector<uint32_t*> tops;
         for (UINT face = 0; face < faces; ++face) {
-            locks.push_back(std::make_unique<LockedLevel<Levels>>(levels, face, 0, 0));
+            locks.push_back(std::make_unique<LockedLevel<Levels>>(levels, face, 0, gfx::D3DLOCK_DISCARD));
             tops.push_back(locks.back()->Texels());
             if (tops.back() == nullptr) {
                 return gfx::D3DERR_INVALIDCALL;
@@ -206,8 +209,13 @@ HRESULT Fill(Levels& levels, UINT faces, const void* data, UINT size, DecodedIma
         const bool direct = SameSize(image, width, height) && faces == (image.cube ? gfx::kCubeFaces : 1u);
         decoded = direct ? DecodeImageInto(data, size, image, tops, why)
                          : DecodeResized(data, size, image, tops, width, height, why);
+        const size_t count = static_cast<size_t>(width) * height;
         for (uint32_t* top : tops) {
-            ApplyColorKey(top, static_cast<size_t>(width) * height, colorKey);
+            if (decoded) {
+                ApplyColorKey(top, count, colorKey);
+            } else {
+                std::fill_n(top, count, 0u);
+            }
         }
     }
     if (!decoded) {

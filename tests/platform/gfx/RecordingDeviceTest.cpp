@@ -3,7 +3,10 @@
 // they are the same on every backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/GfxFixture.h"
 #include "support/LogCapture.h"
@@ -226,6 +229,75 @@ TEST_F(RecordingDeviceTest, CreationRulesOfBuffersAndTextures) {
     EXPECT_EQ(desc.Width, 1u);
     EXPECT_EQ(desc.Height, 1u);
 }
+
+// A texture's memory is not cleared when the texture is made, yet a lock
+// never shows what the memory held before: each case first fills and
+// releases a texture of the same size, whose memory the next one may get.
+struct UnwrittenCase {
+    std::string name;
+    // The part written before the memory is read; empty writes nothing.
+    RECT written;
+};
+
+void PrintTo(const UnwrittenCase& c, std::ostream* out) { *out << c.name; }
+
+class UnwrittenTextureTest : public RecordingDeviceTest, public ::testing::WithParamInterface<UnwrittenCase> {
+protected:
+    static constexpr UINT kSide = 32;
+
+    Owned<Texture> MakeTexture() {
+        Texture* texture = nullptr;
+        EXPECT_EQ(device_->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+                  S_OK);
+        return Owned<Texture>(texture);
+    }
+
+    // Every texel of the level, read through a read-only lock.
+    std::vector<uint32_t> Texels(Texture& texture) {
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture.LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+        const auto* first = static_cast<const uint32_t*>(locked.pBits);
+        std::vector<uint32_t> texels(first, first + kSide * kSide);
+        texture.UnlockRect(0);
+        return texels;
+    }
+
+    static void Fill(Texture& texture, const RECT& area, uint32_t value) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture.LockRect(0, &locked, &area, 0), S_OK);
+        for (int32_t y = 0; y < area.bottom - area.top; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+            std::fill_n(row, area.right - area.left, value);
+        }
+        texture.UnlockRect(0);
+    }
+};
+
+TEST_P(UnwrittenTextureTest, ReadsAsZeros) {
+    const RECT whole{0, 0, kSide, kSide};
+    {
+        Owned<Texture> earlier = MakeTexture();
+        Fill(*earlier, whole, 0x5A5A5A5Au);
+    }
+    Owned<Texture> texture = MakeTexture();
+    const RECT& written = GetParam().written;
+    if (written.right > written.left) {
+        Fill(*texture, written, 0xFF00FF00u);
+    }
+    const std::vector<uint32_t> texels = Texels(*texture);
+    for (UINT y = 0; y < kSide; ++y) {
+        for (UINT x = 0; x < kSide; ++x) {
+            const bool inside = static_cast<int32_t>(x) >= written.left && static_cast<int32_t>(x) < written.right &&
+                                static_cast<int32_t>(y) >= written.top && static_cast<int32_t>(y) < written.bottom;
+            ASSERT_EQ(texels[y * kSide + x], inside ? 0xFF00FF00u : 0u) << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Textures, UnwrittenTextureTest,
+                         ::testing::Values(UnwrittenCase{"NothingWritten", {}},
+                                           UnwrittenCase{"APartWritten", {4, 4, 12, 8}}),
+                         [](const ::testing::TestParamInfo<UnwrittenCase>& info) { return info.param.name; });
 
 TEST_F(RecordingDeviceTest, ViewportMustLieInsideTheTarget) {
     struct Case {
