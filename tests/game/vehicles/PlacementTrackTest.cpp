@@ -53,33 +53,11 @@ protected:
         StartTrack(kWeapons);
     }
 
-    // Every body taking part in the simulation is finite, over the ground
-    // and not below its underside.
-    void ExpectEveryBodyInTheWorld(const std::string& when) const {
-        for (const kit::Body* body : bodies_.living) {
-            if (body->GetKind() == kit::BodyKind::Animated) {
-                continue;
-            }
-            const auto& rigid = static_cast<const kit::RigidBody&>(*body);
-            const kit::Vec3& at = rigid.GetPos();
-            ASSERT_TRUE(kit::IsFinite(at) && kit::IsFinite(rigid.GetVelocity()) &&
-                        kit::IsFinite(rigid.GetAngularVelocity()))
-                << when;
-            if (!rigid.IsActive()) {
-                continue;
-            }
-            ASSERT_LE(std::fabs(at.x), track_test::kGroundHalfSide + kOutOfWorldEdgeUnits) << when;
-            ASSERT_LE(std::fabs(at.y), track_test::kGroundHalfSide + kOutOfWorldEdgeUnits) << when;
-            ASSERT_GE(at.z, track_test::kLowestZ) << when << ": a body at (" << at.x << ", " << at.y << ", " << at.z
-                                                  << ") went through the ground";
-        }
-    }
-
     void PassesInTheWorld(float seconds) {
         for (int i = 0; i < std::lround(seconds / track_test::kPass); ++i) {
             Pass();
             ExpectEveryBodyInTheWorld("pass " + std::to_string(i));
-            if (HasFatalFailure()) {
+            if (HasFailure()) {
                 return;
             }
         }
