@@ -88,6 +88,16 @@ inline constexpr double kMostSpritesPerShot = 1024.0;
 // step, so a body pushed at the ground meets it rather than passing through.
 inline constexpr double kMostPushPerStepUnitsPerSecond = 100.0;
 
+// A body this far below the ground's underside, or this far past the
+// ground's edge, has left the world: a car is put back on its route and
+// anything else removed. A car with its middle just past the edge still has
+// wheels on the ground.
+inline constexpr float kOutOfWorldDepthUnits = 1.0f;
+inline constexpr float kOutOfWorldEdgeUnits = 10.0f;
+// A level's car placed on another is moved to the nearest clear spot at
+// most this many car spacings away: room for some forty thousand cars.
+inline constexpr int64_t kMostSpawnSpreadSpacings = 100;
+
 // A fire and the fires its launch makes in turn (a bonus's appear effect, an
 // explosion's debris): nested this deep, and this many launches in all.
 inline constexpr int32_t kMostFireDepth = 16;

@@ -1,5 +1,8 @@
 #include "core/PRefObject.h"
 
+#include <string>
+#include <vector>
+
 #include "core/PLog.h"
 #include "core/PScriptHandles.h"
 
@@ -13,6 +16,36 @@ std::list<CPRefObject*>& LiveList() {
 std::list<CPRefObject*>& GarbageList() {
     static std::list<CPRefObject*> list;
     return list;
+}
+
+// Objects of one class and size freed in one collection.
+struct FreedClass {
+    std::string typeName;
+    int32_t size;
+    int32_t count;
+};
+
+void CountFreed(std::vector<FreedClass>& freed, const char* typeName, int32_t size) {
+    for (FreedClass& entry : freed) {
+        if (entry.size == size && entry.typeName == typeName) {
+            ++entry.count;
+            return;
+        }
+    }
+    freed.push_back({typeName, size, 1});
+}
+
+std::string FreedLine(const std::vector<FreedClass>& freed) {
+    std::string line = "неудаленный объект: ";
+    for (size_t i = 0; i < freed.size(); ++i) {
+        const FreedClass& entry = freed[i];
+        line += (i == 0 ? "" : "; ") + std::string("класс - ") + entry.typeName +
+                ", размер - " + std::to_string(entry.size) + " bytes";
+        if (entry.count > 1) {
+            line += " x " + std::to_string(entry.count);
+        }
+    }
+    return line;
 }
 
 }  // namespace
@@ -52,15 +85,20 @@ void CPRefObject::Release() {
     }
 }
 
+// One line a pass however many objects go: each class with its size and,
+// when more than one of it went, how many.
 void CollectGarbage() {
     std::list<CPRefObject*>& garbage = GarbageList();
+    std::vector<FreedClass> freed;
     while (!garbage.empty()) {
         CPRefObject* object = garbage.front();
-        LogMessage(GetLogStream(), 0, "неудаленный объект: класс - %s, размер - %d bytes",
-                   object->GetTypeName(), object->GetObjectSize());
+        CountFreed(freed, object->GetTypeName(), object->GetObjectSize());
         garbage.pop_front();
         object->list_ = CPRefObject::ListState::Detached;
         delete object;
+    }
+    if (!freed.empty()) {
+        LogMessage(GetLogStream(), 0, "%s", FreedLine(freed).c_str());
     }
 }
 

@@ -37,7 +37,8 @@ private:
 };
 
 // Deletes every object in the garbage list, oldest first, including those
-// released by the destructors it runs.
+// released by the destructors it runs; one log line names the classes freed
+// and how many of each.
 void CollectGarbage();
 
 // Logs the objects waiting for deletion; changes nothing.

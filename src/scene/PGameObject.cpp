@@ -11,6 +11,7 @@
 #include "scene/DescriptionDocument.h"
 #include "scene/PAnimatedObject.h"
 #include "scene/PLight.h"
+#include "scene/PPhysics.h"
 #include "scene/PRenderObject.h"
 #include "scene/PSprite.h"
 #include "scene/ParticleSource.h"
@@ -106,6 +107,17 @@ void CPGameObject::Remove() {
     }
     if (script_) {
         SendToScript("delete_object", CPScriptHandles::Format(this));
+    }
+}
+
+void CPGameObject::LeftWorld() {
+    Remove();
+    if (!physicData_) {
+        return;
+    }
+    physicData_->ReleaseBody();
+    if (CPPhysics* const physics = GetPhysics()) {
+        physics->DeactivateObject(CPRefPtr<CPGameObject>(this));
     }
 }
 

@@ -64,6 +64,9 @@ public:
     // Leaves the world once: ends those tasks (the script keeps running) and
     // tells the script "delete_object".
     virtual void Remove();
+    // Its body left the world's bounds: leaves the world and lets the body
+    // go (the physics service stops following it).
+    virtual void LeftWorld();
     // Tells the script "animation_end".
     virtual void OnAnimationEnd();
     // Makes this object a deep copy of the source model: own transforms and

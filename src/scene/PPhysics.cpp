@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/FrameValues.h"
+#include "core/PLog.h"
 #include "game/vehicles/PCar.h"
 #include "platform/physics/BulletDynamics.h"
 #include "platform/physics/Simulator.h"
@@ -65,6 +66,7 @@ void CPPhysics::Update() {
         accumulator_ -= kStep;
     }
     RunReleases();
+    ReturnStrays();
     SyncObjects();
 }
 
@@ -201,6 +203,28 @@ void CPPhysics::RunReleases() {
     }
 }
 
+// Every body the service holds, of whatever kind; the owners are told after
+// the walk, since one that lets its body go changes the set.
+void CPPhysics::ReturnStrays() {
+    std::vector<CPRefPtr<CPGameObject>> strays;
+    for (const CPPhysicData* data : bodyHolders_) {
+        const plat::physics::RigidBody* const body = data->GetRigidBody();
+        if (body != nullptr && body->IsActive() && data->GetOwner() != nullptr &&
+            !worldBounds_.Holds(FromKit(body->GetPos()))) {
+            strays.emplace_back(data->GetOwner());
+        }
+    }
+    if (strays.empty()) {
+        return;
+    }
+    const D3DXVECTOR3 at = FromKit(strays.front()->GetPhysicData()->GetRigidBody()->GetPos());
+    LogMessage(GetLogStream(), 0, "Physics: %d bodies left the world, the first a %s at (%g, %g, %g)",
+               static_cast<int>(strays.size()), strays.front()->GetTypeName(), at.x, at.y, at.z);
+    for (const CPRefPtr<CPGameObject>& stray : strays) {
+        stray->LeftWorld();
+    }
+}
+
 // Objects whose body was released, or that have only an animated body,
 // have nothing to follow.
 void CPPhysics::SyncObjects() {
@@ -256,6 +280,7 @@ void CPPhysics::Teardown() {
     activeObjects_.clear();
     heldReferences_.clear();
     releases_.clear();
+    worldBounds_ = WorldBounds();
     grid_.clear();
     gridColumns_ = 0;
     gridRows_ = 0;

@@ -13,6 +13,7 @@
 #include "core/PTask.h"
 #include "platform/gfxx/Math.h"
 #include "platform/physics/Dynamics.h"
+#include "scene/WorldBounds.h"
 
 class CPGameObject;
 class CPPhysicData;
@@ -28,7 +29,9 @@ class Simulator;
 // frame time, copies the poses of active objects back, and frees released
 // bodies a few passes later, parked far below the world meanwhile. The
 // simulator is made when first needed. It also keeps the coarse grid of
-// ground heights that vehicle placement reads.
+// ground heights that vehicle placement reads, and the world's bounds: each
+// pass, the owner of every body that left them is told so, whatever its
+// kind, with one line a pass.
 class CPPhysics : public CPTask {
 public:
     using DynamicsFactory = std::function<std::unique_ptr<plat::physics::Dynamics>()>;
@@ -89,6 +92,11 @@ public:
     // Outside the grid, or without one, a cell of height 0.
     const GridCell& GetGridCell(const plat::gfxx::D3DXVECTOR2& coords) const;
 
+    // The level's ground; none until a level lays one, and none again after
+    // teardown.
+    void SetWorldBounds(const WorldBounds& bounds) { worldBounds_ = bounds; }
+    const WorldBounds& GetWorldBounds() const { return worldBounds_; }
+
     // Destroys the simulator with every body and empties the service.
     void Teardown();
 
@@ -109,6 +117,7 @@ private:
     void AddGeometries(plat::physics::Body& body, CPPhysicData& data, uint32_t geometryValue) const;
     void Park(plat::physics::Body& body);
     void RunReleases();
+    void ReturnStrays();
 
     std::vector<std::vector<GridCell>> grid_;
     plat::gfxx::D3DXVECTOR2 gridOrigin_;
@@ -120,6 +129,7 @@ private:
     std::unordered_set<CPPhysicData*> bodyHolders_;
     DynamicsFactory factory_;
     std::unique_ptr<plat::physics::Simulator> simulator_;
+    WorldBounds worldBounds_;
     float accumulator_ = 0.0f;
     int32_t gridColumns_ = 0;
     int32_t gridRows_ = 0;

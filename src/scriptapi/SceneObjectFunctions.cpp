@@ -2,9 +2,11 @@
 // objects, and cast rays into the level: along a segment, and from the
 // level camera through a point of the screen.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "Render/PPerspectiveCamera.h"
+#include "core/PLog.h"
 #include "game/puzzle/PCamera.h"
 #include "game/puzzle/PLevel.h"
 #include "game/vehicles/PPlayer.h"
@@ -12,6 +14,7 @@
 #include "platform/physics/Vec3.h"
 #include "scene/AnimationRequest.h"
 #include "scene/PGameObject.h"
+#include "scene/PPhysics.h"
 #include "scene/RayQuery.h"
 #include "scriptapi/ScriptArgs.h"
 #include "scriptapi/ScriptFunctions.h"
@@ -29,6 +32,9 @@ constexpr float kStillSquared = 1e-6f;
 constexpr float kPickLength = 100000.0f;
 // A pick line this close to level never meets the ground.
 constexpr float kLevelLine = 1e-6f;
+// A body placed in the ground is lifted this far over its top, as a car is
+// put back on its route.
+constexpr float kLiftOverGround = CPPlayer::kRespawnHeight;
 
 CPGameObject* ObjectArg(lua_State* state) { return ReadHandleArg<CPGameObject>(state, 1); }
 
@@ -89,11 +95,35 @@ D3DXVECTOR3 PickDirection(const CPPerspectiveCamera& view, float cx, float cy) {
 
 namespace scriptfn {
 
+// A body the physics service moves stays in the world: a place off the
+// ground is refused, one in or under it lifted onto it, each with a line.
+std::optional<D3DXVECTOR3> PlaceInWorld(const CPGameObject& object, const D3DXVECTOR3& wanted) {
+    const CPPhysics* const physics = GetPhysics();
+    const CPPhysicData* const data = object.GetPhysicData().Get();
+    if (physics == nullptr || data == nullptr || data->GetRigidBody() == nullptr) {
+        return wanted;
+    }
+    const WorldBounds& world = physics->GetWorldBounds();
+    if (!world.IsOverGround(wanted)) {
+        LogMessage(GetLogStream(), 0, "SetPosition: (%g, %g, %g) lies off the ground; the object stays where it is",
+                   wanted.x, wanted.y, wanted.z);
+        return std::nullopt;
+    }
+    const D3DXVECTOR3 placed = world.OnGround(wanted, kLiftOverGround);
+    if (placed != wanted) {
+        LogMessage(GetLogStream(), 0, "SetPosition: (%g, %g, %g) lies in the ground; the object is lifted onto it",
+                   wanted.x, wanted.y, wanted.z);
+    }
+    return placed;
+}
+
 int SetPosition(lua_State* state) {
     const std::optional<D3DXVECTOR3> position = ReadCheckedVectorArgs(state, 2, kAnyDistance, "SetPosition");
     return WithService(position ? ObjectArg(state) : nullptr, [&](CPGameObject& object) {
-        object.SetPosition(*position);
-        object.UpdateTransform();
+        if (const std::optional<D3DXVECTOR3> placed = PlaceInWorld(object, *position)) {
+            object.SetPosition(*placed);
+            object.UpdateTransform();
+        }
     });
 }
 

@@ -48,6 +48,19 @@ TEST_F(RefObjectTest, ReleasedObjectLivesUntilCollected) {
                                   std::to_string(sizeof(Probe)) + " bytes");
 }
 
+// A fan-out fire frees thousands of shots at once: one line says how many.
+TEST_F(RefObjectTest, OneCollectionLogsOneLineCountingEachClass) {
+    for (const char* name : {"shot", "gib", "shot", "shot"}) {
+        CPRefPtr<Probe> released(new Probe(&deaths, name));
+    }
+    LogCapture log;
+    CollectGarbage();
+    EXPECT_EQ(deaths.size(), 4u);
+    const std::string size = std::to_string(sizeof(Probe));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"неудаленный объект: класс - shot, размер - " + size +
+                                                    " bytes x 3; класс - gib, размер - " + size + " bytes"});
+}
+
 TEST_F(RefObjectTest, AcquiredAgainBeforeCollectionIsKept) {
     Probe* raw = new Probe(&deaths);
     CPRefPtr<Probe> keep;
@@ -96,8 +109,8 @@ TEST_F(RefObjectTest, ChainIsDeletedInOneCollectionInOrder) {
     LogCapture log;
     CollectGarbage();
     EXPECT_EQ(deaths, (std::vector<std::string>{"first", "second"}));
-    ASSERT_EQ(log.Lines().size(), 2u);
-    EXPECT_NE(log.Lines()[0].find("first"), std::string::npos);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_LT(log.Lines()[0].find("класс - first"), log.Lines()[0].find("класс - second"));
     EXPECT_EQ(GarbageObjectCount(), 0u);
 }
 

@@ -66,28 +66,6 @@ protected:
 
     CPPlayer& Vehicle(size_t i) const { return static_cast<CPPlayer&>(*GetLevel()->Opponents.at(i)); }
     static const kit::RigidBody& Body(const CPPlayer& vehicle) { return *vehicle.GetPhysicData()->GetRigidBody(); }
-
-    // Every body that lives holds a finite pose and motion; every one that
-    // takes part in the simulation stands over the ground and not below its
-    // underside (a released body waits switched off far below).
-    void ExpectEveryBodyInTheWorld(const std::string& after) const {
-        for (const kit::Body* body : bodies_.living) {
-            if (body->GetKind() == kit::BodyKind::Animated) {
-                continue;
-            }
-            const auto& rigid = static_cast<const kit::RigidBody&>(*body);
-            const kit::Vec3& at = rigid.GetPos();
-            ASSERT_TRUE(kit::IsFinite(at) && kit::IsFinite(rigid.GetVelocity()) &&
-                        kit::IsFinite(rigid.GetAngularVelocity()))
-                << after << ": a body at (" << at.x << ", " << at.y << ", " << at.z << ")";
-            if (!rigid.IsActive()) {
-                continue;
-            }
-            EXPECT_LE(std::fabs(at.x), track_test::kGroundHalfSide) << after;
-            EXPECT_LE(std::fabs(at.y), track_test::kGroundHalfSide) << after;
-            EXPECT_GE(at.z, track_test::kLowestZ) << after << ": through the ground";
-        }
-    }
 };
 
 // A script's pushes on a car (0 the player's, 1 the computer's), and the

@@ -32,12 +32,15 @@
 #include "scene/PQuadTreeNode.h"
 #include "scene/PSpline.h"
 #include "scene/RayQuery.h"
+#include "scene/WorldBounds.h"
 
 // The one level of the game: the rolling-block puzzle on its 21 x 21 tile
 // grid, with the block's motion, the rules of the cell it comes to rest on,
 // and the wear and movement of the tiles. Rows come from x and columns from
 // y; one cell is 2 units wide and z points up. The loader, the play cycle
 // and the script functions read and write the members directly.
+class SpawnPlacement;
+
 class CPLevel {
 public:
     using Grid = std::array<std::array<TileCell, level_geometry::kGridSize>, level_geometry::kGridSize>;
@@ -567,7 +570,13 @@ private:
         plat::gfxx::D3DXQUATERNION Rotation;
     };
 
-    void CreateOpponent(int32_t index, const std::string& baseName, const EnemySpawn& spawn);
+    void CreateOpponent(int32_t index, const std::string& baseName, const EnemySpawn& spawn,
+                        const plat::gfxx::D3DXVECTOR3& position);
+    // One line for the records lifted onto the ground, one for those moved
+    // off another car.
+    static void LogPlacement(const std::string& levelName, const SpawnPlacement& placement);
+    // The slabs LayGround lays.
+    WorldBounds GroundBounds() const;
     void LayGround() const;
     void BindDrivers();
     void LeaveDriverWorld();

@@ -16,6 +16,7 @@
 #include "game/ai/AI_Task.h"
 #include "game/progress/PGameData.h"
 #include "game/puzzle/PLevel.h"
+#include "game/puzzle/SpawnPlacement.h"
 #include "platform/physics/AnimatedBody.h"
 #include "platform/physics/Geometry.h"
 #include "platform/physics/Simulator.h"
@@ -30,7 +31,8 @@ constexpr int32_t kModelLayerBase = 20;
 // Where a source's name starts in its kind ("src_pump" names "pump").
 constexpr size_t kSourceNameStart = 4;
 constexpr size_t kCheckPointNumberStart = 3;
-// Opponents start this far above their record.
+// Opponents start this far above their record, or above the ground when
+// the record lies in it.
 constexpr float kSpawnLift = 2.0f;
 // AI target slots of the three paths.
 constexpr int32_t kMainSlot = 0;
@@ -94,6 +96,9 @@ bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 // Whole slabs cover the level's size along one side.
 int32_t SlabsAcross(float levelSize) { return std::max(1, static_cast<int32_t>(std::ceil(levelSize / kGroundTile))); }
 
+// Half the side of the slabs laid along one side of the level.
+float GroundHalfSide(float levelSize) { return 0.5f * kGroundTile * static_cast<float>(SlabsAcross(levelSize)); }
+
 // The paths cars drive and are put back on.
 bool IsRouteName(const std::string& name) {
     return name == "c_path" || name == "left" || name == "right" || StartsWith(name, "path");
@@ -154,9 +159,7 @@ void CPLevel::AddLevelPath(const CPRefPtr<CPSpline>& path) {
         return;
     }
     const std::string& name = path->GetPathName();
-    const float halfX = 0.5f * kGroundTile * static_cast<float>(SlabsAcross(LevelSizeX));
-    const float halfY = 0.5f * kGroundTile * static_cast<float>(SlabsAcross(LevelSizeY));
-    if (IsRouteName(name) && !path->KeepsToGround(halfX, halfY)) {
+    if (IsRouteName(name) && !path->KeepsToGround(GroundHalfSide(LevelSizeX), GroundHalfSide(LevelSizeY))) {
         return;
     }
     if (name == "c_path") {
@@ -200,10 +203,12 @@ void CPLevel::AddExtraPath(const CPRefPtr<CPSpline>& path) {
 void CPLevel::CreateOpponents(const std::string& levelName) {
     const std::string baseName = SingleMode ? PlayerName() : CarOfLevel(levelName);
     missingTargetsLogged_ = false;
+    SpawnPlacement placement(GroundBounds(), kSpawnLift);
     for (size_t i = 0; i < enemySpawns_.size(); ++i) {
-        CreateOpponent(static_cast<int32_t>(i), baseName, enemySpawns_[i]);
+        CreateOpponent(static_cast<int32_t>(i), baseName, enemySpawns_[i], placement.Place(enemySpawns_[i].Position));
     }
     enemySpawns_.clear();
+    LogPlacement(levelName, placement);
     if (!Opponents.empty()) {
         Player = Opponents.front();
         TargetObjects.assign(Opponents.begin() + 1, Opponents.end());
@@ -211,7 +216,19 @@ void CPLevel::CreateOpponents(const std::string& levelName) {
     }
 }
 
-void CPLevel::CreateOpponent(int32_t index, const std::string& baseName, const EnemySpawn& spawn) {
+void CPLevel::LogPlacement(const std::string& levelName, const SpawnPlacement& placement) {
+    if (placement.GetLiftedCount() > 0) {
+        LogMessage(GetLogStream(), 0, "Level \"%s\": %d enemy cars placed in or under the ground were lifted onto it",
+                   ClipForLog(levelName).c_str(), placement.GetLiftedCount());
+    }
+    if (placement.GetMovedCount() > 0) {
+        LogMessage(GetLogStream(), 0, "Level \"%s\": %d enemy cars placed on another car were moved aside",
+                   ClipForLog(levelName).c_str(), placement.GetMovedCount());
+    }
+}
+
+void CPLevel::CreateOpponent(int32_t index, const std::string& baseName, const EnemySpawn& spawn,
+                             const D3DXVECTOR3& position) {
     const CPRefPtr<CPGameObject> body = services_->LoadModel(BodyModelOf(LevelNumber), kModelLayerBase);
     const CPRefPtr<CPGameObject> vehicle =
         body ? vehicleMaker_->MakeVehicle(baseName + std::to_string(index + 1), body) : nullptr;
@@ -220,7 +237,7 @@ void CPLevel::CreateOpponent(int32_t index, const std::string& baseName, const E
                    ClipForLog(spawn.Kind).c_str());
         return;
     }
-    vehicle->SetPosition(spawn.Position + D3DXVECTOR3(0.0f, 0.0f, kSpawnLift));
+    vehicle->SetPosition(position);
     vehicle->SetRotation(spawn.Rotation);
     vehicle->UpdateTransform();
     vehicle->Add(kWorldOrderKey);
@@ -279,11 +296,16 @@ void CPLevel::StartVehicles() {
 }
 
 // Laid with the vehicles' bodies, once a level: a start may come again.
+WorldBounds CPLevel::GroundBounds() const {
+    return WorldBounds(GroundHalfSide(LevelSizeX), GroundHalfSide(LevelSizeY), kGroundDepth);
+}
+
 void CPLevel::LayGround() const {
     CPPhysics* const physics = GetPhysics();
     if (physics == nullptr) {
         return;
     }
+    physics->SetWorldBounds(GroundBounds());
     plat::physics::Simulator& simulator = physics->GetSimulator();
     const int32_t columns = SlabsAcross(LevelSizeX);
     const int32_t rows = SlabsAcross(LevelSizeY);

@@ -181,16 +181,48 @@ void CPPlayer::Spawn(bool) {
     if (inputLocked_ || respawnCooldown_ > 0.0f) {
         return;
     }
-    if (world_ == nullptr || !world_->GetRespawnSpline()) {
-        LogMessage(GetLogStream(), 0, "Spawn: the vehicle has no respawn route\n");
+    if (PlaceOnRoute()) {
+        respawnCooldown_ = kRespawnCooldown;
+    }
+}
+
+// Back on the route as a respawn places it, whatever the lock and the
+// cooldown; without a route, stopped over the ground nearest where it left.
+void CPPlayer::LeftWorld() {
+    if (PlaceOnRoute()) {
         return;
+    }
+    const CPPhysics* const physics = GetPhysics();
+    StopMotion();
+    SetPosition(physics != nullptr ? physics->GetWorldBounds().BackOnGround(GetPosition(), kRespawnHeight)
+                                   : GetPosition());
+    UpdateTransform();
+}
+
+// Empty when there is a route with a node to place the car on.
+std::string CPPlayer::RouteRefusal() const {
+    if (world_ == nullptr || !world_->GetRespawnSpline()) {
+        return "the vehicle has no respawn route";
     }
     if (world_->GetRespawnSpline()->GetFirstNode() == nullptr) {
-        LogMessage(GetLogStream(), 0, "Spawn: the respawn route \"%s\" has no node to place the vehicle on\n",
-                   ClipForLog(world_->GetRespawnSpline()->GetPathName()).c_str());
-        return;
+        return "the respawn route \"" + ClipForLog(world_->GetRespawnSpline()->GetPathName()) +
+               "\" has no node to place the vehicle on";
     }
-    respawnCooldown_ = kRespawnCooldown;
+    return std::string();
+}
+
+bool CPPlayer::PlaceOnRoute() {
+    // A script may ask every pass: the refusal is logged once an episode,
+    // which lasts until the car is placed.
+    const std::string refusal = RouteRefusal();
+    if (!refusal.empty()) {
+        if (!spawnRefusalLogged_) {
+            LogMessage(GetLogStream(), 0, "Spawn: %s\n", refusal.c_str());
+        }
+        spawnRefusalLogged_ = true;
+        return false;
+    }
+    spawnRefusalLogged_ = false;
     const std::vector<CPPlayer*> vehicles = world_->GetVehicles();
     const D3DXVECTOR3 from =
         world_->GetLevelNumber() % 4 == 3 && !vehicles.empty() ? vehicles.front()->GetPosition() : GetPosition();
@@ -210,6 +242,7 @@ void CPPlayer::Spawn(bool) {
     plat::gfxx::D3DXQuaternionRotationAxis(&rotation, &up, yaw);
     SetRotation(rotation);
     UpdateTransform();
+    return true;
 }
 
 float CPPlayer::RespawnHeading(const D3DXVECTOR3& point, CPLine*& node) const {

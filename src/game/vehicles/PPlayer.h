@@ -75,8 +75,11 @@ public:
     bool CreateShadow();
     const CPRefPtr<CPGameObject>& GetShadow() const { return shadow_; }
     // Back on the respawn route near where the vehicle is, clear of the
-    // others, once per cooldown; the flag changes nothing.
+    // others, once per cooldown; the flag changes nothing. Without a route
+    // to place it on nothing moves and no cooldown starts.
     void Spawn(bool force);
+    // Its body left the world: back on the route as a respawn places it.
+    void LeftWorld() override;
     // One pass: the respawn cooldown runs down and, unless input is locked,
     // the car takes the stored throttle and steering.
     void StepVehicle();
@@ -197,6 +200,10 @@ public:
 private:
     // The heading of the route at the point, turned for the level; the
     // camera follows it for the player vehicle. Null node: no route.
+    // False, with a line once an episode, when there is no route to place
+    // the car on.
+    bool PlaceOnRoute();
+    std::string RouteRefusal() const;
     float RespawnHeading(const plat::gfxx::D3DXVECTOR3& point, CPLine*& node) const;
     plat::gfxx::D3DXVECTOR3 RespawnPoint(const CPLine& segment) const;
     bool IsClearAt(const plat::gfxx::D3DXVECTOR3& point) const;
@@ -233,6 +240,8 @@ private:
     float damage_ = 0.0f;
     float weaponHeat_ = 0.0f;
     bool deathReported_ = false;
+    // A refused respawn was logged, and no respawn has placed the car since.
+    bool spawnRefusalLogged_ = false;
     bool inputLocked_ = false;
     bool throttleCut_ = false;
     std::string modelName_;

@@ -113,6 +113,19 @@ D3DXVECTOR3 CPShot::AcrossToEye(const D3DXVECTOR3& along, const D3DXVECTOR3& poi
     return flat != D3DXVECTOR3() ? flat : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
 }
 
+void CPShot::LeftWorld() {
+    Drop();
+    LeavePhysics();
+    Remove();
+    leftWorld_ = true;
+}
+
+bool CPShot::TakeLeftWorld() {
+    const bool left = leftWorld_;
+    leftWorld_ = false;
+    return left;
+}
+
 void CPShot::LeavePhysics() {
     const CPRefPtr<CPPhysicData>& data = GetPhysicData();
     if (!data) {

@@ -39,6 +39,11 @@ public:
     // The level stopped while the shot flew: let go of what it holds in the
     // world.
     virtual void Drop() {}
+    // Its body left the world: the shot lets go of what it holds, leaves
+    // the world, and ends in the weapons system's next pass.
+    void LeftWorld() override;
+    // True once after the shot left the world.
+    bool TakeLeftWorld();
     // The weapons the shot fires as it runs (impacts, explosions, debris,
     // bonus effects); the table refuses a weapon they lead back to.
     virtual std::vector<std::string> GetFollowUps() const { return {}; }
@@ -88,6 +93,7 @@ private:
     CPRefPtr<CNSound> launchSound_;
     std::string launchSoundName_;
     uint8_t sound2D_ = 0;
+    bool leftWorld_ = false;
     CPRefPtr<CPRenderObject> renderObject_;
     // The model the shape was taken from, kept while the prototype lives:
     // a shared render part may still name it as its owner.

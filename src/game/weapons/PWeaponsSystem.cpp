@@ -234,7 +234,7 @@ void CPWeaponsSystem::Update() {
     int32_t objects = 0;
     for (auto it = live_.begin(); it != live_.end();) {
         const CPRefPtr<CPShot> shot = *it;
-        if (shot->Update()) {
+        if (!shot->TakeLeftWorld() && shot->Update()) {
             if (block) {
                 block->DrawObject(shot);
             }

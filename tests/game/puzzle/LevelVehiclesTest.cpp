@@ -90,9 +90,10 @@ protected:
         }
     }
 
+    // A car's length apart along x, so none is moved off another.
     void AddEnemies(int count) {
         for (int i = 0; i < count; ++i) {
-            level->AddRaceRecord("enemy", D3DXVECTOR3(static_cast<float>(i), -5.0f, 1.0f),
+            level->AddRaceRecord("enemy", D3DXVECTOR3(10.0f * static_cast<float>(i), -5.0f, 1.0f),
                                  D3DXQUATERNION(0.0f, 0.0f, 0.6f, 0.8f));
         }
     }

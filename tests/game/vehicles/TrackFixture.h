@@ -9,6 +9,7 @@
 #include "CarNode.h"
 #include "Input/NInput.h"
 #include "Render/RendererFixture.h"
+#include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "core/PKernel.h"
 #include "game/ai/AI_Task.h"
@@ -25,6 +26,7 @@
 #include "platform/input/ScriptedInputBackend.h"
 #include "platform/physics/BulletDynamics.h"
 #include "platform/physics/RecordingDynamics.h"
+#include "platform/physics/RigidBody.h"
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
 #include "scene/PPhysics.h"
@@ -146,6 +148,30 @@ protected:
         plat::gfxx::D3DXMATRIX turn;
         plat::gfxx::D3DXMatrixRotationQuaternion(&turn, &vehicle.GetRotation());
         return D3DXVECTOR3(turn._31, turn._32, turn._33);
+    }
+
+    // Every body that lives holds a finite pose and motion; every one that
+    // takes part in the simulation stands over the ground, or not yet past
+    // the margin where it leaves the world, and not below the ground's
+    // underside (a released body waits switched off far below).
+    void ExpectEveryBodyInTheWorld(const std::string& when) const {
+        for (const plat::physics::Body* body : bodies_.living) {
+            if (body->GetKind() == plat::physics::BodyKind::Animated) {
+                continue;
+            }
+            const auto& rigid = static_cast<const plat::physics::RigidBody&>(*body);
+            const plat::physics::Vec3& at = rigid.GetPos();
+            ASSERT_TRUE(plat::physics::IsFinite(at) && plat::physics::IsFinite(rigid.GetVelocity()) &&
+                        plat::physics::IsFinite(rigid.GetAngularVelocity()))
+                << when << ": a body at (" << at.x << ", " << at.y << ", " << at.z << ")";
+            if (!rigid.IsActive()) {
+                continue;
+            }
+            EXPECT_LE(std::fabs(at.x), kGroundHalfSide + kOutOfWorldEdgeUnits) << when;
+            EXPECT_LE(std::fabs(at.y), kGroundHalfSide + kOutOfWorldEdgeUnits) << when;
+            EXPECT_GE(at.z, kLowestZ) << when << ": a body at (" << at.x << ", " << at.y << ", " << at.z
+                                      << ") went through the ground";
+        }
     }
 
     // The level sets the shadow matrix; the game starts inactive.

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/gfxx/Math.h"
+#include "scene/WorldBounds.h"
+
+// Where the cars of a level's records start: a record in or under the
+// ground is lifted onto it, and one on a spot another car already took is
+// moved to the nearest clear spot over the ground, on square rings of
+// kSpacing round it. Counts both for the load's log lines.
+class SpawnPlacement {
+public:
+    // Closer than this in the plane, two cars of 2 x 4 units may overlap.
+    static constexpr float kSpacing = 5.0f;
+
+    // Cars stand lift over the ground's top, or over their record.
+    SpawnPlacement(const WorldBounds& ground, float lift) : ground_(ground), lift_(lift) {}
+
+    // Where the car of a record at the point starts; the spot is taken.
+    plat::gfxx::D3DXVECTOR3 Place(const plat::gfxx::D3DXVECTOR3& wanted);
+
+    int32_t GetLiftedCount() const { return lifted_; }
+    int32_t GetMovedCount() const { return moved_; }
+
+private:
+    using Cell = std::pair<int64_t, int64_t>;
+
+    Cell CellOf(const plat::gfxx::D3DXVECTOR3& point) const;
+    bool IsClear(const plat::gfxx::D3DXVECTOR3& point) const;
+    plat::gfxx::D3DXVECTOR3 NearestClear(const plat::gfxx::D3DXVECTOR3& wanted) const;
+
+    const WorldBounds ground_;
+    const float lift_;
+    // The spots taken, by the cell of kSpacing they lie in.
+    std::map<Cell, std::vector<plat::gfxx::D3DXVECTOR3>> taken_;
+    int32_t lifted_ = 0;
+    int32_t moved_ = 0;
+};
