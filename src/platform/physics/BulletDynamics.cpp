@@ -10,6 +10,7 @@
 #include "platform/physics/Body.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/StepHooks.h"
+#include "platform/physics/SweptWorld.h"
 
 namespace plat::physics {
 namespace {
@@ -203,7 +204,7 @@ struct BulletDynamics::World {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    SweptWorld world;
     StepHooks* hooks = nullptr;
     bool boundsFresh = false;
     float step = kNominalStep;
@@ -288,6 +289,9 @@ void BulletDynamics::ShapeChanged(Body& body) {
         link.compound.addChildShape(ToBullet(geometry->GetTransform()), link.children.back().get());
     }
     link.rigid.setCollisionShape(OwnShape(link, body));
+    if (body.GetKind() != BodyKind::Animated) {
+        SweptWorld::SetSweep(link.rigid);
+    }
     MaterialChanged(body);
     if (inWorld) {
         world_->Add(link);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "platform/physics/KitTestSupport.h"
 
@@ -179,6 +180,43 @@ TEST(BulletDynamics, BouncyMaterialsBounce) {
         }
     }
     EXPECT_GT(highestAfterLanding, 1.5f);
+}
+
+// Pushed down a step's bound every step for 0.4 s, a body falls some 40
+// units a step, twenty times the ground's depth, and still meets the
+// ground: a box at its body's position, and a box below it as a car's is.
+TEST(BulletDynamics, BodiesOfAnySpeedMeetTheGround) {
+    auto sim = MakeBullet(kGravity);
+    AddGround(*sim);
+    Transform below;
+    below.pos = {0, 0, -0.5f};
+    const Transform places[] = {{}, below};
+    std::vector<RigidBody*> bodies;
+    for (const Transform& place : places) {
+        RigidBody* body = sim->CreateRigidBody();
+        Geometry* box = body->AddGeometry();
+        box->SetBoxSize(2, 4, 1);
+        box->SetTransform(place);
+        body->UpdateBoundingInfo();
+        body->SetMass(40.0f);
+        body->SetInertiaTensor(BoxInertiaTensor({4, 2, 1}, 40.0f));
+        body->SetPos({20.0f * static_cast<float>(bodies.size()), 0, 5000});
+        bodies.push_back(body);
+    }
+    for (int step = 0; step < 600; ++step) {
+        for (RigidBody* body : bodies) {
+            if (step < 60) {
+                body->ApplyImpulse({0, 0, -1e6f}, body->GetPos());
+            }
+        }
+        sim->Advance(kStep);
+        for (RigidBody* body : bodies) {
+            ASSERT_GT(body->GetPos().z, -1.0f) << "step " << step << ", speed " << Length(body->GetVelocity());
+        }
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_NEAR(bodies[i]->GetPos().z, 0.5f - places[i].pos.z, 0.05f) << "resting on the ground";
+    }
 }
 
 TEST(BulletDynamics, BodyGivenMassAfterBeingMasslessFalls) {
