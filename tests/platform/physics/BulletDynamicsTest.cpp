@@ -321,4 +321,26 @@ TEST(BulletDynamics, SensorsMeasureALargeGroundExactly) {
     }
 }
 
+// Where two ground slabs meet, a line sees the flat ground of either, not
+// the rounding Bullet keeps along a box's edges: a wheel driving fast across
+// the seam takes no push forward and up from its spring and damper.
+TEST(BulletDynamics, SensorsSeeFlatGroundWhereTwoSlabsMeet) {
+    auto sim = MakeBullet({});
+    for (const float y : {-100.0f, 100.0f}) {
+        AnimatedBody* slab = sim->CreateAnimatedBody();
+        slab->AddGeometry()->SetBoxSize(200.0f, 200.0f, 2.0f);
+        slab->UpdateBoundingInfo();
+        slab->SetPos({0.0f, y, -1.0f});
+    }
+    RigidBody* body = AddBox(*sim, {2, 4, 1}, 1.0f, {0, 0, 1.4f});
+    Sensor* sensor = body->AddSensor();
+    sensor->SetLineSensor({0.5f, -1.5f, 0.0f}, {0, 0, -1.5f});
+    for (const float y : {-0.03f, -0.01f, 0.0f, 0.005f, 0.02f, 0.039f}) {
+        body->SetPos({3.0f, y + 1.5f, 1.4f});
+        sim->Advance(kStep);
+        ExpectNear(sensor->GetDetectedNormal(), {0, 0, 1}, 1e-4f);
+        EXPECT_NEAR(sensor->GetDetectedDepth(), 0.1f, 1e-3f) << y;
+    }
+}
+
 }  // namespace
