@@ -7,8 +7,8 @@
 // name its "lod" records give, without that record and those before it, so
 // levels of detail nest as deep as there are records, fan out and name
 // each other. The same mesh bytes are also read as a part-animation file. No
-// crash, no hang, memory bounded by the files; every body's mass is one
-// the physics carries.
+// crash, no hang, memory bounded by the files; every body's mass and box
+// edges are ones the physics carries.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -57,12 +57,18 @@ std::vector<std::string> MeshNames(const std::string& spec) {
     return names;
 }
 
+bool EdgeCarried(float edge) {
+    return edge >= CPPhysicData::kShortestBodyEdgeUnits && edge <= CPPhysicData::kLongestBodyEdgeUnits;
+}
+
 // Immovable (negative), without mass (0), or between the lightest and the
-// heaviest body, in the whole tree.
+// heaviest body with box edges between the shortest and the longest, in
+// the whole tree.
 bool MassesCarried(const CPGameObject& object) {
     const CPPhysicData* const physics = object.GetPhysicData().Get();
     const float mass = physics != nullptr ? physics->GetBodyShape().mass : 0.0f;
-    if (!(mass <= 0.0f || (mass >= CPPhysicData::kLightestBody && mass <= CPPhysicData::kHeaviestBody))) {
+    if (!(mass <= 0.0f || (mass >= CPPhysicData::kLightestBody && mass <= CPPhysicData::kHeaviestBody &&
+                           std::all_of(physics->GetBodyShape().size, physics->GetBodyShape().size + 3, EdgeCarried)))) {
         return false;
     }
     return std::all_of(object.GetChildren().begin(), object.GetChildren().end(),

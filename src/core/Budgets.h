@@ -82,11 +82,21 @@ inline constexpr int32_t kMostParticlesPerShot = 10000;
 inline constexpr double kMostSpritesPerShot = 1024.0;
 
 // The change of speed (world units a second) the pushes of one physics
-// step may give one body, blasts, shots and script impulses together: a
-// single blast gives at most half of it and a script's throw some two
-// thirds, while at 150 steps a second it carries a body less than a unit a
-// step, so a body pushed at the ground meets it rather than passing through.
+// step may give one body, blasts, shots, script impulses and the step's
+// forces together: a single blast gives at most half of it and a script's
+// throw some two thirds, while at 150 steps a second it carries a body less
+// than a unit a step, so a body pushed at the ground meets it rather than
+// passing through.
 inline constexpr double kMostPushPerStepUnitsPerSecond = 100.0;
+// The change of spin (radians a second) the pushes and turns of one physics
+// step may give one body: a script's throw that flips a car (some 12)
+// passes whole, while a body spun at it turns an eighth of a radian a step,
+// far inside the quarter turn a step past which its contacts no longer hold.
+inline constexpr double kMostTurnPerStepRadiansPerSecond = 20.0;
+// How far from a body's position a push may act: every point of the
+// largest body a mesh file gives lies within it, and a push at a point
+// farther off is refused.
+inline constexpr double kMostPushArmUnits = 100.0;
 
 // A body this far below the ground's underside, or this far past the
 // ground's edge, has left the world: a car is put back on its route and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Budgets.h"
 #include "core/CheckedNumber.h"
 #include "core/PFileReader.h"
 #include "core/TextUtils.h"
@@ -143,14 +144,31 @@ NumberRange BodyMassRange(float mass) {
                         : NumberRange{CPPhysicData::kLightestBody, CPPhysicData::kHeaviestBody};
 }
 
+constexpr const char* kStands = "the body does not move";
+
+// A movable body's box edges give its inertia; an edge the steps cannot
+// carry leaves the body standing, as such a mass does.
+bool EdgesCarried(const CPFileReader& reader, const std::string& node, const MeshCollisionRecord& record) {
+    static_assert(CPPhysicData::kLongestBodyEdgeUnits * 0.8661 <= kMostPushArmUnits,
+                  "a push reaches every point of the largest body");
+    constexpr NumberRange kEdges{CPPhysicData::kShortestBodyEdgeUnits, CPPhysicData::kLongestBodyEdgeUnits};
+    constexpr const char* kFields[] = {"body edge 1", "body edge 2", "body edge 3"};
+    for (int i = 0; i < 3; ++i) {
+        if (!CheckNumber(record.size[i], kEdges, {reader.GetPath(), node, kFields[i], kStands})) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadBodyRecord(CPFileReader& reader, const std::string& node, MeshCollisionRecord& record) {
     if (!ReadCollisionRecord(reader, record)) {
         return false;
     }
-    if (!CheckNumber(record.mass, BodyMassRange(record.mass),
-                     {reader.GetPath(), node, "body mass", "the body does not move"})) {
+    if (!CheckNumber(record.mass, BodyMassRange(record.mass), {reader.GetPath(), node, "body mass", kStands}) ||
+        (record.mass > 0.0f && !EdgesCarried(reader, node, record))) {
         record.mass = 0.0f;
     }
     return true;

@@ -35,6 +35,12 @@ public:
     // ground.
     static constexpr float kLightestBody = 5.0f;
     static constexpr float kHeaviestBody = 100000.0f;
+    // The edges of a movable body's box, which give its inertia. Far
+    // shorter, a body spins at a touch and a car shares out its springs by
+    // so little inertia that it sinks; far longer, a push could no longer
+    // reach every point of it.
+    static constexpr float kShortestBodyEdgeUnits = 0.5f;
+    static constexpr float kLongestBodyEdgeUnits = 100.0f;
 
     // The owner holds the attachment; it is not counted here.
     explicit CPPhysicData(CPGameObject* owner);

@@ -213,8 +213,9 @@ int ActivateAbilitiesAI(lua_State* state) {
 }
 
 int SetAbilitiesCountAI(lua_State* state) {
-    return WithService(ReadVehicle(state),
-                       [state](CPPlayer& vehicle) { vehicle.SetAbilityCount(ReadIntegerArg(state, 2)); });
+    const std::optional<float> count = ReadCheckedFloatArg(state, 2, kAnyWhole, "SetAbilitiesCountAI");
+    return WithService(count ? ReadVehicle(state) : nullptr,
+                       [&](CPPlayer& vehicle) { vehicle.SetAbilityCount(TruncateToInt32(*count)); });
 }
 
 int GetPlayerSpeedAI(lua_State* state) {

@@ -175,8 +175,9 @@ int GetPlayerSpeed(lua_State* state) {
 int GetPlayerSlide(lua_State* state) { return PushNumber(state, 1.0); }
 
 int SetAbilitiesCount(lua_State* state) {
-    return WithService(PlayerVehicle(),
-                       [&](CPPlayer& player) { player.SetAbilityCount(ReadIntegerArg(state, 1)); });
+    const std::optional<float> count = ReadCheckedFloatArg(state, 1, kAnyWhole, "SetAbilitiesCount");
+    return WithService(count ? PlayerVehicle() : nullptr,
+                       [&](CPPlayer& player) { player.SetAbilityCount(TruncateToInt32(*count)); });
 }
 
 int ActivateAbilities(lua_State* state) {
@@ -336,10 +337,15 @@ int CheckIntersection(lua_State* state) {
     return 0;
 }
 
-// True while the vehicle lives, and for no vehicle at all.
+// True while the vehicle lives, and for no vehicle at all; a refused
+// damage leaves it as it was.
 int DamagePlayer(lua_State* state) {
     CPPlayer* const vehicle = VehicleArg(state);
-    return PushFlag(state, vehicle == nullptr || vehicle->DamageVehicle(ReadFloatArg(state, 2)));
+    const std::optional<float> damage = ReadCheckedFloatArg(state, 2, kAnyAmount, "DamagePlayer");
+    if (vehicle == nullptr) {
+        return PushFlag(state, true);
+    }
+    return PushFlag(state, damage ? vehicle->DamageVehicle(*damage) : !vehicle->IsDeathReported());
 }
 
 int KillPlayer(lua_State* state) {

@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "core/PScriptHandles.h"
 #include "game/puzzle/LevelLife.h"
+#include "game/vehicles/PCar.h"
 #include "game/vehicles/TrackFixture.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysicData.h"
@@ -25,16 +28,21 @@ namespace {
 
 namespace kit = plat::physics;
 
-// Push factor 30 and size 4, no debris, sprites or bursts.
-constexpr const char* kWeapons = "e9 s_explosion error.tga;;;0;30;0;1;1;1;4;0;0;0;1,1,1;;0;;0;;none\n";
+// Blasts of size 4 without debris, sprites or bursts: "e9" of push factor
+// 30, "e6" of push factor 1,000,000.
+constexpr const char* kWeapons =
+    "e9 s_explosion error.tga;;;0;30;0;1;1;1;4;0;0;0;1,1,1;;0;;0;;none\n"
+    "e6 s_explosion error.tga;;;0;1000000;0;1;1;1;4;0;0;0;1,1,1;;0;;0;;none\n";
 
-// The track with the blast "e9"; scripts know the player's car as "player"
-// and a computer car as "rival". The level's life is the scripts' as in the
-// game: one may stop or delete it.
+// The track of the car with the blasts; scripts know the player's car as
+// "player" and a computer car as "rival". The level's life is the scripts'
+// as in the game: one may stop or delete it.
 class ScriptOnTrackTest : public track_test::TrackFixture {
 protected:
-    void SetUp() override {
-        WriteTrack(track_test::TrackLevel());
+    void SetUp() override { StartTrackOf({}); }
+
+    void StartTrackOf(const track_test::TrackCar& car) {
+        WriteTrack(track_test::TrackLevel(), car);
         StartTrack(kWeapons);
         static_cast<void>(level_.release());
         Pass();
@@ -53,13 +61,6 @@ protected:
         return StartTestScript("probe", cars + source);
     }
 
-    // One pass of a script of the source, which must not fail.
-    void RunScript(const std::string& source) const {
-        const CPRefPtr<CPLuaScript> script = StartScript(source);
-        script->Update();
-        EXPECT_FALSE(script->IsKilled()) << source;
-    }
-
     static std::string Local(const char* name, CPPlayer& vehicle) {
         return std::string("local ") + name + " = StringToPointer('" + CPScriptHandles::Format(&vehicle) + "')\n";
     }
@@ -68,74 +69,211 @@ protected:
     static const kit::RigidBody& Body(const CPPlayer& vehicle) { return *vehicle.GetPhysicData()->GetRigidBody(); }
 };
 
-// A script's pushes on a car (0 the player's, 1 the computer's), and the
-// log line of a refusal (none when the push is taken). Blasts spare the
-// player's car.
+// A script's pushes on a car (0 the player's, 1 the computer's) of the
+// mass: the source runs on each of the first passes, knowing the car as
+// "car", its place at the start as x, y and z and the pass as "pass". The
+// log line of a refusal of the first pass's pushes, or none when they are
+// taken.
 struct PushCase {
     std::string name;
     size_t car;
+    float mass;
     std::string source;
+    int passes;
     std::string refusal;
 };
 
 void PrintTo(const PushCase& c, std::ostream* out) { *out << c.name; }
 
-class ScriptPushOnTrackTest : public ScriptOnTrackTest, public ::testing::WithParamInterface<PushCase> {};
+class ScriptPushOnTrackTest : public ScriptOnTrackTest, public ::testing::WithParamInterface<PushCase> {
+protected:
+    void SetUp() override { StartTrackOf({GetParam().mass}); }
 
-TEST_P(ScriptPushOnTrackTest, LeavesTheCarFiniteOnTheGround) {
+    // The fastest a car may go and spin after the case's passes of pushes,
+    // each within a step's bounds.
+    track_test::MotionLimits Limits() const {
+        const PushCase& c = GetParam();
+        const float pushed = static_cast<float>(c.passes * kMostPushPerStepUnitsPerSecond);
+        const float turned = static_cast<float>(c.passes * kMostTurnPerStepRadiansPerSecond);
+        return {track_test::EngineTopSpeed(Vehicle(0).GetCar()->GetParams(), c.mass) + track_test::kFallSpeed + pushed,
+                track_test::kPassOfTurns + turned};
+    }
+};
+
+// The first pass's pushes change the car's speed and spin by no more than
+// a step's bounds, and every pass of ten seconds leaves every body finite,
+// on the ground and within its speed and spin.
+TEST_P(ScriptPushOnTrackTest, LeavesEveryBodyOnTheGroundEveryPass) {
     const PushCase& c = GetParam();
     const kit::RigidBody& body = Body(Vehicle(c.car));
-    const kit::Vec3 before = body.GetVelocity();
-    RunScript(c.source);
-    const kit::Vec3 change = body.GetVelocity() - before;
+    const kit::Vec3 velocity = body.GetVelocity();
+    const kit::Vec3 spin = body.GetAngularVelocity();
+    const CPRefPtr<CPLuaScript> script =
+        StartScript(std::string("local car = ") + (c.car == 0 ? "player" : "rival") +
+                    "\nlocal x, y, z = GetPosition(car)\nfor pass = 1, " + std::to_string(c.passes) + " do\n" +
+                    c.source + "\nUpdate()\nend\ndone = true\n");
+    script->Update();
+    const float pushed = kit::Length(body.GetVelocity() - velocity);
+    const float turned = kit::Length(body.GetAngularVelocity() - spin);
     if (c.refusal.empty()) {
-        EXPECT_GT(kit::Length(change), 1.0f) << "the push was taken";
-        EXPECT_LE(kit::Length(change), kMostPushPerStepUnitsPerSecond * 1.001);
+        EXPECT_GT(pushed, 1.0f) << "the push was taken";
+        EXPECT_LE(pushed, kMostPushPerStepUnitsPerSecond * 1.001);
+        EXPECT_LE(turned, kMostTurnPerStepRadiansPerSecond * 1.001);
     } else {
-        EXPECT_EQ(change, kit::Vec3()) << "the call does nothing";
+        EXPECT_EQ(pushed, 0.0f) << "the call does nothing";
+        EXPECT_EQ(turned, 0.0f) << "the call does nothing";
         EXPECT_TRUE(log_.Contains(c.refusal)) << c.refusal;
     }
-    Passes(10.0f);
-    ExpectEveryBodyInTheWorld(c.source);
+    const track_test::MotionLimits limits = Limits();
+    DeltaTime = track_test::kPass;
+    for (int pass = 0; pass < 600 && kernel_.RunPass(); ++pass) {
+        const std::string fault = WorldFault(limits);
+        ASSERT_TRUE(fault.empty()) << "pass " << pass << ": a body " << fault;
+        if (ScriptGlobal(*script, "done") != "true") {
+            script->Update();
+        }
+    }
+    EXPECT_FALSE(script->IsKilled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pushes, ScriptPushOnTrackTest,
     ::testing::Values(
-        PushCase{"PlayerImpulseOfNaN", 0, "PlayerApplyImpulse(0/0, 0, 0)",
+        PushCase{"PlayerImpulseOfNaN", 0, track_test::kCarMass, "PlayerApplyImpulse(0/0, 0, 0)", 1,
                  "PlayerApplyImpulse, field \"argument 1\": nan is not a number"},
-        PushCase{"PlayerImpulseBeyondTheFloats", 0, "PlayerApplyImpulse(1e39, 0, 0)",
+        PushCase{"PlayerImpulseBeyondTheFloats", 0, track_test::kCarMass, "PlayerApplyImpulse(1e39, 0, 0)", 1,
                  "PlayerApplyImpulse, field \"argument 1\": 1e+39 is not a number"},
-        PushCase{"PlayerImpulseAtAnEndlessPoint", 0, "PlayerApplyImpulse(0, 1/0, 0, 0, 0, 100)",
-                 "PlayerApplyImpulse, field \"argument 2\": inf is not a number"},
-        PushCase{"ImpulseOfMinusInfinity", 1, "ApplyImpulse(rival, 0, 0, -1/0)",
+        PushCase{"PlayerImpulseAtAnEndlessPoint", 0, track_test::kCarMass, "PlayerApplyImpulse(0, 1/0, 0, 0, 0, 100)",
+                 1, "PlayerApplyImpulse, field \"argument 2\": inf is not a number"},
+        PushCase{"ImpulseOfMinusInfinity", 1, track_test::kCarMass, "ApplyImpulse(rival, 0, 0, -1/0)", 1,
                  "ApplyImpulse, field \"argument 4\": -inf is not a number"},
-        PushCase{"JumpOfNaN", 0, "Jump(player, 0, 0/0, 0)", "Jump, field \"argument 3\": nan is not a number"},
-        PushCase{"PlayerImpulseIntoTheGround", 0, "PlayerApplyImpulse(0, 0, -1e6)", ""},
-        PushCase{"JumpIntoTheGround", 1, "Jump(rival, 0, 0, -1e6)", ""},
-        PushCase{"AThousandBlastsOverTheCar", 1,
-                 "local x, y, z = GetPosition(rival) for i = 1, 1000 do Explosion('e9', x, y, z + 1.5) end", ""}),
+        PushCase{"JumpOfNaN", 0, track_test::kCarMass, "Jump(player, 0, 0/0, 0)", 1,
+                 "Jump, field \"argument 3\": nan is not a number"},
+        PushCase{"PlayerImpulseIntoTheGround", 0, track_test::kCarMass, "PlayerApplyImpulse(0, 0, -1e6)", 1, ""},
+        PushCase{"JumpIntoTheGround", 1, track_test::kCarMass, "Jump(rival, 0, 0, -1e6)", 1, ""},
+        PushCase{"AThousandBlastsOverTheCar", 1, track_test::kCarMass,
+                 "for i = 1, 1000 do Explosion('e9', x, y, z + 1.5) end", 1, ""},
+        PushCase{"FarPointOnTheHeaviestCar", 0, CPPhysicData::kHeaviestBody,
+                 "PlayerApplyImpulse(x, 99999, z, 0, 0, 1e6)", 1, "farther than 100"},
+        PushCase{"FarPointOnTheLightestCar", 0, CPPhysicData::kLightestBody,
+                 "PlayerApplyImpulse(x, 99999, z, 0, 0, 1e6)", 1, "farther than 100"},
+        PushCase{"TinyPushAtAFarPoint", 0, track_test::kCarMass, "PlayerApplyImpulse(x, 99999, z, 0, 0, 100)", 1,
+                 "farther than 100"},
+        PushCase{"DownwardPushAtAFarPoint", 0, track_test::kCarMass,
+                 "PlayerApplyImpulse(x + 99000, y, z, 0, 0, -1e6)", 1, "farther than 100"},
+        PushCase{"PushAtTheReachOfAPush", 0, CPPhysicData::kLightestBody,
+                 "PlayerApplyImpulse(x, y + 99, z, 0, 0, 1e6)", 1, ""},
+        PushCase{"ThirtyPassesUpThenNinetyDown", 1, track_test::kCarMass,
+                 "ApplyImpulse(rival, 0, 0, pass <= 30 and 1e6 or -1e6)", 120, ""},
+        PushCase{"FourMillionFoldBlastsAPassUnderTheCar", 1, track_test::kCarMass,
+                 "local bx, by, bz = GetPosition(rival) for i = 1, 4 do Explosion('e6', bx, by, bz - 1) end", 60,
+                 ""}),
     [](const ::testing::TestParamInfo<PushCase>& info) { return info.param.name; });
 
-class EveryFunctionOnTrackTest : public ScriptOnTrackTest, public ::testing::WithParamInterface<std::string> {};
+// A number the script functions set on a vehicle or its car, and the
+// value each test call starts from: away from every bound a function keeps
+// it in, so a bad number that slips through shows.
+struct VehicleValue {
+    const char* name;
+    float start;
+    float (*read)(const CPPlayer&);
+    void (*write)(CPPlayer&, float);
+};
+
+const VehicleValue kVehicleValues[] = {
+    {"nitro reserve", 50.0f, [](const CPPlayer& v) { return v.GetCar()->GetNitroReserve(); },
+     [](CPPlayer& v, float x) { v.GetCar()->SetNitroReserve(x); }},
+    {"nitro request", 0.5f, [](const CPPlayer& v) { return v.GetCar()->GetNitroRequest(); },
+     [](CPPlayer& v, float x) { v.GetCar()->SetNitroRequest(x); }},
+    {"engine moment", 1.0f, [](const CPPlayer& v) { return v.GetCar()->GetEngineMoment(); },
+     [](CPPlayer& v, float x) { v.GetCar()->SetEngineMoment(x); }},
+    {"life", 50000.0f, [](const CPPlayer& v) { return v.GetLife(); }, [](CPPlayer& v, float x) { v.SetLife(x); }},
+    {"damage", 10.0f, [](const CPPlayer& v) { return v.GetDamage(); },
+     [](CPPlayer& v, float x) { v.SetDamage(x); }},
+    {"ability count", 3.0f, [](const CPPlayer& v) { return static_cast<float>(v.GetAbilityCount()); },
+     [](CPPlayer& v, float x) { v.SetAbilityCount(static_cast<int32_t>(x)); }},
+    {"time bonus", 1.0f, [](const CPPlayer& v) { return v.GetTimeBonus(); },
+     [](CPPlayer& v, float x) { v.SetTimeBonus(x); }},
+};
+
+class EveryFunctionOnTrackTest : public ScriptOnTrackTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    // The level's vehicles while it lasts (a call may delete it).
+    static std::vector<CPPlayer*> Vehicles() {
+        std::vector<CPPlayer*> vehicles;
+        if (const CPLevel* const level = GetLevel()) {
+            for (const auto& object : level->Opponents) {
+                auto* const vehicle = static_cast<CPPlayer*>(object.Get());
+                if (vehicle->GetCar() != nullptr) {
+                    vehicles.push_back(vehicle);
+                }
+            }
+        }
+        return vehicles;
+    }
+
+    static std::vector<float> Values() {
+        std::vector<float> values;
+        for (const CPPlayer* const vehicle : Vehicles()) {
+            for (const VehicleValue& value : kVehicleValues) {
+                values.push_back(value.read(*vehicle));
+            }
+        }
+        return values;
+    }
+
+    static void SetStartValues() {
+        for (CPPlayer* const vehicle : Vehicles()) {
+            for (const VehicleValue& value : kVehicleValues) {
+                value.write(*vehicle, value.start);
+            }
+        }
+    }
+
+    // After a call with a bad number each value is where the call started
+    // it (the number refused) or where the same call with an ordinary
+    // number in that place left it (the number not read).
+    static void ExpectRefusedOrUnread(const std::vector<float>& ordinary, const std::string& call) {
+        const std::vector<float> values = Values();
+        if (values.size() != ordinary.size()) {
+            return;
+        }
+        const size_t count = std::size(kVehicleValues);
+        for (size_t i = 0; i < values.size(); ++i) {
+            const VehicleValue& value = kVehicleValues[i % count];
+            EXPECT_TRUE(values[i] == value.start || values[i] == ordinary[i])
+                << call << ": vehicle " << i / count << "'s " << value.name << " is " << values[i] << ", not "
+                << value.start << " as before nor " << ordinary[i] << " as with an ordinary number";
+        }
+    }
+};
 
 // Each argument set is called with a NaN, an infinity of either sign and a
 // number beyond the floats in each of its number places in turn, the other
 // numbers ordinary: bare numbers, then after the player's car, the blast's
 // name, and the blast's name with the car. Seven numbers reach the widest
-// call that places, turns or pushes something. Every call is followed by a
-// pass, so a later call cannot mend what an earlier one did.
-TEST_P(EveryFunctionOnTrackTest, LeavesEveryBodyFiniteOnTheGround) {
+// call that places, turns or pushes something. Each argument set is first
+// called with ordinary numbers alone, and every call starts from the same
+// vehicle values. Every call with a bad number is followed by a pass, so a
+// later call cannot mend what an earlier one did.
+TEST_P(EveryFunctionOnTrackTest, LeavesEveryBodyAndValueAsAnOrdinaryNumberWould) {
     const CPRefPtr<CPLuaScript> script = StartScript("local f = " + GetParam() + R"(
 local bad = {0/0, 1/0, -1/0, 1e39}
 local heads = {{n = 0}, {n = 1, player}, {n = 1, 'e9'}, {n = 2, 'e9', player}}
 local numbers = 7
 for h, head in ipairs(heads) do
+  local ordinary = {}
+  for i = 1, head.n do ordinary[i] = head[i] end
+  for i = head.n + 1, head.n + numbers do ordinary[i] = 2 end
+  ordinaryCall = true
+  pcall(f, unpack(ordinary, 1, head.n + numbers))
+  Update()
+  ordinaryCall = false
   for place = head.n + 1, head.n + numbers do
     for _, value in ipairs(bad) do
       local args = {}
-      for i = 1, head.n do args[i] = head[i] end
-      for i = head.n + 1, head.n + numbers do args[i] = i == place and value or 2 end
+      for i = 1, head.n + numbers do args[i] = ordinary[i] end
+      args[place] = value
       call = 'argument set ' .. h .. ', ' .. tostring(value) .. ' in place ' .. place
       pcall(f, unpack(args, 1, head.n + numbers))
       Update()
@@ -146,9 +284,18 @@ done = true
 )");
     // A call may have stopped the game: the passes then change nothing.
     DeltaTime = track_test::kPass;
+    std::vector<float> ordinary;
+    SetStartValues();
     for (script->Update(); ScriptGlobal(*script, "done") != "true" && !script->IsKilled(); script->Update()) {
-        ExpectEveryBodyInTheWorld(GetParam() + ", " + ScriptGlobal(*script, "call"));
-        kernel_.RunPass();
+        if (ScriptGlobal(*script, "ordinaryCall") == "true") {
+            ordinary = Values();
+        } else {
+            const std::string call = GetParam() + ", " + ScriptGlobal(*script, "call");
+            ExpectRefusedOrUnread(ordinary, call);
+            ExpectEveryBodyInTheWorld(call);
+            kernel_.RunPass();
+        }
+        SetStartValues();
     }
     for (int pass = 0; pass < 30 && kernel_.RunPass(); ++pass) {
     }

@@ -10,6 +10,7 @@
 #include "platform/physics/Body.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/StepHooks.h"
+#include "platform/physics/SweptWorld.h"
 
 namespace plat::physics {
 namespace {
@@ -74,6 +75,39 @@ struct BulletBody final : BodyLink {
 
 BulletBody& LinkOf(const Body& body) { return static_cast<BulletBody&>(*body.GetLink()); }
 
+// Where a line from `from` to `to` (the box's frame) enters a box of the
+// half extents, as a share of the line, and the face it enters through;
+// nothing when it misses the box or starts inside it.
+bool EnterBox(const btVector3& half, const btVector3& from, const btVector3& to, btScalar& share,
+              btVector3& face) {
+    const btVector3 line = to - from;
+    btScalar enter = 0.0f;
+    btScalar leave = 1.0f;
+    int enterAxis = -1;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (line[axis] == 0.0f) {
+            if (std::fabs(from[axis]) > half[axis]) {
+                return false;
+            }
+            continue;
+        }
+        const btScalar a = (-half[axis] - from[axis]) / line[axis];
+        const btScalar b = (half[axis] - from[axis]) / line[axis];
+        if (std::min(a, b) > enter) {
+            enter = std::min(a, b);
+            enterAxis = axis;
+        }
+        leave = std::min(leave, std::max(a, b));
+    }
+    if (enterAxis < 0 || enter > leave) {
+        return false;
+    }
+    share = enter;
+    face = btVector3(0.0f, 0.0f, 0.0f);
+    face[enterAxis] = line[enterAxis] > 0.0f ? -1.0f : 1.0f;
+    return true;
+}
+
 struct IgnoreOwnBodyRayCallback final : btCollisionWorld::ClosestRayResultCallback {
     IgnoreOwnBodyRayCallback(const btVector3& from, const btVector3& to, const btCollisionObject* own)
         : ClosestRayResultCallback(from, to), own_(own) {
@@ -83,6 +117,27 @@ struct IgnoreOwnBodyRayCallback final : btCollisionWorld::ClosestRayResultCallba
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return proxy->m_clientObject != own_ && ClosestRayResultCallback::needsCollision(proxy);
+    }
+
+    // A box is flat to its edges: a line meets it where it enters the box,
+    // not on the rounding Bullet keeps along the edges within its margin,
+    // which tilts the normal by tens of degrees and lowers the surface
+    // where two ground slabs meet.
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const btCollisionObject& object = *result.m_collisionObject;
+        const btCollisionShape& shape = *object.getCollisionShape();
+        btScalar share = 0.0f;
+        btVector3 face;
+        if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE && normalInWorldSpace) {
+            const auto& box = static_cast<const btBoxShape&>(shape);
+            const btTransform toBox = object.getWorldTransform().inverse();
+            if (EnterBox(box.getHalfExtentsWithMargin(), toBox * m_rayFromWorld, toBox * m_rayToWorld, share,
+                         face)) {
+                result.m_hitFraction = share;
+                result.m_hitNormalLocal = object.getWorldTransform().getBasis() * face;
+            }
+        }
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 
 private:
@@ -203,7 +258,7 @@ struct BulletDynamics::World {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    SweptWorld world;
     StepHooks* hooks = nullptr;
     bool boundsFresh = false;
     float step = kNominalStep;
@@ -288,6 +343,9 @@ void BulletDynamics::ShapeChanged(Body& body) {
         link.compound.addChildShape(ToBullet(geometry->GetTransform()), link.children.back().get());
     }
     link.rigid.setCollisionShape(OwnShape(link, body));
+    if (body.GetKind() != BodyKind::Animated) {
+        SweptWorld::SetSweep(link.rigid);
+    }
     MaterialChanged(body);
     if (inWorld) {
         world_->Add(link);

@@ -9,7 +9,9 @@ namespace plat::physics {
 // The simulator's backend over Bullet: rigid bodies are Bullet bodies over
 // their one shape or a compound of their geometries, animated bodies are
 // kinematic ones, rigid particles do not turn, sensors are ray tests and
-// controllers run in Bullet's pre-tick. Bullet's types stay inside this file pair.
+// controllers run in Bullet's pre-tick; every rigid body sweeps its motion
+// (SweptWorld), so none passes through another in a step. Bullet's types
+// stay inside this file pair and SweptWorld's.
 class BulletDynamics final : public Dynamics {
 public:
     BulletDynamics();

@@ -16,13 +16,33 @@ auto FindOwned(std::vector<std::unique_ptr<T>>& items, const T* item) {
     return std::find_if(items.begin(), items.end(), [item](const std::unique_ptr<T>& p) { return p.get() == item; });
 }
 
-// In double, so an impulse near the float range still has a length.
-double SpeedChange(const Vec3& impulse, float inverseMass) {
-    const double x = impulse.x;
-    const double y = impulse.y;
-    const double z = impulse.z;
-    return std::sqrt(x * x + y * y + z * z) * inverseMass;
+// In double, so a vector near the float range still has a length.
+double LengthOf(const Vec3& v) {
+    const double x = v.x;
+    const double y = v.y;
+    const double z = v.z;
+    return std::sqrt(x * x + y * y + z * z);
 }
+
+// The unit vector along v, of the length given.
+Vec3 Along(const Vec3& v, double length) {
+    if (!(length > 0.0)) {
+        return {};
+    }
+    return {static_cast<float>(v.x / length), static_cast<float>(v.y / length), static_cast<float>(v.z / length)};
+}
+
+// How far the point lies from the position, in double so no difference
+// of two floats overflows.
+double DistanceOf(const Vec3& point, const Vec3& position) {
+    const double x = static_cast<double>(point.x) - position.x;
+    const double y = static_cast<double>(point.y) - position.y;
+    const double z = static_cast<double>(point.z) - position.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+constexpr MotionChange kUnitSpeed{1.0, 0.0};
+constexpr MotionChange kUnitSpin{0.0, 1.0};
 
 }  // namespace
 
@@ -30,13 +50,33 @@ RigidBody::RigidBody(Simulator& simulator, bool particle)
     : Body(simulator, particle ? BodyKind::Particle : BodyKind::Rigid) {}
 
 void RigidBody::SetVelocity(const Vec3& velocity) {
-    velocity_ = velocity;
+    if (!IsFinite(velocity)) {
+        LogMessage(GetLogStream(), 0, "Physics: SetVelocity of (%g, %g, %g) ignored: not finite\n", velocity.x,
+                   velocity.y, velocity.z);
+        return;
+    }
+    velocity_ = Gained(velocity, velocity_, kUnitSpeed);
     GetDynamics().MotionChanged(*this);
 }
 
 void RigidBody::SetAngularMomentum(const Vec3& momentum) {
-    angularVelocity_ = AngularVelocityFor(momentum);
+    const Vec3 angularVelocity = AngularVelocityFor(momentum);
+    if (!IsFinite(momentum) || !IsFinite(angularVelocity)) {
+        LogMessage(GetLogStream(), 0, "Physics: SetAngularMomentum of (%g, %g, %g) ignored: not finite\n",
+                   momentum.x, momentum.y, momentum.z);
+        return;
+    }
+    angularVelocity_ = Gained(angularVelocity, angularVelocity_, kUnitSpin);
     GetDynamics().MotionChanged(*this);
+}
+
+Vec3 RigidBody::Gained(const Vec3& wanted, const Vec3& before, const MotionChange& unit) {
+    const double from = LengthOf(before);
+    const double to = LengthOf(wanted);
+    const MotionChange gain = unit * std::max(0.0, to - from);
+    const double share = budget_.Share(StepIndex(), gain);
+    budget_.Spend(StepIndex(), gain * share);
+    return share < 1.0 ? wanted * static_cast<float>((from + (to - from) * share) / to) : wanted;
 }
 
 Vec3 RigidBody::GetAngularMomentum() const {
@@ -59,18 +99,41 @@ Vec3 RigidBody::AngularVelocityFor(const Vec3& momentum) const {
 
 Vec3 RigidBody::GetVelocityAtPoint(const Vec3& offset) const { return velocity_ + Cross(angularVelocity_, offset); }
 
+double RigidBody::SpinOf(const Vec3& momentum) const {
+    if (IsParticle() || mass_ <= 0.0f) {
+        return 0.0;
+    }
+    double square = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 axis = GetRotationM().Row(i);
+        const double along = static_cast<double>(axis.x) * momentum.x + static_cast<double>(axis.y) * momentum.y +
+                             static_cast<double>(axis.z) * momentum.z;
+        const double turn = inertia_[i] > 0.0f ? along / inertia_[i] : 0.0;
+        square += turn * turn;
+    }
+    return std::sqrt(square);
+}
+
 void RigidBody::ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint) {
     if (!IsFinite(impulse) || !IsFinite(worldPoint)) {
         LogMessage(GetLogStream(), 0, "Physics: ApplyImpulse of (%g, %g, %g) at (%g, %g, %g) ignored: not finite\n",
                    impulse.x, impulse.y, impulse.z, worldPoint.x, worldPoint.y, worldPoint.z);
         return;
     }
-    const double change = SpeedChange(impulse, GetInverseMass());
-    const double left = PushLeft();
-    const double share = change > left ? left / change : 1.0;
+    const double reach = DistanceOf(worldPoint, GetPos());
+    if (!(reach <= kMostPushArmUnits)) {
+        LogMessage(GetLogStream(), 0,
+                   "Physics: ApplyImpulse at (%g, %g, %g) ignored: %g from the body's position, farther than %g\n",
+                   worldPoint.x, worldPoint.y, worldPoint.z, reach, kMostPushArmUnits);
+        return;
+    }
+    const Vec3 arm = worldPoint - GetPos();
+    const double size = LengthOf(impulse);
+    const MotionChange change{size * GetInverseMass(), size * SpinOf(Cross(arm, Along(impulse, size)))};
+    const double share = budget_.Share(StepIndex(), change);
     const Vec3 taken = impulse * static_cast<float>(share);
     const Vec3 velocity = velocity_ + taken * GetInverseMass();
-    const Vec3 angularVelocity = AngularVelocityFor(GetAngularMomentum() + Cross(worldPoint - GetPos(), taken));
+    const Vec3 angularVelocity = AngularVelocityFor(GetAngularMomentum() + Cross(arm, taken));
     if (!IsFinite(velocity) || !IsFinite(angularVelocity)) {
         LogMessage(GetLogStream(), 0, "Physics: ApplyImpulse at (%g, %g, %g) ignored: the motion would not be finite\n",
                    worldPoint.x, worldPoint.y, worldPoint.z);
@@ -78,20 +141,11 @@ void RigidBody::ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint) {
     }
     velocity_ = velocity;
     angularVelocity_ = angularVelocity;
-    CountPush(change * share);
+    budget_.Spend(StepIndex(), change * share);
     GetDynamics().ImpulseApplied(*this, taken, worldPoint);
 }
 
-double RigidBody::PushLeft() const {
-    return pushesStep_ == GetSimulator().GetStepCount() ? kMostPushPerStepUnitsPerSecond - pushedSpeed_
-                                                        : kMostPushPerStepUnitsPerSecond;
-}
-
-void RigidBody::CountPush(double change) {
-    const uint64_t step = GetSimulator().GetStepCount();
-    pushedSpeed_ = (pushesStep_ == step ? pushedSpeed_ : 0.0) + change;
-    pushesStep_ = step;
-}
+uint64_t RigidBody::StepIndex() const { return GetSimulator().GetStepCount(); }
 
 void RigidBody::SetForce(const Vec3& force, const Vec3& worldPoint) {
     force_ = force;
@@ -176,6 +230,24 @@ Vec3 RigidBody::GetStepTorque() const {
         total += controller->GetControllerTorque();
     }
     return total;
+}
+
+void RigidBody::ApplyStepForces(float step) {
+    const Vec3 force = GetStepForce();
+    const Vec3 torque = GetStepTorque();
+    if (!IsFinite(force) || !IsFinite(torque)) {
+        LogMessage(GetLogStream(), 0,
+                   "Physics: a step's force (%g, %g, %g) and torque (%g, %g, %g) ignored: not finite\n", force.x,
+                   force.y, force.z, torque.x, torque.y, torque.z);
+        return;
+    }
+    // The force and the torque are cut each by its own bound.
+    const double push = LengthOf(force) * GetInverseMass() * step;
+    const double turn = SpinOf(torque) * step;
+    const double pushShare = budget_.Share(StepIndex(), {push, 0.0});
+    const double turnShare = budget_.Share(StepIndex(), {0.0, turn});
+    budget_.Spend(StepIndex(), {push * pushShare, turn * turnShare});
+    GetDynamics().ApplyForces(*this, force * static_cast<float>(pushShare), torque * static_cast<float>(turnShare));
 }
 
 void RigidBody::DropRemovedControllers() {

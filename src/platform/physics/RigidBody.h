@@ -5,6 +5,7 @@
 #include "platform/physics/Body.h"
 #include "platform/physics/RigidBodyController.h"
 #include "platform/physics/Sensor.h"
+#include "platform/physics/StepBudget.h"
 
 namespace plat::physics {
 
@@ -18,6 +19,16 @@ public:
 
     bool IsParticle() const { return GetKind() == BodyKind::Particle; }
 
+    // Every change of motion below goes through the step's budget
+    // (StepBudget): together, what one step's pushes and forces change of
+    // the speed stays within kMostPushPerStepUnitsPerSecond, and what its
+    // pushes and turns change of the spin within
+    // kMostTurnPerStepRadiansPerSecond. A value that is not finite, or would
+    // leave the motion so, is refused with a log line and spends nothing.
+
+    // A new velocity or angular momentum gains at most what the budget has
+    // left of speed or spin, and is cut along its own direction to that;
+    // one that slows the body is taken whole.
     void SetVelocity(const Vec3& velocity);
     const Vec3& GetVelocity() const { return velocity_; }
     const Vec3& GetAngularVelocity() const { return angularVelocity_; }
@@ -26,11 +37,10 @@ public:
     // Velocity of the point at offset (world axes) from the body's position.
     Vec3 GetVelocityAtPoint(const Vec3& offset) const;
 
-    // Changes the motion at once, about the body's position. The impulses
-    // of one step together change the body's speed by no more than
-    // kMostPushPerStepUnitsPerSecond: the one that would pass it is cut to
-    // what is left, and later ones in the step do nothing. One that is not
-    // finite, or would leave the motion so, is refused with a log line.
+    // Changes the motion at once, about the body's position. An impulse
+    // that would pass what the budget has left of speed or of spin is cut
+    // to fit, and later ones in the step do nothing. One at a point farther
+    // than kMostPushArmUnits from the body's position is refused.
     void ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint);
     // Force and torque that act in every step until they are set again.
     void SetForce(const Vec3& force, const Vec3& worldPoint);
@@ -59,10 +69,12 @@ public:
     RigidBodyController* AddController(RigidBodyControllerCallback& callback, int32_t period);
     void RemoveController(RigidBodyController* controller);
 
-    // The simulator's step: controllers, then the force and torque they leave.
+    // The simulator's step: controllers, then the force and torque they
+    // leave, which the backend takes cut to what the budget has left.
     void RunControllers(uint64_t stepIndex, float step);
     Vec3 GetStepForce() const;
     Vec3 GetStepTorque() const;
+    void ApplyStepForces(float step);
     void DropRemovedControllers();
 
     // The backend's new state after a step.
@@ -71,10 +83,13 @@ public:
 private:
     // Angular velocity for a world angular momentum, through the world inverse inertia.
     Vec3 AngularVelocityFor(const Vec3& momentum) const;
-    // The change of speed the pushes of this step may still give, and one
-    // given.
-    double PushLeft() const;
-    void CountPush(double change);
+    // How fast the world angular momentum would spin the body, in double
+    // so one near the float range still has a size.
+    double SpinOf(const Vec3& momentum) const;
+    // The motion wanted, cut along itself so its length gains no more than
+    // the budget has left; a unit gain changes the speed or the spin by unit.
+    Vec3 Gained(const Vec3& wanted, const Vec3& before, const MotionChange& unit);
+    uint64_t StepIndex() const;
 
     Vec3 velocity_;
     Vec3 angularVelocity_;
@@ -85,9 +100,7 @@ private:
     Vec3 inertia_{1.0f, 1.0f, 1.0f};
     float linearDamping_ = 0.0f;
     float angularDamping_ = 0.0f;
-    // The change of speed the step pushesStep_ has given so far.
-    uint64_t pushesStep_ = 0;
-    double pushedSpeed_ = 0.0;
+    StepBudget budget_;
     std::vector<std::unique_ptr<Sensor>> sensors_;
     std::vector<std::unique_ptr<RigidBodyController>> controllers_;
 };

@@ -152,7 +152,7 @@ void Simulator::BeforeIntegration(float step) {
     }
     for (auto& body : rigidBodies_) {
         if (body->IsActive()) {
-            dynamics_->ApplyForces(*body, body->GetStepForce(), body->GetStepTorque());
+            body->ApplyStepForces(step);
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "CarLimits.h"
 #include "TrackFixture.h"
+#include "core/Budgets.h"
 #include "game/vehicles/PCar.h"
 #include "platform/physics/RigidBody.h"
 #include "scene/PPhysicData.h"
@@ -14,96 +15,114 @@
 namespace {
 
 using plat::gfxx::D3DXVECTOR3;
-using track_test::kGroundHalfSide;
+using track_test::TrackCar;
 
 constexpr float kLightest = CPPhysicData::kLightestBody;
+constexpr float kHeaviest = CPPhysicData::kHeaviestBody;
+constexpr float kShortest = CPPhysicData::kShortestBodyEdgeUnits;
 // 12,000 physics steps: five a pass.
 constexpr int kPasses = 2400;
-constexpr float kPi = 3.14159265f;
-// The share of the speed the game's damping takes away each second of
-// physics steps.
-const float kDragRate = -std::log(1.0f - CPPhysicData::kLinearDamping) * (1.0f / CPPhysics::kStep);
+
+const char* const kOneWheelFiveAside =
+    R"(<physics><geometry><wheels count="1" x="-5" length="5"/></geometry>)"
+    R"(<params><wheels spring1="40500" spring2="40500" damping="1215"/></params></physics>)";
 
 struct ShapeCase {
     const char* name;
-    const char* description;
+    TrackCar car;
+    // A line the load logs, or nothing.
+    const char* logged;
     // A car that can stand on its wheels; one on a single long line at a
     // corner falls over at any mass and any spring.
     bool stands;
+    // A car its driver steers along the route; one without grip slides off
+    // the ground at its side sooner or later and falls from the world.
+    bool steered = true;
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
 
-// The fastest the car's engine drives it on flat ground: every wheel's
-// drive at its steepest (1 + 5 alpha, alpha up to a quarter turn) and the
-// nitro, against the damping every body takes.
-float EngineTopSpeed(const CarParameters& params, float mass) {
-    const float drive = std::max(params.frontAcceleration, params.rearAcceleration) * (1.0f + 5.0f * kPi / 2.0f);
-    const float nitro = 250.0f * params.frontAcceleration * CPPhysics::kStep;
-    return (static_cast<float>(params.wheelCount) * drive + nitro) / (mass * kDragRate);
-}
-
-// The lightest car a mesh file gives, of the description, on every vehicle
-// of the test track, two of them driven by the computer for 12,000 physics
-// steps through the real loader, the drivers and Bullet.
+// The car of the case on every vehicle of the test track, two of them
+// driven by the computer for 12,000 physics steps through the real loader,
+// the drivers and Bullet.
 class CarShapeOnTrack : public track_test::TrackFixture, public testing::WithParamInterface<ShapeCase> {
 protected:
     void SetUp() override {
-        WriteTrack(track_test::TrackLevel(), kLightest, GetParam().description);
+        WriteTrack(track_test::TrackLevel(), GetParam().car);
         StartTrack();
     }
 
-    // What went wrong with the vehicle at this pass, or nothing.
-    std::string Fault(const CPPlayer& vehicle) const {
+    // A car that left the ground at its side tumbles as it falls.
+    static bool OverTheGround(const CPPlayer& vehicle) {
         const D3DXVECTOR3& p = vehicle.GetPosition();
-        const float speed = Speed(vehicle);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(speed)) {
-            return "not finite";
-        }
-        if (std::fabs(p.x) > kGroundHalfSide || std::fabs(p.y) > kGroundHalfSide || p.z < track_test::kLowestZ) {
-            return "off or through the ground at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
-                   std::to_string(p.z) + ")";
-        }
-        const float top = EngineTopSpeed(vehicle.GetCar()->GetParams(), kLightest);
-        if (speed > top) {
-            return "speed " + std::to_string(speed) + " beyond the engine's " + std::to_string(top);
-        }
-        return {};
+        return std::fabs(p.x) <= track_test::kGroundHalfSide && std::fabs(p.y) <= track_test::kGroundHalfSide;
     }
 };
 
+// Every pass every body is finite, over the ground and not under it,
+// within its engine's speed and no faster in spin than a pass of turns
+// gives.
 TEST_P(CarShapeOnTrack, DrivesOnTheGroundWithinItsEngineAndUpright) {
-    EXPECT_TRUE(log_.Contains("criminal.xml: springs")) << "the softened suspension is logged";
+    const ShapeCase& c = GetParam();
+    if (c.logged != nullptr) {
+        EXPECT_TRUE(log_.Contains(c.logged)) << c.logged;
+    }
+    const track_test::MotionLimits limits{
+        track_test::EngineTopSpeed(Vehicle(0).GetCar()->GetParams(), c.car.mass) + track_test::kFallSpeed,
+        track_test::kPassOfTurns, c.steered};
     int upsideDown = 0;
     for (int pass = 0; pass < kPasses; ++pass) {
         Pass();
+        const std::string fault = WorldFault(limits);
+        ASSERT_TRUE(fault.empty()) << "pass " << pass << ": " << fault;
         for (size_t i = 0; i < level_->Opponents.size(); ++i) {
-            const std::string fault = Fault(Vehicle(i));
-            ASSERT_TRUE(fault.empty()) << "vehicle " << i << ", pass " << pass << ": " << fault;
-            upsideDown += Up(Vehicle(i)).z < 0.0f ? 1 : 0;
+            upsideDown += Up(Vehicle(i)).z < 0.0f && OverTheGround(Vehicle(i)) ? 1 : 0;
         }
     }
-    if (GetParam().stands) {
+    if (c.stands) {
         EXPECT_LE(upsideDown, static_cast<int>(level_->Opponents.size()) * kPasses / 100) << "passes upside down";
     }
 }
 
+TrackCar Car(float mass, const char* description, const D3DXVECTOR3& edges = {4.0f, 2.0f, 1.0f}) {
+    return {mass, edges, description};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     IssueShapes, CarShapeOnTrack,
-    testing::Values(ShapeCase{"OneWheelWithTheWholeBudgetFiveAside",
-                              R"(<physics><geometry><wheels count="1" x="-5" length="5"/></geometry>)"
-                              R"(<params><wheels spring1="40500" spring2="40500" damping="1215"/></params></physics>)",
-                              true},
-                    ShapeCase{"OneWheelWithTheWholeBudgetOnALineOfFive",
-                              R"(<physics><geometry><wheels count="1" length="5"/></geometry>)"
-                              R"(<params><wheels spring1="40500" spring2="40500" damping="1215"/></params></physics>)",
-                              false},
-                    ShapeCase{
-                        "FourWheelsAtTheBudgetFiveAside",
-                        R"(<physics><geometry><wheels count="4" x="-5" length="5"/></geometry>)"
-                        R"(<params><wheels spring1="10125" spring2="10125" damping="303.75"/></params></physics>)",
-                        true},
-                    ShapeCase{"EveryValueAtItsLimit", cartest::kEveryLimit, true}),
+    testing::Values(
+        ShapeCase{"OneWheelWithTheWholeBudgetFiveAside", Car(kLightest, kOneWheelFiveAside),
+                  "criminal.xml: springs", true},
+        ShapeCase{"OneWheelWithTheWholeBudgetFiveAsideAtTheTracksMass",
+                  Car(track_test::kCarMass, kOneWheelFiveAside), nullptr, true},
+        ShapeCase{"OneWheelWithTheWholeBudgetOnALineOfFive",
+                  Car(kLightest, R"(<physics><geometry><wheels count="1" length="5"/></geometry>)"
+                                 R"(<params><wheels spring1="40500" spring2="40500" damping="1215"/>)"
+                                 R"(</params></physics>)"),
+                  "criminal.xml: springs", false},
+        ShapeCase{"FourWheelsAtTheBudgetFiveAside",
+                  Car(kLightest, R"(<physics><geometry><wheels count="4" x="-5" length="5"/></geometry>)"
+                                 R"(<params><wheels spring1="10125" spring2="10125" damping="303.75"/>)"
+                                 R"(</params></physics>)"),
+                  "criminal.xml: springs", true},
+        ShapeCase{"EveryValueAtItsLimit", Car(kLightest, cartest::kEveryLimit), "criminal.xml: springs", true},
+        ShapeCase{"NoGripWithTheMostAcceleration",
+                  Car(kLightest, R"(<physics><params><acceleration front="1000" back="1000"/>)"
+                                 R"(<friction front="0" back="0"/></params></physics>)"),
+                  nullptr, true, false},
+        ShapeCase{"YawAndPitchMinusOne",
+                  Car(kLightest, R"(<physics><params><inertion yaw="-1" pitch="-1"/></params></physics>)"), nullptr,
+                  true},
+        ShapeCase{"ShortestBodyEdges", Car(kLightest, "<physics/>", {kShortest, kShortest, kShortest}), nullptr,
+                  true},
+        ShapeCase{"ShortestBodyEdgesOfTheHeaviest", Car(kHeaviest, "<physics/>", {kShortest, kShortest, kShortest}),
+                  nullptr, true},
+        ShapeCase{"BodyEdgesOfAHundredth", Car(track_test::kCarMass, "<physics/>", {0.01f, 0.01f, 0.01f}),
+                  "criminal.p3d, entry \"criminal\", field \"body edge 1\": 0.01 is not a number", true},
+        ShapeCase{"BodyEdgesOfAThousandthOfTheHeaviest", Car(kHeaviest, "<physics/>", {0.001f, 0.001f, 0.001f}),
+                  "field \"body edge 1\": 0.001 is not a number", true},
+        ShapeCase{"LongestEdgeOfThreeHundredths", Car(track_test::kCarMass, "<physics/>", {0.03f, 0.02f, 0.01f}),
+                  "field \"body edge 1\": 0.03 is not a number", true}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -116,7 +135,7 @@ namespace {
 class ImmovableCarOnTrack : public track_test::TrackFixture {
 protected:
     void SetUp() override {
-        WriteTrack(track_test::TrackLevel(), -track_test::kCarMass);
+        WriteTrack(track_test::TrackLevel(), {-track_test::kCarMass});
         StartTrack();
     }
 };

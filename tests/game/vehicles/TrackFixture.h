@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "game/puzzle/LevelDescription.h"
 #include "game/puzzle/LevelFile.h"
 #include "game/puzzle/PLevel.h"
+#include "game/vehicles/CarParameters.h"
 #include "game/vehicles/PPlayer.h"
 #include "game/weapons/PWeaponsSystem.h"
 #include "meshwriter/MeshWriter.h"
@@ -29,6 +32,7 @@
 #include "platform/physics/RigidBody.h"
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
+#include "scene/PPhysicData.h"
 #include "scene/PPhysics.h"
 #include "script/PScriptManager.h"
 #include "support/LogCapture.h"
@@ -51,10 +55,19 @@ constexpr float kLowestZ = -(kGroundDepth + 1.0f);
 // The weapon table of the track: one light gun.
 constexpr const char* kTrackWeapons = "trasser11 trasser player;2000;5;0.08;error.tga;simple.fx;103;;0;none\n";
 
-// A 2 x 4 x 1 car body of the mass with wheels w0..w3 (front towards -y)
-// and a light gun "mgun" on its roof.
-inline meshwriter::P3dNode TrackCarNode(float mass) {
-    meshwriter::P3dNode car = cartest::CarNode("criminal", mass);
+// The car of the track's vehicles: its body's mass and box edges as its
+// mesh file gives them, and its description.
+struct TrackCar {
+    float mass = kCarMass;
+    D3DXVECTOR3 edges{4.0f, 2.0f, 1.0f};
+    std::string description = "<physics/>\n";
+};
+
+// A 2 x 4 x 1 car body of the car's mass and body edges with wheels w0..w3
+// (front towards -y) and a light gun "mgun" on its roof.
+inline meshwriter::P3dNode TrackCarNode(const TrackCar& track) {
+    meshwriter::P3dNode car = cartest::CarNode("criminal", track.mass);
+    car.body.size = track.edges;
     car.geometry = meshwriter::ShapeBuilder().BevelledBox(D3DXVECTOR3(), D3DXVECTOR3(1.0f, 2.0f, 0.5f), 0.1f).Get();
     meshwriter::P3dNode gun;
     gun.name = "mgun";
@@ -62,6 +75,70 @@ inline meshwriter::P3dNode TrackCarNode(float mass) {
     gun.geometry = meshwriter::ShapeBuilder().BevelledBox(D3DXVECTOR3(), D3DXVECTOR3(0.1f, 0.5f, 0.1f), 0.02f).Get();
     car.children.push_back(gun);
     return car;
+}
+
+// The fastest the car's engine drives a body of the mass on flat ground:
+// every wheel's drive at its steepest (1 + 5 alpha, alpha up to a quarter
+// turn) and the nitro, against the damping every body takes.
+inline float EngineTopSpeed(const CarParameters& params, float mass) {
+    constexpr float kQuarterTurn = 1.5707963f;
+    const float dragRate = -std::log(1.0f - CPPhysicData::kLinearDamping) * (1.0f / CPPhysics::kStep);
+    const float drive = std::max(params.frontAcceleration, params.rearAcceleration) * (1.0f + 5.0f * kQuarterTurn);
+    const float nitro = 250.0f * params.frontAcceleration * CPPhysics::kStep;
+    return (static_cast<float>(params.wheelCount) * drive + nitro) / (mass * dragRate);
+}
+
+// What a car gains falling from where the level puts it onto the ground.
+const float kFallSpeed = std::sqrt(2.0f * 9.8f * CPPlayer::kRespawnHeight);
+// The most a pass of five physics steps turns a body.
+constexpr float kPassOfTurns = 5.0f * static_cast<float>(kMostTurnPerStepRadiansPerSecond);
+
+// How fast a body on the track may move and spin, and whether it must keep
+// over the ground (a car no driver can steer may leave it at its side and
+// fall from the world, which is not the fault of a push or a spring).
+struct MotionLimits {
+    float speed = std::numeric_limits<float>::infinity();
+    float spin = std::numeric_limits<float>::infinity();
+    bool overTheGround = true;
+};
+
+inline std::string Text(const plat::physics::Vec3& v) {
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+// What is wrong with the body, or nothing: a pose or a motion that is not
+// finite, and for a body that takes part in the simulation (a released one
+// waits switched off far below) a place under the ground, or beside it
+// unless the limits let it leave, or a speed or a spin past the limits.
+inline std::string BodyFault(const plat::physics::RigidBody& body, const MotionLimits& limits) {
+    namespace kit = plat::physics;
+    const kit::Vec3& at = body.GetPos();
+    const float speed = kit::Length(body.GetVelocity());
+    const float spin = kit::Length(body.GetAngularVelocity());
+    if (!kit::IsFinite(at) || !std::isfinite(speed) || !std::isfinite(spin)) {
+        return "not finite at " + Text(at);
+    }
+    if (!body.IsActive()) {
+        return {};
+    }
+    const float edge = kGroundHalfSide + kOutOfWorldEdgeUnits;
+    if (std::fabs(at.x) > edge || std::fabs(at.y) > edge) {
+        return "past the world's edge at " + Text(at);
+    }
+    const bool over = std::fabs(at.x) <= kGroundHalfSide && std::fabs(at.y) <= kGroundHalfSide;
+    if (!over && limits.overTheGround) {
+        return "beside the ground at " + Text(at);
+    }
+    if (at.z < kLowestZ) {
+        return "through the ground at " + Text(at);
+    }
+    if (speed > limits.speed) {
+        return "speed " + std::to_string(speed) + " past " + std::to_string(limits.speed) + " at " + Text(at);
+    }
+    if (spin > limits.spin) {
+        return "spin " + std::to_string(spin) + " past " + std::to_string(limits.spin) + " at " + Text(at);
+    }
+    return {};
 }
 
 // The records of the test track, built from its text as the level tool
@@ -81,13 +158,12 @@ inline LevelFileData TrackLevel() {
 class TrackFixture : public rendertest::RendererFixture {
 protected:
     // The game folder of the track: its level file, the vehicles' model of
-    // the body mass and their description.
-    void WriteTrack(const LevelFileData& level, float mass = kCarMass,
-                    const std::string& description = "<physics/>\n") {
+    // the car and their description.
+    void WriteTrack(const LevelFileData& level, const TrackCar& car = {}) {
         WriteBytes("data/levels/level13.lvl", WriteLevelFile(level));
-        WriteBytes("data/meshes/criminal.p3d", meshwriter::MeshWriter::P3dFile({TrackCarNode(mass)}));
+        WriteBytes("data/meshes/criminal.p3d", meshwriter::MeshWriter::P3dFile({TrackCarNode(car)}));
         WriteBytes("data/meshes/criminal.rdf", Bytes("mesh = criminal.p3d\ndescription = criminal.xml\n"));
-        WriteBytes("data/descriptions/criminal.xml", Bytes(description));
+        WriteBytes("data/descriptions/criminal.xml", Bytes(car.description));
     }
 
     // The engine's tasks over the weapon table, then the level of the track
@@ -137,6 +213,20 @@ protected:
         }
     }
 
+    // The first fault of a rigid body alive, or nothing.
+    std::string WorldFault(const MotionLimits& limits = {}) const {
+        for (const plat::physics::Body* body : bodies_.living) {
+            if (body->GetKind() == plat::physics::BodyKind::Animated) {
+                continue;
+            }
+            const std::string fault = BodyFault(static_cast<const plat::physics::RigidBody&>(*body), limits);
+            if (!fault.empty()) {
+                return fault;
+            }
+        }
+        return {};
+    }
+
     CPPlayer& Vehicle(size_t i) const { return static_cast<CPPlayer&>(*level_->Opponents.at(i)); }
     static float Speed(const CPPlayer& vehicle) {
         const plat::gfxx::D3DXVECTOR4 v = vehicle.GetCarVelocity();
@@ -154,24 +244,9 @@ protected:
     // takes part in the simulation stands over the ground, or not yet past
     // the margin where it leaves the world, and not below the ground's
     // underside (a released body waits switched off far below).
-    void ExpectEveryBodyInTheWorld(const std::string& when) const {
-        for (const plat::physics::Body* body : bodies_.living) {
-            if (body->GetKind() == plat::physics::BodyKind::Animated) {
-                continue;
-            }
-            const auto& rigid = static_cast<const plat::physics::RigidBody&>(*body);
-            const plat::physics::Vec3& at = rigid.GetPos();
-            ASSERT_TRUE(plat::physics::IsFinite(at) && plat::physics::IsFinite(rigid.GetVelocity()) &&
-                        plat::physics::IsFinite(rigid.GetAngularVelocity()))
-                << when << ": a body at (" << at.x << ", " << at.y << ", " << at.z << ")";
-            if (!rigid.IsActive()) {
-                continue;
-            }
-            EXPECT_LE(std::fabs(at.x), kGroundHalfSide + kOutOfWorldEdgeUnits) << when;
-            EXPECT_LE(std::fabs(at.y), kGroundHalfSide + kOutOfWorldEdgeUnits) << when;
-            EXPECT_GE(at.z, kLowestZ) << when << ": a body at (" << at.x << ", " << at.y << ", " << at.z
-                                      << ") went through the ground";
-        }
+    void ExpectEveryBodyInTheWorld(const std::string& when, const MotionLimits& limits = {}) const {
+        const std::string fault = WorldFault(limits);
+        EXPECT_TRUE(fault.empty()) << when << ": a body " << fault;
     }
 
     // The level sets the shadow matrix; the game starts inactive.

@@ -249,8 +249,8 @@ protected:
         return names;
     }
 
-    // A box of the half extent in the level, with a rigid body of mass 1
-    // when asked for.
+    // A box of the half extent in the level, with a rigid body of mass 1 at
+    // its place when asked for.
     CPRefPtr<CPGameObject> LevelObject(const std::string& name, const D3DXVECTOR3& position, float half = 0.5f,
                                        bool body = true) {
         CPRefPtr<CPGameObject> object = scene_test::BoxObject(name, position, half);
@@ -261,6 +261,7 @@ protected:
                                  2 * half, 1.0f);
             object->SetPhysicData(data);
             Physics().AddObject(object, true, 1);
+            data->CreateBody();
         }
         object->UpdateTransform();
         world_.objects.push_back(object);

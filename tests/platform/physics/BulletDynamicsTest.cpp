@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "platform/physics/KitTestSupport.h"
 
@@ -181,6 +182,43 @@ TEST(BulletDynamics, BouncyMaterialsBounce) {
     EXPECT_GT(highestAfterLanding, 1.5f);
 }
 
+// Pushed down a step's bound every step for 0.4 s, a body falls some 40
+// units a step, twenty times the ground's depth, and still meets the
+// ground: a box at its body's position, and a box below it as a car's is.
+TEST(BulletDynamics, BodiesOfAnySpeedMeetTheGround) {
+    auto sim = MakeBullet(kGravity);
+    AddGround(*sim);
+    Transform below;
+    below.pos = {0, 0, -0.5f};
+    const Transform places[] = {{}, below};
+    std::vector<RigidBody*> bodies;
+    for (const Transform& place : places) {
+        RigidBody* body = sim->CreateRigidBody();
+        Geometry* box = body->AddGeometry();
+        box->SetBoxSize(2, 4, 1);
+        box->SetTransform(place);
+        body->UpdateBoundingInfo();
+        body->SetMass(40.0f);
+        body->SetInertiaTensor(BoxInertiaTensor({4, 2, 1}, 40.0f));
+        body->SetPos({20.0f * static_cast<float>(bodies.size()), 0, 5000});
+        bodies.push_back(body);
+    }
+    for (int step = 0; step < 600; ++step) {
+        for (RigidBody* body : bodies) {
+            if (step < 60) {
+                body->ApplyImpulse({0, 0, -1e6f}, body->GetPos());
+            }
+        }
+        sim->Advance(kStep);
+        for (RigidBody* body : bodies) {
+            ASSERT_GT(body->GetPos().z, -1.0f) << "step " << step << ", speed " << Length(body->GetVelocity());
+        }
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_NEAR(bodies[i]->GetPos().z, 0.5f - places[i].pos.z, 0.05f) << "resting on the ground";
+    }
+}
+
 TEST(BulletDynamics, BodyGivenMassAfterBeingMasslessFalls) {
     auto sim = MakeBullet(kGravity);
     RigidBody* body = AddBox(*sim, {1, 1, 1}, 0.0f, {0, 0, 5});
@@ -280,6 +318,28 @@ TEST(BulletDynamics, SensorsMeasureALargeGroundExactly) {
         EXPECT_NEAR(sensor->GetDetectedDepth(), 0.1f, 1e-3f) << x;
         EXPECT_NEAR(sensor->GetDetectedContactPoint().z, 0.0f, 1e-3f) << x;
         body->RemoveSensor(sensor);
+    }
+}
+
+// Where two ground slabs meet, a line sees the flat ground of either, not
+// the rounding Bullet keeps along a box's edges: a wheel driving fast across
+// the seam takes no push forward and up from its spring and damper.
+TEST(BulletDynamics, SensorsSeeFlatGroundWhereTwoSlabsMeet) {
+    auto sim = MakeBullet({});
+    for (const float y : {-100.0f, 100.0f}) {
+        AnimatedBody* slab = sim->CreateAnimatedBody();
+        slab->AddGeometry()->SetBoxSize(200.0f, 200.0f, 2.0f);
+        slab->UpdateBoundingInfo();
+        slab->SetPos({0.0f, y, -1.0f});
+    }
+    RigidBody* body = AddBox(*sim, {2, 4, 1}, 1.0f, {0, 0, 1.4f});
+    Sensor* sensor = body->AddSensor();
+    sensor->SetLineSensor({0.5f, -1.5f, 0.0f}, {0, 0, -1.5f});
+    for (const float y : {-0.03f, -0.01f, 0.0f, 0.005f, 0.02f, 0.039f}) {
+        body->SetPos({3.0f, y + 1.5f, 1.4f});
+        sim->Advance(kStep);
+        ExpectNear(sensor->GetDetectedNormal(), {0, 0, 1}, 1e-4f);
+        EXPECT_NEAR(sensor->GetDetectedDepth(), 0.1f, 1e-3f) << y;
     }
 }
 

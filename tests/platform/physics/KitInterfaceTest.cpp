@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 
 #include "core/Budgets.h"
@@ -87,9 +88,113 @@ TEST_P(KitInterface, PushesOfOneStepChangeTheSpeedByNoMoreThanTheBound) {
 
     sim_->Advance(kStep);
     const Vec3 stepped = body->GetVelocity();
-    body->ApplyImpulse({0, 1e6f, 0}, {});
+    body->ApplyImpulse({0, 1e6f, 0}, body->GetPos());
     ExpectNear(body->GetVelocity(), stepped + Vec3{0, most, 0}, 1e-3f);
 }
+
+// A push off the centre turns the body as well; the turns of one step
+// change its spin by no more than the step's bound, a push that would pass
+// it is cut whole (speed and spin alike), and the next step turns again.
+TEST_P(KitInterface, PushesOfOneStepChangeTheSpinByNoMoreThanTheBound) {
+    const auto most = static_cast<float>(kMostTurnPerStepRadiansPerSecond);
+    RigidBody* body = AddBox(*sim_, {1, 1, 1}, 2.0f, {});
+    body->SetInertiaTensor({1, 1, 1});
+    body->ApplyImpulse({0, 0, 3.0f * most}, {0, -1, 0});  // spin 3 most about -x, speed 1.5 most
+    ExpectNear(body->GetAngularVelocity(), {-most, 0, 0}, 1e-3f);
+    ExpectNear(body->GetVelocity(), {0, 0, 0.5f * most}, 1e-3f);
+    body->ApplyImpulse({0, 0, 1}, {1, 0, 0});
+    ExpectNear(body->GetVelocity(), {0, 0, 0.5f * most}, 1e-3f);
+    body->ApplyImpulse({0, 2, 0}, {});
+    ExpectNear(body->GetVelocity(), {0, 1, 0.5f * most}, 1e-3f);
+
+    sim_->Advance(kStep);
+    const Vec3 spun = body->GetAngularVelocity();
+    body->ApplyImpulse({0, 0, -1e6f}, {0, -1, 0});
+    ExpectNear(body->GetAngularVelocity(), spun + Vec3{most, 0, 0}, 1e-2f);
+}
+
+// A velocity or angular momentum set gains no more speed or spin than the
+// step has left; one that slows the body down is taken whole.
+TEST_P(KitInterface, MotionSetGainsNoMoreThanTheStepHasLeft) {
+    const auto speed = static_cast<float>(kMostPushPerStepUnitsPerSecond);
+    const auto spin = static_cast<float>(kMostTurnPerStepRadiansPerSecond);
+    RigidBody* body = AddBox(*sim_, {1, 1, 1}, 2.0f, {});
+    body->SetInertiaTensor({1, 1, 1});
+    body->ApplyImpulse({speed, 0, 0}, {});  // half the bound
+    body->SetVelocity({0, 0, -1e6f});
+    ExpectNear(body->GetVelocity(), {0, 0, -speed}, 1e-2f);
+    body->SetAngularMomentum({0, 1e9f, 0});
+    ExpectNear(body->GetAngularVelocity(), {0, spin, 0}, 1e-3f);
+    body->SetVelocity({});
+    body->SetAngularMomentum({});
+    ExpectNear(body->GetVelocity(), {}, 0.0f);
+    ExpectNear(body->GetAngularVelocity(), {}, 0.0f);
+}
+
+// A controller's force and torque act cut to what the step's pushes left
+// of its bounds, along their own directions.
+TEST_P(KitInterface, StepForcesAreCutToWhatTheStepsPushesLeft) {
+    const auto speed = static_cast<float>(kMostPushPerStepUnitsPerSecond);
+    const auto spin = static_cast<float>(kMostTurnPerStepRadiansPerSecond);
+    RigidBody* body = AddBox(*sim_, {1, 1, 1}, 2.0f, {});
+    body->SetInertiaTensor({1, 1, 1});
+    RecordingController controller;
+    controller.onCall = [](RigidBodyController& c) {
+        c.SetControllerForce({1e9f, 0, 0});
+        c.SetControllerTorque({0, 0, 1e9f});
+    };
+    body->AddController(controller, 1);
+    body->ApplyImpulse({0, 0, speed}, {});  // half the speed bound
+    sim_->Advance(kStep);
+    if (auto* fake = dynamic_cast<FakeDynamics*>(&sim_->GetDynamics())) {
+        ASSERT_EQ(fake->Forces().size(), 1u);
+        ExpectNear(fake->Forces()[0].force * (kStep / 2.0f), {0.5f * speed, 0, 0}, 1e-2f);
+        ExpectNear(fake->Forces()[0].torque * kStep, {0, 0, spin}, 1e-3f);
+    } else {
+        ExpectNear(body->GetVelocity(), {0.5f * speed, 0, 0.5f * speed}, 0.1f);
+        ExpectNear(body->GetAngularVelocity(), {0, 0, spin}, 0.1f);
+    }
+}
+
+// A refused push spends nothing: a push at the centre right after it still
+// changes the speed by the whole bound. The body is heavy, slow to turn
+// and spinning near the float range, so a push off its centre can leave
+// its angular momentum beyond the floats (the kit's rule, on the fake:
+// Bullet does not step such a body).
+struct RefusedPush {
+    const char* name;
+    Vec3 impulse;
+    Vec3 point;
+};
+
+void PrintTo(const RefusedPush& c, std::ostream* out) { *out << c.name; }
+
+class RefusedPushes : public testing::TestWithParam<RefusedPush> {};
+
+TEST_P(RefusedPushes, LeaveTheStepsBudgetAsItWas) {
+    const RefusedPush& c = GetParam();
+    LogCapture log;
+    std::unique_ptr<Simulator> sim = MakeSimulator(Backend::Fake, {});
+    const auto spinBound = static_cast<float>(kMostTurnPerStepRadiansPerSecond);
+    RigidBody* body = AddBox(*sim, {1, 1, 1}, 1e35f, {});
+    body->SetInertiaTensor({1e37f, 1e37f, 1e37f});
+    body->SetAngularMomentum({0, -spinBound * 1e37f, 0});
+    sim->Advance(kStep);
+    const Vec3 spin = body->GetAngularVelocity();
+    body->ApplyImpulse(c.impulse, c.point);
+    EXPECT_EQ(log.Lines().size(), 1u) << "refused with a line";
+    ExpectNear(body->GetVelocity(), {}, 0.0f);
+    ExpectNear(body->GetAngularVelocity(), spin, 0.0f);
+    body->ApplyImpulse({1e38f, 0, 0}, {});
+    ExpectNear(body->GetVelocity(), {static_cast<float>(kMostPushPerStepUnitsPerSecond), 0, 0}, 1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedPushes,
+                         testing::Values(RefusedPush{"NotANumber", {NAN, 0, 0}, {}},
+                                         RefusedPush{"AtAnEndlessPoint", {0, 0, 1e36f}, {INFINITY, 0, 0}},
+                                         RefusedPush{"BeyondThePushesReach", {0, 0, 1e36f}, {100.5f, 0, 0}},
+                                         RefusedPush{"SpinBeyondTheFloats", {0, 0, 2e36f}, {100, 0, 0}}),
+                         [](const testing::TestParamInfo<RefusedPush>& info) { return info.param.name; });
 
 TEST_P(KitInterface, ControllerIsCalledOncePerStepWithTheStepLength) {
     RigidBody* body = AddBox(*sim_, {1, 1, 1}, 1.0f, {});
