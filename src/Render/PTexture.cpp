@@ -162,7 +162,7 @@ CPRefPtr<CPTexture> CPTexture::FromFile(const std::string& path, const char* sou
         return shared;
     }
     CPRefPtr<CPTexture> texture(new CPTexture);
-    result = texture->LoadFile(path, Report{source, line});
+    result = texture->LoadPicture(path, Report{source, line});
     if (texture->GetTexture() == nullptr) {
         return nullptr;
     }
@@ -173,7 +173,7 @@ CPRefPtr<CPTexture> CPTexture::FromFile(const std::string& path, const char* sou
 }
 
 // A file that cannot be read makes nothing and is no error of the device.
-HRESULT CPTexture::LoadFile(const std::string& path, const Report& report) {
+HRESULT CPTexture::LoadPicture(const std::string& path, const Report& report) {
     SetName(path);
     CPFileReader file(path);
     file.LimitSize(plat::gfxx::kMaxPictureFileSize);

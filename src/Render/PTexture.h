@@ -67,7 +67,7 @@ private:
         int line;
     };
 
-    plat::HRESULT LoadFile(const std::string& path, const Report& report);
+    plat::HRESULT LoadPicture(const std::string& path, const Report& report);
     // Makes the texture from a picture file read whole once the device and
     // the load can afford it (E_OUTOFMEMORY when they cannot, which they
     // log); a picture the device refuses is reported with a line naming

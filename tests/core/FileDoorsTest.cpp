@@ -53,6 +53,8 @@ const std::map<std::pair<std::string, std::string>, const char*> kAllowed = {
     {{"src/core/AtomicFile.cpp", "open"},
      "the write door: its own new temporary file (O_EXCL) and the folder it syncs (O_DIRECTORY)"},
     {{"src/core/PLog.cpp", "open"}, "the log, the one file written in place, opened only when it is a plain file"},
+    {{"src/core/GameFolderLock.cpp", "open"},
+     "the folder's lock: never read or written, opened without waiting and held only when a plain file"},
     {{"src/core/PathResolver.cpp", "opendir"}, "lists a folder; opening a folder never waits"},
     {{"src/core/PFileFinder.cpp", "opendir"}, "lists a folder; opening a folder never waits"},
     {{"src/platform/video/MediaStream.cpp", "avformat_open_input"},
