@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
@@ -29,8 +27,6 @@ std::string ToneWave(double seconds) {
     return wavebytes::Riff(wavebytes::Fmt(1, 16, kRate) + wavebytes::Chunk("data", samples));
 }
 
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
-
 size_t Length(const ToneRun& run) { return run.last - run.first + 1; }
 
 TEST(SoundWaveOutputTest, NamedSoundAndAShortPieceOfMusicPlayToTheirEndAtTheirPitch) {
@@ -53,18 +49,18 @@ TEST(SoundWaveOutputTest, NamedSoundAndAShortPieceOfMusicPlayToTheirEndAtTheirPi
             CNAudio bank;
             ASSERT_EQ(bank.Init(nullptr), plat::S_OK);
             bank.PlaceListener();
-            Pause();
+            WaitForOutput(output, 300);
 
             bank.PlaySound("tone");
             ASSERT_TRUE(audiotest::WaitFor([&] { return !bank.GetSound("tone")->IsPlaying(); }));
-            Pause();
+            WaitForOutput(output, 300);
             music->Play("piece.wav", false);
             ASSERT_TRUE(music->Begin());
             ASSERT_TRUE(audiotest::WaitFor([&] {
                 music->Update();
                 return !music->IsPlaying();
             }));
-            Pause();
+            WaitForOutput(output, 300);
             main->Update();
             seen = ScriptGlobal(*main, "seen");
             bank.ReleaseSounds();

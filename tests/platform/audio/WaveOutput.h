@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 // What the mixer wrote through OpenAL's wave-file output, read back and cut
 // into 10 ms windows.
@@ -20,6 +24,8 @@ namespace waveoutput {
 constexpr int kRate = 22050;
 constexpr size_t kWindow = kRate / 100;  // 10 ms
 constexpr double kLoud = 0.01;
+// Stereo 16-bit frames, as the output is configured below.
+constexpr off_t kFrameBytes = 4;
 
 struct Window {
     double left = 0.0;
@@ -39,12 +45,33 @@ inline std::string RouteOutputToWaveFile() {
     const std::string wave = std::string("wave_output_") + std::to_string(::getpid()) + ".wav";
     const std::string config = wave + ".conf";
     FILE* file = std::fopen(config.c_str(), "w");
-    std::fprintf(file, "[general]\nchannels = stereo\nfrequency = %d\nhrtf = false\n[wave]\nfile = %s\n", kRate,
+    std::fprintf(file, "[general]\nchannels = stereo\nsample-type = int16\nfrequency = %d\nhrtf = false\n[wave]\nfile = %s\n", kRate,
                  wave.c_str());
     std::fclose(file);
     setenv("ALSOFT_DRIVERS", "wave", 1);
     setenv("ALSOFT_CONF", config.c_str(), 1);
     return wave;
+}
+
+inline off_t FileBytes(const std::string& path) {
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_size : 0;
+}
+
+// Waits until the mixer has written this many more milliseconds of output.
+// The writer keeps the wall clock's pace only on an idle machine; on a busy
+// one it falls behind and catches up, so a test that sleeps instead may see
+// two plays mixed with no silence between them.
+inline void WaitForOutput(const std::string& path, int ms) {
+    const off_t target = FileBytes(path) + off_t{kRate} * ms / 1000 * kFrameBytes;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (FileBytes(path) < target) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ADD_FAILURE() << "the wave writer wrote nothing for 30 s";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 inline std::vector<float> ReadStereo(const std::string& path) {

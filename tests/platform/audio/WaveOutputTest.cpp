@@ -13,11 +13,11 @@ using namespace waveoutput;
 
 namespace {
 
-void PlayFor(SoundBuffer& buffer, int ms) {
+void PlayFor(const std::string& wave, SoundBuffer& buffer, int ms) {
     ASSERT_EQ(buffer.Play(0, 0, DSBPLAY_LOOPING), plat::S_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    WaitForOutput(wave, ms);
     ASSERT_EQ(buffer.Stop(), plat::S_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitForOutput(wave, 300);
 }
 
 TEST(WaveOutputTest, ToneIsWrittenAtItsVolumeAndPlaceAndStoppedBuffersAreSilent) {
@@ -46,11 +46,11 @@ TEST(WaveOutputTest, ToneIsWrittenAtItsVolumeAndPlaceAndStoppedBuffersAreSilent)
             params.vPosition = {4.0f, 0.0f, 0.0f};
             ASSERT_EQ(placed3D->SetAllParameters(&params, DS3D_IMMEDIATE), plat::S_OK);
 
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            PlayFor(*plain, 400);
+            WaitForOutput(wave, 200);
+            PlayFor(wave, *plain, 400);
             ASSERT_EQ(plain->SetVolume(-600), plat::S_OK);
-            PlayFor(*plain, 400);
-            PlayFor(*placed, 400);
+            PlayFor(wave, *plain, 400);
+            PlayFor(wave, *placed, 400);
         }
 
         const std::vector<float> stereo = ReadStereo(wave);
