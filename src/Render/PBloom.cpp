@@ -48,12 +48,24 @@ void CPBloom::Init(Device* device) {
     LoadEffect(bloom_, "data/effects/bloom.fx");
     LoadEffect(bloom2_, "data/effects/bloom2.fx");
     LoadEffect(grain_, "data/effects/bloom_grain.fx");
-    if (g_Settings.blur != 0) {
-        blurMask_ = CPTexture::FromFile("data/TEXTUREs/blurmask_2.tga", kSource, kTextureLine);
-        LoadEffect(blur_, "data/effects/blur.fx");
-    }
     noise_ = CPTexture::FromFile("data/TEXTUREs/noise.png", kSource, kTextureLine);
     CreateTargets();
+}
+
+// Only a level with a car can blur; the menus never do, so the blur's
+// effect, mask and two screen-sized targets wait for the first frame that
+// has a car, and are tried once for each device.
+void CPBloom::PrepareBlur() {
+    if (blurPrepared_ || !backBuffer_) {
+        return;
+    }
+    blurPrepared_ = true;
+    blurMask_ = CPTexture::FromFile("data/TEXTUREs/blurmask_2.tga", kSource, kTextureLine);
+    LoadEffect(blur_, "data/effects/blur.fx");
+    D3DSURFACE_DESC desc{};
+    backBuffer_->GetDesc(&desc);
+    MakeTarget(blurTarget_, desc.Width, desc.Height, desc.Format);
+    MakeTarget(sceneCopy_, desc.Width, desc.Height, desc.Format);
 }
 
 void CPBloom::LoadEffect(PostEffect& post, const char* path) {
@@ -98,8 +110,6 @@ void CPBloom::CreateTargets() {
     MakeTarget(small_, kSmallWidth, kSmallHeight, desc.Format);
     MakeTarget(glow_, kGlowWidth, kGlowHeight, desc.Format);
     MakeTarget(glowSwap_, kGlowWidth, kGlowHeight, desc.Format);
-    MakeTarget(blurTarget_, desc.Width, desc.Height, desc.Format);
-    MakeTarget(sceneCopy_, desc.Width, desc.Height, desc.Format);
 }
 
 bool CPBloom::MakeTarget(Target& target, uint32_t width, uint32_t height, D3DFORMAT format) {
@@ -125,6 +135,7 @@ void CPBloom::ReleaseTargets() {
     }
     backBuffer_.reset();
     depthStencil_.reset();
+    blurPrepared_ = false;
 }
 
 void CPBloom::OnLostDevice() {
@@ -201,13 +212,16 @@ void CPBloom::DrawOver(BaseTexture* texture, const std::array<ScreenVertex, 4>& 
 }
 
 void CPBloom::Begin() {
-    if (device_ == nullptr || g_Settings.blur == 0 || !blur_.effect || !backBuffer_ ||
-        !sceneCopy_.surface || !blurTarget_.surface) {
+    if (device_ == nullptr || g_Settings.blur == 0 || !velocity_) {
+        return;
+    }
+    PrepareBlur();
+    if (!blur_.effect || !backBuffer_ || !sceneCopy_.surface || !blurTarget_.surface) {
         return;
     }
     // At rest the blur lays a share of 0 of itself over the picture: it
     // would cost full-screen passes and change no pixel.
-    const float ratio = velocity_ ? SpeedRatio(velocity_()) : 0.0f;
+    const float ratio = SpeedRatio(velocity_());
     if (ratio <= 0.0f) {
         return;
     }

@@ -62,6 +62,7 @@ private:
 
     void LoadEffect(PostEffect& post, const char* path);
     void CreateTargets();
+    void PrepareBlur();
     bool MakeTarget(Target& target, uint32_t width, uint32_t height, plat::gfx::D3DFORMAT format);
     void ReleaseTargets();
     void SetPostStates();
@@ -91,4 +92,5 @@ private:
     std::array<ScreenVertex, 4> fullScreen_;
     std::array<ScreenVertex, 4> noiseOverlay_;
     VelocitySource velocity_;
+    bool blurPrepared_ = false;
 };

@@ -486,17 +486,11 @@ GLuint GlProgram::Link(const VertexKey& vertexKey, const StageKey& stages) {
 }
 
 bool GlProgram::Build() {
-    // Every vertex variant is built up front with the default stages: a
-    // failure shows at device creation, not in the middle of a frame.
-    const StageKey defaults = StageKeyOf(DeviceState::Defaults(true));
-    for (int flags = 0; flags < kVertexFlagSets; ++flags) {
-        VertexKey key;
-        key.flags = flags;
-        if (VariantFor(key, defaults) == nullptr) {
-            return false;
-        }
-    }
-    return true;
+    // One program with the default set-up is built up front, so a driver
+    // that cannot build the drawing programs fails at device creation; the
+    // rest come from the same source and, like every stage set-up, are
+    // made on first use.
+    return VariantFor(VertexKey{}, StageKeyOf(DeviceState::Defaults(true))) != nullptr;
 }
 
 GlProgram::Variant* GlProgram::VariantFor(const VertexKey& vertexKey, const StageKey& stages) {

@@ -48,7 +48,6 @@ public:
     static constexpr int kPreTransformed = 1;
     static constexpr int kLighting = 2;
     static constexpr int kFog = 4;
-    static constexpr int kVertexFlagSets = 8;
 
     // What the vertex stage does, compiled into its program: the flags and,
     // under lighting, the lights' set-up and where the colours come from.
