@@ -7,6 +7,7 @@
 
 #include "DynamicSky/SkyRenderStates.h"
 #include "core/AssetLoad.h"
+#include "core/Budgets.h"
 #include "core/PathResolver.h"
 #include "platform/Random.h"
 
@@ -17,9 +18,6 @@ using plat::gfxx::D3DXVECTOR4;
 namespace {
 
 constexpr float kPi = 3.14159265f;
-// Draws of a new weather state before the active one is simply kept on.
-constexpr int kMaxWeatherDraws = 1000;
-
 void ClampColour(D3DXVECTOR3& colour) {
     colour.x = std::clamp(colour.x, 0.0f, 255.0f);
     colour.y = std::clamp(colour.y, 0.0f, 255.0f);
@@ -372,7 +370,7 @@ void CPDynamicSky::StepWeather() {
     }
     const std::vector<SkyWeatherState>& states = weather_.GetStates();
     int32_t chosen = -1;
-    for (int draw = 0; draw < kMaxWeatherDraws && chosen < 0; ++draw) {
+    for (int draw = 0; draw < kMostWeatherDraws && chosen < 0; ++draw) {
         const auto index = static_cast<int32_t>(static_cast<uint32_t>(plat::Rand()) % states.size());
         if (index == weatherIndex_) {
             continue;

@@ -5,6 +5,7 @@
 
 #include "Render/DeviceFiles.h"
 #include "Render/RenderDevice.h"
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "platform/gfx/Device.h"
 
@@ -58,12 +59,12 @@ bool CPVertexObject::CreateBuffers() {
     }
     VertexBuffer* vertices = nullptr;
     IndexBuffer* indices = nullptr;
-    if (Failed(device->CreateVertexBuffer(kMaxVertices * sizeof(CPVertex), D3DUSAGE_WRITEONLY, kVertexFvf,
+    if (Failed(device->CreateVertexBuffer(kMostSkyVertices * sizeof(CPVertex), D3DUSAGE_WRITEONLY, kVertexFvf,
                                           D3DPOOL_MANAGED, &vertices, nullptr))) {
         return false;
     }
     vertexBuffer_.reset(vertices);
-    if (Failed(device->CreateIndexBuffer(kMaxIndices * sizeof(uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+    if (Failed(device->CreateIndexBuffer(kMostSkyIndices * sizeof(uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                                          D3DPOOL_MANAGED, &indices, nullptr))) {
         vertexBuffer_.reset();
         return false;
@@ -75,7 +76,7 @@ bool CPVertexObject::CreateBuffers() {
 bool CPVertexObject::Fill(const std::vector<CPVertex>& vertices, const std::vector<uint16_t>& indices,
                           bool keepDrawn) {
     const size_t drawnCount = keepDrawn ? drawn_.size() : vertices.size();
-    if (drawnCount > kMaxVertices || vertices.size() > kMaxVertices || indices.size() > kMaxIndices) {
+    if (drawnCount > kMostSkyVertices || vertices.size() > kMostSkyVertices || indices.size() > kMostSkyIndices) {
         LogMessage(GetLogStream(), 0, "Sky geometry of %zu vertices and %zu indices does not fit its buffers",
                    vertices.size(), indices.size());
         return false;

@@ -15,10 +15,6 @@
 // slots, drawn straight onto the renderer's device outside the render queue.
 class CPVertexObject : public CPDeviceResource {
 public:
-    // Fixed capacities of the buffers, made once by the first Fill.
-    static constexpr size_t kMaxVertices = 20000;
-    static constexpr size_t kMaxIndices = 60000;
-
     CPVertexObject() = default;
     ~CPVertexObject() override;
 
@@ -31,7 +27,7 @@ public:
     void LoadSecondEffect(const std::string& name);
 
     // Keeps the lists and uploads them; unless `keepDrawn` the drawn
-    // vertices become the given ones too. Lists beyond the capacities are
+    // vertices become the given ones too. Lists beyond the sky's fixed buffers are
     // refused, with a log line, and nothing changes.
     bool Fill(const std::vector<CPVertex>& vertices, const std::vector<uint16_t>& indices, bool keepDrawn);
     // Drawn positions = source positions transformed as points.

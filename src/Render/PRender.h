@@ -31,7 +31,6 @@ class CPRender : public CPTask {
 public:
     using Direct3DFactory = std::function<plat::gfx::Direct3D*()>;
 
-    static constexpr uint32_t kMaxLights = 30;
     static constexpr int32_t kFullLevel = 256;
 
     // The OpenGL adapter unless another is given (tests record).
@@ -169,7 +168,7 @@ private:
     std::vector<std::pair<const void*, std::function<void()>>> frameHooks_;
     CPRefPtr<CPMaterial> shadow_;
     std::vector<CPVertex> lines_;
-    plat::gfx::D3DLIGHT9 lights_[kMaxLights] = {};
+    plat::gfx::D3DLIGHT9 lights_[plat::gfx::kMaxLights] = {};
     uint32_t lightCount_ = 0;
     // The lights of this pass on the device; kept after the pass for a
     // reset, and started afresh by the next pass's first ApplyLights.

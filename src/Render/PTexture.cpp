@@ -6,6 +6,7 @@
 #include "Render/PTextureManager.h"
 #include "Render/RenderDevice.h"
 #include "core/AssetLoad.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
@@ -137,7 +138,7 @@ bool CPTexture::Load(const std::string& name) {
     const std::string path = ChoosePath(request.file);
     SetName(name);
     CPFileReader file(path);
-    const uint64_t limit = request.cube ? plat::gfxx::kMaxCubeFileSize : plat::gfxx::kMaxPictureFileSize;
+    const uint64_t limit = request.cube ? kMostCubeFileBytes : kMostPictureFileBytes;
     file.LimitSize(limit);
     if (Failed(file.Load())) {
         if (file.IsTooLarge()) {
@@ -176,10 +177,10 @@ CPRefPtr<CPTexture> CPTexture::FromFile(const std::string& path, const char* sou
 HRESULT CPTexture::LoadPicture(const std::string& path, const Report& report) {
     SetName(path);
     CPFileReader file(path);
-    file.LimitSize(plat::gfxx::kMaxPictureFileSize);
+    file.LimitSize(kMostPictureFileBytes);
     if (Failed(file.Load())) {
         if (file.IsTooLarge()) {
-            LogReadFailure("Texture " + path, path, TooLargeReason(plat::gfxx::kMaxPictureFileSize));
+            LogReadFailure("Texture " + path, path, TooLargeReason(kMostPictureFileBytes));
         }
         return S_OK;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
 #include "core/TextUtils.h"
@@ -21,9 +22,6 @@ namespace {
 // "<name>.bf-writing-<pid>-<n>": only our writer makes such names, and the
 // process id tells start-up whether the writer still runs.
 constexpr const char* kTemporaryMarker = ".bf-writing-";
-// Leftovers of earlier processes with the same id that one save steps past.
-constexpr int kMaxTemporaryAttempts = 100;
-constexpr int kMaxLinkDepth = 40;
 
 // The folders the game writes files to, besides the game folder itself.
 constexpr const char* kWrittenFolders[] = {"Data", "Data\\Saves"};
@@ -45,7 +43,7 @@ std::string Reason(const char* step) { return std::string(step) + ": " + std::st
 // component; the path itself when it is no link (or nothing yet).
 bool FollowLinks(const std::string& hostPath, std::string& target, std::string& why) {
     std::filesystem::path path = hostPath;
-    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    for (int depth = 0; depth < kMostLinkHops; ++depth) {
         std::error_code error;
         if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
             target = path.string();
@@ -65,7 +63,7 @@ bool FollowLinks(const std::string& hostPath, std::string& target, std::string& 
 // Created with the mode the umask leaves a new file.
 int CreateTemporary(const std::string& target, std::string& temporaryPath) {
     const std::string stem = target + kTemporaryMarker + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kMostTemporaryNameAttempts; ++attempt) {
         temporaryPath = stem + std::to_string(attempt);
         const int file = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file >= 0 || errno != EEXIST) {

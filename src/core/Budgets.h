@@ -26,6 +26,37 @@ inline constexpr uint64_t kMostShortcutFileBytes = 64 << 10;
 // A sound buffer holds at most 0x0FFFFFFF bytes of samples; a wave larger
 // than that and room for its chunks is damaged.
 inline constexpr uint64_t kMostWaveFileBytes = uint64_t{0x0FFFFFFF} + (1 << 20);
+// The log; past this it is set aside as the old log and a new one begins.
+inline constexpr uint64_t kMostLogFileBytes = 4u << 20;
+// A path in an archive's directory: no real path is longer, and a hostile
+// directory builds no longer keys.
+inline constexpr size_t kMostArchivePathChars = 512;
+
+// The largest texture side the renderer makes and the device takes; a
+// larger picture is refused before any allocation.
+inline constexpr uint32_t kMostTextureSidePixels = 8192;
+// The largest picture file a texture is made from: a picture of the
+// largest side in the deepest pixels a decoder reads (16-bit RGBA, 8 bytes),
+// and room for headers. A cube file holds six faces of 32-bit pixels with
+// their mip chains. A larger file is damaged.
+inline constexpr uint64_t kPictureHeaderRoomBytes = 16 << 20;
+inline constexpr uint64_t kMostPictureFileBytes =
+    uint64_t{kMostTextureSidePixels} * kMostTextureSidePixels * 8 + kPictureHeaderRoomBytes;
+inline constexpr uint64_t kMostCubeFileBytes =
+    uint64_t{kMostTextureSidePixels} * kMostTextureSidePixels * 4 * 6 * 4 / 3 + kPictureHeaderRoomBytes;
+// A picture's header promising more pixels than its file can hold is
+// damaged. Deflate packs no more than 1032 bytes into one, whatever a PNG's
+// filters or interlacing. JPEG's coded data spends at least a bit on every
+// 8 x 8 block, so a byte holds 512 pixels of a grey picture at most, fewer
+// in colour; twice that leaves room.
+inline constexpr uint64_t kMostPngPixelBytesPerFileByte = 1032;
+inline constexpr uint64_t kMostJpegPixelsPerFileByte = 1024;
+// A device buffer keeps a copy in memory; a size beyond this is a mistake,
+// not a mesh.
+inline constexpr uint32_t kMostDeviceBufferBytes = 256u << 20;
+// Quads one batch of interface windows or of a text's glyphs draws: indices
+// are 16-bit and a quad takes four vertices.
+inline constexpr size_t kMostQuadsPerBatch = 65536 / 4;
 
 // A description is a small file of settings; one larger than this, or
 // nesting its elements deeper, is taken for damaged and never reaches the
@@ -58,6 +89,20 @@ inline constexpr int32_t kMostSkySegments = 200;
 inline constexpr int32_t kMostSkyBodies = 16;
 inline constexpr int32_t kMostPuffsPerCloud = 65536;
 inline constexpr size_t kMostPuffsPerLayer = 65536;
+// The sky's fixed buffers, made once, which the largest dome fills.
+inline constexpr size_t kMostSkyVertices = 20000;
+inline constexpr size_t kMostSkyIndices = 60000;
+static_assert(size_t{kMostSkySegments / 4 + 1} * (kMostSkySegments + 1) <= kMostSkyVertices);
+static_assert(size_t{kMostSkySegments / 4} * kMostSkySegments * 6 <= kMostSkyIndices);
+// Draws of a new weather state before the active one is simply kept on.
+inline constexpr int32_t kMostWeatherDraws = 1000;
+
+// Named paths a level file adds beyond its route.
+inline constexpr int32_t kMostExtraPathsPerLevel = 20;
+// Levels of the collision quad tree, whatever the setting asks: 4^8 leaves.
+inline constexpr int32_t kMostQuadTreeLevels = 8;
+// States the level solver visits before it gives up.
+inline constexpr size_t kMostSolverStates = 500000;
 
 // A video's sound track in 16-bit samples (64 MiB, six minutes of 44.1 kHz
 // stereo); a longer one is refused and the video plays without sound.
@@ -88,6 +133,9 @@ inline constexpr double kMostSpritesPerShot = 1024.0;
 // than a unit a step, so a body pushed at the ground meets it rather than
 // passing through.
 inline constexpr double kMostPushPerStepUnitsPerSecond = 100.0;
+// The most change of speed one blast gives a body, however large its push
+// factor and size: it throws a car hard but keeps it in the level.
+inline constexpr double kMostBlastPushUnitsPerSecond = kMostPushPerStepUnitsPerSecond / 2;
 // The change of spin (radians a second) the pushes and turns of one physics
 // step may give one body: a script's throw that flips a car (some 12)
 // passes whole, while a body spun at it turns an eighth of a radian a step,
@@ -119,6 +167,16 @@ inline constexpr size_t kMostSpawnsPerPass = 1000;
 // A pass far longer than an animation's keys takes no more steps than this
 // and drops the time beyond.
 inline constexpr int32_t kMostAnimationStepsPerPass = 256;
+// A pass far longer than this (a stall, a breakpoint) steps the physics
+// through this much time only.
+inline constexpr float kMostPhysicsSecondsPerPass = 0.05f;
+// Dust puffs the cars raise in one pass together.
+inline constexpr uint32_t kMostDustPuffsPerPass = 20;
+
+// Writing a file: leftovers of earlier processes with the same id that one
+// save steps past, and symbolic links followed to the file they name.
+inline constexpr int kMostTemporaryNameAttempts = 100;
+inline constexpr int kMostLinkHops = 40;
 
 // What one load of game data makes: a level's from InitLevel to its end, or
 // a loader's own where no level loads (the fonts, the particle definitions,

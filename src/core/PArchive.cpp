@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/Budgets.h"
 #include "core/LittleEndian.h"
 #include "core/PFileFinder.h"
 #include "core/PLog.h"
@@ -16,9 +17,6 @@
 std::vector<CPArchive> g_Archives;
 
 namespace {
-
-// Keeps a hostile directory from building keys longer than any real path.
-constexpr size_t kMaxPathLength = 512;
 
 class DirectoryCursor {
 public:
@@ -79,7 +77,7 @@ const char* EntryDamage(const RawEntry& raw, const std::string& path, uint64_t d
     if (!IsComponentName(raw.name)) {
         return "bad name";
     }
-    if (path.size() > kMaxPathLength) {
+    if (path.size() > kMostArchivePathChars) {
         return "path too long";
     }
     if (raw.offset >= 0 && dataBase + static_cast<uint64_t>(raw.offset) + raw.size > fileSize) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/WriteAll.h"
 #include "platform/PlatError.h"
 
@@ -34,7 +35,7 @@ std::string RefusalOf(const std::string& path) {
 
 }  // namespace
 
-CPLog::CPLog() : CPLog("log.txt", kDefaultSizeLimit) {}
+CPLog::CPLog() : CPLog("log.txt", kMostLogFileBytes) {}
 
 CPLog::CPLog(const std::string& path, uint64_t sizeLimit)
     : filePath_(std::filesystem::absolute(path).string()), oldFilePath_(OldPathOf(filePath_)), sizeLimit_(sizeLimit) {

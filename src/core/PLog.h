@@ -15,8 +15,6 @@ class CPLog {
 public:
     using Sink = std::function<void(int level, const std::string& text)>;
 
-    static constexpr uint64_t kDefaultSizeLimit = 4u << 20;
-
     CPLog();
     // A log of its own at path; the old file is path's stem + ".old" + its
     // extension.

@@ -6,6 +6,7 @@
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "core/AssetLoad.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "game/progress/PGameData.h"
@@ -236,9 +237,9 @@ void CPInterface::UpdateBuffers() {
         if (!element->IsVisible()) {
             continue;
         }
-        if (vertices.size() == kMaxQuads * 4) {
+        if (vertices.size() == kMostQuadsPerBatch * 4) {
             LogMessage(GetLogStream(), 0, "Interface \"%s\" shows only its first %zu windows", GetName().c_str(),
-                       kMaxQuads);
+                       kMostQuadsPerBatch);
             break;
         }
         const auto base = static_cast<uint16_t>(vertices.size());

@@ -24,9 +24,6 @@
 // interface is in the interface registry.
 class CPInterface : public CPGameObject {
 public:
-    // Indices are 16-bit: four vertices a quad.
-    static constexpr size_t kMaxQuads = 16384;
-
     CPInterface();
     // Leaves the registry; its windows may outlive it in a script's hands
     // and forget it.

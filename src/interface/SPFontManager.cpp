@@ -4,6 +4,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "core/AssetLoad.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
@@ -126,7 +127,7 @@ CPRefPtr<CPRenderObject> SPFontManager::BuildText(CPRefPtr<CPGameObject> target,
         LogMessage(GetLogStream(), 0, "Text not laid out: no font \"%s\"", font.c_str());
     } else {
         object->SetMaterial(glyphs->GetMaterial());
-        int32_t quads = 0;
+        size_t quads = 0;
         for (const char byte : text) {
             const auto c = static_cast<uint8_t>(byte);
             if (c == kLineBreak) {
@@ -134,8 +135,9 @@ CPRefPtr<CPRenderObject> SPFontManager::BuildText(CPRefPtr<CPGameObject> target,
                 py += glyphs->GetHeight();
                 continue;
             }
-            if (quads == kMaxQuads) {
-                LogMessage(GetLogStream(), 0, "Text in font \"%s\" cut at %d glyphs", font.c_str(), kMaxQuads);
+            if (quads == kMostQuadsPerBatch) {
+                LogMessage(GetLogStream(), 0, "Text in font \"%s\" cut at %zu glyphs", font.c_str(),
+                           kMostQuadsPerBatch);
                 break;
             }
             AppendQuad(vertices, indices, px, py, glyphs->GetAdvance(c), glyphs->GetHeight(), glyphs->GetGlyph(c));

@@ -18,9 +18,6 @@ class AssetLoad;
 // share one font, and the file is read once.
 class SPFontManager {
 public:
-    // Indices are 16-bit: four vertices a quad.
-    static constexpr int32_t kMaxQuads = 16384;
-
     SPFontManager();
     virtual ~SPFontManager();
     SPFontManager(const SPFontManager&) = delete;

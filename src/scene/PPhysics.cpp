@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
 #include "game/vehicles/PCar.h"
@@ -55,7 +56,7 @@ plat::physics::Simulator& CPPhysics::GetSimulator() {
 
 // A pass without time changes nothing.
 void CPPhysics::Update() {
-    const float frame = std::min(DeltaTime, kMaxFrame);
+    const float frame = std::min(DeltaTime, kMostPhysicsSecondsPerPass);
     if (!(frame > 0.0f)) {
         return;
     }

@@ -37,7 +37,6 @@ public:
     using DynamicsFactory = std::function<std::unique_ptr<plat::physics::Dynamics>()>;
 
     static constexpr float kStep = 1.0f / 150.0f;
-    static constexpr float kMaxFrame = 0.05f;
     static constexpr float kFirstParkDepth = -1000.0f;
     static constexpr float kParkSpacing = 500.0f;
     static constexpr float kLowestParkDepth = -100000.0f;

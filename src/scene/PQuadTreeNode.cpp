@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Budgets.h"
 #include "core/Settings.h"
 #include "scene/PGameObject.h"
 
@@ -26,7 +27,7 @@ void CPQuadTreeNode::Build(const std::vector<CPRefPtr<CPGameObject>>& objects, i
     }
     // At or past the depth, so a negative setting still ends at the root;
     // every level quadruples the nodes, so the depth is bounded.
-    if (depth >= std::min(g_Settings.quadlevels, kMaxDepth)) {
+    if (depth >= std::min(g_Settings.quadlevels, kMostQuadTreeLevels)) {
         BuildLeaf(objects);
     } else {
         BuildInner(objects, depth);

@@ -20,8 +20,6 @@ public:
     // Child i covers, relative to the centre: 0 (-x, -y), 1 (+x, +y),
     // 2 (+x, -y), 3 (-x, +y).
     static constexpr int kChildCount = 4;
-    // Deeper settings stop here: 4^8 leaves.
-    static constexpr int32_t kMaxDepth = 8;
 
     CPQuadTreeNode() = default;
     virtual ~CPQuadTreeNode() = default;
@@ -34,7 +32,7 @@ public:
     void SetChild(int index, std::unique_ptr<CPQuadTreeNode> node);
     void AddItem(const CPRefPtr<CPGameObject>& object);
 
-    // Splits down to depth "quadlevels", at most kMaxDepth (this node is at
+    // Splits down to depth "quadlevels", at most kMostQuadTreeLevels (this node is at
     // depth); a leaf
     // holds the objects given to it. An object strictly inside no quadrant
     // (outside the box, or on a border) is filed nowhere. A leaf's box

@@ -18,8 +18,6 @@ namespace {
 constexpr int32_t kDifficultOfferLimit = 15;
 // The presets of one mission.
 constexpr int64_t kPresetsPerMission = 3;
-// While the edited set-up carries this many charges no more are offered.
-constexpr int32_t kMostSuperWeaponCharges = 3;
 
 // A catalogue and how many numbers its records hold between the price and
 // the description key.
@@ -128,7 +126,7 @@ int GetMineNames(lua_State* state) {
 // Nothing more is offered once the set-up carries the most charges.
 int GetSuperWeaponNames(lua_State* state) {
     const CPGameData* const data = GetGameData();
-    if (data != nullptr && data->EditedCar.SuperWeaponCount >= kMostSuperWeaponCharges) {
+    if (data != nullptr && data->EditedCar.SuperWeaponCount >= CarInfo::kMostSuperWeaponCharges) {
         PushNumber(state, 0);
         return 1 + PushTextTable(state, {});
     }

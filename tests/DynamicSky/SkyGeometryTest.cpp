@@ -6,6 +6,7 @@
 #include "DynamicSky/SkyRenderStates.h"
 #include "Render/RenderDevice.h"
 #include "SkyFixture.h"
+#include "core/Budgets.h"
 #include "support/LogCapture.h"
 
 namespace skytest {
@@ -39,8 +40,8 @@ TEST_F(SkyGeometryTest, ListsBeyondTheBuffersAreRefusedAndNothingChanges) {
     CPVertexObject object;
     ASSERT_TRUE(object.Fill({At(1)}, {0, 0, 0}, false));
     LogCapture log;
-    EXPECT_FALSE(object.Fill(std::vector<CPVertex>(CPVertexObject::kMaxVertices + 1), {0, 0, 0}, false));
-    EXPECT_FALSE(object.Fill({At(2)}, std::vector<uint16_t>(CPVertexObject::kMaxIndices + 3), false));
+    EXPECT_FALSE(object.Fill(std::vector<CPVertex>(kMostSkyVertices + 1), {0, 0, 0}, false));
+    EXPECT_FALSE(object.Fill({At(2)}, std::vector<uint16_t>(kMostSkyIndices + 3), false));
     EXPECT_TRUE(log.Contains("does not fit"));
     EXPECT_EQ(object.GetDrawnVertices().size(), 1u);
     EXPECT_EQ(object.GetIndices().size(), 3u);

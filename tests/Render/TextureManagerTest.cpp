@@ -6,6 +6,7 @@
 #include "MaterialsFixture.h"
 #include "Render/PTextureBlock.h"
 #include "core/AssetLoad.h"
+#include "core/Budgets.h"
 #include "core/Settings.h"
 #include "platform/gfxx/ImageInfo.h"
 #include "platform/gfxx/PictureFiles.h"
@@ -58,14 +59,14 @@ TEST_F(TextureManagerTest, PicturesDecodeIntoTexturesOfTheirSize) {
 // costs nothing.
 TEST_F(TextureManagerTest, APictureOfTheLargestSizeFitsALoadAndFurtherOnesAreRefused) {
     const Bytes largest = picturefiles::WithBmpSize(picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, {0, 1}),
-                                                    plat::gfxx::kMaxImageSide, plat::gfxx::kMaxImageSide);
+                                                    kMostTextureSidePixels, kMostTextureSidePixels);
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
         WriteTexture(name, largest);
     }
     LogCapture log;
     AssetLoad::Scope scope("Level test");
     const CPRefPtr<CPTexture> first = Textures().GetTexture("a.bmp");
-    EXPECT_EQ(first->GetWidth(), plat::gfxx::kMaxImageSide);
+    EXPECT_EQ(first->GetWidth(), kMostTextureSidePixels);
     const uint64_t taken = scope.Load().Taken(AssetLoad::Kind::Texels);
     EXPECT_EQ(Textures().GetTexture("A.BMP"), first);
     EXPECT_EQ(scope.Load().Taken(AssetLoad::Kind::Texels), taken);

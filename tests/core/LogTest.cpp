@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
@@ -86,7 +87,7 @@ TEST(LogTest, ALineCutByAFileSizeLimitIsTakenBackAndWrittenWholeToTheNewFile) {
     ScratchFolder folder;
     std::string all;
     {
-        CPLog log("log.txt", CPLog::kDefaultSizeLimit);
+        CPLog log("log.txt", kMostLogFileBytes);
         log.SetEchoToStderr(false);
         const FileSizeLimit limit(100);
         for (int i = 10; i < 40; ++i) {
@@ -107,7 +108,7 @@ TEST(LogTest, ALineCutByAFileSizeLimitIsTakenBackAndWrittenWholeToTheNewFile) {
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = 4096;
     setrlimit(RLIMIT_FSIZE, &limit);
-    CPLog log("log.txt", CPLog::kDefaultSizeLimit);
+    CPLog log("log.txt", kMostLogFileBytes);
     log.SetEchoToStderr(false);
     for (int i = 0; i < 1000; ++i) {
         log.Write(0, "a line of the log that is forty bytes " + std::to_string(i % 10));

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                           LevelFileData data;
                           return ReadLevelFile(reader, data) || reader.GetLength() > 0;
                       }},
-        OversizedCase{"Texture", "data/textures/big.tga", "", plat::gfxx::kMaxPictureFileSize,
+        OversizedCase{"Texture", "data/textures/big.tga", "", kMostPictureFileBytes,
                       [] {
                           const CPRefPtr<CPTexture> texture(new CPTexture);
                           return texture->Load("big.tga");

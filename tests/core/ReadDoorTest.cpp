@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/Budgets.h"
 #include "core/PArchive.h"
 #include "core/PFileReader.h"
 #include "platform/audio/MmioFile.h"
@@ -37,7 +38,10 @@ const ReaderCase kReaders[] = {
     {"Archive", "data/game1.dat",
      [] { return CPArchive(1, "Data\\game1.dat").Mount("data/game1.dat") == plat::S_OK; }},
     {"Wave", "data/sounds/bell.wav",
-     [] { return plat::audio::MmioFile::Open("data/sounds/bell.wav", plat::audio::MMIO_READ, nullptr) != nullptr; }},
+     [] {
+         return plat::audio::MmioFile::Open("data/sounds/bell.wav", plat::audio::MMIO_READ, nullptr,
+                                            kMostWaveFileBytes) != nullptr;
+     }},
     {"Music", "data/music/theme.ogg",
      [] {
          std::unique_ptr<plat::audio::MusicStream> stream;

@@ -4,6 +4,7 @@
 
 #include "InterfaceFixture.h"
 #include "Render/MaterialsFixture.h"
+#include "core/Budgets.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "support/FileOpens.h"
 #include "support/LogCapture.h"
@@ -106,8 +107,8 @@ TEST_F(FontManagerTest, AnUnknownFontLeavesTheObjectEmpty) {
 }
 
 TEST_F(FontManagerTest, TextsStopAtTheLastQuadSixteenBitIndicesReach) {
-    Build(std::string(SPFontManager::kMaxQuads + 5, 'a'));
-    ASSERT_EQ(Vertices().size(), static_cast<size_t>(SPFontManager::kMaxQuads) * 4);
+    Build(std::string(kMostQuadsPerBatch + 5, 'a'));
+    ASSERT_EQ(Vertices().size(), kMostQuadsPerBatch * 4);
     EXPECT_EQ(RenderObjectOf(text_).GetIndices().back(), 65535);
     EXPECT_TRUE(log_.Contains("cut"));
 }

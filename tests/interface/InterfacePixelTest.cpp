@@ -215,7 +215,7 @@ TEST_F(InterfacePixelTest, DrawListsTheLightOnlyWhileTheFrameHasRoom) {
     while (render_->AddFrameLight(ui_->GetLight())) {
     }
     ui_->Draw();
-    EXPECT_EQ(render_->GetLightCount(), CPRender::kMaxLights);
+    EXPECT_EQ(render_->GetLightCount(), plat::gfx::kMaxLights);
     const CPIVBlock* const block = render_->GetRenderBlock()->FindBlock(quads);
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(block->HasGeometry()) << "still drawn this frame";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "InterfaceFixture.h"
+#include "core/Budgets.h"
 #include "support/LogCapture.h"
 
 namespace interfacetest {
@@ -42,11 +43,11 @@ TEST_F(InterfaceTest, TheBatchHoldsVisibleWindowsInOrderAtTheirPlaces) {
 TEST_F(InterfaceTest, TheBatchStopsAtTheLastQuadSixteenBitIndicesReach) {
     LogCapture log;
     const CPRefPtr<CPWindow> window = Add("one 0,0,1,1,0,0,1,1");
-    for (size_t i = 0; i < CPInterface::kMaxQuads; ++i) {
+    for (size_t i = 0; i < kMostQuadsPerBatch; ++i) {
         ui_->AddElement(window);
     }
     ui_->UpdateBuffers();
-    EXPECT_EQ(ui_->GetQuadBatch()->GetLocalVertices().size(), CPInterface::kMaxQuads * 4);
+    EXPECT_EQ(ui_->GetQuadBatch()->GetLocalVertices().size(), kMostQuadsPerBatch * 4);
     EXPECT_EQ(ui_->GetQuadBatch()->GetIndices().back(), 65535);
     EXPECT_TRUE(log.Contains("16384"));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "game/puzzle/LevelFile.h"
 #include "game/puzzle/LevelMove.h"
 
@@ -23,9 +24,7 @@ struct LevelSolution {
 // a solver board; the player is taken to wait for moving doors.
 class LevelSolver {
 public:
-    static constexpr size_t kDefaultStateLimit = 500000;
-
-    explicit LevelSolver(size_t stateLimit = kDefaultStateLimit) : stateLimit_(stateLimit) {}
+    explicit LevelSolver(size_t stateLimit = kMostSolverStates) : stateLimit_(stateLimit) {}
 
     LevelSolution Solve(const LevelFileData& data) const;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/PRefPtr.h"
 #include "game/puzzle/BoardFraming.h"
 #include "game/progress/GameDataRecords.h"
@@ -407,7 +408,6 @@ private:
 public:
     using ObjectList = CPLevelBranch::ObjectList;
 
-    static constexpr int32_t kMaxExtraSplines = 20;
     // The AI task drives this many vehicles.
     static constexpr int32_t kAIVehicles = 5;
     // Half the side of the square round the player within which moving
@@ -499,9 +499,9 @@ public:
     // since the path of the path view lies elsewhere.
     CPRefPtr<CPSpline> RespawnSpline;
     int32_t ExtraSplineCount = 0;
-    std::array<float, kMaxExtraSplines> ExtraSplineValues{};
-    std::array<int32_t, kMaxExtraSplines> ExtraSplineIds{};
-    std::array<CPRefPtr<CPSpline>, kMaxExtraSplines> ExtraSplines;
+    std::array<float, kMostExtraPathsPerLevel> ExtraSplineValues{};
+    std::array<int32_t, kMostExtraPathsPerLevel> ExtraSplineIds{};
+    std::array<CPRefPtr<CPSpline>, kMostExtraPathsPerLevel> ExtraSplines;
     ObjectList Opponents;
     // The player's vehicle, and the object the race camera follows.
     CPRefPtr<CPGameObject> Player;

@@ -185,9 +185,9 @@ void CPLevel::AddExtraPath(const CPRefPtr<CPSpline>& path) {
     if (tokens.size() < 2) {
         return;
     }
-    if (ExtraSplineCount >= kMaxExtraSplines) {
+    if (ExtraSplineCount >= kMostExtraPathsPerLevel) {
         LogMessage(GetLogStream(), 0, "Level path \"%s\" left out: a level holds %d extra paths",
-                   ClipForLog(path->GetPathName()).c_str(), kMaxExtraSplines);
+                   ClipForLog(path->GetPathName()).c_str(), kMostExtraPathsPerLevel);
         return;
     }
     const auto n = static_cast<size_t>(ExtraSplineCount);

@@ -7,6 +7,7 @@
 
 #include "Render/PRender.h"
 #include "Sound/NAudio.h"
+#include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
 #include "core/Settings.h"
@@ -449,7 +450,7 @@ void CPCar::UpdateWheelObjects(int32_t i, float step, const Vec3& velocity) {
 void CPCar::RaiseDust(Wheel& wheel) {
     const float size = 0.2f + 0.1f * UnitRand();
     const Vec3 at = wheel.contact + Vec3{0.0f, 0.0f, kDustRise};
-    if (FrameSpawnCount < kMaxDustPerPass) {
+    if (FrameSpawnCount < kMostDustPuffsPerPass) {
         const float spacing = soundFlag_ ? kDustSpacingWithSound : kDustSpacing;
         const Vec3 moved = at - wheel.lastDust;
         if (plat::physics::Dot(moved, moved) >= 0.5f * (1.0f + UnitRand()) * spacing * size * size) {

@@ -27,10 +27,8 @@ class Sensor;
 // the body's frame z is up and the car faces -y; wheels 0 and 1 steer.
 class CPCar : public CPCarBase, public plat::physics::RigidBodyControllerCallback {
 public:
-    static constexpr int32_t kMaxWheels = CarParameters::kMaxWheels;
     static constexpr float kMaxSteering = 0.7f;
     static constexpr uint32_t kDebugLineColor = 0xFFFF00FF;
-    static constexpr uint32_t kMaxDustPerPass = 20;
 
     // The owner holds the car; it is not counted here.
     explicit CPCar(CPGameObject* owner);
@@ -139,7 +137,7 @@ private:
     CPRefPtr<CPPhysicData> physicData_;
     plat::physics::RigidBody* rigidBody_ = nullptr;
     plat::physics::RigidBodyController* controller_ = nullptr;
-    std::array<Wheel, kMaxWheels> wheels_;
+    std::array<Wheel, CarParameters::kMaxWheels> wheels_;
     float slideAmount_ = 0.0f;
     uint32_t frameStamp_ = 0;
     std::array<CPRefPtr<CNSound>, 2> sirens_;

@@ -169,7 +169,8 @@ void CPBonus::GrantArmor() const {
 
 // The charges of the car the player drives.
 void CPBonus::GrantSuperCharge() const {
-    if (CPGameData* const data = GetGameData(); data != nullptr && data->ActiveCar.SuperWeaponCount < kMostSuperCharges) {
+    CPGameData* const data = GetGameData();
+    if (data != nullptr && data->ActiveCar.SuperWeaponCount < CarInfo::kMostSuperWeaponCharges) {
         ++data->ActiveCar.SuperWeaponCount;
     }
     TellGameMenu("update_game_interface", "");

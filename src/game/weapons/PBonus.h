@@ -24,7 +24,6 @@ public:
     static constexpr float kPickupReachSquared = 4.0f;
     static constexpr float kMoneyReward = 100.0f;
     static constexpr float kArmorReward = 50.0f;
-    static constexpr int32_t kMostSuperCharges = 3;
 
     explicit CPBonus(const std::string& weaponName) : CPShot(weaponName) {}
 

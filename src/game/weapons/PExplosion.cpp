@@ -47,7 +47,7 @@ NumberRange FrameRateRange(int32_t frames) {
 
 // The impulse cut to the most speed it may give a body of the mass.
 D3DXVECTOR3 BoundedPush(const D3DXVECTOR3& impulse, float mass) {
-    const float most = CPExplosion::kMostPushSpeed * std::max(mass, 0.0f);
+    const float most = static_cast<float>(kMostBlastPushUnitsPerSecond) * std::max(mass, 0.0f);
     const float length = plat::gfxx::D3DXVec3Length(&impulse);
     return length > most ? impulse * (most / length) : impulse;
 }

@@ -17,10 +17,6 @@
 class CPExplosion : public CPShot {
 public:
     static constexpr float kFlashTime = 0.4f;
-    // The most change of speed (world units a second) one blast gives a
-    // body, however large its push factor and size: it throws a car hard
-    // but keeps it in the level.
-    static constexpr float kMostPushSpeed = 50.0f;
 
     CPExplosion(const std::string& weaponName, uint8_t variant) : CPShot(weaponName), variant_(variant) {}
 

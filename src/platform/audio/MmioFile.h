@@ -73,8 +73,7 @@ public:
     // in error. A file larger than maxBytes is refused unread with
     // MMIOERR_OUTOFMEMORY; chunk offsets are 32-bit, so no RIFF file is
     // larger than UINT32_MAX.
-    static std::unique_ptr<MmioFile> Open(const char* path, DWORD flags, MMRESULT* error,
-                                          uint64_t maxBytes = UINT32_MAX);
+    static std::unique_ptr<MmioFile> Open(const char* path, DWORD flags, MMRESULT* error, uint64_t maxBytes);
     // Opens a copy of bytes held in memory.
     static std::unique_ptr<MmioFile> OpenMemory(const void* bytes, size_t size);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "platform/Window.h"
 #include "platform/gfx/CubeTexture.h"
@@ -13,10 +14,6 @@
 
 namespace plat::gfx {
 namespace {
-
-constexpr UINT kMaxTextureSize = 8192;
-// Buffers keep a copy in memory; a size beyond this is a mistake, not a mesh.
-constexpr UINT kMaxBufferSize = 256u << 20;
 
 HRESULT Refuse(const char* why) {
     LogMessage(GetLogStream(), 0, "Graphics call refused: %s", why);
@@ -74,8 +71,8 @@ HRESULT Device::ResolveParameters(D3DPRESENT_PARAMETERS* params) const {
         params->BackBufferFormat = D3DFMT_A8R8G8B8;
     }
     params->BackBufferCount = std::max(1u, params->BackBufferCount);
-    if (params->BackBufferWidth == 0 || params->BackBufferHeight == 0 || params->BackBufferWidth > kMaxTextureSize ||
-        params->BackBufferHeight > kMaxTextureSize) {
+    if (params->BackBufferWidth == 0 || params->BackBufferHeight == 0 ||
+        params->BackBufferWidth > kMostTextureSidePixels || params->BackBufferHeight > kMostTextureSidePixels) {
         return Refuse("back-buffer size out of range");
     }
     if (!IsColorFormat(params->BackBufferFormat)) {
@@ -277,7 +274,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
         (fvf != 0 && (!layout.valid || length < layout.size))) {
         return Refuse("vertex buffer without a pointer, size or valid format");
     }
-    if (length > kMaxBufferSize) {
+    if (length > kMostDeviceBufferBytes) {
         LogMessage(GetLogStream(), 0, "Vertex buffer of %u bytes refused", length);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
@@ -304,7 +301,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     if (buffer == nullptr || shared != nullptr || length < 2 || format != D3DFMT_INDEX16) {
         return Refuse("index buffer without a pointer, size or 16-bit format");
     }
-    if (length > kMaxBufferSize) {
+    if (length > kMostDeviceBufferBytes) {
         LogMessage(GetLogStream(), 0, "Index buffer of %u bytes refused", length);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
@@ -327,8 +324,8 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 }
 
 HRESULT Device::CheckTexture(const TextureSpec& spec, DWORD usage, D3DPOOL pool, bool pointer, bool shared) const {
-    if (!pointer || shared || spec.width == 0 || spec.height == 0 || spec.width > kMaxTextureSize ||
-        spec.height > kMaxTextureSize) {
+    if (!pointer || shared || spec.width == 0 || spec.height == 0 || spec.width > kMostTextureSidePixels ||
+        spec.height > kMostTextureSidePixels) {
         return Refuse("texture without a pointer or with a size out of range");
     }
     if (spec.renderTarget ? !IsColorFormat(spec.format) : !IsTextureFormat(spec.format)) {
@@ -378,8 +375,8 @@ HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, Surface** surface,
                                             HANDLE* shared) {
-    if (surface == nullptr || shared != nullptr || width == 0 || height == 0 || width > kMaxTextureSize ||
-        height > kMaxTextureSize || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) ||
+    if (surface == nullptr || shared != nullptr || width == 0 || height == 0 || width > kMostTextureSidePixels ||
+        height > kMostTextureSidePixels || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) ||
         pool != D3DPOOL_SYSTEMMEM) {
         return Refuse("memory surfaces are 32-bit, in the system-memory pool, of a sane size");
     }

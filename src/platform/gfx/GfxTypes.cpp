@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/Budgets.h"
+
 namespace plat::gfx {
 
 DWORD FloatToDword(float value) {
@@ -42,8 +44,8 @@ bool IsColorFormat(D3DFORMAT format) {
 D3DCAPS9 StandardCaps() {
     D3DCAPS9 caps{};
     caps.DeviceType = D3DDEVTYPE_HAL;
-    caps.MaxTextureWidth = 8192;
-    caps.MaxTextureHeight = 8192;
+    caps.MaxTextureWidth = kMostTextureSidePixels;
+    caps.MaxTextureHeight = kMostTextureSidePixels;
     caps.MaxAnisotropy = 1;
     caps.MaxActiveLights = 8;
     caps.MaxTextureBlendStages = kMaxTextureStages;

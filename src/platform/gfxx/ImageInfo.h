@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "platform/gfx/GfxTypes.h"
 
 namespace plat::gfxx {
@@ -42,11 +43,8 @@ struct D3DXIMAGE_INFO {
     D3DXIMAGE_FILEFORMAT ImageFileFormat;
 };
 
-// Pictures larger than the device takes are refused before any allocation.
-constexpr UINT kMaxImageSide = 8192;
-
 inline bool SaneSize(uint64_t width, uint64_t height) {
-    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
+    return width > 0 && height > 0 && width <= kMostTextureSidePixels && height <= kMostTextureSidePixels;
 }
 
 constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }

@@ -5,13 +5,10 @@
 
 #include <jpeglib.h>
 
+#include "core/Budgets.h"
+
 namespace plat::gfxx {
 namespace {
-
-// Coded data spends at least a bit on every 8 x 8 block: one byte holds
-// 512 pixels of a grey picture at most, fewer in colour. Twice that leaves
-// room; a header promising more than its file can hold is damaged.
-constexpr uint64_t kMaxPixelsPerByte = 1024;
 
 struct JpegError {
     jpeg_error_mgr manager;
@@ -91,7 +88,7 @@ bool DescribeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::st
         why = "JPEG picture of an unusable size";
         return false;
     }
-    if (uint64_t{header.width} * header.height > uint64_t{size} * kMaxPixelsPerByte) {
+    if (uint64_t{header.width} * header.height > uint64_t{size} * kMostJpegPixelsPerFileByte) {
         why = "JPEG picture larger than its data can hold";
         return false;
     }

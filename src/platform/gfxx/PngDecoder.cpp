@@ -4,13 +4,11 @@
 
 #include <cstring>
 
+#include "core/Budgets.h"
+
 namespace plat::gfxx {
 namespace {
 
-// Deflate packs no more than 1032 bytes into one, so a file holds at least
-// that share of the pixel data its header promises, whatever its filters
-// or interlacing.
-constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr size_t kBitDepthAt = 24;
 constexpr size_t kColourTypeAt = 25;
 
@@ -30,7 +28,7 @@ uint64_t BitsPerPixel(uint8_t depth, uint8_t colourType) {
 // The header, which libpng has checked by now, starts every file.
 bool HoldsItsPixels(const uint8_t* data, size_t size, const png_image& png) {
     const uint64_t bits = uint64_t{png.width} * png.height * BitsPerPixel(data[kBitDepthAt], data[kColourTypeAt]);
-    return bits <= uint64_t{size} * 8 * kMaxDeflateRatio;
+    return bits <= uint64_t{size} * 8 * kMostPngPixelBytesPerFileByte;
 }
 
 // The header, checked before any pixel is reserved; png is freed on

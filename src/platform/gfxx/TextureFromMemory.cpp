@@ -277,8 +277,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(gfx::Device* device, const void* dat
     if (Failed(status)) {
         return status;
     }
-    const UINT toWidth = IsDefault(width) ? image.width : std::min(width, kMaxImageSide);
-    const UINT toHeight = IsDefault(height) ? image.height : std::min(height, kMaxImageSide);
+    const UINT toWidth = IsDefault(width) ? image.width : std::min(width, kMostTextureSidePixels);
+    const UINT toHeight = IsDefault(height) ? image.height : std::min(height, kMostTextureSidePixels);
     gfx::Texture* created = nullptr;
     status = CheckFits(*device, toWidth, toHeight);
     status = Succeeded(status) ? device->CreateTexture(toWidth, toHeight, LevelsFor(toWidth, toHeight, mipLevels),
@@ -311,7 +311,7 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(gfx::Device* device, const void*
     if (!image.cube) {
         return Refused("a cube texture needs a cube DDS file");
     }
-    const UINT toEdge = IsDefault(edge) ? image.width : std::min(edge, kMaxImageSide);
+    const UINT toEdge = IsDefault(edge) ? image.width : std::min(edge, kMostTextureSidePixels);
     gfx::CubeTexture* created = nullptr;
     status = CheckFits(*device, toEdge, toEdge);
     status = Succeeded(status) ? device->CreateCubeTexture(toEdge, LevelsFor(toEdge, toEdge, mipLevels), usage,

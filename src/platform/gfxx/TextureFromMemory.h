@@ -7,14 +7,6 @@
 
 namespace plat::gfxx {
 
-// The largest picture file a texture is made from: a picture of the
-// largest side in the deepest pixels a decoder reads (16-bit RGBA, 8 bytes),
-// and room for headers. A cube file holds six faces of 32-bit pixels with
-// their mip chains. A larger file is damaged.
-constexpr uint64_t kPictureRoom = 16 << 20;
-constexpr uint64_t kMaxPictureFileSize = uint64_t{kMaxImageSide} * kMaxImageSide * 8 + kPictureRoom;
-constexpr uint64_t kMaxCubeFileSize = uint64_t{kMaxImageSide} * kMaxImageSide * 4 * gfx::kCubeFaces * 4 / 3 + kPictureRoom;
-
 // Whether the device takes a texture of that size.
 bool FitsDevice(const gfx::Device& device, UINT width, UINT height);
 

@@ -102,10 +102,10 @@ TEST_F(StagingFixture, ALevelOffThePathIsLoggedAndLightsNothing) {
 TEST_F(StagingFixture, TheLevelLightIsDroppedOnceThirtyLightsAreListed) {
     level->Light.Type = plat::gfx::D3DLIGHT_DIRECTIONAL;
     level->Light.Range = 7.0f;
-    for (uint32_t call = 1; call <= CPRender::kMaxLights + 1; ++call) {
+    for (uint32_t call = 1; call <= plat::gfx::kMaxLights + 1; ++call) {
         level->SubmitLight();
     }
-    EXPECT_EQ(render->GetLightCount(), CPRender::kMaxLights);
+    EXPECT_EQ(render->GetLightCount(), plat::gfx::kMaxLights);
 }
 
 // Every frame drawn while a level exists is lit by the level light, with

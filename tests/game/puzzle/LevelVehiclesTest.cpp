@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PFileWriter.h"
 #include "game/progress/PGameData.h"
@@ -254,7 +255,7 @@ TEST_F(LevelVehiclesTest, ExtraPathsStopAtTwenty) {
     for (int i = 0; i < 22; ++i) {
         level->AddLevelPath(Path("extra," + std::to_string(i) + "," + std::to_string(100 + i)));
     }
-    EXPECT_EQ(level->ExtraSplineCount, CPLevel::kMaxExtraSplines);
+    EXPECT_EQ(level->ExtraSplineCount, kMostExtraPathsPerLevel);
     EXPECT_EQ(level->ExtraSplineIds[19], 119);
     EXPECT_FLOAT_EQ(level->ExtraSplineValues[19], 19.0f);
     EXPECT_TRUE(log.Contains("extra paths"));

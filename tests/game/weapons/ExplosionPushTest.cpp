@@ -23,6 +23,7 @@ using plat::gfxx::D3DXVECTOR3;
 namespace kit = plat::physics;
 
 constexpr float kMass = 5.0f;
+constexpr auto kBlastPush = static_cast<float>(kMostBlastPushUnitsPerSecond);
 const D3DXVECTOR3 kCarAt(0.0f, 0.0f, 1.5f);
 // Two units behind the car, at its height.
 const D3DXVECTOR3 kBlastAt(-2.0f, 0.0f, 1.5f);
@@ -85,16 +86,16 @@ TEST_F(ExplosionOnBullet, AHugeBlastThrowsTheCarNoFasterThanTheMostPushSpeed) {
     EXPECT_GT(damage_.hits[0].amount, 0.0f);
     EXPECT_LE(damage_.hits[0].amount, static_cast<float>(kMostAmount));
 
-    EXPECT_LE(Speed(), CPExplosion::kMostPushSpeed * 1.001f) << "what the blast gave";
+    EXPECT_LE(Speed(), kBlastPush * 1.001f) << "what the blast gave";
     float fastest = Speed();
     for (int step = 0; step < static_cast<int>(3.0f / car_test::kStep); ++step) {
         Steps(1);
         fastest = std::max(fastest, Speed());
     }
-    EXPECT_LE(fastest, CPExplosion::kMostPushSpeed * 1.001f) << "tumbling over the ground adds no speed";
+    EXPECT_LE(fastest, kBlastPush * 1.001f) << "tumbling over the ground adds no speed";
     const kit::Vec3 at = Body(*car_).GetPos();
     EXPECT_GT(at.x, kCarAt.x + 1.0f) << "thrown away from the blast";
-    EXPECT_LT(std::hypot(at.x - kCarAt.x, at.y - kCarAt.y), 3.0f * CPExplosion::kMostPushSpeed)
+    EXPECT_LT(std::hypot(at.x - kCarAt.x, at.y - kCarAt.y), 3.0f * kBlastPush)
         << "no farther than three seconds at the most push speed";
 }
 

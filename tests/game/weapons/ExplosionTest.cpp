@@ -139,7 +139,7 @@ TEST_F(ExplosionTest, FullLightListLeavesTheLightOutButTheFlashStillFades) {
     while (render_->AddFrameLight(plat::gfx::D3DLIGHT9{})) {
     }
     Pass(0.1f);
-    EXPECT_EQ(render_->GetLightCount(), CPRender::kMaxLights);
+    EXPECT_EQ(render_->GetLightCount(), plat::gfx::kMaxLights);
     EXPECT_EQ(boom->GetGlowSprite()->GetColour(), 0x80FFFFFFu);
 }
 

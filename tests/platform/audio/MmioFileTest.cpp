@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/Budgets.h"
 #include "platform/audio/MmioFile.h"
 #include "support/ScratchFolder.h"
 #include "support/WaveBytes.h"
@@ -161,16 +162,16 @@ TEST(MmioFileTest, DiskFileOpensForReadingOnly) {
     std::fclose(out);
 
     MMRESULT error = 1;
-    std::unique_ptr<MmioFile> file = MmioFile::Open(path, MMIO_READ | MMIO_ALLOCBUF, &error);
+    std::unique_ptr<MmioFile> file = MmioFile::Open(path, MMIO_READ | MMIO_ALLOCBUF, &error, kMostWaveFileBytes);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(error, MMSYSERR_NOERROR);
     MMCKINFO riff;
     EXPECT_EQ(file->Descend(&riff, nullptr, 0), MMSYSERR_NOERROR);
     EXPECT_EQ(riff.fccType, MakeFourCC('W', 'A', 'V', 'E'));
 
-    EXPECT_EQ(MmioFile::Open(path, MMIO_WRITE, &error), nullptr);
+    EXPECT_EQ(MmioFile::Open(path, MMIO_WRITE, &error, kMostWaveFileBytes), nullptr);
     EXPECT_EQ(error, MMIOERR_CANNOTOPEN);
-    EXPECT_EQ(MmioFile::Open("no_such_file.wav", MMIO_READ, &error), nullptr);
+    EXPECT_EQ(MmioFile::Open("no_such_file.wav", MMIO_READ, &error, kMostWaveFileBytes), nullptr);
     EXPECT_EQ(error, MMIOERR_FILENOTFOUND);
     std::remove(path);
 }
@@ -180,7 +181,7 @@ TEST(MmioFileTest, DiskPathIsFoundIgnoringCaseWithEitherSeparator) {
     std::filesystem::create_directories("Data/Sounds");
     std::ofstream("Data/Sounds/Bell.WAV", std::ios::binary) << Riff(Fmt(1, 8, 22050) + Chunk("data", "abcd"));
     MMRESULT error = 1;
-    EXPECT_NE(MmioFile::Open("data\\sounds\\bell.wav", MMIO_READ, &error), nullptr);
+    EXPECT_NE(MmioFile::Open("data\\sounds\\bell.wav", MMIO_READ, &error, kMostWaveFileBytes), nullptr);
     EXPECT_EQ(error, MMSYSERR_NOERROR);
 }
 

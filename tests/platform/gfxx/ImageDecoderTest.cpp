@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/Budgets.h"
 #include "platform/gfxx/ImageDecoder.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "platform/gfxx/TargaFiles.h"
@@ -185,11 +186,11 @@ TEST(ImageDecoderTest, RunLengthRowsLeftBlankByTheirEndOfLineDecode) {
     }
     ends.back() = 1;
     const picturefiles::Bytes file = picturefiles::WithBmpSize(
-        picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, ends), kMaxImageSide, 16);
+        picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, ends), kMostTextureSidePixels, 16);
     DecodedImage image;
     std::string why;
     ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, why)) << why;
-    EXPECT_EQ(image.width, kMaxImageSide);
+    EXPECT_EQ(image.width, kMostTextureSidePixels);
     EXPECT_EQ(image.height, 16u);
     ASSERT_EQ(image.faces.size(), 1u);
     EXPECT_TRUE(std::all_of(image.faces[0].begin(), image.faces[0].end(),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Budgets.h"
 #include "platform/gfx/GfxFixture.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "platform/gfxx/TextureFromMemory.h"
@@ -124,13 +125,13 @@ TEST_F(RecordedTextureTest, CubeTextureNeedsACubeFile) {
 // picture; what it says of itself is read without a texel reserved.
 TEST(PictureInfoTest, ALargestRunLengthBitmapIsDescribedFromItsHeader) {
     const Bytes file = picturefiles::WithBmpSize(picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, {0, 1}),
-                                                 kMaxImageSide, kMaxImageSide);
+                                                 kMostTextureSidePixels, kMostTextureSidePixels);
     D3DXIMAGE_INFO info{};
     const AllocationWatch watch;
     ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(file.data(), static_cast<UINT>(file.size()), &info), S_OK);
     EXPECT_LT(watch.Largest(), size_t{1} << 20);
-    EXPECT_EQ(info.Width, kMaxImageSide);
-    EXPECT_EQ(info.Height, kMaxImageSide);
+    EXPECT_EQ(info.Width, kMostTextureSidePixels);
+    EXPECT_EQ(info.Height, kMostTextureSidePixels);
     EXPECT_EQ(info.ImageFileFormat, D3DXIFF_BMP);
 }
 
