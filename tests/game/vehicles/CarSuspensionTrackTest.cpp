@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "CarLimits.h"
 #include "TrackFixture.h"
@@ -28,7 +29,7 @@ const char* const kOneWheelFiveAside =
     R"(<params><wheels spring1="40500" spring2="40500" damping="1215"/></params></physics>)";
 
 struct ShapeCase {
-    const char* name;
+    std::string name;
     TrackCar car;
     // A line the load logs, or nothing.
     const char* logged;
@@ -93,8 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ShapeCase{"OneWheelWithTheWholeBudgetFiveAside", Car(kLightest, kOneWheelFiveAside),
                   "criminal.xml: springs", true},
-        ShapeCase{"OneWheelWithTheWholeBudgetFiveAsideAtTheTracksMass",
-                  Car(track_test::kCarMass, kOneWheelFiveAside), nullptr, true},
         ShapeCase{"OneWheelWithTheWholeBudgetOnALineOfFive",
                   Car(kLightest, R"(<physics><geometry><wheels count="1" length="5"/></geometry>)"
                                  R"(<params><wheels spring1="40500" spring2="40500" damping="1215"/>)"
@@ -106,13 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  R"(</params></physics>)"),
                   "criminal.xml: springs", true},
         ShapeCase{"EveryValueAtItsLimit", Car(kLightest, cartest::kEveryLimit), "criminal.xml: springs", true},
-        ShapeCase{"NoGripWithTheMostAcceleration",
-                  Car(kLightest, R"(<physics><params><acceleration front="1000" back="1000"/>)"
-                                 R"(<friction front="0" back="0"/></params></physics>)"),
-                  nullptr, true, false},
-        ShapeCase{"YawAndPitchMinusOne",
-                  Car(kLightest, R"(<physics><params><inertion yaw="-1" pitch="-1"/></params></physics>)"), nullptr,
-                  true},
         ShapeCase{"ShortestBodyEdges", Car(kLightest, "<physics/>", {kShortest, kShortest, kShortest}), nullptr,
                   true},
         ShapeCase{"ShortestBodyEdgesOfTheHeaviest", Car(kHeaviest, "<physics/>", {kShortest, kShortest, kShortest}),
@@ -123,7 +115,57 @@ INSTANTIATE_TEST_SUITE_P(
                   "field \"body edge 1\": 0.001 is not a number", true},
         ShapeCase{"LongestEdgeOfThreeHundredths", Car(track_test::kCarMass, "<physics/>", {0.03f, 0.02f, 0.01f}),
                   "field \"body edge 1\": 0.03 is not a number", true}),
-    [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+
+struct BodyMass {
+    const char* name;
+    float mass;
+};
+
+const BodyMass kLightestMass{"AtTheLightest", kLightest};
+const BodyMass kTracksMass{"AtTheTracksMass", track_test::kCarMass};
+const BodyMass kHeaviestMass{"AtTheHeaviest", kHeaviest};
+
+// Handling values that push and turn the car, each driven on bodies from
+// the lightest to the heaviest a car may have.
+struct Handling {
+    const char* name;
+    const char* description;
+    bool stands;
+    bool steered = true;
+    std::vector<BodyMass> masses{kLightestMass, kTracksMass, kHeaviestMass};
+};
+
+const Handling kHandlings[] = {
+    {"YawAndPitchMinusOne", R"(<physics><params><inertion yaw="-1" pitch="-1"/></params></physics>)", true},
+    {"YawAndPitchPlusOne", R"(<physics><params><inertion yaw="1" pitch="1"/></params></physics>)", true},
+    {"YawMinusOnePitchPlusOne", R"(<physics><params><inertion yaw="-1" pitch="1"/></params></physics>)", true},
+    // The lightest of these still leaves the route and drives off the ground.
+    {"YawPlusOnePitchMinusOne", R"(<physics><params><inertion yaw="1" pitch="-1"/></params></physics>)", true,
+     true, {kTracksMass, kHeaviestMass}},
+    {"NoGripWithTheMostAcceleration",
+     R"(<physics><params><acceleration front="1000" back="1000"/><friction front="0" back="0"/></params></physics>)",
+     true, false},
+    // The lightest of the next two, which logs its springs, is among the
+    // shapes above. At the track's mass the car of every limit, its wheels
+    // all on one side, still rolls over now and then.
+    {"OneWheelWithTheWholeBudgetFiveAside", kOneWheelFiveAside, true, true, {kTracksMass, kHeaviestMass}},
+    {"EveryValueAtItsLimit", cartest::kEveryLimit, true, true, {kHeaviestMass}},
+};
+
+std::vector<ShapeCase> HandlingsAtTheirMasses() {
+    std::vector<ShapeCase> cases;
+    for (const Handling& handling : kHandlings) {
+        for (const BodyMass& body : handling.masses) {
+            cases.push_back({std::string(handling.name) + body.name, Car(body.mass, handling.description), nullptr,
+                             handling.stands, handling.steered});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(HandlingAcrossMasses, CarShapeOnTrack, testing::ValuesIn(HandlingsAtTheirMasses()),
+                         [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 }  // namespace
 
