@@ -208,3 +208,7 @@ inline constexpr uint64_t kMostEffectFileBytesPerLoad = 1 << 20;
 // milliseconds and a third of a megabyte on each, and the game's effects
 // link a handful in all.
 inline constexpr uint64_t kMostGlProgramsPerLoad = 256;
+
+// Charges of its super weapon a car carries: the shop sells no more and a
+// bonus adds none.
+inline constexpr int32_t kMostSuperWeaponCharges = 3;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "game/progress/PGameData.h"
 #include "game/vehicles/VehicleNames.h"
 #include "scriptapi/ScriptArgs.h"
@@ -126,7 +127,7 @@ int GetMineNames(lua_State* state) {
 // Nothing more is offered once the set-up carries the most charges.
 int GetSuperWeaponNames(lua_State* state) {
     const CPGameData* const data = GetGameData();
-    if (data != nullptr && data->EditedCar.SuperWeaponCount >= CarInfo::kMostSuperWeaponCharges) {
+    if (data != nullptr && data->EditedCar.SuperWeaponCount >= kMostSuperWeaponCharges) {
         PushNumber(state, 0);
         return 1 + PushTextTable(state, {});
     }

@@ -25,8 +25,6 @@ const std::map<std::pair<std::string, std::string>, const char*> kNotBudgets = {
     {{"src/platform/input/JoystickDevice.cpp", "kMaxButtons"}, "a joystick's buttons"},
     {{"src/platform/input/JoystickDevice.cpp", "kMaxPovs"}, "a joystick's hats"},
     {{"src/scriptapi/VehicleFunctions.cpp", "kMaxNitro"}, "a full nitro tank, a rule of the game"},
-    {{"src/game/progress/GameDataRecords.h", "kMostSuperWeaponCharges"},
-     "the super weapon's charges a car carries, a rule of the game"},
     {{"src/game/ai/AI_Vehicle.h", "kMaxSteer"}, "how far a driver turns the wheels, a rule of the game"},
     {{"src/game/vehicles/PCar.h", "kMaxSteering"}, "how far a car's wheels turn, a rule of the game"},
     {{"src/game/vehicles/CarParameters.h", "kMaxWheels"}, "the wheels a car has, a rule of the game"},

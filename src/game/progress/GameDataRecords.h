@@ -28,10 +28,6 @@ struct ScoreRecord {
 
 // A car set-up; names of parts, "" for none.
 struct CarInfo {
-    // A car carries this many charges of its super weapon at most: the shop
-    // offers no more and a bonus adds none.
-    static constexpr int32_t kMostSuperWeaponCharges = 3;
-
     std::string Weapon1;
     std::string Weapon2;
     std::string Weapon3;

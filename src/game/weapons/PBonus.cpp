@@ -1,6 +1,7 @@
 #include "game/weapons/PBonus.h"
 
 #include "Sound/NSound.h"
+#include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "game/progress/PGameData.h"
 #include "game/weapons/ShotItems.h"
@@ -170,7 +171,7 @@ void CPBonus::GrantArmor() const {
 // The charges of the car the player drives.
 void CPBonus::GrantSuperCharge() const {
     CPGameData* const data = GetGameData();
-    if (data != nullptr && data->ActiveCar.SuperWeaponCount < CarInfo::kMostSuperWeaponCharges) {
+    if (data != nullptr && data->ActiveCar.SuperWeaponCount < kMostSuperWeaponCharges) {
         ++data->ActiveCar.SuperWeaponCount;
     }
     TellGameMenu("update_game_interface", "");
