@@ -10,6 +10,7 @@
 #include "Render/PRender.h"
 #include "ScratchFolder.h"
 #include "core/PKernel.h"
+#include "core/PRefObject.h"
 #include "core/Settings.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/Recording.h"
@@ -28,6 +29,9 @@ public:
         if (!render_->Begin()) {
             __builtin_trap();
         }
+        // What the start released (a picture the scratch folder lacks) is
+        // collected, as the game's first pass would.
+        CollectGarbage();
     }
 
     plat::gfx::Device& Device() const { return *render_->GetDevice(); }
