@@ -74,5 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cloud.Read("fuzz", data, length, 2.0f, 0.5f);
     LoadWhole(data, size, sky);
     g_Renderer->ForgetRecording();
+    CollectGarbage();
     return 0;
 }
