@@ -370,12 +370,23 @@ RECT GlBackend::GlRect(const Surface& surface, const RECT& rect) const {
     return RECT{rect.left, height_ - rect.top, rect.right, height_ - rect.bottom};
 }
 
+// The window cannot lend its depth buffer to a texture: a texture target
+// that tests, writes or clears the depth moves the back buffer off the
+// window for good. Targets drawn without depth (the post effects) leave it
+// there, which spares a copy of the whole picture every frame.
+bool GlBackend::TextureTakesWindowDepth(const DeviceState& state, bool usesDepth) const {
+    return usesDepth && onWindow_ && !OnWindow(*state.renderTarget) && state.depthStencil != nullptr;
+}
+
+void GlBackend::LeaveWindowForDepth(DeviceState& state, bool usesDepth) {
+    if (TextureTakesWindowDepth(state, usesDepth)) {
+        LeaveWindow();
+        state.dirty |= kDirtyTargets;
+    }
+}
+
 void GlBackend::ApplyTargets(const DeviceState& state) {
     const Surface& target = *state.renderTarget;
-    // The window cannot lend its depth buffer to a texture.
-    if (onWindow_ && !OnWindow(target) && state.depthStencil != nullptr) {
-        LeaveWindow();
-    }
     flipped_ = OnWindow(target);
     glClipControl(flipped_ ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     if (DrawFramebufferFor(drawFramebuffer_, target) == 0) {
@@ -386,7 +397,8 @@ void GlBackend::ApplyTargets(const DeviceState& state) {
     // it (GL would clip every draw to the depth's size); draws then go
     // without depth, as they would fail to test against it anyway.
     const Surface* depth = state.depthStencil;
-    depthAttached_ = depth != nullptr && depth->Desc().MultiSampleType == target.Desc().MultiSampleType &&
+    depthAttached_ = !onWindow_ && depth != nullptr &&
+                     depth->Desc().MultiSampleType == target.Desc().MultiSampleType &&
                      depth->Desc().Width >= target.Desc().Width && depth->Desc().Height >= target.Desc().Height;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               depthAttached_ ? backDepth_ : 0);
@@ -429,6 +441,7 @@ void GlBackend::ApplyRenderStates(const DeviceState& state) {
 }
 
 void GlBackend::Apply(DeviceState& state) {
+    LeaveWindowForDepth(state, state.renderStates[D3DRS_ZENABLE] != D3DZB_FALSE);
     if ((state.dirty & kDirtyTargets) != 0) {
         ApplyTargets(state);
         // The viewport's rows and the depth test follow the target.
@@ -461,6 +474,7 @@ void GlBackend::ApplyTextures(const DeviceState& state) {
 }
 
 void GlBackend::Clear(DeviceState& state, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    LeaveWindowForDepth(state, (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
     // The bits stay set: the program still has to see a new viewport.
     if ((state.dirty & kDirtyTargets) != 0) {
         ApplyTargets(state);

@@ -68,6 +68,8 @@ private:
     bool WindowFitsBackBuffer() const;
     // Moves the back buffer off the window, keeping what it holds.
     void LeaveWindow();
+    bool TextureTakesWindowDepth(const DeviceState& state, bool usesDepth) const;
+    void LeaveWindowForDepth(DeviceState& state, bool usesDepth);
     bool OnWindow(const Surface& surface) const;
     void ReadCaps();
 

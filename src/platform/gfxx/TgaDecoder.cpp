@@ -1,6 +1,8 @@
 #include "platform/gfxx/TgaDecoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/gfxx/ByteReader.h"
 
@@ -130,6 +132,23 @@ public:
         }
     }
 
+    // A row of pixels, in file order; false for an index outside the
+    // palette. Stored 32-bit colours are already the texels' bytes.
+    bool ReadRow(const uint8_t* bytes, size_t count, bool reversed, uint32_t* row) const {
+        static_assert(std::endian::native == std::endian::little, "texels are kept in memory as B, G, R, A");
+        if (header_.Kind() == kTrueColor && header_.depth == 32 && !reversed) {
+            std::memcpy(row, bytes, count * 4);
+            return true;
+        }
+        const size_t step = Bytes();
+        for (size_t i = 0; i < count; ++i) {
+            if (!Read(bytes + i * step, row[reversed ? count - 1 - i : i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
 private:
     const TgaHeader& header_;
     const std::vector<uint32_t>& palette_;
@@ -160,6 +179,16 @@ public:
             Advance(span);
             count -= span;
         }
+    }
+
+    size_t Width() const { return width_; }
+    bool RightFirst() const { return rightFirst_; }
+
+    // The next whole row to fill, taken as filled; only between rows.
+    uint32_t* TakeRow() {
+        uint32_t* const row = row_;
+        Advance(width_);
+        return row;
     }
 
     void Put(uint32_t colour) {
@@ -193,15 +222,26 @@ private:
 
 enum class PixelsRead { kWhole, kCutShort, kBadIndex };
 
-PixelsRead ReadPixels(ByteReader& reader, bool runLength, const PixelColours& colours, TexelCursor& texels) {
+// Without run length every pixel is stored on its own: a row at a time.
+PixelsRead ReadPlainRows(ByteReader& reader, const PixelColours& colours, TexelCursor& texels) {
     while (texels.Left() > 0) {
-        size_t count = 1;
-        bool repeat = false;
-        if (runLength) {
-            const uint8_t packet = reader.U8();
-            count = (packet & 0x7Fu) + 1u;
-            repeat = (packet & 0x80u) != 0;
+        const uint8_t* bytes = reader.Take(texels.Width() * colours.Bytes());
+        if (bytes == nullptr) {
+            return PixelsRead::kCutShort;
         }
+        if (!colours.ReadRow(bytes, texels.Width(), texels.RightFirst(), texels.TakeRow())) {
+            return PixelsRead::kBadIndex;
+        }
+    }
+    return PixelsRead::kWhole;
+}
+
+// Packets of a count and either one pixel for the whole run or a pixel each.
+PixelsRead ReadRunLength(ByteReader& reader, const PixelColours& colours, TexelCursor& texels) {
+    while (texels.Left() > 0) {
+        const uint8_t packet = reader.U8();
+        const size_t count = (packet & 0x7Fu) + 1u;
+        const bool repeat = (packet & 0x80u) != 0;
         if (count > texels.Left()) {
             return PixelsRead::kCutShort;
         }
@@ -223,6 +263,10 @@ PixelsRead ReadPixels(ByteReader& reader, bool runLength, const PixelColours& co
         }
     }
     return PixelsRead::kWhole;
+}
+
+PixelsRead ReadPixels(ByteReader& reader, bool runLength, const PixelColours& colours, TexelCursor& texels) {
+    return runLength ? ReadRunLength(reader, colours, texels) : ReadPlainRows(reader, colours, texels);
 }
 
 // The fewest bytes that can hold the pixels: each one whole, or under run

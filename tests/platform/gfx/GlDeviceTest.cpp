@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
+#include <string>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "platform/gfx/GfxFixture.h"
 
@@ -161,9 +167,26 @@ TEST_F(GlDeviceTest, RenderToTextureThenStretchIntoTheBackBuffer) {
     }
 }
 
-// A texture target taking the depth buffer moves the back buffer off the
-// window in the middle of a frame: what was drawn, colour and depth, stays.
-TEST_F(GlDeviceTest, BackBufferKeepsColourAndDepthWhenATextureTakesTheDepthBuffer) {
+// What a 16 x 16 texture target does in the middle of a frame, with the
+// back buffer's depth buffer still set.
+struct TextureTargetCase {
+    const char* name;
+    DWORD clearFlags;       // a clear of the target, or 0
+    BOOL depthTest;         // a quad drawn into it at depth 0.1, or none
+    bool depthCleared;      // the clear reached the back buffer's depth
+    bool leavesTheWindow;   // the back buffer has to move off the window
+};
+
+void PrintTo(const TextureTargetCase& c, std::ostream* out) { *out << c.name; }
+
+class TextureTargetTest : public GlDeviceTest, public ::testing::WithParamInterface<TextureTargetCase> {};
+
+// A target that takes the depth buffer moves the back buffer off the window
+// (the window cannot lend its depth to a texture); one drawn without depth,
+// as the post effects draw, leaves it on the window. Either way what was
+// drawn, colour and depth, stays.
+TEST_P(TextureTargetTest, BackBufferKeepsColourAndDepth) {
+    const TextureTargetCase& c = GetParam();
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     FlatStates(*device_);
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
@@ -171,16 +194,33 @@ TEST_F(GlDeviceTest, BackBufferKeepsColourAndDepthWhenATextureTakesTheDepthBuffe
     const TargetTexture texture = MakeTarget(16, 16);
     Owned<Surface> backBuffer = Take(&Device::GetRenderTarget, 0u);
     ASSERT_EQ(device_->SetRenderTarget(0, texture.surface.get()), S_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    if (c.clearFlags != 0) {
+        ASSERT_EQ(device_->Clear(0, nullptr, c.clearFlags, 0xFF0000FF, 1.0f, 0), S_OK);
+    }
+    device_->SetRenderState(D3DRS_ZENABLE, c.depthTest);
+    ASSERT_EQ(DrawScreen(*device_, ScreenQuad(0, 0, 16, 16, 0.1f, 0xFFFFFFFF)), S_OK);
+    EXPECT_EQ(Pixels()[5 * 16 + 5], 0xFFFFFFFFu) << "the quad reached the texture";
     ASSERT_EQ(device_->SetRenderTarget(0, backBuffer.get()), S_OK);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     DrawScreen(*device_, ScreenQuad(0, 0, 64, 64, 0.5f, 0xFF00FF00));
+    GLint drawFramebuffer = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    EXPECT_EQ(drawFramebuffer != 0, c.leavesTheWindow);
     const std::vector<uint32_t> pixels = Pixels();
-    EXPECT_EQ(At(pixels, 1, 1), 0xFFFF0000u);
+    // Depth cleared to the far plane under the target lets the green over the red.
+    EXPECT_EQ(At(pixels, 1, 1), c.depthCleared ? 0xFF00FF00u : 0xFFFF0000u);
     EXPECT_EQ(At(pixels, 31, 15), 0xFFFF0000u);
     EXPECT_EQ(At(pixels, 32, 15), 0xFF00FF00u);
     EXPECT_EQ(At(pixels, 31, 16), 0xFF00FF00u);
     EXPECT_EQ(At(pixels, 60, 60), 0xFF00FF00u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MidFrame, TextureTargetTest,
+    ::testing::Values(TextureTargetCase{"ClearedAndDrawnWithoutDepth", D3DCLEAR_TARGET, FALSE, false, false},
+                      TextureTargetCase{"DrawnWithTheDepthTest", 0, TRUE, false, true},
+                      TextureTargetCase{"ItsDepthCleared", D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, FALSE, true, true}),
+    [](const ::testing::TestParamInfo<TextureTargetCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GlDeviceTest, ATargetLargerThanTheDepthBufferIsDrawnWhole) {
     const TargetTexture texture = MakeTarget(128, 96);
