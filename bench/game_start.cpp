@@ -3,9 +3,10 @@
 // window, device, tasks, fonts, the script list) and the first passes of the
 // script "main", which builds the menus, until a frame with the main menu
 // has been drawn. Each iteration execs this program anew in its child role,
-// which plays the game until the menu shows, writes the clock's reading and
-// its processor time so far, and closes; nothing loaded by an earlier run is
-// reused. At 800 x 600; run from the repository root (data/); it plays in a
+// which starts as the game's own main does (starting itself again once for
+// large pages), plays the game until the menu shows, writes the clock's
+// reading and its processor time so far, and closes; nothing loaded by an
+// earlier run is reused. At 800 x 600; run from the repository root (data/); it plays in a
 // folder of its own.
 //
 // The start-up should take at most 2.5 times the processor time of a bare
@@ -31,6 +32,7 @@
 #include "GameBenchFolder.h"
 #include "PairedRatio.h"
 #include "ProcessSeconds.h"
+#include "platform/LargePages.h"
 
 extern char** environ;
 
@@ -157,6 +159,7 @@ BENCHMARK(BM_StartToFirstMenuFrame)->UseManualTime()->Iterations(5)->Unit(benchm
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kChildRole) == 0) {
+        plat::RestartWithLargePages(argv);
         return RunChild();
     }
     const int status = RunBenchmarks(argc, argv);

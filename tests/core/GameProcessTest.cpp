@@ -493,6 +493,42 @@ TEST_P(OddLockFileTest, IsToldAndTheGamePlaysOn) {
 INSTANTIATE_TEST_SUITE_P(Files, OddLockFileTest, ::testing::ValuesIn(kOddEntries),
                          [](const ::testing::TestParamInfo<OddEntryCase>& info) { return info.param.name; });
 
+// The allocator's tunables the game plays with, as the player's own
+// environment names them (nullptr: none).
+struct LargePagesCase {
+    const char* name;
+    const char* given;
+    const char* playedWith;
+};
+
+std::ostream& operator<<(std::ostream& out, const LargePagesCase& c) { return out << c.name; }
+
+class LargePagesTest : public ::testing::TestWithParam<LargePagesCase> {};
+
+// The game starts itself again with memory in large pages, keeping the
+// player's other tunables and a choice of the player's own.
+TEST_P(LargePagesTest, TheGamePlaysWithTheAllocatorsLargePages) {
+    const ScratchFolder folder;
+    WriteSmallGame();
+    WriteBytes("data/scripts/main.lua",
+               Bytes("local f = io.open(\"tunables\", \"w\")\nf:write(os.getenv(\"GLIBC_TUNABLES\") or \"\")\n"
+                     "f:close()\nKillAllTasks()\nUpdate()\n"));
+    const std::string given = GetParam().given != nullptr ? std::string("GLIBC_TUNABLES=") + GetParam().given
+                                                          : std::string("GLIBC_TUNABLES");
+
+    EXPECT_EQ(WaitForGame(StartGame({given})), 0) << FileText("game.out");
+
+    EXPECT_EQ(FileText("tunables"), GetParam().playedWith);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tunables, LargePagesTest,
+    ::testing::Values(LargePagesCase{"NoneGiven", nullptr, "glibc.malloc.hugetlb=1"},
+                      LargePagesCase{"OthersGiven", "glibc.malloc.arena_max=2",
+                                     "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+                      LargePagesCase{"ThePlayersOwnChoice", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"}),
+    [](const ::testing::TestParamInfo<LargePagesCase>& info) { return std::string(info.param.name); });
+
 class EndSignalTest : public ::testing::TestWithParam<EndSignalCase> {};
 
 // As a close of the window does: the settings and the bindings are written.
