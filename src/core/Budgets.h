@@ -178,6 +178,11 @@ inline constexpr uint32_t kMostDustPuffsPerPass = 20;
 inline constexpr int kMostTemporaryNameAttempts = 100;
 inline constexpr int kMostLinkHops = 40;
 
+// The memory the engine may hold alive at once, its heap and its large
+// buffers together (texture texels have a ceiling of their own): what a
+// file builds past it is refused. The game's own data holds a small part.
+inline constexpr uint64_t kMostLiveBytes = uint64_t{512} << 20;
+
 // What one load of game data makes: a level's from InitLevel to its end, or
 // a loader's own where no level loads (the fonts, the particle definitions,
 // a script's model). Counted where each is made, and each kind past its
