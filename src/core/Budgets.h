@@ -26,6 +26,12 @@ inline constexpr uint64_t kMostShortcutFileBytes = 64 << 10;
 // A sound buffer holds at most 0x0FFFFFFF bytes of samples; a wave larger
 // than that and room for its chunks is damaged.
 inline constexpr uint64_t kMostWaveFileBytes = uint64_t{0x0FFFFFFF} + (1 << 20);
+// The lock file's record and a process's line in the system's process
+// table are a line each; no more of either is read.
+inline constexpr size_t kMostProcessLineBytes = 4096;
+// Takes of the game folder's lock, each undone by a copy that removed the
+// lock file as it ended.
+inline constexpr int kMostFolderLockTries = 8;
 // The log; past this it is set aside as the old log and a new one begins.
 inline constexpr uint64_t kMostLogFileBytes = 4u << 20;
 // A path in an archive's directory: no real path is longer, and a hostile

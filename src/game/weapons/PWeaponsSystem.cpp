@@ -98,7 +98,7 @@ CPWeaponsSystem::~CPWeaponsSystem() {
 bool CPWeaponsSystem::Begin() {
     CPFileReader file(kWeaponTableFile);
     if (file.Load() < 0) {
-        LogMessage(GetLogStream(), 0, "Cannot load weapons \"%s\"\n", kWeaponTableFile);
+        LogMessage(GetLogStream(), 0, "Cannot load weapons \"%s\"; the game plays without weapons", kWeaponTableFile);
         return false;
     }
     LoadTable(file.GetData(), static_cast<int32_t>(file.GetLength()));
