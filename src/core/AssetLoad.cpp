@@ -29,8 +29,6 @@ constexpr KindText kKinds[AssetLoad::kKindCount] = {
     {kMostCloudsPerLoad, "clouds"},
     {kMostPuffsPerLoad, "puffs"},
     {kMostSampleBytesPerLoad, "bytes of samples"},
-    {kMostEffectFileBytesPerLoad, "bytes of effect files compiled"},
-    {kMostGlProgramsPerLoad, "GL programs"},
 };
 
 }  // namespace

@@ -35,10 +35,8 @@ public:
         Clouds,
         Puffs,
         SampleBytes,  // bytes of decoded sound samples
-        EffectFileBytes,  // bytes effects are compiled from, a file once for each effect built from it
-        GlPrograms,       // GL programs the passes of effects link
     };
-    static constexpr size_t kKindCount = static_cast<size_t>(Kind::GlPrograms) + 1;
+    static constexpr size_t kKindCount = static_cast<size_t>(Kind::SampleBytes) + 1;
 
     // A file of the game as the load read it.
     struct File {

@@ -64,19 +64,21 @@ inline constexpr uint32_t kMostDeviceBufferBytes = 256u << 20;
 // are 16-bit and a quad takes four vertices.
 inline constexpr size_t kMostQuadsPerBatch = 65536 / 4;
 
-// A description is a small file of settings; one larger than this, or
-// nesting its elements deeper, is taken for damaged and never reaches the
-// XML parser, which would take time and stack in proportion.
+// How deep any nesting a file gives may go: a description's elements, a
+// mesh file's nodes, levels of detail within levels of detail, a model's
+// parts (lights and sprites under the parts they name), the brackets of an
+// effect's programs. Every walk over such nesting, ours or a library's,
+// takes a call or more a level, so a file nesting deeper is refused before
+// it is walked. The game's own models and descriptions nest a few levels.
+inline constexpr int32_t kMostNestingLevels = 64;
+
+// A description is a small file of settings; one larger than this never
+// reaches the XML parser, which would take time in proportion.
 inline constexpr uint64_t kMostDescriptionBytes = 64 << 10;
-inline constexpr int32_t kMostDescriptionNestingLevels = 256;
 
 // What one model makes with its levels of detail: models, its own
-// included, and levels of detail within levels of detail.
+// included.
 inline constexpr int32_t kMostModelsPerLoad = 256;
-inline constexpr int32_t kMostDetailNestingLevels = 16;
-
-// Deeper node trees in a mesh file are taken for damaged files.
-inline constexpr int32_t kMostMeshNodeNestingLevels = 64;
 
 // Cells of a texture atlas, and frames of a particle's flip-book: more than
 // any texture could show, refused rather than letting a typo allocate the
@@ -212,13 +214,19 @@ inline constexpr uint64_t kMostPuffsPerLoad = 4 * kMostPuffsPerLayer;
 // About twelve minutes of 44.1 kHz 16-bit stereo, far more than a game's
 // sound effects take; the sound list is a load of its own.
 inline constexpr uint64_t kMostSampleBytesPerLoad = uint64_t{128} << 20;
-// Effect files compiled, a file counted again for each effect built from it:
-// a thousand of the game's own, which are a kilobyte or two each.
-inline constexpr uint64_t kMostEffectFileBytesPerLoad = 1 << 20;
-// GL programs the effects' passes link; a software driver spends some
-// milliseconds and a third of a megabyte on each, and the game's effects
-// link a handful in all.
-inline constexpr uint64_t kMostGlProgramsPerLoad = 256;
+
+// GL programs the effects' passes hand the driver, alive at once in the
+// process; a software driver spends some milliseconds and a third of a
+// megabyte on each, and the game's effects link a few dozen in all.
+inline constexpr uint32_t kMostLiveDriverPrograms = 1024;
+// What one program of an effect's pass may hold before the driver sees it:
+// drivers compile recursively, a call or more for each operand of an
+// expression and each level of its brackets. A statement is what ends at
+// ";", "{" or "}"; its tokens are names, numbers and operators. The game's
+// longest statement has 33 tokens, its longest program 15 statements and
+// its brackets nest 5 deep; brackets count against kMostNestingLevels.
+inline constexpr uint32_t kMostProgramStatementTokens = 1024;
+inline constexpr uint32_t kMostProgramStatements = 4096;
 
 // Charges of its super weapon a car carries: the shop sells no more and a
 // bonus adds none.

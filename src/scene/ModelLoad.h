@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include "core/AssetLoad.h"
+#include "core/NestingDepth.h"
 #include "scene/ModelDescription.h"
 
 // One outermost model load and the models of its levels of detail however
@@ -65,6 +66,8 @@ private:
     // The description of the model loaded, as its caller spells it.
     std::string path_;
     AssetLoad::Scope scope_;
+    // Models within models through levels of detail.
+    NestingDepth details_;
     // Keys of the models being built, outermost first.
     std::vector<std::string> chain_;
     // The same paths as the model descriptions spell them, for log lines.

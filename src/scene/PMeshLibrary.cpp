@@ -187,7 +187,8 @@ CPRefPtr<CPGameObject> CPMeshLibrary::Build(const std::string& name, const Model
         root = BuildAnimatedModel(items, description, layerOffset);
     } else if (spec == "empty") {
         root = new CPGameObject(CPGameObject::KindGroup, "empty");
-        AddSprites(root, description, layerOffset, false);
+        PartRecords records(root, load_->CurrentPath());
+        root = AddSprites(records, description, layerOffset, false) ? root : nullptr;
     } else {
         root = BuildMeshModel(name, description, layerOffset);
     }
@@ -209,8 +210,9 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, co
     if (file->read && load_->BuildsFrom(*file)) {
         CPFileReader reader(file->path, file->bytes);
         vertices_ = 0;
+        nodes_ = NestingDepth("Mesh file " + file->path, "its nodes", "model " + name + " is left out");
         root = ReadMeshRoots(reader, name, p3d, description, layerOffset);
-        if (!root) {
+        if (!root && !nodes_.Refused()) {
             LogMessage(GetLogStream(), 0, "Mesh file %s is damaged; model %s is left out", file->path.c_str(),
                        name.c_str());
         } else if (!load_->Assets().Take(AssetLoad::Kind::Vertices, vertices_, file->path)) {
@@ -220,8 +222,10 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, co
     if (root) {
         AddLines(root, description);
     }
-    AddSprites(root, description, layerOffset, true);
-    AddLights(root, description);
+    PartRecords records(root, load_->CurrentPath());
+    if (!AddSprites(records, description, layerOffset, true) || !AddLights(records, description)) {
+        return nullptr;
+    }
     AddLods(root, description, layerOffset);
     AddParticleSystems(root, description);
     return root;
@@ -269,7 +273,8 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildAnimatedModel(const std::vector<std::
             continue;
         }
         CPFileReader reader(file->path, file->bytes);
-        if (!ReadAnimatedFile(reader, root, description, layerOffset, Part(parts, 0))) {
+        nodes_ = NestingDepth("Animated mesh file " + file->path, "its nodes", "it is left out");
+        if (!ReadAnimatedFile(reader, root, description, layerOffset, Part(parts, 0)) && !nodes_.Refused()) {
             LogMessage(GetLogStream(), 0, "Animated mesh file %s is damaged", reader.GetPath().c_str());
         }
         if (root) {
@@ -277,8 +282,8 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildAnimatedModel(const std::vector<std::
         }
     }
     AddLods(root, description, layerOffset);
-    AddSprites(root, description, layerOffset, false);
-    return root;
+    PartRecords records(root, load_->CurrentPath());
+    return AddSprites(records, description, layerOffset, false) ? root : nullptr;
 }
 
 bool CPMeshLibrary::ReadAnimatedFile(CPFileReader& reader, CPRefPtr<CPGameObject>& root,
@@ -295,14 +300,6 @@ bool CPMeshLibrary::ReadAnimatedFile(CPFileReader& reader, CPRefPtr<CPGameObject
 }
 
 // ---- Node readers -----------------------------------------------------------
-
-bool CPMeshLibrary::EnterNode() {
-    if (depth_ >= kMostMeshNodeNestingLevels) {
-        return false;
-    }
-    ++depth_;
-    return true;
-}
 
 CPRefPtr<CPGameObject> CPMeshLibrary::ReadNode(CPFileReader& reader, const ModelDescription& description,
                                                int32_t layerOffset) {
@@ -471,11 +468,37 @@ void CPMeshLibrary::AddLods(const CPRefPtr<CPGameObject>& root, const ModelDescr
     }
 }
 
-void CPMeshLibrary::AddSprites(const CPRefPtr<CPGameObject>& root, const ModelDescription& description,
-                               int32_t layerOffset, bool longForm) {
+CPMeshLibrary::PartRecords::PartRecords(const CPRefPtr<CPGameObject>& model, const std::string& path)
+    : root(model), depth("Model " + path, "its parts", "the model is left out") {
+    if (root) {
+        parts.emplace(root);
+    }
+}
+
+CPGameObject* CPMeshLibrary::PartRecords::Holder(const std::string& parent, bool orRoot) const {
+    if (parent == root->GetName()) {
+        return root.Get();
+    }
+    CPGameObject* const found = parts->Find(parent);
+    return found != nullptr || !orRoot ? found : root.Get();
+}
+
+bool CPMeshLibrary::PartRecords::Attach(CPGameObject* holder, const CPRefPtr<CPGameObject>& part) {
+    if (holder == nullptr) {
+        return true;
+    }
+    if (!depth.Admits(int64_t{parts->LevelOf(*holder)} + 1)) {
+        return false;
+    }
+    parts->Attach(*holder, part);
+    return true;
+}
+
+bool CPMeshLibrary::AddSprites(PartRecords& records, const ModelDescription& description, int32_t layerOffset,
+                               bool longForm) {
     for (const std::string& record : description.GetSprites()) {
         if (!load_->Assets().Take(AssetLoad::Kind::Sprites, 1, load_->CurrentPath())) {
-            return;
+            return true;
         }
         const std::vector<std::string> parts = CPTokenizer::Split(record, ",", true);
         const std::string name = Part(parts, 0);
@@ -494,20 +517,18 @@ void CPMeshLibrary::AddSprites(const CPRefPtr<CPGameObject>& root, const ModelDe
         object->SetPosition(VectorParts(parts, 1));
         ApplyDescription(object, description.SectionNamed(name), layerOffset);
         const std::string parent = Part(parts, 5);
-        if (!root) {
+        if (!records.root) {
             continue;
         }
-        if (parent.empty() || parent == root->GetName()) {
-            root->AddChild(object);
-        } else if (const CPRefPtr<CPGameObject> found = root->FindChild(parent)) {
-            found->AddChild(object);
-        } else if (longForm) {
-            root->AddChild(object);
+        CPGameObject* const holder = parent.empty() ? records.root.Get() : records.Holder(parent, longForm);
+        if (!records.Attach(holder, object)) {
+            return false;
         }
     }
+    return true;
 }
 
-void CPMeshLibrary::AddLights(const CPRefPtr<CPGameObject>& root, const ModelDescription& description) {
+bool CPMeshLibrary::AddLights(PartRecords& records, const ModelDescription& description) {
     for (const std::string& record : description.GetLights()) {
         const std::vector<std::string> parts = CPTokenizer::Split(record, ",", true);
         const CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindLight, Part(parts, 0)));
@@ -526,12 +547,14 @@ void CPMeshLibrary::AddLights(const CPRefPtr<CPGameObject>& root, const ModelDes
         const float range = record9.Range;
         object->SetBoundingVolume(CPBoundingVolume(D3DXVECTOR3(), D3DXVECTOR3(range, range, range)));
         object->SetPosition(VectorParts(parts, 3));
-        if (!root) {
+        if (!records.root) {
             continue;
         }
-        const std::string parent = Part(parts, 1);
-        Attach(parent == root->GetName() ? root : root->FindChild(parent), object);
+        if (!records.Attach(records.Holder(Part(parts, 1), false), object)) {
+            return false;
+        }
     }
+    return true;
 }
 
 void CPMeshLibrary::AddParticleSystems(const CPRefPtr<CPGameObject>& root, const ModelDescription& description) {

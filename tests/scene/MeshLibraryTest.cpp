@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Levels of detail nested in levels of detail, each a model of its own,
 // stop at a depth no real model reaches.
 TEST_F(MeshLibraryTest, LevelsOfDetailNestOnlySoDeep) {
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < kMostNestingLevels + 10; ++i) {
         const std::string name = "n" + std::to_string(i);
         WritePlainModel(name + ".rdf", {PlainTriangle(name)}, "lod = n" + std::to_string(i + 1) + ".rdf, 10\n");
     }
@@ -348,8 +348,8 @@ TEST_F(MeshLibraryTest, LevelsOfDetailNestOnlySoDeep) {
     for (; model && !model->GetLodEntries().empty(); model = model->GetLodEntries()[0].object) {
         ++depth;
     }
-    EXPECT_EQ(depth, kMostDetailNestingLevels);
-    EXPECT_TRUE(log.Contains("Levels of detail in Data\\Meshes\\n0.rdf nest deeper than 16"));
+    EXPECT_EQ(depth, kMostNestingLevels);
+    EXPECT_TRUE(log.Contains("Model Data\\Meshes\\n0.rdf nests its levels of detail deeper than 64 levels"));
 }
 
 struct LayerCase {

@@ -351,7 +351,7 @@ TEST_F(LevelModelLoad, RecordsNamingOneModelReadItsFilesOnceAndShareOneBudget) {
 // be share one document, read once.
 TEST_F(LevelModelLoad, RecordsNamingOneModelShareItsDescriptionDocument) {
     std::string deep;
-    for (int i = 0; i < kMostDescriptionNestingLevels; ++i) {
+    for (int i = 0; i < kMostNestingLevels; ++i) {
         deep = "<a x='" + std::to_string(i) + "'>" + deep + "</a>";
     }
     WriteBytes("data/descriptions/deep.xml", Bytes(deep));
