@@ -95,15 +95,9 @@ void CPLuaScript::LoadSource(const std::string& name, std::string source) {
     lua_setfield(thread_, LUA_GLOBALSINDEX, "globalObject");
 }
 
-// Lua's loader takes a precompiled chunk, which starts with the escape
-// byte, as readily as text, and trusts the counts its header gives: a few
-// bytes can ask for gigabytes and minutes before the loader finds them
-// short. Scripts are text.
+// A chunk that is not text is refused here as everywhere: every load passes
+// the text chunk door (script/TextChunkDoor.h).
 bool CPLuaScript::Compile() {
-    if (!source_.empty() && source_.front() == LUA_SIGNATURE[0]) {
-        lua_pushfstring(thread_, "%s is not text but a precompiled chunk", FilePath(name_).c_str());
-        return false;
-    }
     return luaL_loadbuffer(thread_, source_.data(), source_.size(), name_.c_str()) == 0;
 }
 
