@@ -34,10 +34,10 @@ uint64_t ProgramsOf(const CPFileReader& file) {
 }
 
 bool Affordable(const CPFileReader& file) {
-    AssetLoad::Scope scope("Effect " + file.GetPath());
-    AssetLoad& load = scope.Load();
-    return load.Take(AssetLoad::Kind::EffectFileBytes, file.GetLength(), file.GetPath()) &&
-           load.Take(AssetLoad::Kind::GlPrograms, ProgramsOf(file), file.GetPath());
+    return AssetLoad::Build("Effect " + file.GetPath(), [&](AssetLoad& load) {
+        return load.Take(AssetLoad::Kind::EffectFileBytes, file.GetLength(), file.GetPath()) &&
+               load.Take(AssetLoad::Kind::GlPrograms, ProgramsOf(file), file.GetPath());
+    });
 }
 
 }  // namespace

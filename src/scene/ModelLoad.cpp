@@ -17,8 +17,8 @@ std::string ModelPath(const std::string& name) { return PathKey(ShownPath(name))
 
 }  // namespace
 
-ModelLoad::ModelLoad(ModelLoad*& slot, const std::string& name)
-    : slot_(slot), path_(ShownPath(name)), scope_("Model " + path_) {
+ModelLoad::ModelLoad(ModelLoad*& slot, const std::string& name, AssetLoad& assets)
+    : slot_(slot), path_(ShownPath(name)), assets_(assets) {
     slot_ = this;
 }
 

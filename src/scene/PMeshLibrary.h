@@ -97,6 +97,8 @@ private:
     void AddLines(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
 
     CPRefPtr<CPAnimation> ReadAnimation(const std::string& name, CPFileReader& reader);
+    void ApplySection(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
+                      int32_t layerOffset, AssetLoad& load);
     void ApplyMaterials(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
                         int32_t layerOffset, AssetLoad& load);
     void ApplyVertexEffects(const CPRefPtr<CPGameObject>& object, const std::string& list);
@@ -123,9 +125,6 @@ private:
     // Node nesting of the file being read, bounded so a lying file cannot
     // exhaust the stack.
     int32_t depth_ = 0;
-    // Vertices read from the mesh file being read, counted against the load
-    // once it is read whole.
-    uint64_t vertices_ = 0;
 };
 
 CPMeshLibrary* GetMeshLibrary();
