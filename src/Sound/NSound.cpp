@@ -58,11 +58,12 @@ LONG CNSound::VolumeToHundredths(float level) {
 
 CNSound::CNSound(Device* device, const std::string& path, int32_t flags)
     : wave_(std::make_shared<CNWaveFile>()), flags_(flags), typeName_("CNSound_" + path) {
-    OpenWave(path);
-    bufferSize_ = wave_->GetSize();
     // The sound library keeps the samples outside the counted heap.
-    const bool refused =
-        device != nullptr && !AssetLoad::Build("Sound " + path, [&](AssetLoad&) { samples_.Resize(bufferSize_); });
+    const bool refused = !AssetLoad::Build("Sound " + path, [&](AssetLoad&) {
+        OpenWave(path);
+        bufferSize_ = wave_->GetSize();
+        samples_.Resize(device != nullptr ? bufferSize_ : 0);
+    });
     const HRESULT status = refused ? plat::S_OK : device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
     if (refused || ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
         // An unloaded sound keeps nothing of its file.

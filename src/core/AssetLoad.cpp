@@ -80,6 +80,7 @@ std::shared_ptr<const AssetLoad::File> AssetLoad::Read(const std::string& path, 
     if (slot) {
         return slot;
     }
+    const Parsing parsing(*this, path);
     auto file = std::make_shared<File>();
     CPFileReader reader(path);
     reader.LimitSize(maxBytes);

@@ -115,9 +115,8 @@ public:
                                     uint64_t maxBytes = kMostFileBytesPerLoad) {
         std::shared_ptr<const void>& slot = parsed_[{std::type_index(typeid(T)), KeyOf(path)}];
         if (!slot) {
-            const std::shared_ptr<const File> file = Read(path, what, maxBytes);
-            const Parsing parsing(*this, file->path);
-            slot = Shared<T>(make(*file));
+            const Parsing parsing(*this, path);
+            slot = Shared<T>(make(*Read(path, what, maxBytes)));
         }
         return std::static_pointer_cast<const T>(slot);
     }

@@ -594,7 +594,10 @@ std::shared_ptr<const PartAnimationFile> CPMeshLibrary::PartAnimations(AssetLoad
 
 void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
                                      int32_t layerOffset) {
-    AssetLoad::Build("Model " + object->GetName(), [&](AssetLoad& load) { ApplySection(object, section, layerOffset, load); });
+    // Named by the description being built, whose file a refusal names.
+    const std::string built = load_ != nullptr ? load_->CurrentPath() : std::string();
+    const std::string what = built.empty() ? "Model " + object->GetName() : built;
+    AssetLoad::Build(what, [&](AssetLoad& load) { ApplySection(object, section, layerOffset, load); });
 }
 
 void CPMeshLibrary::ApplySection(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,

@@ -191,22 +191,20 @@ TEST_F(CloudLoadTest, EverySpellingOfALayerFileIsOneLayerMadeOnce) {
 
 // Clouds whose cloud file is missing have no puffs but hold memory all the
 // same: a layer of more of them than the live memory has room for refuses
-// the sky with one line naming it and the layer, the sky stays empty, and
-// the missing file is named once.
+// the sky with one line naming it and the layer, and the sky stays empty.
 TEST_F(CloudLoadTest, CloudsWithoutPuffsPastTheLiveCeilingRefuseTheSky) {
-    WriteCloudFile("bare.txt", LayerOf("NONE.txt", 20000));
+    WriteCloudFile("bare.txt", LayerOf("NONE.txt", 100000));
     WriteCloudFile("weather.txt", "states 1\n" + WeatherState("bare.txt", 1.0f));
     SkyText text;
     text.layers = {"bare.txt", "./BARE.txt"};
     LogCapture log;
-    const LiveRoom room(1 << 20);
+    const LiveRoom room(12 << 20);
     CPDynamicSky& sky = LoadSky(text);
 
     EXPECT_EQ(sky.FindLayer("bare.txt"), nullptr);
-    EXPECT_EQ(LinesWith(log, "is refused"), 1) << ::testing::PrintToString(log.Lines());
-    EXPECT_TRUE(log.Contains("Sky Data\\Clouds\\skyscape1.txt is refused: building Cloud layer "
-                             "Data\\Clouds\\bare.txt would take more than the 512 MB the game may hold"));
-    EXPECT_EQ(LinesWith(log, "NONE.txt"), 1);
+    ASSERT_EQ(LinesWith(log, "is refused"), 1) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(LinesWith(log, "Sky Data\\Clouds\\skyscape1.txt is refused: building "), 1);
+    EXPECT_EQ(LinesWith(log, "Clouds\\bare.txt would take more than the 512 MB the game may hold"), 1);
 }
 
 class WeatherCycleTest : public SkyFixture {

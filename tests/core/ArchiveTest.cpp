@@ -146,7 +146,7 @@ TEST_F(ArchiveTest, DirectoryShapes) {
     EXPECT_EQ(Load("readme.txt"), "hi");
     const auto& entries = g_Archives.front().GetEntries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries.begin()->name, "data\\x.txt");
+    EXPECT_EQ(entries.begin()->name, "Data\\x.txt") << "the stored path, letter case kept";
     EXPECT_EQ(Load("data\\x.txt"), "c");
 }
 

@@ -11,6 +11,7 @@
 #include "Render/PRender.h"
 #include "core/AssetLoad.h"
 #include "core/Budgets.h"
+#include "core/LiveMemory.h"
 #include "core/Settings.h"
 #include "game/puzzle/LevelDescription.h"
 #include "game/puzzle/LevelFiles.h"
@@ -435,7 +436,7 @@ TEST_F(LevelModelLoad, AnAnimationPastTheLiveCeilingRefusesTheLevelByName) {
     EXPECT_FALSE(GetLevel()->IsLoaded());
     EXPECT_TRUE(GetLevel()->CheckPoints.empty()) << "nothing of the refused load stays";
     EXPECT_EQ(LinesWith(log, "is refused"), 1);
-    EXPECT_TRUE(log.Contains("Level Data\\Levels\\level1.lvl is refused: building data\\animations\\x.anm would "
+    EXPECT_TRUE(log.Contains("Level Data\\Levels\\level1.lvl is refused: building Data\\Animations\\x.anm would "
                              "take more than the 512 MB the game may hold"));
     EXPECT_FALSE(log.Contains("not enough memory"));
 }
@@ -445,22 +446,26 @@ TEST_F(LevelModelLoad, AnAnimationPastTheLiveCeilingRefusesTheLevelByName) {
 namespace {
 
 // The game's own levels, loaded whole from the shipped data, refuse nothing
-// and make at most a quarter of each budget.
+// and make at most a quarter of each budget, and hold at most a quarter of
+// the live memory ceiling.
 class ShippedLevelLoad : public LevelModelLoad, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShippedLevelLoad, RefusesNothingAndMakesAQuarterOfEachBudgetAtMost) {
     std::filesystem::remove_all("data");
     std::filesystem::create_directory_symlink(SourceDir() + "/data", "data");
     LogCapture log;
+    const uint64_t before = LiveMemory::Bytes();
     AssetLoad::Build("Level test", [&](AssetLoad& test) {
         RunProbe("InitLevel('level" + std::to_string(GetParam()) + "')");
         ASSERT_TRUE(GetLevel()->IsLoaded());
         EXPECT_FALSE(log.Contains("makes more than"));
+        EXPECT_FALSE(log.Contains("is refused"));
         for (size_t kind = 0; kind < AssetLoad::kKindCount; ++kind) {
             const auto which = static_cast<AssetLoad::Kind>(kind);
             EXPECT_LE(test.Taken(which), AssetLoad::Budget(which) / 4) << "kind " << kind;
         }
     });
+    EXPECT_LE(LiveMemory::Bytes(), before + LiveMemory::Ceiling() / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelLoad, ::testing::Range(1, 13),
