@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -77,6 +78,25 @@ TEST(LiveMemory, PastTheCeilingOnlyABuildingThreadIsRefusedAndNothingIsCounted) 
         EXPECT_NO_THROW(std::make_unique<char[]>(2 * kBlock));
     }
     EXPECT_TRUE(LiveMemory::IsBuilding());
+}
+
+// What a C library's callback asks for past the ceiling is counted, not
+// refused: a refusal would unwind through the library's frames. The
+// program's own next request is refused.
+TEST(LiveMemory, NoRefusalUnwindsThroughALibrarysFrames) {
+    const LiveRoom room(kBlock);
+    const LiveMemory::Building building;
+    static std::unique_ptr<char[]> askedInTheCallback;
+    int values[] = {2, 1};
+    EXPECT_NO_THROW(std::qsort(values, 2, sizeof(int), [](const void* a, const void* b) {
+        if (!askedInTheCallback) {
+            askedInTheCallback = std::make_unique<char[]>(2 * kBlock);
+        }
+        return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+    }));
+    EXPECT_EQ(values[0], 1);
+    EXPECT_THROW(std::make_unique<char[]>(kBlock), MemoryCeilingReached);
+    askedInTheCallback.reset();
 }
 
 TEST(LiveMemory, HeldBytesAreChargedWhileTheyLiveAndRefusedWhileBuilding) {
