@@ -58,23 +58,30 @@ bool MayRefuseHere() {
     return walk.reached;
 }
 
+void* MallocBlock(size_t size, size_t alignment) {
+    return alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__
+               ? std::malloc(size)
+               : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
 // A block of at least size bytes from the C library, its whole usable size
-// counted: the request is taken first, so a block past the ceiling is never
-// reserved; null when the C library has none.
+// counted; null when the C library has none. While building, the request
+// is taken first, so a block past the ceiling is never reserved.
 void* Allocate(size_t size, size_t alignment) {
     if (const LiveMemory::RequestWatch watch = gRequestWatch.load(std::memory_order_relaxed)) {
         watch(size);
     }
     const size_t asked = size == 0 ? 1 : size;
-    LiveMemory::Take(asked);
-    void* const block = alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__
-                            ? std::malloc(asked)
-                            : std::aligned_alloc(alignment, (asked + alignment - 1) / alignment * alignment);
+    const uint64_t taken = tBuildingDepth == 0 ? 0 : asked;
+    if (taken != 0) {
+        LiveMemory::Take(taken);
+    }
+    void* const block = MallocBlock(asked, alignment);
     if (block == nullptr) {
-        LiveMemory::Give(asked);
+        LiveMemory::Give(taken);
         return nullptr;
     }
-    gLiveBytes.fetch_add(malloc_usable_size(block) - asked, std::memory_order_relaxed);
+    gLiveBytes.fetch_add(malloc_usable_size(block) - taken, std::memory_order_relaxed);
     return block;
 }
 
