@@ -25,7 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A gigabyte; a sanitized build carries shadow memory and a quarantine of
+// freed blocks besides, which say nothing of the game's own peak.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kMostPeakKilobytes = 4 << 20;
+#else
 constexpr long kMostPeakKilobytes = 1 << 20;
+#endif
 
 std::string FileText(const fs::path& path) {
     const std::vector<uint8_t> bytes = ReadBytes(path);
