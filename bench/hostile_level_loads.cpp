@@ -24,6 +24,15 @@
 //                            each hung from the one before
 //   EffectOfTwentyThousandTerms  a record naming the block drawn with an
 //                            effect whose one pass sums 20,000 terms (40 KB)
+//   FlipBooksInParticles     the particle definitions, 13,000 flip-books of
+//                            256 x 256 cells (718 KB), each a table of half a
+//                            megabyte: refused past the live memory ceiling
+//   FrameEffectsOnTheBlock   level 1 with the block's description naming
+//                            8,000 frame effects of 256 x 256 cells (120 KB):
+//                            the level refused past the live memory ceiling
+//   ArchiveOfDeepEntries     an archive of 4,000,000 entries without data,
+//                            each path some 500 characters (86 MB), mounted:
+//                            refused past the live memory ceiling
 // Each load must end within the level's budgets, or be refused with a log
 // line, in seconds: a load slower than kMostSecondsPerLoad fails the run.
 // Run each case alone under /usr/bin/time for its peak memory. Run from the
@@ -43,6 +52,7 @@
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "core/Budgets.h"
+#include "core/PArchive.h"
 #include "core/PLog.h"
 #include "core/PRefObject.h"
 #include "core/Settings.h"
@@ -50,9 +60,11 @@
 #include "game/puzzle/LevelLife.h"
 #include "game/puzzle/PLevel.h"
 #include "interface/PInterface.h"
+#include "packer/DeepArchive.h"
 #include "platform/gfx/Recording.h"
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
+#include "scene/PParticlesManager.h"
 
 namespace {
 
@@ -400,6 +412,38 @@ void EffectOfTwentyThousandTerms(benchmark::State& state) {
     TimeLoads(state, LoadLevel1);
 }
 
+void FlipBooksInParticles(benchmark::State& state) {
+    const HostileFolder folder;
+    std::string books;
+    for (int i = 0; i < 13000; ++i) {
+        books += "fb" + std::to_string(i) + " glow.tga particle.fx 256 256 1 0 50 1:1:1:1:0.5\n";
+    }
+    folder.Write("particles.dat", books);
+    TimeLoads(state, [](LoadServices&) {
+        const CPRefPtr<CPParticlesManager> particles(new CPParticlesManager);
+        particles->Begin();
+    });
+}
+
+void FrameEffectsOnTheBlock(benchmark::State& state) {
+    const HostileFolder folder;
+    folder.Write("meshes/cuboid_small1.rdf", "mesh = cuboid_small1.msh\n[block]\neffectfile = simple.fx\n"
+                                             "texturefile1 = block.tga\ntype = 51\nvertexeffect = anim 256,256,1" +
+                                                 Repeated(";anim 256,256,1", 7999) + "\n");
+    folder.WriteLevelWithRecords("cuboid_small1", 0);
+    TimeLoads(state, LoadLevel1);
+}
+
+void ArchiveOfDeepEntries(benchmark::State& state) {
+    const HostileFolder folder;
+    const std::vector<uint8_t> archive = DeepArchive(4000000);
+    folder.Write("game9.dat", std::string(archive.begin(), archive.end()));
+    TimeLoads(state, [](LoadServices&) {
+        CPArchive mounted(9, "Data\\game9.dat");
+        mounted.Mount("data/game9.dat");
+    });
+}
+
 BENCHMARK(RecordsNamingOneFanOut)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordsNamingOneDeepDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PartAnimationEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -410,6 +454,9 @@ BENCHMARK(InterfacesOfHugePictures)->Iterations(1)->Unit(benchmark::kMillisecond
 BENCHMARK(EffectUnderManyTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LightsEachUnderTheLast)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EffectOfTwentyThousandTerms)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlipBooksInParticles)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameEffectsOnTheBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ArchiveOfDeepEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

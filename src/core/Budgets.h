@@ -191,29 +191,25 @@ inline constexpr int kMostLinkHops = 40;
 // file builds past it is refused. The game's own data holds a small part.
 inline constexpr uint64_t kMostLiveBytes = uint64_t{512} << 20;
 
-// What one load of game data makes: a level's from InitLevel to its end, or
-// a loader's own where no level loads (the fonts, the particle definitions,
-// a script's model). Counted where each is made, and each kind past its
-// budget refused with one log line a load. The game's own levels make a
-// small part of each.
+// What one load of game data does that the memory it holds does not bound
+// (the live ceiling above bounds that): a level's from InitLevel to its
+// end, or a loader's own where no level loads (the fonts, the particle
+// definitions, a script's model). Counted where each is done, and each kind
+// past its budget refused with one log line a load. The game's own levels
+// do a small part of each.
+// Bytes read from disk: the time reading takes, and what is read to be
+// refused.
 inline constexpr uint64_t kMostFileBytesPerLoad = uint64_t{256} << 20;
+// Models built, and the bytes of descriptions and mesh files they are
+// built from, a file counted again for each model built from it: the time
+// building takes, which a model named thousands of times spends again for
+// each however little it keeps.
 inline constexpr uint64_t kMostModelsPerLevelLoad = 8192;
-// The bytes of descriptions and mesh files models are built from, a file
-// counted again for each model built from it.
 inline constexpr uint64_t kMostModelFileBytesPerLoad = 16 << 20;
-inline constexpr uint64_t kMostVerticesPerLoad = uint64_t{4} << 20;
 // Texels of every level made, mip chains and cube faces included: one
 // picture of the largest side, 8192 x 8192, with its chain (some 89 million)
 // and the rest of a load's textures, but not two such.
 inline constexpr uint64_t kMostTexelsPerLoad = uint64_t{128} << 20;
-inline constexpr uint64_t kMostAnimationKeysPerLoad = uint64_t{1} << 20;
-inline constexpr uint64_t kMostSpritesPerLoad = 65536;
-inline constexpr uint64_t kMostCloudsPerLoad = 65536;
-// Four full layers; a load makes one sky.
-inline constexpr uint64_t kMostPuffsPerLoad = 4 * kMostPuffsPerLayer;
-// About twelve minutes of 44.1 kHz 16-bit stereo, far more than a game's
-// sound effects take; the sound list is a load of its own.
-inline constexpr uint64_t kMostSampleBytesPerLoad = uint64_t{128} << 20;
 
 // GL programs the effects' passes hand the driver, alive at once in the
 // process; a software driver spends some milliseconds and a third of a

@@ -17,10 +17,10 @@ std::string ModelPath(const std::string& name) { return PathKey(ShownPath(name))
 
 }  // namespace
 
-ModelLoad::ModelLoad(ModelLoad*& slot, const std::string& name)
+ModelLoad::ModelLoad(ModelLoad*& slot, const std::string& name, AssetLoad& assets)
     : slot_(slot),
       path_(ShownPath(name)),
-      scope_("Model " + path_),
+      assets_(assets),
       details_("Model " + path_, "its levels of detail", "the levels past that are left out") {
     slot_ = this;
 }

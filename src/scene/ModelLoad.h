@@ -21,13 +21,13 @@
 class ModelLoad {
 public:
     // Becomes the current load (slot points to it) while it lives; name is
-    // the model loaded.
-    ModelLoad(ModelLoad*& slot, const std::string& name);
+    // the model loaded, within the load of game data assets.
+    ModelLoad(ModelLoad*& slot, const std::string& name, AssetLoad& assets);
     ~ModelLoad() { slot_ = nullptr; }
     ModelLoad(const ModelLoad&) = delete;
     ModelLoad& operator=(const ModelLoad&) = delete;
 
-    AssetLoad& Assets() { return scope_.Load(); }
+    AssetLoad& Assets() { return assets_; }
 
     // The file, read at its first use in the load; a file that cannot be
     // read is logged once, as what.
@@ -65,7 +65,7 @@ private:
     ModelLoad*& slot_;
     // The description of the model loaded, as its caller spells it.
     std::string path_;
-    AssetLoad::Scope scope_;
+    AssetLoad& assets_;
     // Models within models through levels of detail.
     NestingDepth details_;
     // Keys of the models being built, outermost first.

@@ -149,8 +149,12 @@ CPRefPtr<CPGameObject> CPMeshLibrary::LoadModel(const std::string& name, int32_t
                      {"Data\\Meshes\\" + name, {}, "layer offset", "the model is not loaded"})) {
         return nullptr;
     }
-    ModelLoad load(load_, name);
-    return LoadPart(name, layerOffset);
+    CPRefPtr<CPGameObject> root;
+    AssetLoad::Build("Model Data\\Meshes\\" + name, [&](AssetLoad& assets) {
+        const ModelLoad load(load_, name, assets);
+        root = LoadPart(name, layerOffset);
+    });
+    return root;
 }
 
 CPRefPtr<CPGameObject> CPMeshLibrary::LoadPart(const std::string& name, int32_t layerOffset) {
@@ -168,7 +172,11 @@ CPRefPtr<CPGameObject> CPMeshLibrary::LoadPart(const std::string& name, int32_t 
     }
     const std::shared_ptr<const ModelDescription> description = load_->Description(path, "Model " + name);
     load_->Enter(name);
-    CPRefPtr<CPGameObject> root = Build(name, *description, layerOffset);
+    CPRefPtr<CPGameObject> root;
+    {
+        const AssetLoad::Parsing parsing(load_->Assets(), path);
+        root = Build(name, *description, layerOffset);
+    }
     load_->Leave();
     shadowTextures_.active = false;
     return root;
@@ -209,14 +217,11 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, co
     CPRefPtr<CPGameObject> root;
     if (file->read && load_->BuildsFrom(*file)) {
         CPFileReader reader(file->path, file->bytes);
-        vertices_ = 0;
         nodes_ = NestingDepth("Mesh file " + file->path, "its nodes", "model " + name + " is left out");
         root = ReadMeshRoots(reader, name, p3d, description, layerOffset);
         if (!root && !nodes_.Refused()) {
             LogMessage(GetLogStream(), 0, "Mesh file %s is damaged; model %s is left out", file->path.c_str(),
                        name.c_str());
-        } else if (!load_->Assets().Take(AssetLoad::Kind::Vertices, vertices_, file->path)) {
-            root = nullptr;
         }
     }
     if (root) {
@@ -315,7 +320,6 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNode(CPFileReader& reader, const Model
     int32_t boxes = 0;
     bool fits = ReadVertices(reader, vertexColour_, vertices) && ReadIndices(reader, indices) &&
                 ReadMeshCount(reader, kBoxRecordSize, boxes);
-    vertices_ += vertices.size();
     mesh->SetGeometry(std::move(vertices), std::move(indices));
     for (int32_t i = 0; fits && i < boxes; ++i) {
         D3DXVECTOR3 centre;
@@ -351,7 +355,6 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeExt(CPFileReader& reader, const Mo
     std::vector<CPVertex> vertices;
     std::vector<uint16_t> indices;
     bool fits = ReadVertices(reader, vertexColour_, vertices) && ReadIndices(reader, indices);
-    vertices_ += vertices.size();
     if (fits && !vertices.empty()) {
         object->SetBoundingVolume(VertexVolume(vertices));
     }
@@ -497,9 +500,6 @@ bool CPMeshLibrary::PartRecords::Attach(CPGameObject* holder, const CPRefPtr<CPG
 bool CPMeshLibrary::AddSprites(PartRecords& records, const ModelDescription& description, int32_t layerOffset,
                                bool longForm) {
     for (const std::string& record : description.GetSprites()) {
-        if (!load_->Assets().Take(AssetLoad::Kind::Sprites, 1, load_->CurrentPath())) {
-            return true;
-        }
         const std::vector<std::string> parts = CPTokenizer::Split(record, ",", true);
         const std::string name = Part(parts, 0);
         const float half = FloatPart(parts, 4);
@@ -592,31 +592,44 @@ CPRefPtr<CPGameObject> CPMeshLibrary::MakeParticleObject(const std::string& name
 }
 
 void CPMeshLibrary::LoadPartAnimation(const std::string& file, PartAnimationTable& table) {
-    AssetLoad::Scope scope("Part animation " + file);
-    for (const auto& [name, keys] : PartAnimations(scope.Load(), file, "Part animation " + file)->parts) {
-        const CPRefPtr<CPPartAnimation> animation(new CPPartAnimation);
-        animation->SetKeys(keys);
+    PartAnimationTable built;
+    AssetLoad::Build(
+        "Part animation " + file,
+        [&](AssetLoad& load) {
+            for (const auto& [name, keys] : PartAnimations(load, file, "Part animation " + file)->parts) {
+                const CPRefPtr<CPPartAnimation> animation(new CPPartAnimation);
+                animation->SetKeys(keys);
+                built[name] = animation;
+            }
+        },
+        [&] { built.clear(); });
+    for (auto& [name, animation] : built) {
         table[name] = animation;
     }
 }
 
 std::shared_ptr<const PartAnimationFile> CPMeshLibrary::PartAnimations(AssetLoad& load, const std::string& file,
                                                                        const std::string& what) {
-    return load.Parsed<PartAnimationFile>("Data\\Animations\\" + file, what, [&load](const AssetLoad::File& read) {
-        return PartAnimationFile::Read(read, load);
-    });
+    return load.Parsed<PartAnimationFile>("Data\\Animations\\" + file, what, PartAnimationFile::Read);
 }
 
 // ---- Node keys --------------------------------------------------------------
 
 void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
                                      int32_t layerOffset) {
-    AssetLoad::Scope scope("Model " + object->GetName());
+    // Named by the description being built, whose file a refusal names.
+    const std::string built = load_ != nullptr ? load_->CurrentPath() : std::string();
+    const std::string what = built.empty() ? "Model " + object->GetName() : built;
+    AssetLoad::Build(what, [&](AssetLoad& load) { ApplySection(object, section, layerOffset, load); });
+}
+
+void CPMeshLibrary::ApplySection(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
+                                 int32_t layerOffset, AssetLoad& load) {
     const auto value = [&section](const char* key) -> const std::string* {
         const auto found = section.find(key);
         return found == section.end() ? nullptr : &found->second;
     };
-    ApplyMaterials(object, section, layerOffset, scope.Load());
+    ApplyMaterials(object, section, layerOffset, load);
     if (const std::string* visible = value("visible")) {
         object->SetVisible(TextToInt(*visible) != 0);
     }
@@ -635,7 +648,7 @@ void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const
     const std::string* texture = value("texturefile1");
     const std::string burn = (texture == nullptr ? "" : texture->substr(0, texture->find('.'))) + "_fire.tga";
     CPMaterialManager* const materials = GetMaterialManager();
-    if (materials != nullptr && scope.Load().Exists("Data\\Textures\\" + burn)) {
+    if (materials != nullptr && load.Exists("Data\\Textures\\" + burn)) {
         object->SetBurnMaterial(materials->GetMaterial(20, "holey.fx", {burn}));
     }
     if (const std::string* script = value("script"); script && GetScriptManager() != nullptr) {
@@ -647,7 +660,7 @@ void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const
         ShareGeometry(object);
     }
     if (const std::string* animations = value("animation")) {
-        ApplyPartAnimations(object, *animations, scope.Load());
+        ApplyPartAnimations(object, *animations, load);
     }
 }
 

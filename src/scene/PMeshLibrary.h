@@ -116,6 +116,8 @@ private:
     void AddLines(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
 
     CPRefPtr<CPAnimation> ReadAnimation(const std::string& name, CPFileReader& reader);
+    void ApplySection(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
+                      int32_t layerOffset, AssetLoad& load);
     void ApplyMaterials(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
                         int32_t layerOffset, AssetLoad& load);
     void ApplyVertexEffects(const CPRefPtr<CPGameObject>& object, const std::string& list);
@@ -141,9 +143,6 @@ private:
     ModelLoad* load_ = nullptr;
     // Node nesting of the file being read.
     NestingDepth nodes_{"", "", ""};
-    // Vertices read from the mesh file being read, counted against the load
-    // once it is read whole.
-    uint64_t vertices_ = 0;
 };
 
 CPMeshLibrary* GetMeshLibrary();

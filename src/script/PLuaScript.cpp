@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/LiveMemory.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PScriptHandles.h"
@@ -148,8 +149,10 @@ void CPLuaScript::Update() {
     lua_settop(thread_, 0);
 }
 
+// No exception may cross the script's frames: it runs aside from any load.
 int CPLuaScript::ResumeThread() {
     if (!dead_) {
+        const LiveMemory::Aside aside;
         return lua_resume(thread_, 0);
     }
     // A compile error left its message here; otherwise the body has ended.

@@ -62,14 +62,15 @@ protected:
 
 TEST_F(ModelEffectsTest, OneEffectFileUnderManyTextsIsOneEffect) {
     LogCapture log;
-    AssetLoad::Scope test("Model test");
-    const CPRefPtr<CPGameObject> model = library.LoadModel("texts.rdf", 0);
-    ASSERT_TRUE(model);
-    ASSERT_EQ(model->GetChildren().size(), static_cast<size_t>(kTexts));
-    const std::set<const CPEffect*> effects = EffectsOf(model);
-    ASSERT_EQ(effects.size(), 1u);
-    EXPECT_NE((*effects.begin())->GetEffect(), nullptr);
-    EXPECT_EQ(LinesWith(log, "makes more than"), 0);
+    AssetLoad::Build("Model test", [&](AssetLoad&) {
+        const CPRefPtr<CPGameObject> model = library.LoadModel("texts.rdf", 0);
+        ASSERT_TRUE(model);
+        ASSERT_EQ(model->GetChildren().size(), static_cast<size_t>(kTexts));
+        const std::set<const CPEffect*> effects = EffectsOf(model);
+        ASSERT_EQ(effects.size(), 1u);
+        EXPECT_NE((*effects.begin())->GetEffect(), nullptr);
+        EXPECT_EQ(LinesWith(log, "makes more than"), 0);
+    });
 }
 
 }  // namespace

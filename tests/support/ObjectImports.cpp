@@ -27,9 +27,10 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-// One nm over a target's objects: lines "object: U symbol".
-void ReadTarget(const std::filesystem::path& targetFolder, ObjectImportTable& table) {
-    std::string command = "nm -A -C -u";
+// One nm over a target's objects: lines "object: U symbol", or with
+// definitions "object:ADDRESS T symbol".
+void ReadTarget(const std::filesystem::path& targetFolder, ObjectImportTable& table, const char* which = "-u") {
+    std::string command = std::string("nm -A -C ") + which;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(targetFolder)) {
         if (entry.is_regular_file() && entry.path().extension() == ".o") {
             command += " " + Quoted(entry.path().string());
@@ -51,11 +52,30 @@ void ReadTarget(const std::filesystem::path& targetFolder, ObjectImportTable& ta
         const std::string object = line.substr(0, cut + 2);
         std::string rest = line.substr(cut + 3);
         rest.erase(0, rest.find_first_not_of(' '));
+        if (rest.size() > 2 && rest[1] != ' ') {
+            rest.erase(0, rest.find(' ') + 1);
+        }
         if (rest.size() < 3 || rest[1] != ' ') {
             continue;
         }
         table[SourceOf(object, targetFolder)].insert(rest.substr(2));
     }
+}
+
+// Each object of the table with its symbols the patterns match.
+std::map<std::string, std::set<std::string>> Matching(const ObjectImportTable& table,
+                                                      const std::vector<std::string>& patterns) {
+    std::map<std::string, std::set<std::string>> found;
+    for (const auto& [object, symbols] : table) {
+        for (const std::string& symbol : symbols) {
+            for (const std::string& pattern : patterns) {
+                if (SymbolMatches(symbol, pattern)) {
+                    found[object].insert(symbol);
+                }
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -76,6 +96,17 @@ const ObjectImportTable& EngineObjectImports() {
     return table;
 }
 
+std::map<std::string, std::set<std::string>> ObjectsDefining(const std::vector<std::string>& patterns) {
+    static const ObjectImportTable table = [] {
+        ObjectImportTable read;
+        for (const char* target : {"brackenfold_engine.dir", "brackenfold.dir", "brackenfold_tests.dir"}) {
+            ReadTarget(std::filesystem::path(BinaryDir()) / "CMakeFiles" / target, read, "--defined-only");
+        }
+        return read;
+    }();
+    return Matching(table, patterns);
+}
+
 bool SymbolMatches(const std::string& symbol, const std::string& pattern) {
     if (!pattern.empty() && pattern.back() == '*') {
         return symbol.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
@@ -85,15 +116,5 @@ bool SymbolMatches(const std::string& symbol, const std::string& pattern) {
 }
 
 std::map<std::string, std::set<std::string>> ObjectsImporting(const std::vector<std::string>& patterns) {
-    std::map<std::string, std::set<std::string>> found;
-    for (const auto& [object, symbols] : EngineObjectImports()) {
-        for (const std::string& symbol : symbols) {
-            for (const std::string& pattern : patterns) {
-                if (SymbolMatches(symbol, pattern)) {
-                    found[object].insert(symbol);
-                }
-            }
-        }
-    }
-    return found;
+    return Matching(EngineObjectImports(), patterns);
 }

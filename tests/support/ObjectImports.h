@@ -28,3 +28,7 @@ bool SymbolMatches(const std::string& symbol, const std::string& pattern);
 // Each object importing any of the symbols, with the symbols it imports of
 // them.
 std::map<std::string, std::set<std::string>> ObjectsImporting(const std::vector<std::string>& patterns);
+
+// Each object of the engine, the program or the test program defining any
+// of the symbols, with the symbols it defines of them.
+std::map<std::string, std::set<std::string>> ObjectsDefining(const std::vector<std::string>& patterns);
