@@ -153,6 +153,11 @@ inline constexpr double kMostTurnPerStepRadiansPerSecond = 20.0;
 // largest body a mesh file gives lies within it, and a push at a point
 // farther off is refused.
 inline constexpr double kMostPushArmUnits = 100.0;
+// The fastest a body spins (radians a second), whatever turns it step after
+// step: at it a body turns a quarter radian a step, inside the quarter turn
+// a step past which its contacts no longer hold, and a car tumbling off a
+// blast (some 10) is never held back.
+inline constexpr double kMostSpinRadiansPerSecond = 2 * kMostTurnPerStepRadiansPerSecond;
 
 // A body this far below the ground's underside, or this far past the
 // ground's edge, has left the world: a car is put back on its route and
@@ -160,6 +165,14 @@ inline constexpr double kMostPushArmUnits = 100.0;
 // wheels on the ground.
 inline constexpr float kOutOfWorldDepthUnits = 1.0f;
 inline constexpr float kOutOfWorldEdgeUnits = 10.0f;
+// The world's top lies this far above its ground: a body higher has left
+// the world as one past its edge has, and a script's place higher is
+// lowered to it. The strongest blast throws a car some 40 units high.
+inline constexpr float kWorldTopUnits = 500.0f;
+// A log line that could come every pass (bodies leaving the world, a
+// refused push) opens an episode that lasts while more of its kind follow
+// within this many seconds of the last; the episode keeps that one line.
+inline constexpr double kLogEpisodeQuietSeconds = 1.0;
 // A level's car placed on another is moved to the nearest clear spot at
 // most this many car spacings away: room for some forty thousand cars.
 inline constexpr int64_t kMostSpawnSpreadSpacings = 100;
