@@ -1,12 +1,12 @@
 #include "Render/PTexture.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "Render/PTextureManager.h"
 #include "Render/RenderDevice.h"
 #include "core/AssetLoad.h"
 #include "core/Budgets.h"
+#include "core/LiveTexels.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
@@ -88,11 +88,7 @@ uint64_t TexelsMade(const D3DXIMAGE_INFO& info, bool cube, UINT mipLevels) {
     const UINT width = info.Width;
     const UINT height = cube ? info.Width : info.Height;
     const UINT levels = mipLevels == 1 ? 1 : FullMipCount(width, height);
-    uint64_t texels = 0;
-    for (UINT level = 0; level < levels; ++level) {
-        texels += uint64_t{std::max(1u, width >> level)} * std::max(1u, height >> level);
-    }
-    return cube ? texels * kCubeFaces : texels;
+    return TextureSpec{width, height, levels, D3DFMT_A8R8G8B8, false, cube}.Texels();
 }
 
 }  // namespace
@@ -206,8 +202,8 @@ HRESULT CPTexture::Make(const CPFileReader& file, const std::string& path, UINT 
 }
 
 // Told from the header before a texel is decoded: a picture larger than the
-// device takes is refused, and what it makes counts against the load under
-// way (a load of its own when none is), each logged naming the file.
+// device takes, or one whose texels would take the textures alive past
+// their ceiling, is refused with a line naming the file, once a load.
 bool CPTexture::Affordable(const std::string& path, const D3DXIMAGE_INFO& info, UINT mipLevels) const {
     const Device* device = GetRenderDevice();
     const UINT width = info.Width;
@@ -220,8 +216,19 @@ bool CPTexture::Affordable(const std::string& path, const D3DXIMAGE_INFO& info, 
                    static_cast<unsigned>(caps.MaxTextureHeight));
         return false;
     }
+    const uint64_t texels = TexelsMade(info, cubeFlag_, mipLevels);
+    if (LiveTexels::Fits(texels)) {
+        return true;
+    }
     AssetLoad::Scope load("Texture " + name_);
-    return load.Load().Take(AssetLoad::Kind::Texels, TexelsMade(info, cubeFlag_, mipLevels), path);
+    if (load.Load().FirstTime("texels", path)) {
+        LogMessage(GetLogStream(), 0,
+                   "Texture %s: %s needs %llu texels, which would take the textures alive past %llu texels; it is "
+                   "left out",
+                   name_.c_str(), path.c_str(), static_cast<unsigned long long>(texels),
+                   static_cast<unsigned long long>(LiveTexels::Ceiling()));
+    }
+    return false;
 }
 
 HRESULT CPTexture::CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels) {

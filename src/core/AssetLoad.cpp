@@ -23,7 +23,6 @@ constexpr KindText kKinds[AssetLoad::kKindCount] = {
     {kMostModelsPerLevelLoad, "models"},
     {kMostModelFileBytesPerLoad, "bytes of model files built from"},
     {kMostVerticesPerLoad, "vertices"},
-    {kMostTexelsPerLoad, "texels"},
     {kMostAnimationKeysPerLoad, "animation keys"},
     {kMostSpritesPerLoad, "sprites"},
     {kMostCloudsPerLoad, "clouds"},

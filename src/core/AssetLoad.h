@@ -29,7 +29,6 @@ public:
         Models,          // models built, levels of detail included
         ModelFileBytes,  // bytes models are built from, a file once for each model built from it
         Vertices,       // mesh, sprite and sky vertices
-        Texels,         // decoded texture texels
         AnimationKeys,  // keys of part animations
         Sprites,
         Clouds,

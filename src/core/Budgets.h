@@ -46,6 +46,9 @@ inline constexpr uint32_t kMostTextureSidePixels = 8192;
 // and room for headers. A cube file holds six faces of 32-bit pixels with
 // their mip chains. A larger file is damaged.
 inline constexpr uint64_t kPictureHeaderRoomBytes = 16 << 20;
+// A picture's size alone is read from its first bytes, and from twice as
+// many each time its header runs on past them, up to the room headers have.
+inline constexpr uint32_t kPictureHeadBytes = 64 << 10;
 inline constexpr uint64_t kMostPictureFileBytes =
     uint64_t{kMostTextureSidePixels} * kMostTextureSidePixels * 8 + kPictureHeaderRoomBytes;
 inline constexpr uint64_t kMostCubeFileBytes =
@@ -190,6 +193,12 @@ inline constexpr int kMostLinkHops = 40;
 // buffers together (texture texels have a ceiling of their own): what a
 // file builds past it is refused. The game's own data holds a small part.
 inline constexpr uint64_t kMostLiveBytes = uint64_t{512} << 20;
+// Texels of the textures alive at once, every level and face: one picture
+// of the largest side, 8192 x 8192, with its chain (some 89 million) and the
+// game's own textures, but not two such. The driver keeps four bytes of
+// each, and a picture is decoded whole before its levels reach the driver,
+// so with the ceiling full the process stays under a gigabyte.
+inline constexpr uint64_t kMostLiveTexels = uint64_t{112} << 20;
 
 // What one load of game data makes: a level's from InitLevel to its end, or
 // a loader's own where no level loads (the fonts, the particle definitions,
@@ -202,10 +211,6 @@ inline constexpr uint64_t kMostModelsPerLevelLoad = 8192;
 // counted again for each model built from it.
 inline constexpr uint64_t kMostModelFileBytesPerLoad = 16 << 20;
 inline constexpr uint64_t kMostVerticesPerLoad = uint64_t{4} << 20;
-// Texels of every level made, mip chains and cube faces included: one
-// picture of the largest side, 8192 x 8192, with its chain (some 89 million)
-// and the rest of a load's textures, but not two such.
-inline constexpr uint64_t kMostTexelsPerLoad = uint64_t{128} << 20;
 inline constexpr uint64_t kMostAnimationKeysPerLoad = uint64_t{1} << 20;
 inline constexpr uint64_t kMostSpritesPerLoad = 65536;
 inline constexpr uint64_t kMostCloudsPerLoad = 65536;

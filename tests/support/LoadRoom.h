@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/AssetLoad.h"
+#include "core/LiveTexels.h"
 
 // Texels of a square picture whose side is a power of two, with its mip
 // chain, as a texture counts them: four thirds of the top level, less a third.
@@ -15,3 +16,21 @@ constexpr uint64_t SquareTexels(uint32_t side) { return (uint64_t{side} * side *
 inline void LeaveRoom(AssetLoad& load, AssetLoad::Kind kind, uint64_t room) {
     ASSERT_TRUE(load.Take(kind, AssetLoad::Budget(kind) - room, "the load's earlier files"));
 }
+
+// Holds all but room of the texel ceiling while it lives, as the textures of
+// a long game would, so a test reaches the ceiling with a few small pictures.
+class TexelRoom {
+public:
+    explicit TexelRoom(uint64_t room) : held_(LiveTexels::Ceiling() - LiveTexels::Texels() - room) {
+        LiveTexels::Count(held_);
+    }
+    ~TexelRoom() { LiveTexels::Give(held_); }
+    TexelRoom(const TexelRoom&) = delete;
+    TexelRoom& operator=(const TexelRoom&) = delete;
+
+private:
+    uint64_t held_;
+};
+
+// What a picture refused for the texel ceiling is told by.
+inline constexpr const char* kTexelRefusal = "which would take the textures alive past";

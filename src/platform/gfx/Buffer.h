@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include "platform/LargeBuffer.h"
 #include "platform/gfx/Resource.h"
 
 namespace plat::gfx {
@@ -25,7 +24,7 @@ public:
     BackendHandle Handle() const { return handle_; }
     // The copy kept here; null for a buffer written in place, and for one
     // not yet locked or drawn from, which holds zeros.
-    const uint8_t* Data() const { return data_.empty() ? nullptr : data_.data(); }
+    const uint8_t* Data() const { return data_.Empty() ? nullptr : data_.Data(); }
     // Makes the copy, unless the buffer has one or is written in place.
     void KeepCopy();
     bool WrittenInPlace() const { return inPlace_; }
@@ -39,7 +38,7 @@ protected:
     virtual void Written(UINT offset, UINT size) {}
 
 private:
-    std::vector<uint8_t> data_;
+    LargeBuffer data_;
     UINT size_;
     DWORD usage_;
     BackendHandle handle_;
