@@ -17,8 +17,10 @@
 
 using namespace plat;
 using namespace plat::gfx;
-using plat::gfxx::D3DXCreateCubeTextureFromFileInMemoryEx;
-using plat::gfxx::D3DXCreateTextureFromFileInMemoryEx;
+using plat::gfxx::CreateCubeTextureFromPicture;
+using plat::gfxx::CreateTextureFromPicture;
+using plat::gfxx::DecodedPicture;
+using plat::gfxx::DecodePictureInMemory;
 using plat::gfxx::D3DXGetImageInfoFromFileInMemory;
 using plat::gfxx::D3DXIMAGE_INFO;
 
@@ -183,16 +185,22 @@ HRESULT CPTexture::LoadPicture(const std::string& path, const Report& report) {
     return Make(file, path, kDefault, false, report);
 }
 
-HRESULT CPTexture::Make(const CPFileReader& file, const std::string& path, UINT mipLevels, bool lod,
-                        const Report& report) {
+// The file's bytes go once the picture is decoded, before the device holds
+// its texels: a picture costs no more than its decoded texels and the
+// device's at any one time.
+HRESULT CPTexture::Make(CPFileReader& file, const std::string& path, UINT mipLevels, bool lod, const Report& report) {
     D3DXIMAGE_INFO info{};
     HRESULT status = D3DXGetImageInfoFromFileInMemory(file.GetData(), file.GetLength(), &info);
     if (Succeeded(status) && !Affordable(path, info, mipLevels)) {
         return E_OUTOFMEMORY;
     }
+    DecodedPicture picture;
     if (Succeeded(status)) {
-        status = cubeFlag_ ? CreateCube(file.GetData(), file.GetLength(), mipLevels)
-                           : Create2D(file.GetData(), file.GetLength(), mipLevels, lod);
+        status = DecodePictureInMemory(file.GetData(), file.GetLength(), kDefault, kDefault, cubeFlag_, 0, picture);
+    }
+    file.Forget();
+    if (Succeeded(status)) {
+        status = cubeFlag_ ? CreateCube(picture, mipLevels) : Create2D(picture, mipLevels, lod);
     }
     if (Failed(status)) {
         LogDXError(report.source, report.line, status);
@@ -231,11 +239,10 @@ bool CPTexture::Affordable(const std::string& path, const D3DXIMAGE_INFO& info, 
     return false;
 }
 
-HRESULT CPTexture::CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels) {
+HRESULT CPTexture::CreateCube(DecodedPicture& picture, uint32_t mipLevels) {
     CubeTexture* cube = nullptr;
-    const HRESULT status =
-        D3DXCreateCubeTextureFromFileInMemoryEx(GetRenderDevice(), data, size, kDefault, mipLevels, 0, D3DFMT_UNKNOWN,
-                                                D3DPOOL_MANAGED, kDefault, kMipFilter, 0, nullptr, nullptr, &cube);
+    const HRESULT status = CreateCubeTextureFromPicture(GetRenderDevice(), picture, mipLevels, 0, D3DFMT_UNKNOWN,
+                                                        D3DPOOL_MANAGED, &cube);
     if (Failed(status)) {
         return status;
     }
@@ -247,11 +254,10 @@ HRESULT CPTexture::CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLe
     return S_OK;
 }
 
-HRESULT CPTexture::Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels, bool lod) {
+HRESULT CPTexture::Create2D(DecodedPicture& picture, uint32_t mipLevels, bool lod) {
     Texture* texture = nullptr;
-    const HRESULT status = D3DXCreateTextureFromFileInMemoryEx(GetRenderDevice(), data, size, kDefault, kDefault,
-                                                               mipLevels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, kDefault,
-                                                               kMipFilter, 0, nullptr, nullptr, &texture);
+    const HRESULT status =
+        CreateTextureFromPicture(GetRenderDevice(), picture, mipLevels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &texture);
     if (Failed(status)) {
         return status;
     }

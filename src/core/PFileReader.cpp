@@ -98,6 +98,11 @@ plat::HRESULT CPFileReader::LoadFromArchives(std::optional<uint32_t> head) {
     return plat::E_FAIL;
 }
 
+void CPFileReader::Forget() {
+    ByteBuffer().swap(data_);
+    cursor_ = 0;
+}
+
 // Advances the cursor by up to count bytes and returns how many exist.
 uint32_t CPFileReader::Take(uint32_t count) {
     const uint32_t available = std::min<uint32_t>(count, GetLength() - std::min(cursor_, GetLength()));

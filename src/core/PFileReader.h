@@ -39,6 +39,10 @@ public:
     // True once Load refused a file for its size.
     bool IsTooLarge() const { return tooLarge_; }
 
+    // Gives the loaded bytes back, for a reader done with them before it
+    // goes; the reader then holds none.
+    void Forget();
+
     const uint8_t* GetData() const { return data_.data(); }
     uint32_t GetLength() const { return static_cast<uint32_t>(data_.size()); }
     const std::string& GetPath() const { return path_; }

@@ -121,30 +121,17 @@ HRESULT SendChain(gfx::BaseTexture& texture, UINT face, uint32_t* texels, UINT w
     return status;
 }
 
-// The picture decoded straight into memory of the top level's size for
-// each face (through a picture of its own only when it takes another size
-// or fewer faces), which then makes every level: the texture keeps no copy
-// of its own. A decoder writes every texel of a picture it reads whole, so
-// the memory is not cleared first.
-HRESULT Fill(gfx::BaseTexture& texture, UINT faces, UINT width, UINT height, const void* data, UINT size,
-             DecodedImage& image, D3DCOLOR colorKey) {
-    const size_t count = static_cast<size_t>(width) * height;
-    LargeBuffer memory(count * faces * sizeof(uint32_t), LargeBuffer::Holds::Texels, false);
-    std::vector<uint32_t*> tops;
-    for (UINT face = 0; face < faces; ++face) {
-        tops.push_back(reinterpret_cast<uint32_t*>(memory.Data()) + count * face);
-    }
-    std::string why;
-    const bool direct = SameSize(image, width, height) && faces == (image.cube ? gfx::kCubeFaces : 1u);
-    const bool decoded = direct ? DecodeImageInto(data, size, image, tops, why)
-                                : DecodeResized(data, size, image, tops, width, height, why);
-    if (!decoded) {
-        return Refused(why);
-    }
+// Each face's levels made from the picture, which is used up; the texture
+// is handed out once they are all sent.
+template <class Made>
+HRESULT SendPicture(gfx::Owned<Made> made, DecodedPicture& picture, Made** texture) {
     HRESULT status = S_OK;
-    for (UINT face = 0; face < faces && Succeeded(status); ++face) {
-        ApplyColorKey(tops[face], count, colorKey);
-        status = SendChain(texture, face, tops[face], width, height);
+    for (UINT face = 0; face < picture.faces && Succeeded(status); ++face) {
+        status = SendChain(*made, face, picture.Face(face), picture.width, picture.height);
+    }
+    picture.texels = LargeBuffer();
+    if (Succeeded(status)) {
+        *texture = made.release();
     }
     return status;
 }
@@ -169,6 +156,40 @@ HRESULT CheckFits(const gfx::Device& device, UINT width, UINT height) {
     return gfx::D3DERR_INVALIDCALL;
 }
 
+// Decoded only once the device is known to take a texture of the size.
+HRESULT DecodeFitting(const gfx::Device& device, const void* data, UINT size, UINT width, UINT height, bool cube,
+                      D3DCOLOR colorKey, DecodedPicture& picture) {
+    DecodedImage image;
+    HRESULT status = Describe(data, size, image);
+    if (Failed(status)) {
+        return status;
+    }
+    const UINT toWidth = IsDefault(width) ? image.width : std::min(width, kMostTextureSidePixels);
+    const UINT toHeight = cube ? toWidth : IsDefault(height) ? image.height : std::min(height, kMostTextureSidePixels);
+    status = CheckFits(device, toWidth, toHeight);
+    return Succeeded(status) ? DecodePictureInMemory(data, size, width, height, cube, colorKey, picture) : status;
+}
+
+// What makes a texture of a decoded picture.
+template <class Made>
+using FromPicture = HRESULT (*)(gfx::Device*, DecodedPicture&, UINT, DWORD, D3DFORMAT, gfx::D3DPOOL, Made**);
+
+// A texture of the file, decoded once the device takes its size; info
+// receives what the file says of itself.
+template <class Made>
+HRESULT MakeFromFile(gfx::Device* device, const void* data, UINT size, UINT width, UINT height, bool cube,
+                     UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool, D3DCOLOR colorKey,
+                     D3DXIMAGE_INFO* info, const void* palette, Made** texture, FromPicture<Made> make) {
+    DecodedPicture picture;
+    HRESULT status = CheckArguments(device, data, palette, usage, texture);
+    status = Succeeded(status) ? DecodeFitting(*device, data, size, width, height, cube, colorKey, picture) : status;
+    status = Succeeded(status) ? make(device, picture, mipLevels, usage, format, pool, texture) : status;
+    if (Succeeded(status)) {
+        Inform(picture.image, cube, info);
+    }
+    return status;
+}
+
 }  // namespace
 
 bool FitsDevice(const gfx::Device& device, UINT width, UINT height) {
@@ -188,66 +209,86 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
     return status;
 }
 
+// The picture decoded straight into the memory of the top levels (through
+// a picture of its own only when it takes another size or fewer faces). A
+// decoder writes every texel of a picture it reads whole, so the memory is
+// not cleared first.
+HRESULT DecodePictureInMemory(const void* data, UINT size, UINT width, UINT height, bool cube, D3DCOLOR colorKey,
+                              DecodedPicture& picture) {
+    HRESULT status = data != nullptr ? Describe(data, size, picture.image) : gfx::D3DERR_INVALIDCALL;
+    if (Failed(status)) {
+        return status;
+    }
+    if (cube && !picture.image.cube) {
+        return Refused("a cube texture needs a cube DDS file");
+    }
+    picture.width = IsDefault(width) ? picture.image.width : std::min(width, kMostTextureSidePixels);
+    picture.height = cube ? picture.width : IsDefault(height) ? picture.image.height
+                                                              : std::min(height, kMostTextureSidePixels);
+    picture.faces = cube ? gfx::kCubeFaces : 1;
+    const size_t count = size_t{picture.width} * picture.height;
+    picture.texels = LargeBuffer(count * picture.faces * sizeof(uint32_t), LargeBuffer::Holds::Texels, false);
+    std::vector<uint32_t*> tops;
+    for (UINT face = 0; face < picture.faces; ++face) {
+        tops.push_back(picture.Face(face));
+    }
+    std::string why;
+    const bool direct = SameSize(picture.image, picture.width, picture.height) && cube == picture.image.cube;
+    const bool decoded = direct ? DecodeImageInto(data, size, picture.image, tops, why)
+                                : DecodeResized(data, size, picture.image, tops, picture.width, picture.height, why);
+    if (!decoded) {
+        picture.texels = LargeBuffer();
+        return Refused(why);
+    }
+    for (uint32_t* top : tops) {
+        ApplyColorKey(top, count, colorKey);
+    }
+    return S_OK;
+}
+
+HRESULT CreateTextureFromPicture(gfx::Device* device, DecodedPicture& picture, UINT mipLevels, DWORD usage,
+                                 D3DFORMAT format, gfx::D3DPOOL pool, gfx::Texture** texture) {
+    gfx::Texture* created = nullptr;
+    HRESULT status = CheckArguments(device, picture.texels.Data(), nullptr, usage, texture);
+    if (Succeeded(status)) {
+        const UINT levels = LevelsFor(picture.width, picture.height, mipLevels);
+        status = device->CreateTexture(picture.width, picture.height, levels, usage,
+                                       TextureFormat(picture.image, format), pool, &created, nullptr);
+    }
+    if (Failed(status)) {
+        return status;
+    }
+    return SendPicture(gfx::Owned<gfx::Texture>(created), picture, texture);
+}
+
+HRESULT CreateCubeTextureFromPicture(gfx::Device* device, DecodedPicture& picture, UINT mipLevels, DWORD usage,
+                                     D3DFORMAT format, gfx::D3DPOOL pool, gfx::CubeTexture** texture) {
+    gfx::CubeTexture* created = nullptr;
+    HRESULT status = CheckArguments(device, picture.texels.Data(), nullptr, usage, texture);
+    if (Succeeded(status)) {
+        status = device->CreateCubeTexture(picture.width, LevelsFor(picture.width, picture.width, mipLevels), usage,
+                                           TextureFormat(picture.image, format), pool, &created, nullptr);
+    }
+    if (Failed(status)) {
+        return status;
+    }
+    return SendPicture(gfx::Owned<gfx::CubeTexture>(created), picture, texture);
+}
+
 HRESULT D3DXCreateTextureFromFileInMemoryEx(gfx::Device* device, const void* data, UINT size, UINT width, UINT height,
                                             UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool,
                                             DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
                                             void* palette, gfx::Texture** texture) {
-    DecodedImage image;
-    HRESULT status = CheckArguments(device, data, palette, usage, texture);
-    status = Succeeded(status) ? Describe(data, size, image) : status;
-    if (Failed(status)) {
-        return status;
-    }
-    const UINT toWidth = IsDefault(width) ? image.width : std::min(width, kMostTextureSidePixels);
-    const UINT toHeight = IsDefault(height) ? image.height : std::min(height, kMostTextureSidePixels);
-    gfx::Texture* created = nullptr;
-    status = CheckFits(*device, toWidth, toHeight);
-    status = Succeeded(status) ? device->CreateTexture(toWidth, toHeight, LevelsFor(toWidth, toHeight, mipLevels),
-                                                       usage, TextureFormat(image, format), pool, &created, nullptr)
-                               : status;
-    if (Failed(status)) {
-        return status;
-    }
-    gfx::Owned<gfx::Texture> owned(created);
-    status = Fill(*created, 1, toWidth, toHeight, data, size, image, colorKey);
-    if (Failed(status)) {
-        return status;
-    }
-    Inform(image, false, info);
-    *texture = owned.release();
-    return S_OK;
+    return MakeFromFile(device, data, size, width, height, false, mipLevels, usage, format, pool, colorKey, info,
+                        palette, texture, CreateTextureFromPicture);
 }
 
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(gfx::Device* device, const void* data, UINT size, UINT edge,
                                                 UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool,
                                                 DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
                                                 void* palette, gfx::CubeTexture** texture) {
-    DecodedImage image;
-    HRESULT status = CheckArguments(device, data, palette, usage, texture);
-    status = Succeeded(status) ? Describe(data, size, image) : status;
-    if (Failed(status)) {
-        return status;
-    }
-    if (!image.cube) {
-        return Refused("a cube texture needs a cube DDS file");
-    }
-    const UINT toEdge = IsDefault(edge) ? image.width : std::min(edge, kMostTextureSidePixels);
-    gfx::CubeTexture* created = nullptr;
-    status = CheckFits(*device, toEdge, toEdge);
-    status = Succeeded(status) ? device->CreateCubeTexture(toEdge, LevelsFor(toEdge, toEdge, mipLevels), usage,
-                                                           TextureFormat(image, format), pool, &created, nullptr)
-                               : status;
-    if (Failed(status)) {
-        return status;
-    }
-    gfx::Owned<gfx::CubeTexture> owned(created);
-    status = Fill(*created, gfx::kCubeFaces, toEdge, toEdge, data, size, image, colorKey);
-    if (Failed(status)) {
-        return status;
-    }
-    Inform(image, true, info);
-    *texture = owned.release();
-    return S_OK;
+    return MakeFromFile(device, data, size, edge, edge, true, mipLevels, usage, format, pool, colorKey, info, palette,
+                        texture, CreateCubeTextureFromPicture);
 }
 
 }  // namespace plat::gfxx
