@@ -3,16 +3,17 @@
 // window, device, tasks, fonts, the script list) and the first passes of the
 // script "main", which builds the menus, until a frame with the main menu
 // has been drawn. Each iteration execs this program anew in its child role,
-// which starts as the game's own main does (starting itself again once for
-// large pages), plays the game until the menu shows, writes the clock's
-// reading and its processor time so far, and closes; nothing loaded by an
-// earlier run is reused. At 800 x 600; run from the repository root (data/); it plays in a
-// folder of its own.
+// which plays the game until the menu shows, writes the clock's reading and
+// its processor time so far, and closes; nothing loaded by an earlier run
+// is reused. At 800 x 600; run from the repository root (data/); it plays
+// in a folder of its own.
 //
 // The start-up should take at most 2.5 times the processor time of a bare
 // SDL2 and OpenGL program to its first frame (bare_window, built beside
-// this program): the two are started by turns and the claim judged on the
-// median of the rounds' ratios; the program fails when it does not hold.
+// this program): the two are started by turns, in the same environment,
+// and the claim judged on the median of the rounds' ratios, once without
+// the C library's tunables and once with its large pages asked for, as a
+// player may set them; the program fails when it does not hold.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,7 +33,6 @@
 #include "GameBenchFolder.h"
 #include "PairedRatio.h"
 #include "ProcessSeconds.h"
-#include "platform/LargePages.h"
 
 extern char** environ;
 
@@ -44,7 +44,19 @@ constexpr uint64_t kPassLimit = 100000;
 constexpr const char* kChildRole = "--first-menu-frame";
 constexpr const char* kShownMark = "menu drawn at ";
 constexpr const char* kProcessorMark = "cpu ";
-constexpr PairedRatio kStartClaim{"start-up / bare SDL2 and OpenGL window", 2.5, 9, 1};
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+
+// An environment both programs of a claim start in: the bench's own with
+// the C library's tunables as given (nullptr: none).
+struct StartClaim {
+    PairedRatio ratio;
+    const char* tunables;
+};
+
+constexpr StartClaim kStartClaims[] = {
+    {{"start-up / bare SDL2 and OpenGL window, no tunables", 2.5, 9, 1}, nullptr},
+    {{"start-up / bare SDL2 and OpenGL window, glibc.malloc.hugetlb=1", 2.5, 9, 1}, "glibc.malloc.hugetlb=1"},
+};
 
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -75,9 +87,25 @@ int RunChild() {
     return 0;
 }
 
+// This process's environment, its tunables as given.
+std::vector<std::string> EnvironmentWith(const char* tunables) {
+    std::vector<std::string> entries;
+    const std::string name = std::string(kTunables) + "=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, name.c_str(), name.size()) != 0) {
+            entries.emplace_back(*entry);
+        }
+    }
+    if (tunables != nullptr) {
+        entries.push_back(name + tunables);
+    }
+    return entries;
+}
+
 // What a program printed before it ended with status 0; nothing when it
 // could not start or failed.
-std::optional<std::string> RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
+std::optional<std::string> RunProgram(const std::string& path, const std::vector<std::string>& arguments,
+                                      std::vector<std::string> environment) {
     int out[2];
     if (pipe(out) != 0) {
         return std::nullopt;
@@ -93,8 +121,13 @@ std::optional<std::string> RunProgram(const std::string& path, const std::vector
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -129,7 +162,8 @@ std::string Self() { return std::filesystem::read_symlink("/proc/self/exe").stri
 // when the game failed.
 double TimeFreshStart() {
     const int64_t start = Now();
-    const std::optional<double> shown = Reading(RunProgram(Self(), {kChildRole}), kShownMark);
+    const std::vector<std::string> environment = EnvironmentWith(std::getenv(kTunables));
+    const std::optional<double> shown = Reading(RunProgram(Self(), {kChildRole}, environment), kShownMark);
     return shown ? (*shown - static_cast<double>(start)) * 1e-9 : -1.0;
 }
 
@@ -145,12 +179,13 @@ void BM_StartToFirstMenuFrame(benchmark::State& state) {
     }
 }
 
-bool StartClaimHolds() {
+bool StartClaimHolds(const StartClaim& claim) {
     const std::string bare = (std::filesystem::path(Self()).parent_path() / "bare_window").string();
+    const std::vector<std::string> environment = EnvironmentWith(claim.tunables);
     const GameBenchFolder folder;
     return CheckSelfTimedRatio(
-        kStartClaim, [&bare] { return Reading(RunProgram(bare, {}), kProcessorMark); },
-        [] { return Reading(RunProgram(Self(), {kChildRole}), kProcessorMark); });
+        claim.ratio, [&] { return Reading(RunProgram(bare, {}, environment), kProcessorMark); },
+        [&] { return Reading(RunProgram(Self(), {kChildRole}, environment), kProcessorMark); });
 }
 
 }  // namespace
@@ -159,9 +194,11 @@ BENCHMARK(BM_StartToFirstMenuFrame)->UseManualTime()->Iterations(5)->Unit(benchm
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kChildRole) == 0) {
-        plat::RestartWithLargePages(argv);
         return RunChild();
     }
-    const int status = RunBenchmarks(argc, argv);
-    return StartClaimHolds() ? status : 1;
+    int status = RunBenchmarks(argc, argv);
+    for (const StartClaim& claim : kStartClaims) {
+        status = StartClaimHolds(claim) ? status : 1;
+    }
+    return status;
 }

@@ -1,15 +1,21 @@
 // One kernel pass over 1,000 no-op tasks beside a plain loop of 1,000
-// virtual calls: the pass should cost at most three times the loop.
+// virtual calls: the pass should cost at most three times the loop, the two
+// timed by turns; the program fails when it does not.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "FailingReporter.h"
+#include "PairedRatio.h"
 #include "core/PKernel.h"
+#include "core/PLog.h"
+#include "core/PRefObject.h"
 
 namespace {
 
 constexpr int kTasks = 1000;
+constexpr PairedRatio kPassClaim{"kernel pass / plain virtual loop", 3.0, 21, 2000};
 
 class NoOpTask : public CPTask {
 public:
@@ -31,13 +37,40 @@ struct OtherNoOpCallable : Callable {
     void Update() override { benchmark::ClobberMemory(); }
 };
 
-void BM_KernelPass(benchmark::State& state) {
-    CPKernel kernel;
+using Calls = std::vector<std::unique_ptr<Callable>>;
+
+void AddTasks(CPKernel& kernel) {
     for (int i = 0; i < kTasks; ++i) {
         CPRefPtr<CPTask> task(new NoOpTask);
         task->SetOrderKey(i % 7);
         kernel.AddTask(task);
     }
+}
+
+// Two classes, so the calls stay virtual.
+Calls MakeCalls() {
+    Calls calls;
+    for (int i = 0; i < kTasks; ++i) {
+        if (i % 2 == 0) {
+            calls.push_back(std::make_unique<NoOpCallable>());
+        } else {
+            calls.push_back(std::make_unique<OtherNoOpCallable>());
+        }
+    }
+    return calls;
+}
+
+void CallAll(const Calls& calls) {
+    for (const auto& call : calls) {
+        Callable* target = call.get();
+        benchmark::DoNotOptimize(target);
+        target->Update();
+    }
+}
+
+void BM_KernelPass(benchmark::State& state) {
+    CPKernel kernel;
+    AddTasks(kernel);
     for (auto _ : state) {
         benchmark::DoNotOptimize(kernel.RunPass());
     }
@@ -45,25 +78,30 @@ void BM_KernelPass(benchmark::State& state) {
 BENCHMARK(BM_KernelPass);
 
 void BM_PlainVirtualLoop(benchmark::State& state) {
-    std::vector<std::unique_ptr<Callable>> calls;
-    for (int i = 0; i < kTasks; ++i) {
-        // Two classes, so the calls stay virtual.
-        if (i % 2 == 0) {
-            calls.push_back(std::make_unique<NoOpCallable>());
-        } else {
-            calls.push_back(std::make_unique<OtherNoOpCallable>());
-        }
-    }
+    const Calls calls = MakeCalls();
     for (auto _ : state) {
-        for (auto& call : calls) {
-            Callable* target = call.get();
-            benchmark::DoNotOptimize(target);
-            target->Update();
-        }
+        CallAll(calls);
     }
 }
 BENCHMARK(BM_PlainVirtualLoop);
 
+bool PassClaimHolds() {
+    bool holds = false;
+    {
+        CPKernel kernel;
+        AddTasks(kernel);
+        const Calls calls = MakeCalls();
+        holds = CheckPairedRatio(
+            kPassClaim, [&calls] { CallAll(calls); }, [&kernel] { benchmark::DoNotOptimize(kernel.RunPass()); });
+    }
+    CollectGarbage();
+    return holds;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    GetLogStream()->SetEchoToStderr(false);
+    const int status = RunBenchmarks(argc, argv);
+    return PassClaimHolds() ? status : 1;
+}

@@ -5,6 +5,10 @@
 // twice the floor, the two timed by turns; the program fails when it does
 // not. Run-length BMP and Targa pictures of the same size are timed beside
 // it.
+//
+// A script asking GetTextureSize a hundred times of the PNG padded to a
+// quarter of a gigabyte should cost at most three times a hundred plain
+// reads of the file's first 64 KB: the size comes from the header alone.
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
@@ -16,18 +20,21 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FailingReporter.h"
 #include "PairedRatio.h"
 #include "Render/PTexture.h"
 #include "Render/RenderDevice.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PRefObject.h"
 #include "platform/Window.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
+#include "script/PLuaScript.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +49,9 @@ constexpr uint32_t kSide = 8192;
 // Squares of this side, alternately set and clear.
 constexpr uint32_t kSquare = 512;
 constexpr PairedRatio kLoadClaim{"PNG texture load / libpng decode and upload", 2.0, 5, 1};
+constexpr PairedRatio kSizeClaim{"GetTextureSize of 250 MB x100 / 64 KB reads x100", 3.0, 11, 5};
+constexpr uint64_t kPaddedBytes = uint64_t{250} << 20;
+constexpr int kSizeCalls = 100;
 
 bool IsSet(uint32_t x, uint32_t y) { return ((x / kSquare) + (y / kSquare)) % 2 == 1; }
 
@@ -142,6 +152,8 @@ public:
     PictureFolder() : start_(fs::current_path()), folder_(fs::temp_directory_path() / "brackenfold_texture_load") {
         fs::remove_all(folder_);
         WriteFile(folder_ / "data/textures/squares.png", SquaresPng());
+        WriteFile(folder_ / "data/textures/padded.png", SquaresPng());
+        fs::resize_file(folder_ / "data/textures/padded.png", kPaddedBytes);
         WriteFile(folder_ / "data/textures/squares.bmp", SquaresRunLengthBmp());
         WriteFile(folder_ / "data/textures/squares.tga", SquaresRunLengthTga());
         fs::current_path(folder_);
@@ -228,6 +240,40 @@ bool LoadTexture(const char* name) {
     return true;
 }
 
+// A script's hundred calls; false when the size is not the picture's.
+bool AskSizes() {
+    CPRefPtr<CPLuaScript> script(new CPLuaScript);
+    script->LoadSource("sizes", "for i = 1, " + std::to_string(kSizeCalls) +
+                                    " do w, h = GetTextureSize('data/textures/padded.png') end");
+    script->Begin();
+    script->Update();
+    lua_State* const thread = script->GetThread();
+    lua_getglobal(thread, "w");
+    const bool sized = lua_tonumber(thread, -1) == kSide;
+    lua_pop(thread, 1);
+    script = nullptr;
+    CollectGarbage();
+    return sized;
+}
+
+// The floor: the file opened, its first bytes read and closed, a hundred
+// times.
+void ReadHeads() {
+    std::vector<char> head(kPictureHeadBytes);
+    for (int i = 0; i < kSizeCalls; ++i) {
+        std::ifstream("data/textures/padded.png", std::ios::binary).read(head.data(), kPictureHeadBytes);
+    }
+}
+
+void BM_PictureSizeOfAQuarterGigabyte(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!AskSizes()) {
+            state.SkipWithError("the size is not the picture's");
+            return;
+        }
+    }
+}
+
 void BM_LibpngDecodeAndUpload(benchmark::State& state) {
     for (auto _ : state) {
         if (!DecodeAndUploadWithLibpng()) {
@@ -263,6 +309,7 @@ BENCHMARK(BM_LibpngDecodeAndUpload)->Apply(Repeated);
 BENCHMARK(BM_PngTextureLoad)->Apply(Repeated);
 BENCHMARK(BM_RunLengthBmpTextureLoad)->Apply(Repeated);
 BENCHMARK(BM_RunLengthTgaTextureLoad)->Apply(Repeated);
+BENCHMARK(BM_PictureSizeOfAQuarterGigabyte)->Unit(benchmark::kMillisecond);
 
 bool LoadClaimHolds() {
     bool read = true;
@@ -273,6 +320,15 @@ bool LoadClaimHolds() {
         std::fprintf(stderr, "FAILED: a load of the bench's picture failed\n");
     }
     return holds && read;
+}
+
+bool SizeClaimHolds() {
+    bool sized = true;
+    const bool holds = CheckPairedRatio(kSizeClaim, ReadHeads, [&sized] { sized = AskSizes() && sized; });
+    if (!sized) {
+        std::fprintf(stderr, "FAILED: GetTextureSize did not give the picture's size\n");
+    }
+    return holds && sized;
 }
 
 }  // namespace
@@ -286,5 +342,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int status = RunBenchmarks(argc, argv);
-    return LoadClaimHolds() ? status : 1;
+    const bool loadHolds = LoadClaimHolds();
+    return loadHolds && SizeClaimHolds() ? status : 1;
 }

@@ -2,12 +2,14 @@
 // their headers, decoded and then made into textures as the game makes
 // them: at their own size with the full mip chain, resized with a few
 // levels, and as cube textures, on the recording device; and loaded as the
-// game's textures are, inside a load whose texel budget has room left for
-// a picture of 4096 x 4096 and its chain. Any bytes decode or fail cleanly;
+// game's textures are, with room left under the texel ceiling for a
+// picture of 4096 x 4096 and its chain. Any bytes decode or fail cleanly;
 // a picture that decodes was described with its size; what is made has the
-// size and levels asked for; only a cube file makes a cube texture; a load
-// never makes more texels than its budget, a larger picture being refused
-// from its header.
+// size and levels asked for; only a cube file makes a cube texture; the
+// textures alive never hold more texels than the ceiling, a larger picture
+// being refused from its header. The size read from the header alone is
+// the one described, and the first half of the file tells the same or that
+// the header runs on.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,7 @@
 #include "Check.h"
 #include "RecordingRenderer.h"
 #include "Render/PTexture.h"
-#include "core/AssetLoad.h"
+#include "core/LiveTexels.h"
 #include "core/PLog.h"
 #include "platform/gfxx/ImageDecoder.h"
 #include "platform/gfxx/TextureFromMemory.h"
@@ -70,21 +72,33 @@ void MakeCube(const uint8_t* data, size_t size, const DecodedImage& image, UINT 
     }
 }
 
-// The bytes as a texture file of the game, loaded in a load of its own
-// whose texel budget is spent down to a picture of kMostLoadedPixels and
-// its chain.
+void CheckSizeInHead(const uint8_t* data, size_t size, const D3DXIMAGE_INFO* described) {
+    UINT width = 0;
+    UINT height = 0;
+    const SizeInHead whole = ReadImageSize(data, size, width, height);
+    Check(described == nullptr ||
+          (whole == SizeInHead::Found && width == described->Width && height == described->Height));
+    UINT partWidth = 0;
+    UINT partHeight = 0;
+    const SizeInHead part = ReadImageSize(data, size / 2, partWidth, partHeight);
+    Check(part == SizeInHead::CutShort ||
+          (part == whole && (part != SizeInHead::Found || (partWidth == width && partHeight == height))));
+}
+
+// The bytes as a texture file of the game, loaded while the textures alive
+// leave room under the ceiling for a picture of kMostLoadedPixels and its
+// chain.
 void LoadAsTexture(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("data/textures/fuzz.pic", data, size);
-    AssetLoad::Build("Fuzz load", [](AssetLoad& load) {
-        const uint64_t budget = AssetLoad::Budget(AssetLoad::Kind::Texels);
-        load.Take(AssetLoad::Kind::Texels, budget - kMostLoadedPixels * 4 / 3 - 64, "fuzz");
-        {
-            const CPRefPtr<CPTexture> texture(new CPTexture);
-            texture->Load("fuzz.pic");
-        }
-        Check(load.Taken(AssetLoad::Kind::Texels) <= budget);
-    });
+    const uint64_t others = LiveTexels::Ceiling() - LiveTexels::Texels() - (kMostLoadedPixels * 4 / 3 + 64);
+    LiveTexels::Count(others);
+    {
+        const CPRefPtr<CPTexture> texture(new CPTexture);
+        texture->Load("fuzz.pic");
+        Check(LiveTexels::Texels() <= LiveTexels::Ceiling());
+    }
+    LiveTexels::Give(others);
     CollectGarbage();
 }
 
@@ -101,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     D3DXIMAGE_INFO info{};
     const bool described = plat::Succeeded(D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(size), &info));
+    CheckSizeInHead(data, size, described ? &info : nullptr);
     LoadAsTexture(data, size);
     if (!described || static_cast<uint64_t>(info.Width) * info.Height > kMostCheckedPixels) {
         return 0;

@@ -1,12 +1,12 @@
 #include "Render/PTexture.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "Render/PTextureManager.h"
 #include "Render/RenderDevice.h"
 #include "core/AssetLoad.h"
 #include "core/Budgets.h"
+#include "core/LiveTexels.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
@@ -17,8 +17,10 @@
 
 using namespace plat;
 using namespace plat::gfx;
-using plat::gfxx::D3DXCreateCubeTextureFromFileInMemoryEx;
-using plat::gfxx::D3DXCreateTextureFromFileInMemoryEx;
+using plat::gfxx::CreateCubeTextureFromPicture;
+using plat::gfxx::CreateTextureFromPicture;
+using plat::gfxx::DecodedPicture;
+using plat::gfxx::DecodePictureInMemory;
 using plat::gfxx::D3DXGetImageInfoFromFileInMemory;
 using plat::gfxx::D3DXIMAGE_INFO;
 
@@ -88,11 +90,7 @@ uint64_t TexelsMade(const D3DXIMAGE_INFO& info, bool cube, UINT mipLevels) {
     const UINT width = info.Width;
     const UINT height = cube ? info.Width : info.Height;
     const UINT levels = mipLevels == 1 ? 1 : FullMipCount(width, height);
-    uint64_t texels = 0;
-    for (UINT level = 0; level < levels; ++level) {
-        texels += uint64_t{std::max(1u, width >> level)} * std::max(1u, height >> level);
-    }
-    return cube ? texels * kCubeFaces : texels;
+    return TextureSpec{width, height, levels, D3DFMT_A8R8G8B8, false, cube}.Texels();
 }
 
 }  // namespace
@@ -187,16 +185,22 @@ HRESULT CPTexture::LoadPicture(const std::string& path, const Report& report) {
     return Make(file, path, kDefault, false, report);
 }
 
-HRESULT CPTexture::Make(const CPFileReader& file, const std::string& path, UINT mipLevels, bool lod,
-                        const Report& report) {
+// The file's bytes go once the picture is decoded, before the device holds
+// its texels: a picture costs no more than its decoded texels and the
+// device's at any one time.
+HRESULT CPTexture::Make(CPFileReader& file, const std::string& path, UINT mipLevels, bool lod, const Report& report) {
     D3DXIMAGE_INFO info{};
     HRESULT status = D3DXGetImageInfoFromFileInMemory(file.GetData(), file.GetLength(), &info);
     if (Succeeded(status) && !Affordable(path, info, mipLevels)) {
         return E_OUTOFMEMORY;
     }
+    DecodedPicture picture;
     if (Succeeded(status)) {
-        status = cubeFlag_ ? CreateCube(file.GetData(), file.GetLength(), mipLevels)
-                           : Create2D(file.GetData(), file.GetLength(), mipLevels, lod);
+        status = DecodePictureInMemory(file.GetData(), file.GetLength(), kDefault, kDefault, cubeFlag_, 0, picture);
+    }
+    file.Forget();
+    if (Succeeded(status)) {
+        status = cubeFlag_ ? CreateCube(picture, mipLevels) : Create2D(picture, mipLevels, lod);
     }
     if (Failed(status)) {
         LogDXError(report.source, report.line, status);
@@ -206,8 +210,8 @@ HRESULT CPTexture::Make(const CPFileReader& file, const std::string& path, UINT 
 }
 
 // Told from the header before a texel is decoded: a picture larger than the
-// device takes is refused, and what it makes counts against the load under
-// way (a load of its own when none is), each logged naming the file.
+// device takes, or one whose texels would take the textures alive past
+// their ceiling, is refused with a line naming the file, once a load.
 bool CPTexture::Affordable(const std::string& path, const D3DXIMAGE_INFO& info, UINT mipLevels) const {
     const Device* device = GetRenderDevice();
     const UINT width = info.Width;
@@ -220,16 +224,26 @@ bool CPTexture::Affordable(const std::string& path, const D3DXIMAGE_INFO& info, 
                    static_cast<unsigned>(caps.MaxTextureHeight));
         return false;
     }
-    return AssetLoad::Build("Texture " + name_, [&](AssetLoad& load) {
-        return load.Take(AssetLoad::Kind::Texels, TexelsMade(info, cubeFlag_, mipLevels), path);
+    const uint64_t texels = TexelsMade(info, cubeFlag_, mipLevels);
+    if (LiveTexels::Fits(texels)) {
+        return true;
+    }
+    AssetLoad::Build("Texture " + name_, [&](AssetLoad& load) {
+        if (load.FirstTime("texels", path)) {
+            LogMessage(GetLogStream(), 0,
+                       "Texture %s: %s needs %llu texels, which would take the textures alive past %llu texels; it "
+                       "is left out",
+                       name_.c_str(), path.c_str(), static_cast<unsigned long long>(texels),
+                       static_cast<unsigned long long>(LiveTexels::Ceiling()));
+        }
     });
+    return false;
 }
 
-HRESULT CPTexture::CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels) {
+HRESULT CPTexture::CreateCube(DecodedPicture& picture, uint32_t mipLevels) {
     CubeTexture* cube = nullptr;
-    const HRESULT status =
-        D3DXCreateCubeTextureFromFileInMemoryEx(GetRenderDevice(), data, size, kDefault, mipLevels, 0, D3DFMT_UNKNOWN,
-                                                D3DPOOL_MANAGED, kDefault, kMipFilter, 0, nullptr, nullptr, &cube);
+    const HRESULT status = CreateCubeTextureFromPicture(GetRenderDevice(), picture, mipLevels, 0, D3DFMT_UNKNOWN,
+                                                        D3DPOOL_MANAGED, &cube);
     if (Failed(status)) {
         return status;
     }
@@ -241,11 +255,10 @@ HRESULT CPTexture::CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLe
     return S_OK;
 }
 
-HRESULT CPTexture::Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels, bool lod) {
+HRESULT CPTexture::Create2D(DecodedPicture& picture, uint32_t mipLevels, bool lod) {
     Texture* texture = nullptr;
-    const HRESULT status = D3DXCreateTextureFromFileInMemoryEx(GetRenderDevice(), data, size, kDefault, kDefault,
-                                                               mipLevels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, kDefault,
-                                                               kMipFilter, 0, nullptr, nullptr, &texture);
+    const HRESULT status =
+        CreateTextureFromPicture(GetRenderDevice(), picture, mipLevels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &texture);
     if (Failed(status)) {
         return status;
     }

@@ -7,14 +7,16 @@
 #include "platform/gfx/CubeTexture.h"
 #include "platform/gfx/Texture.h"
 #include "platform/gfxx/ImageInfo.h"
+#include "platform/gfxx/TextureFromMemory.h"
 
 class CPFileReader;
 
 // One texture (2-D or cube) loaded from the texture folder by a request
 // text: a file name optionally followed by ",nomip" and ",cube". It is the
-// one way a texture is made from a picture file: its texels count against
-// the load under way, and a picture larger than the device takes is
-// refused, both told from the picture's header before a texel is decoded.
+// one way a texture is made from a picture file: a picture larger than the
+// device takes, or whose texels would take the textures alive in the
+// process past their ceiling, is refused, told from the picture's header
+// before a texel is decoded.
 class CPTexture : public CPRefObject {
 public:
     CPTexture() = default;
@@ -69,14 +71,14 @@ private:
 
     plat::HRESULT LoadPicture(const std::string& path, const Report& report);
     // Makes the texture from a picture file read whole once the device and
-    // the load can afford it (E_OUTOFMEMORY when they cannot, which they
-    // log); a picture the device refuses is reported with a line naming
-    // the file.
-    plat::HRESULT Make(const CPFileReader& file, const std::string& path, uint32_t mipLevels, bool lod,
+    // the texel ceiling can afford it (E_OUTOFMEMORY when they cannot,
+    // which is logged), dropping the file's bytes on the way; a picture the
+    // device refuses is reported with a line naming the file.
+    plat::HRESULT Make(CPFileReader& file, const std::string& path, uint32_t mipLevels, bool lod,
                        const Report& report);
     bool Affordable(const std::string& path, const plat::gfxx::D3DXIMAGE_INFO& info, uint32_t mipLevels) const;
-    plat::HRESULT CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels);
-    plat::HRESULT Create2D(const uint8_t* data, uint32_t size, uint32_t mipLevels, bool lod);
+    plat::HRESULT CreateCube(plat::gfxx::DecodedPicture& picture, uint32_t mipLevels);
+    plat::HRESULT Create2D(plat::gfxx::DecodedPicture& picture, uint32_t mipLevels, bool lod);
 
     plat::gfx::Owned<plat::gfx::Texture> texture_;
     plat::gfx::Owned<plat::gfx::CubeTexture> cube_;

@@ -22,7 +22,6 @@ constexpr KindText kKinds[AssetLoad::kKindCount] = {
     {kMostFileBytesPerLoad, "bytes of files"},
     {kMostModelsPerLevelLoad, "models"},
     {kMostModelFileBytesPerLoad, "bytes of model files built from"},
-    {kMostTexelsPerLoad, "texels"},
 };
 
 }  // namespace

@@ -38,9 +38,8 @@ public:
         FileBytes,       // bytes of distinct files read
         Models,          // models built, levels of detail included
         ModelFileBytes,  // bytes models are built from, a file once for each model built from it
-        Texels,          // decoded texture texels
     };
-    static constexpr size_t kKindCount = static_cast<size_t>(Kind::Texels) + 1;
+    static constexpr size_t kKindCount = static_cast<size_t>(Kind::ModelFileBytes) + 1;
 
     // A file of the game as the load read it.
     struct File {

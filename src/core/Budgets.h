@@ -46,6 +46,9 @@ inline constexpr uint32_t kMostTextureSidePixels = 8192;
 // and room for headers. A cube file holds six faces of 32-bit pixels with
 // their mip chains. A larger file is damaged.
 inline constexpr uint64_t kPictureHeaderRoomBytes = 16 << 20;
+// A picture's size alone is read from its first bytes, and from twice as
+// many each time its header runs on past them, up to the room headers have.
+inline constexpr uint32_t kPictureHeadBytes = 64 << 10;
 inline constexpr uint64_t kMostPictureFileBytes =
     uint64_t{kMostTextureSidePixels} * kMostTextureSidePixels * 8 + kPictureHeaderRoomBytes;
 inline constexpr uint64_t kMostCubeFileBytes =
@@ -203,6 +206,12 @@ inline constexpr int kMostLinkHops = 40;
 // buffers together (texture texels have a ceiling of their own): what a
 // file builds past it is refused. The game's own data holds a small part.
 inline constexpr uint64_t kMostLiveBytes = uint64_t{512} << 20;
+// Texels of the textures alive at once, every level and face: one picture
+// of the largest side, 8192 x 8192, with its chain (some 89 million) and the
+// game's own textures, but not two such. The driver keeps four bytes of
+// each, and a picture is decoded whole before its levels reach the driver,
+// so with the ceiling full the process stays under a gigabyte.
+inline constexpr uint64_t kMostLiveTexels = uint64_t{112} << 20;
 
 // What one load of game data does that the memory it holds does not bound
 // (the live ceiling above bounds that): a level's from InitLevel to its
@@ -219,10 +228,6 @@ inline constexpr uint64_t kMostFileBytesPerLoad = uint64_t{256} << 20;
 // each however little it keeps.
 inline constexpr uint64_t kMostModelsPerLevelLoad = 8192;
 inline constexpr uint64_t kMostModelFileBytesPerLoad = 16 << 20;
-// Texels of every level made, mip chains and cube faces included: one
-// picture of the largest side, 8192 x 8192, with its chain (some 89 million)
-// and the rest of a load's textures, but not two such.
-inline constexpr uint64_t kMostTexelsPerLoad = uint64_t{128} << 20;
 
 // GL programs the effects' passes hand the driver, alive at once in the
 // process; a software driver spends some milliseconds and a third of a

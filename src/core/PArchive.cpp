@@ -211,11 +211,15 @@ const CPArchiveEntry* CPArchive::Find(const std::string& key) const {
 }
 
 CPArchive::ReadResult CPArchive::ReadEntry(const CPArchiveEntry& entry, ByteBuffer& data) const {
+    return ReadEntryHead(entry, entry.size, data);
+}
+
+CPArchive::ReadResult CPArchive::ReadEntryHead(const CPArchiveEntry& entry, uint32_t bytes, ByteBuffer& data) const {
     const ReadDoor door(hostPath_, path_);
     if (!door.IsOpen()) {
         return ReadResult::NotOpened;
     }
-    data.resize(entry.size);
+    data.resize(std::min(bytes, entry.size));
     const size_t got = door.ReadAt(entry.offset, data.data(), data.size());
     UnscrambleBuffer(data.data(), got);
     // The buffer comes unfilled: what a short read left is zeros.

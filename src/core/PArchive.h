@@ -51,6 +51,8 @@ public:
     const CPArchiveEntry* Find(const std::string& key) const;
     // The entry's bytes, unscrambled; a short read leaves zeros behind it.
     ReadResult ReadEntry(const CPArchiveEntry& entry, ByteBuffer& data) const;
+    // As ReadEntry, the entry's first bytes only (all of a shorter entry).
+    ReadResult ReadEntryHead(const CPArchiveEntry& entry, uint32_t bytes, ByteBuffer& data) const;
 
     const CPArchiveEntries& GetEntries() const { return entries_; }
     int32_t GetNumber() const { return number_; }

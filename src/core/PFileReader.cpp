@@ -33,7 +33,11 @@ CPFileReader::CPFileReader(const std::string& path, bool unscramble) : path_(pat
 CPFileReader::CPFileReader(const std::string& name, std::vector<uint8_t> bytes)
     : status_(plat::S_OK), loaded_(true), data_(bytes.begin(), bytes.end()), path_(name), unscramble_(false) {}
 
-plat::HRESULT CPFileReader::Load() {
+plat::HRESULT CPFileReader::Load() { return LoadFirst(std::nullopt); }
+
+plat::HRESULT CPFileReader::LoadHead(uint32_t bytes) { return LoadFirst(bytes); }
+
+plat::HRESULT CPFileReader::LoadFirst(std::optional<uint32_t> head) {
     if (loaded_) {
         return status_;
     }
@@ -45,32 +49,42 @@ plat::HRESULT CPFileReader::Load() {
     }
     ReadDoor door(hostPath, path_);
     if (!door.IsOpen()) {
-        return status_ = LoadFromArchives();
+        return status_ = LoadFromArchives(head);
     }
-    return status_ = LoadFromDisk(door);
+    return status_ = LoadFromDisk(door, head);
 }
 
-plat::HRESULT CPFileReader::LoadFromDisk(ReadDoor& door) {
-    const bool read = door.ReadWhole(sizeLimit_, data_);
-    tooLarge_ = door.IsTooLarge();
+// A head is no whole file: it is not held to the file's budget.
+plat::HRESULT CPFileReader::LoadFromDisk(ReadDoor& door, std::optional<uint32_t> head) {
+    fileSize_ = door.Size();
+    bool read = false;
+    if (head) {
+        data_.resize(static_cast<size_t>(std::min<uint64_t>(*head, fileSize_)));
+        data_.resize(door.ReadAt(0, data_.data(), data_.size()));
+        read = true;
+    } else {
+        read = door.ReadWhole(sizeLimit_, data_);
+        tooLarge_ = door.IsTooLarge();
+    }
     if (unscramble_) {
         UnscrambleBuffer(data_.data(), data_.size());
     }
     return read ? plat::S_OK : plat::E_FAIL;
 }
 
-plat::HRESULT CPFileReader::LoadFromArchives() {
+plat::HRESULT CPFileReader::LoadFromArchives(std::optional<uint32_t> head) {
     const std::string key = ArchiveKey(path_);
     for (const CPArchive& archive : g_Archives) {
         const CPArchiveEntry* entry = archive.Find(key);
         if (entry == nullptr) {
             continue;
         }
-        tooLarge_ = !ReadDoor::Admits(path_, entry->size, sizeLimit_);
+        fileSize_ = entry->size;
+        tooLarge_ = !head && !ReadDoor::Admits(path_, entry->size, sizeLimit_);
         if (tooLarge_) {
             return plat::E_FAIL;
         }
-        switch (archive.ReadEntry(*entry, data_)) {
+        switch (head ? archive.ReadEntryHead(*entry, *head, data_) : archive.ReadEntry(*entry, data_)) {
             case CPArchive::ReadResult::Ok:
                 return plat::S_OK;
             case CPArchive::ReadResult::Failed:
@@ -82,6 +96,11 @@ plat::HRESULT CPFileReader::LoadFromArchives() {
         }
     }
     return plat::E_FAIL;
+}
+
+void CPFileReader::Forget() {
+    ByteBuffer().swap(data_);
+    cursor_ = 0;
 }
 
 // Advances the cursor by up to count bytes and returns how many exist.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,22 @@ public:
     void LimitSize(uint64_t maxBytes) { sizeLimit_ = maxBytes; }
     // Loads once; later calls return the first status.
     plat::HRESULT Load();
+    // Loads, in place of the whole file, at most its first bytes, for a
+    // reader of the header alone; the whole file's size is GetFileSize. As
+    // Load, once.
+    plat::HRESULT LoadHead(uint32_t bytes);
     // True once Load refused a file for its size.
     bool IsTooLarge() const { return tooLarge_; }
+
+    // Gives the loaded bytes back, for a reader done with them before it
+    // goes; the reader then holds none.
+    void Forget();
 
     const uint8_t* GetData() const { return data_.data(); }
     uint32_t GetLength() const { return static_cast<uint32_t>(data_.size()); }
     const std::string& GetPath() const { return path_; }
+    // The size of the whole file, once loaded.
+    uint64_t GetFileSize() const { return fileSize_; }
 
     plat::HRESULT Read(void* destination, uint32_t count);
     int32_t ReadInt();
@@ -49,8 +60,10 @@ public:
     bool HasOverrun() const { return overrun_; }
 
 private:
-    plat::HRESULT LoadFromDisk(ReadDoor& door);
-    plat::HRESULT LoadFromArchives();
+    // The whole file, or only its first head bytes when head is given.
+    plat::HRESULT LoadFirst(std::optional<uint32_t> head);
+    plat::HRESULT LoadFromDisk(ReadDoor& door, std::optional<uint32_t> head);
+    plat::HRESULT LoadFromArchives(std::optional<uint32_t> head);
     uint32_t Take(uint32_t count);
 
     plat::HRESULT status_ = plat::E_FAIL;
@@ -62,4 +75,5 @@ private:
     bool overrun_ = false;
     uint64_t sizeLimit_ = kMostFileBytesPerLoad;
     bool tooLarge_ = false;
+    uint64_t fileSize_ = 0;
 };

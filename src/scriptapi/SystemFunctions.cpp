@@ -6,6 +6,7 @@
 
 #include "Render/PAVIPlayer.h"
 #include "Render/PAVIPlayer1.h"
+#include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PKernel.h"
 #include "core/PathResolver.h"
@@ -15,7 +16,7 @@
 #include "platform/PosixProcessSpawner.h"
 #include "platform/SystemMetrics.h"
 #include "platform/Window.h"
-#include "platform/gfxx/TextureFromMemory.h"
+#include "platform/gfxx/ImageDecoder.h"
 #include "script/PLuaScript.h"
 #include "scriptapi/LinkSpawner.h"
 #include "scriptapi/ScriptArgs.h"
@@ -33,17 +34,28 @@ bool CanOpenForReading(const std::string& path) {
     return ResolveGameReadPath(path, hostPath) && ReadDoor(hostPath, path).IsOpen();
 }
 
-// Width and height of the picture in the file; 0, 0 when it cannot be read
-// or decoded.
+// Width and height of the picture in the file, from its header alone
+// however large the file; 0, 0 when it cannot be read or its header is not
+// a picture's.
 void PictureSize(const std::string& path, uint32_t& width, uint32_t& height) {
     width = 0;
     height = 0;
-    CPFileReader reader(path);
-    plat::gfxx::D3DXIMAGE_INFO info{};
-    if (plat::Succeeded(reader.Load()) &&
-        plat::Succeeded(plat::gfxx::D3DXGetImageInfoFromFileInMemory(reader.GetData(), reader.GetLength(), &info))) {
-        width = info.Width;
-        height = info.Height;
+    for (uint64_t head = kPictureHeadBytes; head <= kPictureHeaderRoomBytes; head *= 2) {
+        CPFileReader reader(path);
+        if (plat::Failed(reader.LoadHead(static_cast<uint32_t>(head)))) {
+            return;
+        }
+        uint32_t readWidth = 0;
+        uint32_t readHeight = 0;
+        const plat::gfxx::SizeInHead found =
+            plat::gfxx::ReadImageSize(reader.GetData(), reader.GetLength(), readWidth, readHeight);
+        if (found == plat::gfxx::SizeInHead::Found) {
+            width = readWidth;
+            height = readHeight;
+        }
+        if (found != plat::gfxx::SizeInHead::CutShort || reader.GetLength() == reader.GetFileSize()) {
+            return;
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // The sky's pictures are made as every texture is: shared by their file's
-// key and counted against the load under way.
+// key and counted against the texels alive in the process.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -32,11 +32,11 @@ protected:
     void SetUp() override { StartSky(true); }
 };
 
-// Inside a level's load with room for one picture (and the sky's own small
-// cloud picture, made with it): the dome and sixteen
-// bodies naming one file, however spelled, make one texture from one read;
-// a second picture is refused with one line naming it.
-TEST_P(SkyTexturesTest, TheDomeAndBodiesShareAPictureAndTheLoadCountsItOnce) {
+// With room under the texel ceiling for one picture (and the sky's own small
+// cloud picture, made with it): the dome and sixteen bodies naming one file,
+// however spelled, make one texture from one read; a second picture is
+// refused with one line naming it.
+TEST_P(SkyTexturesTest, TheDomeAndBodiesShareAPictureCountedOnce) {
     const SkyPictureCase& c = GetParam();
     for (const char* name : {"one.bmp", "two.bmp"}) {
         WriteBytes(std::string("data/textures/") + name, picturefiles::BmpRunLengthSquare(kSide));
@@ -46,8 +46,8 @@ TEST_P(SkyTexturesTest, TheDomeAndBodiesShareAPictureAndTheLoadCountsItOnce) {
     text.bodies = 16;
     text.textures = {c.bodies};
     LogCapture log;
-    AssetLoad::Build("Level test", [&](AssetLoad& level) {
-        LeaveRoom(level, AssetLoad::Kind::Texels, kPictureTexels + kPictureTexels / 2);
+    AssetLoad::Build("Level test", [&](AssetLoad&) {
+        const TexelRoom room(kPictureTexels + kPictureTexels / 2);
         FileOpens opens("data/textures");
         const CPDynamicSky& sky = LoadSky(text);
 
@@ -57,7 +57,7 @@ TEST_P(SkyTexturesTest, TheDomeAndBodiesShareAPictureAndTheLoadCountsItOnce) {
             EXPECT_EQ(body->GetTexture(), c.bodiesTextured ? sky.GetTexture() : nullptr);
         }
         EXPECT_EQ(opens.Count("one.bmp"), 1);
-        EXPECT_EQ(LinesWith(log, "makes more than"), *c.refusal == '\0' ? 0 : 1);
+        EXPECT_EQ(LinesWith(log, kTexelRefusal), *c.refusal == '\0' ? 0 : 1);
         if (*c.refusal != '\0') {
             EXPECT_TRUE(log.Contains(c.refusal)) << c.refusal;
         }
@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SkyPictureCase{"OnePictureForAll", "data/textures/one.bmp", "Data\\Textures\\ONE.bmp", true, ""},
                       SkyPictureCase{"ASecondPictureForTheBodies", "data/textures/one.bmp", "data/textures/two.bmp",
                                      false,
-                                     "Level test makes more than 134217728 texels; data/textures/two.bmp and what it "
-                                     "would make past that are left out"}),
+                                     "Texture data/textures/two.bmp: data/textures/two.bmp needs 87381 texels, which "
+                                     "would take the textures alive past 117440512 texels; it is left out"}),
     [](const ::testing::TestParamInfo<SkyPictureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Textures and effects are made from files in one place each, where the
-// load under way counts them: a call that makes one anywhere else gets
-// around the budgets and the sharing.
+// texel ceiling and the load under way count them: a call that makes one
+// anywhere else gets around the budgets and the sharing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     Doors, DeviceFileDoorsTest,
     ::testing::Values(DoorCase{"TexturesFromPictureFiles",
                                {"CreateTextureFromFileInMemory", "CreateCubeTextureFromFileInMemory",
+                                "DecodePictureInMemory", "CreateTextureFromPicture", "CreateCubeTextureFromPicture",
                                 "LoadTextureFile"},
                                "Render/PTexture.cpp"},
                       DoorCase{"EffectsFromEffectFiles", {"D3DXCreateEffect("}, "Render/DeviceFiles.cpp"}),

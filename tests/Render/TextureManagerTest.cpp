@@ -5,13 +5,14 @@
 
 #include "MaterialsFixture.h"
 #include "Render/PTextureBlock.h"
-#include "core/AssetLoad.h"
+#include "core/LiveTexels.h"
 #include "core/Budgets.h"
 #include "core/Settings.h"
 #include "platform/gfxx/ImageInfo.h"
 #include "platform/gfxx/PictureFiles.h"
 #include "support/AllocationWatch.h"
 #include "support/FileOpens.h"
+#include "support/LoadRoom.h"
 #include "support/LogCapture.h"
 
 namespace rendertest {
@@ -52,35 +53,40 @@ TEST_F(TextureManagerTest, PicturesDecodeIntoTexturesOfTheirSize) {
     EXPECT_EQ(cube->GetBaseTexture(), cube->GetCubeTexture());
 }
 
-// Texels count against the load under way, told from the picture's header:
-// one picture of the largest size with its mip chain fits a load, those
-// after it do not, are refused with one line naming the first refused file
-// and reserve no room for their pixels. Another spelling of the one made
-// costs nothing.
-TEST_F(TextureManagerTest, APictureOfTheLargestSizeFitsALoadAndFurtherOnesAreRefused) {
+// Texels count against the textures alive in the process, told from the
+// picture's header: one picture of the largest size with its mip chain fits
+// the ceiling, those after it are refused, each with a line naming its
+// file, and reserve no room for their pixels; another spelling of the one
+// made costs nothing. Once it is freed, its room is there again.
+TEST_F(TextureManagerTest, APictureOfTheLargestSizeFitsTheCeilingAndFurtherOnesWaitForItsRoom) {
     const Bytes largest = picturefiles::WithBmpSize(picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, {0, 1}),
                                                     kMostTextureSidePixels, kMostTextureSidePixels);
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
         WriteTexture(name, largest);
     }
     LogCapture log;
-    AssetLoad::Build("Level test", [&](AssetLoad& load) {
-        const CPRefPtr<CPTexture> first = Textures().GetTexture("a.bmp");
-        EXPECT_EQ(first->GetWidth(), kMostTextureSidePixels);
-        const uint64_t taken = load.Taken(AssetLoad::Kind::Texels);
-        EXPECT_EQ(Textures().GetTexture("A.BMP"), first);
-        EXPECT_EQ(load.Taken(AssetLoad::Kind::Texels), taken);
+    const uint64_t before = LiveTexels::Texels();
+    CPRefPtr<CPTexture> first = Textures().GetTexture("a.bmp");
+    EXPECT_EQ(first->GetWidth(), kMostTextureSidePixels);
+    EXPECT_EQ(LiveTexels::Texels(), before + SquareTexels(kMostTextureSidePixels));
+    EXPECT_EQ(Textures().GetTexture("A.BMP"), first);
+    EXPECT_EQ(LiveTexels::Texels(), before + SquareTexels(kMostTextureSidePixels));
+    {
         const AllocationWatch watch;
         for (const char* name : {"b.bmp", "c.bmp", "d.bmp"}) {
             EXPECT_EQ(Textures().GetTexture(name)->GetName(), "error.tga") << name;
         }
         EXPECT_LT(watch.Largest(), size_t{1} << 20);
-    });
-    const auto refusals = std::count_if(log.Lines().begin(), log.Lines().end(), [](const std::string& line) {
-        return line.find("makes more than") != std::string::npos;
-    });
-    EXPECT_EQ(refusals, 1);
-    EXPECT_TRUE(log.Contains("Level test makes more than 134217728 texels; Data\\Textures\\b.bmp"));
+    }
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& line) { return line.find(kTexelRefusal) != std::string::npos; }),
+              3);
+    EXPECT_TRUE(log.Contains("Texture b.bmp: Data\\Textures\\b.bmp needs 89478485 texels, which would take the "
+                             "textures alive past 117440512 texels; it is left out"));
+    first = nullptr;
+    CollectGarbage();
+    EXPECT_EQ(LiveTexels::Texels(), before);
+    EXPECT_EQ(Textures().GetTexture("b.bmp")->GetWidth(), kMostTextureSidePixels);
 }
 
 TEST_F(TextureManagerTest, APictureLargerThanTheDeviceTakesIsRefusedNamingTheFile) {

@@ -90,6 +90,28 @@ TEST_F(ArchiveTest, LooseFilesBeatArchivesAndHigherNumbersBeatLower) {
     EXPECT_EQ(Load("data\\e.txt"), std::nullopt);
 }
 
+// A reader of headers takes a file's first bytes, packed or loose, as the
+// whole file would give them, and the whole file's size.
+TEST_F(ArchiveTest, AHeadIsAFilesFirstBytesWhereverTheFileLies) {
+    std::string text;
+    for (int i = 0; text.size() < 5000; ++i) {
+        text += std::to_string(i) + ",";
+    }
+    Pack("game1.dat", {{"packed.txt", text}});
+    WriteBytes("data/loose.txt", Bytes(text));
+    ASSERT_EQ(MountArchives(), S_OK);
+    for (const char* path : {"data\\packed.txt", "data/loose.txt"}) {
+        for (const uint32_t head : {10u, 4000u, 9000u}) {
+            CPFileReader reader(path);
+            ASSERT_EQ(reader.LoadHead(head), S_OK) << path;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader.GetData()), reader.GetLength()),
+                      text.substr(0, head))
+                << path << " " << head;
+            EXPECT_EQ(reader.GetFileSize(), text.size()) << path;
+        }
+    }
+}
+
 TEST_F(ArchiveTest, KeysAreLowerCasedAsciiOnly) {
     Pack("game1.dat", {{"Textures\\Sky.TGA", "sky"}, {"\xC4.txt", "upper"}});
     ASSERT_EQ(MountArchives(), S_OK);

@@ -472,41 +472,41 @@ TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFo
     EXPECT_EQ(RunGame(), 0) << FileText("game.out");
 }
 
-// The allocator's tunables the game plays with, as the player's own
-// environment names them (nullptr: none).
-struct LargePagesCase {
+// How a player starts the game, and the name its process then has.
+struct OwnNameCase {
     const char* name;
-    const char* given;
-    const char* playedWith;
+    std::vector<std::string> launcher;
+    const char* comm;
 };
 
-std::ostream& operator<<(std::ostream& out, const LargePagesCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const OwnNameCase& c) { return out << c.name; }
 
-class LargePagesTest : public ::testing::TestWithParam<LargePagesCase> {};
+class OwnNameTest : public ::testing::TestWithParam<OwnNameCase> {};
 
-// The game starts itself again with memory in large pages, keeping the
-// player's other tunables and a choice of the player's own.
-TEST_P(LargePagesTest, TheGamePlaysWithTheAllocatorsLargePages) {
+// The game plays as the program the player started, under that program's
+// name (ps and pgrep find it so), with the environment it was given:
+// nothing starts another program in its place.
+TEST_P(OwnNameTest, TheGamePlaysAsTheProgramStartedWithItsEnvironment) {
     const ScratchFolder folder;
     WriteSmallGame();
     WriteBytes("data/scripts/main.lua",
-               Bytes("local f = io.open(\"tunables\", \"w\")\nf:write(os.getenv(\"GLIBC_TUNABLES\") or \"\")\n"
-                     "f:close()\nKillAllTasks()\nUpdate()\n"));
-    const std::string given = GetParam().given != nullptr ? std::string("GLIBC_TUNABLES=") + GetParam().given
-                                                          : std::string("GLIBC_TUNABLES");
+               Bytes("local f = io.open(\"tunables\", \"w\")\nf:write(os.getenv(\"GLIBC_TUNABLES\") or \"none\")\n"
+                     "f:close()\n" +
+                     std::string(kPlayUntilEnded)));
+    const pid_t game = StartGame({"GLIBC_TUNABLES"}, -1, "game.out", GetParam().launcher);
+    ASSERT_TRUE(WaitUntilPlaying(game)) << FileText("game.out");
 
-    EXPECT_EQ(WaitForGame(StartGame({given})), 0) << FileText("game.out");
-
-    EXPECT_EQ(FileText("tunables"), GetParam().playedWith);
+    EXPECT_EQ(FileText("/proc/" + std::to_string(game) + "/comm"), std::string(GetParam().comm) + "\n");
+    ::kill(game, SIGTERM);
+    EXPECT_EQ(WaitForGame(game), 0) << FileText("game.out");
+    EXPECT_EQ(FileText("tunables"), "none");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tunables, LargePagesTest,
-    ::testing::Values(LargePagesCase{"NoneGiven", nullptr, "glibc.malloc.hugetlb=1"},
-                      LargePagesCase{"OthersGiven", "glibc.malloc.arena_max=2",
-                                     "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
-                      LargePagesCase{"ThePlayersOwnChoice", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"}),
-    [](const ::testing::TestParamInfo<LargePagesCase>& info) { return std::string(info.param.name); });
+    Starts, OwnNameTest,
+    ::testing::Values(OwnNameCase{"Directly", {}, "brackenfold"},
+                      OwnNameCase{"ThroughTheDynamicLoader", {"/lib64/ld-linux-x86-64.so.2"}, "ld-linux-x86-64"}),
+    [](const ::testing::TestParamInfo<OwnNameCase>& info) { return std::string(info.param.name); });
 
 class EndSignalTest : public ::testing::TestWithParam<EndSignalCase> {};
 

@@ -124,7 +124,9 @@ TEST(LiveMemoryDoor, NoObjectButTheDoorTakesMemoryFromTheCLibrary) {
     for (const auto& [object, symbols] : taking) {
         objects.insert(object);
     }
-    EXPECT_EQ(objects, std::set<std::string>{"src/core/LiveMemory.cpp"}) << ::testing::PrintToString(taking);
+    // The large-buffer allocator maps its buffers and charges them itself.
+    EXPECT_EQ(objects, (std::set<std::string>{"src/core/LiveMemory.cpp", "src/platform/LargeBuffer.cpp"}))
+        << ::testing::PrintToString(taking);
 }
 
 TEST(LiveMemoryDoor, OnlyTheDoorDefinesTheGlobalNewAndDelete) {

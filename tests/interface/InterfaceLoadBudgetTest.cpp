@@ -1,6 +1,6 @@
-// The interfaces a script makes in one pass, as the game's script makes the
-// menu's at the start, are one load: what they make counts against one
-// budget, and an interface made in a later pass begins a load of its own.
+// The pictures of the interfaces a script makes, in one pass as the game's
+// script makes the menu's at the start or in later passes, count against
+// the texels alive in the process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Render/RendererFixture.h"
-#include "core/AssetLoad.h"
 #include "core/FrameValues.h"
 #include "core/PScriptHandles.h"
 #include "interface/InterfaceRegistry.h"
@@ -23,6 +22,8 @@ namespace {
 
 constexpr uint64_t kPictureTexels = SquareTexels(64);
 constexpr int kInterfaces = 10;
+// Each picture refused is shown with a copy of the error picture, 16 x 16.
+constexpr uint64_t kErrorTexels = SquareTexels(16);
 
 // The name of the picture an interface's quads are cut from.
 std::string PictureOf(const CPInterface& ui) {
@@ -31,7 +32,7 @@ std::string PictureOf(const CPInterface& ui) {
 
 long Refusals(const LogCapture& log) {
     return std::count_if(log.Lines().begin(), log.Lines().end(),
-                         [](const std::string& line) { return line.find("makes more than") != std::string::npos; });
+                         [](const std::string& line) { return line.find(kTexelRefusal) != std::string::npos; });
 }
 
 class InterfaceLoadBudgetTest : public rendertest::RendererFixture {
@@ -54,13 +55,14 @@ protected:
     }
 };
 
-// The load of this pass has room for one picture, as if earlier files had
-// taken the rest: the first interface's picture is made, the other nine are
-// refused with one line. In the next pass an interface has a load of its own.
-TEST_F(InterfaceLoadBudgetTest, TheInterfacesMadeInOnePassShareOneLoad) {
-    AssetLoad::Build(GetInterfaceRegistry().PassLoad(), "Earlier interfaces", [](AssetLoad& pass) {
-        LeaveRoom(pass, AssetLoad::Kind::Texels, kPictureTexels + kPictureTexels / 2);
-    });
+// Room under the texel ceiling for one picture and the error pictures, as
+// if the game's other textures held the rest: of ten interfaces made in one
+// pass, each cut from a picture of its own, the first is made and the nine
+// others are refused, each with a line naming its picture. The room stays
+// taken while the first picture lives: an interface of the next pass is
+// refused too.
+TEST_F(InterfaceLoadBudgetTest, InterfacePicturesCountAgainstTheTexelsAlive) {
+    const TexelRoom room(kPictureTexels + kInterfaces * kErrorTexels);
     LogCapture log;
     RunProbe("for i = 1, 10 do CreateInterface('ui' .. i, 0) end");
     std::vector<std::string> pictures;
@@ -69,13 +71,17 @@ TEST_F(InterfaceLoadBudgetTest, TheInterfacesMadeInOnePassShareOneLoad) {
     }
     EXPECT_EQ(pictures, (std::vector<std::string>{"ui1.bmp", "error.tga", "error.tga", "error.tga", "error.tga",
                                                   "error.tga", "error.tga", "error.tga", "error.tga", "error.tga"}));
-    EXPECT_EQ(Refusals(log), 1);
-    EXPECT_TRUE(log.Contains("Interfaces makes more than 134217728 texels; Data\\Textures\\ui2.bmp and what it "
-                             "would make past that are left out"));
+    EXPECT_EQ(Refusals(log), kInterfaces - 1);
+    for (int i = 2; i <= kInterfaces; ++i) {
+        const std::string name = "ui" + std::to_string(i) + ".bmp";
+        EXPECT_TRUE(log.Contains("Texture " + name + ": Data\\Textures\\" + name + " needs 5461 texels, " +
+                                 kTexelRefusal))
+            << name;
+    }
     CollectGarbage();
     ++FrameCounter;
     RunProbe("CreateInterface('ui2', 0)");
-    EXPECT_EQ(PictureOf(*GetInterfaceRegistry().GetInterfaces().back()), "ui2.bmp");
+    EXPECT_EQ(PictureOf(*GetInterfaceRegistry().GetInterfaces().back()), "error.tga");
 }
 
 }  // namespace

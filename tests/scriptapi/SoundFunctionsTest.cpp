@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,59 @@ TEST_F(SystemFunctionsTest, GetTextureSizeReadsOnlyWhatThePictureSaysOfItself) {
     EXPECT_EQ(size, "2048x2048");
     EXPECT_LT(largest, size_t{1} << 20);
 }
+
+// A picture file of any size, and what its size reads as.
+struct HeadCase {
+    const char* name;
+    std::vector<uint8_t> (*make)();
+    // The file's size, what follows the picture read as zeros; 0: as made.
+    uint64_t fileBytes;
+    const char* size;
+};
+
+void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<uint8_t> LargestPng() { return picturefiles::BlackSquarePng(8192); }
+
+// Three segments of the largest length before the frame's: its size lies
+// some 200 KB into the file.
+std::vector<uint8_t> JpegFramedLate() {
+    std::vector<uint8_t> file = picturefiles::Jpeg();
+    std::vector<uint8_t> segments;
+    for (int i = 0; i < 3; ++i) {
+        segments.insert(segments.end(), {0xFF, 0xE1, 0xFF, 0xFF});
+        segments.resize(segments.size() + 0xFFFD, 0);
+    }
+    file.insert(file.begin() + 2, segments.begin(), segments.end());
+    return file;
+}
+
+class PictureHeadTest : public SystemFunctionsTest, public ::testing::WithParamInterface<HeadCase> {};
+
+// A script asking the size a hundred times reads the header each time and
+// nothing of the rest.
+TEST_P(PictureHeadTest, GetTextureSizeReadsTheHeaderAlone) {
+    WriteBytes("data/textures/picture", GetParam().make());
+    if (GetParam().fileBytes != 0) {
+        std::filesystem::resize_file("data/textures/picture", GetParam().fileBytes);
+    }
+    size_t largest = 0;
+    std::string size;
+    {
+        const AllocationWatch watch;
+        size = ProbeResult(
+            "for i = 1, 100 do w, h = GetTextureSize('data/textures/picture') end result = w .. 'x' .. h");
+        largest = watch.Largest();
+    }
+    EXPECT_EQ(size, GetParam().size);
+    EXPECT_LT(largest, size_t{1} << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureHeadTest,
+                         ::testing::Values(HeadCase{"APngOfAQuarterGigabyte", LargestPng, uint64_t{250} << 20,
+                                                    "8192x8192"},
+                                           HeadCase{"AJpegFramedPastLargeSegments", JpegFramedLate, 0, "16x16"}),
+                         [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SystemFunctionsTest, IsFileExistsOnlyForFilesOfTheGameFolder) {
     WriteBytes("data/here.txt", Bytes("x"));

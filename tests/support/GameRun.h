@@ -20,11 +20,17 @@ extern char** environ;
 // Starts the game of the build tree in the working folder, its output into
 // outputFile ("game.out" unless named), or into the descriptor output when
 // one is given; extraEnvironment entries ("NAME=value") replace the test's
-// own, and a bare "NAME" leaves that variable out.
+// own, and a bare "NAME" leaves that variable out. A launcher given (a
+// program and its words) starts the game in its turn.
 inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}, int output = -1,
-                       const std::string& outputFile = "game.out") {
-    std::string game = BinaryDir() + "/brackenfold";
-    char* argv[] = {game.data(), nullptr};
+                       const std::string& outputFile = "game.out", std::vector<std::string> launcher = {}) {
+    launcher.push_back(BinaryDir() + "/brackenfold");
+    std::vector<char*> argv;
+    for (std::string& word : launcher) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string& game = launcher.front();
     std::vector<std::string> entries;
     for (const std::string& extra : extraEnvironment) {
         if (extra.find('=') != std::string::npos) {
@@ -56,7 +62,7 @@ inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}, in
     }
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv, environment.data());
+    const int spawned = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "cannot start " << game;
     return spawned == 0 ? pid : -1;

@@ -6,6 +6,7 @@
 
 #include "core/AssetLoad.h"
 #include "core/LiveMemory.h"
+#include "core/LiveTexels.h"
 
 // Texels of a square picture whose side is a power of two, with its mip
 // chain, as a texture counts them: four thirds of the top level, less a third.
@@ -27,3 +28,20 @@ public:
 private:
     LiveMemory::Held held_;
 };
+// Holds all but room of the texel ceiling while it lives, as the textures of
+// a long game would, so a test reaches the ceiling with a few small pictures.
+class TexelRoom {
+public:
+    explicit TexelRoom(uint64_t room) : held_(LiveTexels::Ceiling() - LiveTexels::Texels() - room) {
+        LiveTexels::Count(held_);
+    }
+    ~TexelRoom() { LiveTexels::Give(held_); }
+    TexelRoom(const TexelRoom&) = delete;
+    TexelRoom& operator=(const TexelRoom&) = delete;
+
+private:
+    uint64_t held_;
+};
+
+// What a picture refused for the texel ceiling is told by.
+inline constexpr const char* kTexelRefusal = "which would take the textures alive past";

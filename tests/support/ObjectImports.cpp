@@ -32,7 +32,9 @@ std::string Quoted(const std::string& text) {
 void ReadTarget(const std::filesystem::path& targetFolder, ObjectImportTable& table, const char* which = "-u") {
     std::string command = std::string("nm -A -C ") + which;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(targetFolder)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".o") {
+        // An object whose source is gone is left from an earlier build.
+        if (entry.is_regular_file() && entry.path().extension() == ".o" &&
+            std::filesystem::exists(std::filesystem::path(SourceDir()) / SourceOf(entry.path(), targetFolder))) {
             command += " " + Quoted(entry.path().string());
             table[SourceOf(entry.path(), targetFolder)];
         }

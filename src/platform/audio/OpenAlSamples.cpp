@@ -20,7 +20,7 @@ OpenAlSamples::~OpenAlSamples() { alDeleteBuffers(1, &buffer_); }
 
 void OpenAlSamples::Leave(const OpenAlVoice* voice) { std::erase(voices_, voice); }
 
-void OpenAlSamples::Fill(ALenum format, const std::vector<uint8_t>& bytes, uint32_t blockAlign, ALsizei rate) {
+void OpenAlSamples::Fill(ALenum format, std::span<const uint8_t> bytes, uint32_t blockAlign, ALsizei rate) {
     std::vector<OpenAlVoice::Place> places;
     places.reserve(voices_.size());
     for (OpenAlVoice* voice : voices_) {

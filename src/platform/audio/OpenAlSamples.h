@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace plat::audio {
@@ -29,7 +30,7 @@ public:
     // Replaces the samples. OpenAL will not refill a buffer a source holds:
     // every voice lets go of it for the fill and then carries on where it
     // was.
-    void Fill(ALenum format, const std::vector<uint8_t>& bytes, uint32_t blockAlign, ALsizei rate);
+    void Fill(ALenum format, std::span<const uint8_t> bytes, uint32_t blockAlign, ALsizei rate);
 
 private:
     ALuint buffer_;

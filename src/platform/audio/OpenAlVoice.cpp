@@ -56,7 +56,7 @@ OpenAlVoice::~OpenAlVoice() {
     samples_->Leave(this);
 }
 
-void OpenAlVoice::Upload(const std::vector<uint8_t>& bytes) { samples_->Fill(format_, bytes, blockAlign_, rate_); }
+void OpenAlVoice::Upload(std::span<const uint8_t> bytes) { samples_->Fill(format_, bytes, blockAlign_, rate_); }
 
 OpenAlVoice::Place OpenAlVoice::LetGo() {
     const bool playing = IsPlaying();

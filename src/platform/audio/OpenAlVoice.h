@@ -34,7 +34,7 @@ public:
     OpenAlVoice(const OpenAlVoice&) = delete;
     OpenAlVoice& operator=(const OpenAlVoice&) = delete;
 
-    void Upload(const std::vector<uint8_t>& bytes) override;
+    void Upload(std::span<const uint8_t> bytes) override;
     void Play(bool loop) override;
     void Halt() override;
     bool IsPlaying() const override;

@@ -2,9 +2,9 @@
 
 namespace plat::audio {
 
-void RecordingVoice::Upload(const std::vector<uint8_t>& bytes) {
+void RecordingVoice::Upload(std::span<const uint8_t> bytes) {
     RecordedVoice& holder = state_->samplesOf != nullptr ? *state_->samplesOf : *state_;
-    holder.data = bytes;
+    holder.data.assign(bytes.begin(), bytes.end());
     ++holder.uploads;
 }
 

@@ -18,7 +18,7 @@ public:
     // The state the test reads and steers.
     const std::shared_ptr<RecordedVoice>& State() const { return state_; }
 
-    void Upload(const std::vector<uint8_t>& bytes) override;
+    void Upload(std::span<const uint8_t> bytes) override;
     void Play(bool loop) override;
     void Halt() override { state_->playing = false; }
     bool IsPlaying() const override { return state_->playing; }

@@ -13,6 +13,20 @@ namespace {
 
 bool IsPositiveDistance(float distance) { return std::isfinite(distance) && distance > 0.0f; }
 
+// Samples of silence: the middle of unsigned 8-bit samples, zero for
+// signed 16-bit ones.
+std::shared_ptr<LargeBuffer> Silence(const WAVEFORMATEX& format, DWORD bytes) {
+    const bool unsigned8 = format.wBitsPerSample == 8;
+    auto samples = std::make_shared<LargeBuffer>(bytes, LargeBuffer::Holds::Bytes, !unsigned8);
+    if (unsigned8) {
+        std::fill_n(samples->Data(), samples->Size(), uint8_t{0x80});
+    }
+    return samples;
+}
+
+// The whole buffer's samples, as a voice takes them.
+std::span<const uint8_t> Samples(const LargeBuffer& samples) { return {samples.Data(), samples.Size()}; }
+
 bool IsValid3D(const DS3DBUFFER& p) {
     return IsFinite(p.vPosition) && IsFinite(p.vVelocity) && IsFinite(p.vConeOrientation) &&
            p.dwOutsideConeAngle <= DS3D_MAXCONEANGLE && p.dwInsideConeAngle <= p.dwOutsideConeAngle &&
@@ -28,12 +42,11 @@ SoundBuffer::SoundBuffer(std::shared_ptr<Device> device, DWORD flags, const WAVE
       flags_(flags),
       format_(format),
       voice_(std::move(voice)),
-      data_(std::make_shared<std::vector<uint8_t>>(bytes,
-                                                   static_cast<uint8_t>(format.wBitsPerSample == 8 ? 0x80 : 0x00))),
+      data_(Silence(format, bytes)),
       frequency_(format.nSamplesPerSec) {
     params3D_.dwSize = sizeof(DS3DBUFFER);
     if (voice_ != nullptr) {
-        voice_->Upload(*data_);
+        voice_->Upload(Samples(*data_));
         if (Has(DSBCAPS_CTRL3D)) {
             voice_->Set3D(params3D_);
         }
@@ -132,7 +145,7 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes
     if (locked_) {
         return DSERR_INVALIDCALL;
     }
-    const DWORD size = static_cast<DWORD>(data_->size());
+    const DWORD size = static_cast<DWORD>(data_->Size());
     if ((flags & DSBLOCK_ENTIREBUFFER) != 0) {
         offset = 0;
         bytes = size;
@@ -148,10 +161,10 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes
     if (second != 0 && (audio2 == nullptr || bytes2 == nullptr)) {
         return DSERR_INVALIDPARAM;
     }
-    *audio1 = data_->data() + offset;
+    *audio1 = data_->Data() + offset;
     *bytes1 = first;
     if (audio2 != nullptr) {
-        *audio2 = second != 0 ? data_->data() : nullptr;
+        *audio2 = second != 0 ? data_->Data() : nullptr;
     }
     if (bytes2 != nullptr) {
         *bytes2 = second;
@@ -168,7 +181,7 @@ HRESULT SoundBuffer::Unlock(void* audio1, DWORD bytes1, void* audio2, DWORD byte
         return DSERR_INVALIDCALL;
     }
     locked_ = false;
-    voice_->Upload(*data_);
+    voice_->Upload(Samples(*data_));
     return S_OK;
 }
 
@@ -201,7 +214,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD position) {
     if (const HRESULT status = CheckSecondary(AudioCall::SetCurrentPosition); Failed(status)) {
         return status;
     }
-    if (position >= data_->size()) {
+    if (position >= data_->Size()) {
         return DSERR_INVALIDPARAM;
     }
     voice_->SetPosition(position - position % format_.nBlockAlign);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
+#include "platform/LargeBuffer.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/SoundTypes.h"
 #include "platform/audio/Voice.h"
@@ -59,7 +59,7 @@ private:
     WAVEFORMATEX format_;
     std::unique_ptr<Voice> voice_;
     // Shared with the buffer's duplicates.
-    std::shared_ptr<std::vector<uint8_t>> data_;
+    std::shared_ptr<LargeBuffer> data_;
     bool locked_ = false;
     bool looping_ = false;
     LONG volume_ = DSBVOLUME_MAX;

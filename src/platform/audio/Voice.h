@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "platform/audio/SoundTypes.h"
 
@@ -14,7 +14,7 @@ public:
     virtual ~Voice() = default;
 
     // Replaces the whole sample data.
-    virtual void Upload(const std::vector<uint8_t>& bytes) = 0;
+    virtual void Upload(std::span<const uint8_t> bytes) = 0;
     // Starts from the current position, or only changes looping when playing.
     virtual void Play(bool loop) = 0;
     // Stops and keeps the position.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,15 @@ struct TextureSpec {
     D3DFORMAT format = D3DFMT_A8R8G8B8;
     bool renderTarget = false;
     bool cube = false;
+
+    // Of every level and face.
+    uint64_t Texels() const {
+        uint64_t texels = 0;
+        for (UINT level = 0; level < levels; ++level) {
+            texels += uint64_t{std::max(1u, width >> level)} * std::max(1u, height >> level);
+        }
+        return cube ? texels * kCubeFaces : texels;
+    }
 };
 
 // What a device needs from the thing that makes pixels. The device checks
@@ -77,6 +87,9 @@ public:
     // A face is 0 for a 2-D texture, a D3DCUBEMAP_FACES value for a cube.
     virtual void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
                                     const uint8_t* argb) = 0;
+    // What a level holds, as UploadTextureLevel takes it.
+    virtual void ReadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
+                                  uint8_t* argb) = 0;
     // The most detailed level sampled.
     virtual void SetTextureLod(BackendHandle texture, bool cube, UINT lod) = 0;
 

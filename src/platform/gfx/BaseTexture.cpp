@@ -1,28 +1,27 @@
 #include "platform/gfx/BaseTexture.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "core/LiveTexels.h"
 #include "core/PLog.h"
 #include "platform/gfx/Device.h"
 
 namespace plat::gfx {
 
 BaseTexture::BaseTexture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, BackendHandle handle)
-    : Resource(device, pool), handle_(handle), levels_(spec.levels), format_(spec.format) {
+    : Resource(device, pool), handle_(handle), spec_(spec), usage_(usage) {
     const bool lockable = !spec.renderTarget && (spec.format == D3DFMT_A8R8G8B8 || spec.format == D3DFMT_X8R8G8B8);
-    const UINT faces = spec.cube ? kCubeFaces : 1;
-    for (UINT face = 0; lockable && face < faces; ++face) {
-        for (UINT level = 0; level < spec.levels; ++level) {
-            memory_.push_back(std::make_unique<Surface>(this, SurfaceKind::SystemMemory,
-                                                        LevelDesc(spec, usage, pool, level), 0, level));
-        }
-    }
-    readOnly_.assign(memory_.size(), false);
+    const size_t levels = lockable ? size_t{spec.cube ? kCubeFaces : 1u} * spec.levels : 0;
+    memory_.resize(levels);
+    readOnly_.assign(levels, false);
+    written_.assign(levels, false);
 }
 
 BaseTexture::~BaseTexture() {
     device_.ForgetResource(this);
     device_.GetBackend().DestroyTexture(handle_);
+    LiveTexels::Give(spec_.Texels());
 }
 
 D3DSURFACE_DESC BaseTexture::LevelDesc(const TextureSpec& spec, DWORD usage, D3DPOOL pool, UINT level) {
@@ -36,13 +35,30 @@ D3DSURFACE_DESC BaseTexture::LevelDesc(const TextureSpec& spec, DWORD usage, D3D
     return desc;
 }
 
+size_t BaseTexture::IndexOf(UINT face, UINT level) const {
+    const size_t index = static_cast<size_t>(face) * spec_.levels + level;
+    return level < spec_.levels && index < memory_.size() ? index : memory_.size();
+}
+
+Surface& BaseTexture::MemoryOf(size_t index, UINT face, UINT level, DWORD flags) {
+    std::unique_ptr<Surface>& memory = memory_[index];
+    if (!memory) {
+        memory = std::make_unique<Surface>(this, SurfaceKind::SystemMemory, LevelDesc(level), 0, level);
+        if (written_[index] && (flags & D3DLOCK_DISCARD) == 0) {
+            device_.GetBackend().ReadTextureLevel(handle_, IsCube(), face, level, memory->Desc().Width,
+                                                  memory->Desc().Height, memory->BitsToOverwrite());
+        }
+    }
+    return *memory;
+}
+
 HRESULT BaseTexture::LockLevel(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    const size_t index = static_cast<size_t>(face) * levels_ + level;
-    if (level >= levels_ || index >= memory_.size()) {
+    const size_t index = IndexOf(face, level);
+    if (index == memory_.size()) {
         LogMessage(GetLogStream(), 0, "Texture lock refused: no such level, or a texture that cannot be locked");
         return D3DERR_INVALIDCALL;
     }
-    const HRESULT status = memory_[index]->LockRect(locked, rect, flags);
+    const HRESULT status = MemoryOf(index, face, level, flags).LockRect(locked, rect, flags);
     if (Succeeded(status)) {
         readOnly_[index] = (flags & D3DLOCK_READONLY) != 0;
     }
@@ -50,8 +66,8 @@ HRESULT BaseTexture::LockLevel(UINT face, UINT level, D3DLOCKED_RECT* locked, co
 }
 
 HRESULT BaseTexture::UnlockLevel(UINT face, UINT level) {
-    const size_t index = static_cast<size_t>(face) * levels_ + level;
-    if (level >= levels_ || index >= memory_.size()) {
+    const size_t index = IndexOf(face, level);
+    if (index == memory_.size() || !memory_[index]) {
         return D3DERR_INVALIDCALL;
     }
     Surface& memory = *memory_[index];
@@ -63,9 +79,27 @@ HRESULT BaseTexture::UnlockLevel(UINT face, UINT level) {
     return status;
 }
 
+// A level with memory of its own keeps it up to date, so a lock held
+// meanwhile sees what was written.
+HRESULT BaseTexture::WriteLevel(UINT face, UINT level, const uint32_t* texels) {
+    const size_t index = IndexOf(face, level);
+    if (index == memory_.size() || texels == nullptr) {
+        LogMessage(GetLogStream(), 0, "Texture write refused: no such level, or a texture that cannot be written");
+        return D3DERR_INVALIDCALL;
+    }
+    const D3DSURFACE_DESC desc = LevelDesc(level);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(texels);
+    if (memory_[index]) {
+        std::memcpy(memory_[index]->BitsToOverwrite(), bytes, size_t{desc.Width} * desc.Height * 4);
+    }
+    written_[index] = true;
+    device_.GetBackend().UploadTextureLevel(handle_, IsCube(), face, level, desc.Width, desc.Height, bytes);
+    return S_OK;
+}
+
 DWORD BaseTexture::SetLOD(DWORD lod) {
     const DWORD previous = lod_;
-    lod_ = std::min<DWORD>(lod, levels_ - 1);
+    lod_ = std::min<DWORD>(lod, spec_.levels - 1);
     device_.GetBackend().SetTextureLod(handle_, IsCube(), lod_);
     return previous;
 }

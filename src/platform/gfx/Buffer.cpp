@@ -18,8 +18,8 @@ Buffer::Buffer(Device& device, UINT length, DWORD usage, D3DPOOL pool, bool inde
 }
 
 void Buffer::KeepCopy() {
-    if (!inPlace_ && data_.empty()) {
-        data_.assign(size_, 0);
+    if (!inPlace_ && data_.Empty()) {
+        data_ = LargeBuffer(size_, LargeBuffer::Holds::Bytes, true);
     }
 }
 
@@ -49,7 +49,7 @@ HRESULT Buffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
         *data = store;
     } else {
         KeepCopy();
-        *data = data_.data() + offset;
+        *data = data_.Data() + offset;
     }
     locked_ = true;
     return S_OK;
@@ -66,7 +66,7 @@ HRESULT Buffer::Unlock() {
     }
     Written(lockOffset_, lockSize_);
     if (!IsLost()) {
-        device_.GetBackend().UploadBuffer(handle_, data_.data(), Size(), lockOffset_, lockSize_, lockDiscard_);
+        device_.GetBackend().UploadBuffer(handle_, data_.Data(), Size(), lockOffset_, lockSize_, lockDiscard_);
     }
     return S_OK;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "core/LiveMemory.h"
+#include "platform/LargeBuffer.h"
 #include "platform/gfx/Resource.h"
 
 namespace plat::gfx {
@@ -26,7 +25,7 @@ public:
     BackendHandle Handle() const { return handle_; }
     // The copy kept here; null for a buffer written in place, and for one
     // not yet locked or drawn from, which holds zeros.
-    const uint8_t* Data() const { return data_.empty() ? nullptr : data_.data(); }
+    const uint8_t* Data() const { return data_.Empty() ? nullptr : data_.Data(); }
     // Makes the copy, unless the buffer has one or is written in place.
     void KeepCopy();
     bool WrittenInPlace() const { return inPlace_; }
@@ -42,7 +41,7 @@ protected:
 private:
     // The backend's store, which the driver keeps outside the counted heap.
     LiveMemory::Held store_;
-    std::vector<uint8_t> data_;
+    LargeBuffer data_;
     UINT size_;
     DWORD usage_;
     BackendHandle handle_;

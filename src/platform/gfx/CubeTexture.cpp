@@ -6,7 +6,7 @@ HRESULT CubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const {
     if (desc == nullptr || level >= GetLevelCount()) {
         return D3DERR_INVALIDCALL;
     }
-    *desc = LevelDesc(spec_, usage_, GetPool(), level);
+    *desc = LevelDesc(level);
     return S_OK;
 }
 

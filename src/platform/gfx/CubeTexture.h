@@ -9,16 +9,12 @@ namespace plat::gfx {
 class CubeTexture : public BaseTexture {
 public:
     CubeTexture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, BackendHandle handle)
-        : BaseTexture(device, spec, usage, pool, handle), spec_(spec), usage_(usage) {}
+        : BaseTexture(device, spec, usage, pool, handle) {}
 
     D3DRESOURCETYPE GetType() const override { return D3DRTYPE_CUBETEXTURE; }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const;
     HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level);
-
-private:
-    TextureSpec spec_;
-    DWORD usage_;
 };
 
 }  // namespace plat::gfx

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Budgets.h"
+#include "core/LiveTexels.h"
 #include "core/PLog.h"
 #include "platform/Window.h"
 #include "platform/gfx/CubeTexture.h"
@@ -353,8 +354,19 @@ HRESULT Device::MakeTexture(TextureSpec spec, DWORD usage, D3DPOOL pool, T** tex
         return status;
     }
     spec.levels = spec.levels == 0 ? FullMipCount(spec.width, spec.height) : spec.levels;
+    const uint64_t texels = spec.Texels();
+    if (spec.renderTarget) {
+        LiveTexels::Count(texels);
+    } else if (!LiveTexels::Take(texels)) {
+        LogMessage(GetLogStream(), 0,
+                   "Texture of %u x %u refused: its %llu texels would take the textures alive past %llu texels",
+                   spec.width, spec.height, static_cast<unsigned long long>(texels),
+                   static_cast<unsigned long long>(LiveTexels::Ceiling()));
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
     const BackendHandle handle = backend_->CreateTexture(spec);
     if (handle == 0) {
+        LiveTexels::Give(texels);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     *texture = new T(*this, spec, usage, pool, handle);

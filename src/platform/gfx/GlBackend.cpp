@@ -753,6 +753,17 @@ void GlBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, 
     unitsDisturbed_ = true;
 }
 
+void GlBackend::ReadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
+                                 uint8_t* argb) {
+    glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // The bytes come back in the order they were uploaded: the swizzle acts
+    // only in sampling.
+    glGetTexImage(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA,
+                  GL_UNSIGNED_BYTE, argb);
+    unitsDisturbed_ = true;
+}
+
 void GlBackend::SetTextureLod(BackendHandle texture, bool cube, UINT lod) {
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     glBindTexture(target, texture);

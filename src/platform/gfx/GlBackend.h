@@ -44,6 +44,8 @@ public:
     void DestroyTexture(BackendHandle texture) override;
     void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
                             const uint8_t* argb) override;
+    void ReadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
+                          uint8_t* argb) override;
     void SetTextureLod(BackendHandle texture, bool cube, UINT lod) override;
 
     void StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,

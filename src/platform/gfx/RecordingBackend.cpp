@@ -1,5 +1,6 @@
 #include "platform/gfx/RecordingBackend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -93,6 +94,21 @@ void RecordingBackend::Draw(DeviceState& state, const DrawCall& call) {
             Format("DrawPrimitive(%s, %u, %u)", PrimitiveName(call.type), call.startVertex, call.primitiveCount));
     }
     recording_.draws.push_back(std::move(draw));
+}
+
+void RecordingBackend::DestroyTexture(BackendHandle texture) { textures_.erase(texture); }
+
+void RecordingBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width,
+                                          UINT height, const uint8_t* argb) {
+    textures_[texture][{face, level}].assign(argb, argb + size_t{width} * height * 4);
+}
+
+void RecordingBackend::ReadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width,
+                                        UINT height, uint8_t* argb) {
+    const size_t bytes = size_t{width} * height * 4;
+    const std::vector<uint8_t>& uploaded = textures_[texture][{face, level}];
+    std::fill_n(argb, bytes, uint8_t{0});
+    std::copy_n(uploaded.begin(), std::min(bytes, uploaded.size()), argb);
 }
 
 void RecordingBackend::StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest,

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/Recording.h"
 
@@ -25,9 +30,12 @@ public:
                       bool discard) override {}
     void DestroyBuffer(BackendHandle buffer) override {}
     BackendHandle CreateTexture(const TextureSpec& spec) override { return ++lastHandle_; }
-    void DestroyTexture(BackendHandle texture) override {}
+    void DestroyTexture(BackendHandle texture) override;
     void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
-                            const uint8_t* argb) override {}
+                            const uint8_t* argb) override;
+    // Zeros for a level never uploaded.
+    void ReadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
+                          uint8_t* argb) override;
     void SetTextureLod(BackendHandle texture, bool cube, UINT lod) override {}
 
     void StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
@@ -35,8 +43,12 @@ public:
     void ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) override;
 
 private:
+    // A texture's levels as uploaded, by face and level.
+    using TextureLevels = std::map<std::pair<UINT, UINT>, std::vector<uint8_t>>;
+
     Recording& recording_;
     BackendHandle lastHandle_ = 0;
+    std::map<BackendHandle, TextureLevels> textures_;
 };
 
 }  // namespace plat::gfx

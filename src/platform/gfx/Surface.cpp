@@ -9,26 +9,26 @@ namespace plat::gfx {
 Surface::Surface(Unknown* owner, SurfaceKind kind, const D3DSURFACE_DESC& desc, BackendHandle texture, UINT level)
     : owner_(owner), kind_(kind), desc_(desc), texture_(texture), level_(level) {
     if (kind_ == SurfaceKind::SystemMemory) {
-        bytes_ = static_cast<size_t>(desc_.Width) * desc_.Height * 4;
-        bits_ = std::make_unique_for_overwrite<uint8_t[]>(bytes_);
+        bits_ = LargeBuffer(static_cast<size_t>(desc_.Width) * desc_.Height * 4,
+                            owner_ != nullptr ? LargeBuffer::Holds::Texels : LargeBuffer::Holds::Bytes, false);
     }
 }
 
 void Surface::ClearIfBlank() {
     if (blank_) {
-        std::fill_n(bits_.get(), bytes_, uint8_t{0});
+        std::fill_n(bits_.Data(), bits_.Size(), uint8_t{0});
         blank_ = false;
     }
 }
 
 const uint8_t* Surface::Bits() {
     ClearIfBlank();
-    return bits_.get();
+    return bits_.Data();
 }
 
 uint8_t* Surface::BitsToOverwrite() {
     blank_ = false;
-    return bits_.get();
+    return bits_.Data();
 }
 
 uint32_t Surface::AddRef() { return owner_ != nullptr ? owner_->AddRef() : Unknown::AddRef(); }

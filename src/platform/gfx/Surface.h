@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 
+#include "platform/LargeBuffer.h"
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/Unknown.h"
 
@@ -11,8 +11,10 @@ namespace plat::gfx {
 enum class SurfaceKind { BackBuffer, DepthBuffer, TextureLevel, SystemMemory };
 
 // A 2-D picture: the back buffer, the depth buffer, a level of a texture,
-// or plain memory to read a render target into. A surface that belongs to
-// a device or texture shares its owner's reference count. Memory is not
+// or plain memory: a texture level's while it is locked, or one to read a
+// render target into. A surface that belongs to a device or texture shares
+// its owner's reference count; a memory surface with an owner holds the
+// owner's texels. Memory is not
 // cleared when it is made, since most of it is written whole before
 // anything reads it (a picture decoded into a texture level): a lock that
 // does not discard the whole surface, or a read of its pixels, first clears
@@ -50,8 +52,7 @@ private:
     D3DSURFACE_DESC desc_;
     BackendHandle texture_;
     UINT level_;
-    size_t bytes_ = 0;
-    std::unique_ptr<uint8_t[]> bits_;
+    LargeBuffer bits_;
     // Nothing has been written to the memory since it was made.
     bool blank_ = true;
     bool locked_ = false;

@@ -394,4 +394,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels
     return true;
 }
 
+SizeInHead SizeOfBmp(const uint8_t* head, size_t bytes, UINT& width, UINT& height) {
+    ByteReader reader(head, bytes);
+    BmpHeader header;
+    if (!ReadHeader(reader, header)) {
+        return reader.Failed() ? SizeInHead::CutShort : SizeInHead::NotAPicture;
+    }
+    width = static_cast<UINT>(header.width);
+    height = static_cast<UINT>(header.rows);
+    return SizeInHead::Found;
+}
+
 }  // namespace plat::gfxx

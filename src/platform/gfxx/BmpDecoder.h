@@ -15,4 +15,8 @@ bool DescribeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::str
 // and 24 bit; straight into the face of the picture described.
 bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
+// The size the header at the start of the file gives, from its first
+// bytes alone.
+SizeInHead SizeOfBmp(const uint8_t* head, size_t bytes, UINT& width, UINT& height);
+
 }  // namespace plat::gfxx

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/gfxx/ImageInfo.h"
+
 namespace plat::gfxx {
 
 // Little-endian reads over a byte range; a read past the end yields zero
@@ -53,5 +55,21 @@ private:
     size_t position_ = 0;
     bool failed_ = false;
 };
+
+// The size a decoder's header reader finds in a file's first bytes, of a
+// header with a width and a height: cut short when they end before the
+// header does.
+template <class Header>
+SizeInHead SizeInHeader(const uint8_t* head, size_t bytes, bool (*read)(ByteReader&, Header&), UINT& width,
+                        UINT& height) {
+    ByteReader reader(head, bytes);
+    Header header;
+    if (!read(reader, header)) {
+        return reader.Failed() ? SizeInHead::CutShort : SizeInHead::NotAPicture;
+    }
+    width = header.width;
+    height = header.height;
+    return SizeInHead::Found;
+}
 
 }  // namespace plat::gfxx

@@ -267,4 +267,8 @@ bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels
     return true;
 }
 
+SizeInHead SizeOfDds(const uint8_t* head, size_t bytes, UINT& width, UINT& height) {
+    return SizeInHeader(head, bytes, ReadHeader, width, height);
+}
+
 }  // namespace plat::gfxx

@@ -14,4 +14,8 @@ bool DescribeDds(const uint8_t* data, size_t size, DecodedImage& image, std::str
 // levels are skipped and made again from it.
 bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
+// The size the header at the start of the file gives, from its first
+// bytes alone.
+SizeInHead SizeOfDds(const uint8_t* head, size_t bytes, UINT& width, UINT& height);
+
 }  // namespace plat::gfxx

@@ -14,22 +14,24 @@ namespace {
 
 using Describer = bool (*)(const uint8_t* data, size_t size, DecodedImage& image, std::string& why);
 using Decoder = bool (*)(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
+using SizeReader = SizeInHead (*)(const uint8_t* head, size_t bytes, UINT& width, UINT& height);
 
 struct FileKind {
     const char* magic;
     size_t length;
     Describer describe;
     Decoder decode;
+    SizeReader size;
 };
 
 // Told apart by their first bytes; a Targa file has none of its own and
 // comes last.
 constexpr FileKind kKinds[] = {
-    {"DDS ", 4, DescribeDds, DecodeDds},
-    {"\x89PNG\r\n\x1a\n", 8, DescribePng, DecodePng},
-    {"\xFF\xD8\xFF", 3, DescribeJpeg, DecodeJpeg},
-    {"BM", 2, DescribeBmp, DecodeBmp},
-    {"", 0, DescribeTga, DecodeTga},
+    {"DDS ", 4, DescribeDds, DecodeDds, SizeOfDds},
+    {"\x89PNG\r\n\x1a\n", 8, DescribePng, DecodePng, SizeOfPng},
+    {"\xFF\xD8\xFF", 3, DescribeJpeg, DecodeJpeg, SizeOfJpeg},
+    {"BM", 2, DescribeBmp, DecodeBmp, SizeOfBmp},
+    {"", 0, DescribeTga, DecodeTga, SizeOfTga},
 };
 
 // Null for no data.
@@ -52,6 +54,13 @@ const FileKind* KindOf(const void* data, size_t size, std::string& why) {
 bool DescribeImage(const void* data, size_t size, DecodedImage& image, std::string& why) {
     const FileKind* kind = KindOf(data, size, why);
     return kind != nullptr && kind->describe(static_cast<const uint8_t*>(data), size, image, why);
+}
+
+SizeInHead ReadImageSize(const void* head, size_t bytes, UINT& width, UINT& height) {
+    std::string why;
+    const FileKind* kind = KindOf(head, bytes, why);
+    return kind != nullptr ? kind->size(static_cast<const uint8_t*>(head), bytes, width, height)
+                           : SizeInHead::CutShort;
 }
 
 bool DecodeImageInto(const void* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why) {

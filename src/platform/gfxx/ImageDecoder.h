@@ -12,6 +12,11 @@ namespace plat::gfxx {
 // without decoding a pixel or reserving room for one: no faces. False with
 // a reason on failure.
 bool DescribeImage(const void* data, size_t size, DecodedImage& image, std::string& why);
+// The size the header of a picture file gives, read from the file's first
+// bytes alone (a header too short for its magic is cut short too): nothing
+// past the header is looked at, so a file whose pixels are damaged is
+// still given its size.
+SizeInHead ReadImageSize(const void* head, size_t bytes, UINT& width, UINT& height);
 // Decodes the picture DescribeImage described into faces, sized as it said.
 // The description is brought up to date with what only the pixels tell (a
 // bitmap's alpha channel left all clear).

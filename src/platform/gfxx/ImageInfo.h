@@ -62,6 +62,11 @@ struct DecodedImage {
     std::vector<std::vector<uint32_t>> faces;
 };
 
+// What the first bytes of a picture file tell of its size: the size, that
+// its header runs on past them, or that no picture the decoders read has
+// such a header.
+enum class SizeInHead { Found, CutShort, NotAPicture };
+
 // Where a decoder writes a picture it has described: one face, or six for
 // a cube, each width x height 32-bit ARGB texels, top row first.
 using FaceTexels = std::span<uint32_t* const>;

@@ -1,5 +1,6 @@
 #include "platform/gfxx/JpegDecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -75,6 +76,24 @@ bool RunJpeg(const uint8_t* data, size_t size, uint8_t* pixels, JpegHeader* head
     return sized;
 }
 
+// Markers of the frames libjpeg decodes: baseline, extended and
+// progressive, with Huffman or arithmetic coding.
+bool IsDecodedFrame(uint8_t marker) {
+    return marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+}
+
+// Frames libjpeg does not decode, a stuffed zero outside any scan, and the
+// end of the picture or its scan before a frame.
+bool EndsTheSearch(uint8_t marker) {
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    return frame || marker == 0x00 || marker == 0xD9 || marker == 0xDA;
+}
+
+// Markers that stand alone, without a length.
+bool StandsAlone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+
+uint32_t BigEndian16(const uint8_t* bytes) { return (uint32_t{bytes[0]} << 8) | bytes[1]; }
+
 }  // namespace
 
 bool DescribeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& why) {
@@ -108,6 +127,43 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, FaceTexel
         return false;
     }
     return true;
+}
+
+// The segments before the frame's are stepped over by their lengths, as
+// libjpeg reads them; bytes between segments other than fill bytes are
+// damage, which libjpeg warns of and the decoder refuses.
+SizeInHead SizeOfJpeg(const uint8_t* head, size_t bytes, UINT& width, UINT& height) {
+    size_t at = 2;
+    while (true) {
+        if (at >= bytes) {
+            return SizeInHead::CutShort;
+        }
+        if (head[at] != 0xFF) {
+            return SizeInHead::NotAPicture;
+        }
+        while (at < bytes && head[at] == 0xFF) {
+            ++at;
+        }
+        if (at + 3 > bytes) {
+            return SizeInHead::CutShort;
+        }
+        const uint8_t marker = head[at++];
+        if (IsDecodedFrame(marker)) {
+            // Length, sample precision, height, width.
+            if (at + 7 > bytes) {
+                return SizeInHead::CutShort;
+            }
+            height = BigEndian16(head + at + 3);
+            width = BigEndian16(head + at + 5);
+            return SaneSize(width, height) ? SizeInHead::Found : SizeInHead::NotAPicture;
+        }
+        if (EndsTheSearch(marker)) {
+            return SizeInHead::NotAPicture;
+        }
+        if (!StandsAlone(marker)) {
+            at += std::max<uint32_t>(BigEndian16(head + at), 2);
+        }
+    }
 }
 
 }  // namespace plat::gfxx

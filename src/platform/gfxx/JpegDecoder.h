@@ -13,4 +13,8 @@ bool DescribeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::st
 // instead of showing grey.
 bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
+// The size the header at the start of the file gives, from its first
+// bytes alone.
+SizeInHead SizeOfJpeg(const uint8_t* head, size_t bytes, UINT& width, UINT& height);
+
 }  // namespace plat::gfxx

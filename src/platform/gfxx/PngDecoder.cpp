@@ -9,8 +9,19 @@
 namespace plat::gfxx {
 namespace {
 
+// The header chunk follows the signature: its length, its type, then width
+// and height, big-endian, bit depth and colour type.
+constexpr size_t kHeaderLengthAt = 8;
+constexpr size_t kHeaderTypeAt = 12;
+constexpr size_t kWidthAt = 16;
+constexpr size_t kHeightAt = 20;
 constexpr size_t kBitDepthAt = 24;
 constexpr size_t kColourTypeAt = 25;
+constexpr uint32_t kHeaderLength = 13;
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+}
 
 uint64_t BitsPerPixel(uint8_t depth, uint8_t colourType) {
     switch (colourType) {
@@ -98,6 +109,19 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels
         return false;
     }
     return true;
+}
+
+SizeInHead SizeOfPng(const uint8_t* head, size_t bytes, UINT& width, UINT& height) {
+    if (bytes < kBitDepthAt) {
+        return SizeInHead::CutShort;
+    }
+    if (BigEndian32(head + kHeaderLengthAt) != kHeaderLength || std::memcmp(head + kHeaderTypeAt, "IHDR", 4) != 0 ||
+        !SaneSize(BigEndian32(head + kWidthAt), BigEndian32(head + kHeightAt))) {
+        return SizeInHead::NotAPicture;
+    }
+    width = BigEndian32(head + kWidthAt);
+    height = BigEndian32(head + kHeightAt);
+    return SizeInHead::Found;
 }
 
 }  // namespace plat::gfxx

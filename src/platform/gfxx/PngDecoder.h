@@ -12,4 +12,8 @@ bool DescribePng(const uint8_t* data, size_t size, DecodedImage& image, std::str
 // the picture described.
 bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
+// The size the header at the start of the file gives, from its first
+// bytes alone.
+SizeInHead SizeOfPng(const uint8_t* head, size_t bytes, UINT& width, UINT& height);
+
 }  // namespace plat::gfxx

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/PLog.h"
+#include "platform/LargeBuffer.h"
 #include "platform/gfxx/ImageDecoder.h"
 
 namespace plat::gfxx {
@@ -66,100 +67,22 @@ uint32_t MeanOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     return ((even >> 2) & 0x00FF00FF) | (((odd >> 2) & 0x00FF00FF) << 8);
 }
 
-// The next smaller level: each texel the mean of up to four.
-void Halve(const uint32_t* from, UINT width, UINT height, uint32_t* to) {
+// The next smaller level in place of the one it is made from: each texel
+// the mean of up to four, written at or before the first of them, so
+// nothing still to be read is written over.
+void Halve(uint32_t* texels, UINT width, UINT height) {
     const UINT toWidth = std::max(1u, width / 2);
     const UINT toHeight = std::max(1u, height / 2);
     for (UINT y = 0; y < toHeight; ++y) {
-        const uint32_t* upper = from + static_cast<size_t>(std::min(y * 2, height - 1)) * width;
-        const uint32_t* lower = from + static_cast<size_t>(std::min(y * 2 + 1, height - 1)) * width;
-        uint32_t* out = to + static_cast<size_t>(y) * toWidth;
+        const uint32_t* upper = texels + static_cast<size_t>(std::min(y * 2, height - 1)) * width;
+        const uint32_t* lower = texels + static_cast<size_t>(std::min(y * 2 + 1, height - 1)) * width;
+        uint32_t* out = texels + static_cast<size_t>(y) * toWidth;
         for (UINT x = 0; x < toWidth; ++x) {
             const UINT x0 = std::min(x * 2, width - 1);
             const UINT x1 = std::min(x * 2 + 1, width - 1);
             out[x] = MeanOfFour(upper[x0], upper[x1], lower[x0], lower[x1]);
         }
     }
-}
-
-// Gives a 2-D texture the face-taking lock of a cube.
-struct FlatLevels {
-    gfx::Texture& texture;
-    UINT GetLevelCount() const { return texture.GetLevelCount(); }
-    HRESULT GetLevelDesc(UINT level, gfx::D3DSURFACE_DESC* desc) const { return texture.GetLevelDesc(level, desc); }
-    HRESULT LockRect(UINT, UINT level, gfx::D3DLOCKED_RECT* locked, const gfx::RECT* rect, DWORD flags) {
-        return texture.LockRect(level, locked, rect, flags);
-    }
-    HRESULT UnlockRect(UINT, UINT level) { return texture.UnlockRect(level); }
-};
-
-// A cube's faces by number.
-struct CubeLevels {
-    gfx::CubeTexture& texture;
-    UINT GetLevelCount() const { return texture.GetLevelCount(); }
-    HRESULT GetLevelDesc(UINT level, gfx::D3DSURFACE_DESC* desc) const { return texture.GetLevelDesc(level, desc); }
-    HRESULT LockRect(UINT face, UINT level, gfx::D3DLOCKED_RECT* locked, const gfx::RECT* rect, DWORD flags) {
-        return texture.LockRect(static_cast<gfx::D3DCUBEMAP_FACES>(face), level, locked, rect, flags);
-    }
-    HRESULT UnlockRect(UINT face, UINT level) {
-        return texture.UnlockRect(static_cast<gfx::D3DCUBEMAP_FACES>(face), level);
-    }
-};
-
-// A level of a face held locked while this lives, its texels in rows side
-// by side; unlocking sends a level locked for writing to the device.
-template <class Levels>
-class LockedLevel {
-public:
-    LockedLevel(Levels& levels, UINT face, UINT level, DWORD flags) : levels_(levels), face_(face), level_(level) {
-        gfx::D3DSURFACE_DESC desc{};
-        gfx::D3DLOCKED_RECT locked{};
-        if (Succeeded(levels.GetLevelDesc(level, &desc)) &&
-            Succeeded(levels.LockRect(face, level, &locked, nullptr, flags))) {
-            texels_ = static_cast<uint32_t*>(locked.pBits);
-            width_ = desc.Width;
-            height_ = desc.Height;
-            // Rows of a texture's memory follow each other without a gap.
-            if (static_cast<UINT>(locked.Pitch) != desc.Width * 4) {
-                texels_ = nullptr;
-            }
-        }
-    }
-    ~LockedLevel() {
-        if (texels_ != nullptr) {
-            levels_.UnlockRect(face_, level_);
-        }
-    }
-    LockedLevel(const LockedLevel&) = delete;
-    LockedLevel& operator=(const LockedLevel&) = delete;
-
-    uint32_t* Texels() const { return texels_; }
-    UINT Width() const { return width_; }
-    UINT Height() const { return height_; }
-
-private:
-    Levels& levels_;
-    UINT face_;
-    UINT level_;
-    uint32_t* texels_ = nullptr;
-    UINT width_ = 0;
-    UINT height_ = 0;
-};
-
-// Each smaller level of a face made from the one above it, which is only
-// read, and sent to the device. Every texel of a level made is written, so
-// its memory is not cleared first.
-template <class Levels>
-HRESULT MakeSmallerLevels(Levels& levels, UINT face) {
-    for (UINT level = 1; level < levels.GetLevelCount(); ++level) {
-        const LockedLevel<Levels> above(levels, face, level - 1, gfx::D3DLOCK_READONLY);
-        const LockedLevel<Levels> made(levels, face, level, gfx::D3DLOCK_DISCARD);
-        if (above.Texels() == nullptr || made.Texels() == nullptr) {
-            return gfx::D3DERR_INVALIDCALL;
-        }
-        Halve(above.Texels(), above.Width(), above.Height(), made.Texels());
-    }
-    return S_OK;
 }
 
 // The picture decoded apart, then set into the top levels at their size.
@@ -185,45 +108,30 @@ void ApplyColorKey(uint32_t* texels, size_t count, D3DCOLOR key) {
     }
 }
 
-// The picture decoded straight into the top level of each face (through a
-// picture of its own only when it takes another size or fewer faces), then
-// the smaller levels made from it. A decoder writes every texel of a
-// picture it reads whole, so the top levels are not cleared first; one that
-// fails leaves them cleared.
-template <class Levels>
-HRESULT Fill(Levels& levels, UINT faces, const void* data, UINT size, DecodedImage& image, D3DCOLOR colorKey) {
-    bool decoded = false;
-    std::string why;
-    {
-        std::vector<std::unique_ptr<LockedLevel<Levels>>> locks;
-        std::vector<uint32_t*> tops;
-        for (UINT face = 0; face < faces; ++face) {
-            locks.push_back(std::make_unique<LockedLevel<Levels>>(levels, face, 0, gfx::D3DLOCK_DISCARD));
-            tops.push_back(locks.back()->Texels());
-            if (tops.back() == nullptr) {
-                return gfx::D3DERR_INVALIDCALL;
-            }
-        }
-        const UINT width = locks[0]->Width();
-        const UINT height = locks[0]->Height();
-        const bool direct = SameSize(image, width, height) && faces == (image.cube ? gfx::kCubeFaces : 1u);
-        decoded = direct ? DecodeImageInto(data, size, image, tops, why)
-                         : DecodeResized(data, size, image, tops, width, height, why);
-        const size_t count = static_cast<size_t>(width) * height;
-        for (uint32_t* top : tops) {
-            if (decoded) {
-                ApplyColorKey(top, count, colorKey);
-            } else {
-                std::fill_n(top, count, 0u);
-            }
-        }
+// Sends a face's top level, then each smaller level made from the one
+// before in the same memory.
+HRESULT SendChain(gfx::BaseTexture& texture, UINT face, uint32_t* texels, UINT width, UINT height) {
+    HRESULT status = texture.WriteLevel(face, 0, texels);
+    for (UINT level = 1; level < texture.GetLevelCount() && Succeeded(status); ++level) {
+        Halve(texels, width, height);
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+        status = texture.WriteLevel(face, level, texels);
     }
-    if (!decoded) {
-        return Refused(why);
-    }
+    return status;
+}
+
+// Each face's levels made from the picture, which is used up; the texture
+// is handed out once they are all sent.
+template <class Made>
+HRESULT SendPicture(gfx::Owned<Made> made, DecodedPicture& picture, Made** texture) {
     HRESULT status = S_OK;
-    for (UINT face = 0; face < faces && Succeeded(status); ++face) {
-        status = MakeSmallerLevels(levels, face);
+    for (UINT face = 0; face < picture.faces && Succeeded(status); ++face) {
+        status = SendChain(*made, face, picture.Face(face), picture.width, picture.height);
+    }
+    picture.texels = LargeBuffer();
+    if (Succeeded(status)) {
+        *texture = made.release();
     }
     return status;
 }
@@ -248,6 +156,40 @@ HRESULT CheckFits(const gfx::Device& device, UINT width, UINT height) {
     return gfx::D3DERR_INVALIDCALL;
 }
 
+// Decoded only once the device is known to take a texture of the size.
+HRESULT DecodeFitting(const gfx::Device& device, const void* data, UINT size, UINT width, UINT height, bool cube,
+                      D3DCOLOR colorKey, DecodedPicture& picture) {
+    DecodedImage image;
+    HRESULT status = Describe(data, size, image);
+    if (Failed(status)) {
+        return status;
+    }
+    const UINT toWidth = IsDefault(width) ? image.width : std::min(width, kMostTextureSidePixels);
+    const UINT toHeight = cube ? toWidth : IsDefault(height) ? image.height : std::min(height, kMostTextureSidePixels);
+    status = CheckFits(device, toWidth, toHeight);
+    return Succeeded(status) ? DecodePictureInMemory(data, size, width, height, cube, colorKey, picture) : status;
+}
+
+// What makes a texture of a decoded picture.
+template <class Made>
+using FromPicture = HRESULT (*)(gfx::Device*, DecodedPicture&, UINT, DWORD, D3DFORMAT, gfx::D3DPOOL, Made**);
+
+// A texture of the file, decoded once the device takes its size; info
+// receives what the file says of itself.
+template <class Made>
+HRESULT MakeFromFile(gfx::Device* device, const void* data, UINT size, UINT width, UINT height, bool cube,
+                     UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool, D3DCOLOR colorKey,
+                     D3DXIMAGE_INFO* info, const void* palette, Made** texture, FromPicture<Made> make) {
+    DecodedPicture picture;
+    HRESULT status = CheckArguments(device, data, palette, usage, texture);
+    status = Succeeded(status) ? DecodeFitting(*device, data, size, width, height, cube, colorKey, picture) : status;
+    status = Succeeded(status) ? make(device, picture, mipLevels, usage, format, pool, texture) : status;
+    if (Succeeded(status)) {
+        Inform(picture.image, cube, info);
+    }
+    return status;
+}
+
 }  // namespace
 
 bool FitsDevice(const gfx::Device& device, UINT width, UINT height) {
@@ -267,68 +209,86 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
     return status;
 }
 
+// The picture decoded straight into the memory of the top levels (through
+// a picture of its own only when it takes another size or fewer faces). A
+// decoder writes every texel of a picture it reads whole, so the memory is
+// not cleared first.
+HRESULT DecodePictureInMemory(const void* data, UINT size, UINT width, UINT height, bool cube, D3DCOLOR colorKey,
+                              DecodedPicture& picture) {
+    HRESULT status = data != nullptr ? Describe(data, size, picture.image) : gfx::D3DERR_INVALIDCALL;
+    if (Failed(status)) {
+        return status;
+    }
+    if (cube && !picture.image.cube) {
+        return Refused("a cube texture needs a cube DDS file");
+    }
+    picture.width = IsDefault(width) ? picture.image.width : std::min(width, kMostTextureSidePixels);
+    picture.height = cube ? picture.width : IsDefault(height) ? picture.image.height
+                                                              : std::min(height, kMostTextureSidePixels);
+    picture.faces = cube ? gfx::kCubeFaces : 1;
+    const size_t count = size_t{picture.width} * picture.height;
+    picture.texels = LargeBuffer(count * picture.faces * sizeof(uint32_t), LargeBuffer::Holds::Texels, false);
+    std::vector<uint32_t*> tops;
+    for (UINT face = 0; face < picture.faces; ++face) {
+        tops.push_back(picture.Face(face));
+    }
+    std::string why;
+    const bool direct = SameSize(picture.image, picture.width, picture.height) && cube == picture.image.cube;
+    const bool decoded = direct ? DecodeImageInto(data, size, picture.image, tops, why)
+                                : DecodeResized(data, size, picture.image, tops, picture.width, picture.height, why);
+    if (!decoded) {
+        picture.texels = LargeBuffer();
+        return Refused(why);
+    }
+    for (uint32_t* top : tops) {
+        ApplyColorKey(top, count, colorKey);
+    }
+    return S_OK;
+}
+
+HRESULT CreateTextureFromPicture(gfx::Device* device, DecodedPicture& picture, UINT mipLevels, DWORD usage,
+                                 D3DFORMAT format, gfx::D3DPOOL pool, gfx::Texture** texture) {
+    gfx::Texture* created = nullptr;
+    HRESULT status = CheckArguments(device, picture.texels.Data(), nullptr, usage, texture);
+    if (Succeeded(status)) {
+        const UINT levels = LevelsFor(picture.width, picture.height, mipLevels);
+        status = device->CreateTexture(picture.width, picture.height, levels, usage,
+                                       TextureFormat(picture.image, format), pool, &created, nullptr);
+    }
+    if (Failed(status)) {
+        return status;
+    }
+    return SendPicture(gfx::Owned<gfx::Texture>(created), picture, texture);
+}
+
+HRESULT CreateCubeTextureFromPicture(gfx::Device* device, DecodedPicture& picture, UINT mipLevels, DWORD usage,
+                                     D3DFORMAT format, gfx::D3DPOOL pool, gfx::CubeTexture** texture) {
+    gfx::CubeTexture* created = nullptr;
+    HRESULT status = CheckArguments(device, picture.texels.Data(), nullptr, usage, texture);
+    if (Succeeded(status)) {
+        status = device->CreateCubeTexture(picture.width, LevelsFor(picture.width, picture.width, mipLevels), usage,
+                                           TextureFormat(picture.image, format), pool, &created, nullptr);
+    }
+    if (Failed(status)) {
+        return status;
+    }
+    return SendPicture(gfx::Owned<gfx::CubeTexture>(created), picture, texture);
+}
+
 HRESULT D3DXCreateTextureFromFileInMemoryEx(gfx::Device* device, const void* data, UINT size, UINT width, UINT height,
                                             UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool,
                                             DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
                                             void* palette, gfx::Texture** texture) {
-    DecodedImage image;
-    HRESULT status = CheckArguments(device, data, palette, usage, texture);
-    status = Succeeded(status) ? Describe(data, size, image) : status;
-    if (Failed(status)) {
-        return status;
-    }
-    const UINT toWidth = IsDefault(width) ? image.width : std::min(width, kMostTextureSidePixels);
-    const UINT toHeight = IsDefault(height) ? image.height : std::min(height, kMostTextureSidePixels);
-    gfx::Texture* created = nullptr;
-    status = CheckFits(*device, toWidth, toHeight);
-    status = Succeeded(status) ? device->CreateTexture(toWidth, toHeight, LevelsFor(toWidth, toHeight, mipLevels),
-                                                       usage, TextureFormat(image, format), pool, &created, nullptr)
-                               : status;
-    if (Failed(status)) {
-        return status;
-    }
-    gfx::Owned<gfx::Texture> owned(created);
-    FlatLevels levels{*created};
-    status = Fill(levels, 1, data, size, image, colorKey);
-    if (Failed(status)) {
-        return status;
-    }
-    Inform(image, false, info);
-    *texture = owned.release();
-    return S_OK;
+    return MakeFromFile(device, data, size, width, height, false, mipLevels, usage, format, pool, colorKey, info,
+                        palette, texture, CreateTextureFromPicture);
 }
 
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(gfx::Device* device, const void* data, UINT size, UINT edge,
                                                 UINT mipLevels, DWORD usage, D3DFORMAT format, gfx::D3DPOOL pool,
                                                 DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
                                                 void* palette, gfx::CubeTexture** texture) {
-    DecodedImage image;
-    HRESULT status = CheckArguments(device, data, palette, usage, texture);
-    status = Succeeded(status) ? Describe(data, size, image) : status;
-    if (Failed(status)) {
-        return status;
-    }
-    if (!image.cube) {
-        return Refused("a cube texture needs a cube DDS file");
-    }
-    const UINT toEdge = IsDefault(edge) ? image.width : std::min(edge, kMostTextureSidePixels);
-    gfx::CubeTexture* created = nullptr;
-    status = CheckFits(*device, toEdge, toEdge);
-    status = Succeeded(status) ? device->CreateCubeTexture(toEdge, LevelsFor(toEdge, toEdge, mipLevels), usage,
-                                                           TextureFormat(image, format), pool, &created, nullptr)
-                               : status;
-    if (Failed(status)) {
-        return status;
-    }
-    gfx::Owned<gfx::CubeTexture> owned(created);
-    CubeLevels levels{*created};
-    status = Fill(levels, gfx::kCubeFaces, data, size, image, colorKey);
-    if (Failed(status)) {
-        return status;
-    }
-    Inform(image, true, info);
-    *texture = owned.release();
-    return S_OK;
+    return MakeFromFile(device, data, size, edge, edge, true, mipLevels, usage, format, pool, colorKey, info, palette,
+                        texture, CreateCubeTextureFromPicture);
 }
 
 }  // namespace plat::gfxx

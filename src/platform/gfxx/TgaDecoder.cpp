@@ -375,4 +375,8 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels
     return true;
 }
 
+SizeInHead SizeOfTga(const uint8_t* head, size_t bytes, UINT& width, UINT& height) {
+    return SizeInHeader(head, bytes, ReadHeader, width, height);
+}
+
 }  // namespace plat::gfxx

@@ -14,4 +14,8 @@ bool DescribeTga(const uint8_t* data, size_t size, DecodedImage& image, std::str
 // picture described.
 bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& image, FaceTexels faces, std::string& why);
 
+// The size the header at the start of the file gives, from its first
+// bytes alone.
+SizeInHead SizeOfTga(const uint8_t* head, size_t bytes, UINT& width, UINT& height);
+
 }  // namespace plat::gfxx

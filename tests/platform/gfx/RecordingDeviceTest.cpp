@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/GfxFixture.h"
+#include "support/LoadRoom.h"
 #include "support/LogCapture.h"
 
 namespace gfxtest {
@@ -228,6 +229,28 @@ TEST_F(RecordingDeviceTest, CreationRulesOfBuffersAndTextures) {
     ASSERT_EQ(texture->GetLevelDesc(3, &desc), S_OK);
     EXPECT_EQ(desc.Width, 1u);
     EXPECT_EQ(desc.Height, 1u);
+}
+
+// Textures count against the texel ceiling while they live: past it the
+// texture of a picture is refused with a line, while a target the engine
+// draws into is made and counted all the same.
+TEST_F(RecordingDeviceTest, PastTheTexelCeilingPicturesAreRefusedAndTargetsMade) {
+    LogCapture log;
+    const uint64_t before = LiveTexels::Texels();
+    {
+        const TexelRoom room(255);
+        Texture* texture = nullptr;
+        EXPECT_EQ(device_->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+                  D3DERR_OUTOFVIDEOMEMORY);
+        EXPECT_TRUE(log.Contains("Texture of 16 x 16 refused: its 256 texels would take the textures alive past "
+                                 "117440512 texels"));
+        ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+                                         nullptr),
+                  S_OK);
+        const Owned<Texture> target(texture);
+        EXPECT_EQ(LiveTexels::Texels(), LiveTexels::Ceiling() + 1);
+    }
+    EXPECT_EQ(LiveTexels::Texels(), before);
 }
 
 // A texture's memory is not cleared when the texture is made, yet a lock

@@ -198,9 +198,10 @@ inline Bytes Png() {
     return out;
 }
 
-// A 1 x 1 RGB PNG of 16 bits a sample with no gamma chunk: every sample
-// holds the 8-bit value repeated in both bytes.
-inline Bytes Png16(uint8_t value) {
+// A PNG written a row at a time, packed as tightly as deflate packs; fill
+// sets each row's bytes.
+template <class Fill>
+Bytes WritePng(uint32_t width, uint32_t height, int depth, int colourType, size_t rowBytes, Fill fill) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -211,15 +212,29 @@ inline Bytes Png16(uint8_t value) {
             bytes->insert(bytes->end(), data, data + length);
         },
         nullptr);
-    png_set_IHDR(png, info, 1, 1, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, width, height, depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
     png_write_info(png, info);
-    png_byte row[6];
-    std::memset(row, value, sizeof(row));
-    png_write_row(png, row);
+    Bytes row(rowBytes);
+    for (uint32_t y = 0; y < height; ++y) {
+        fill(row);
+        png_write_row(png, row.data());
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// A 1 x 1 RGB PNG of 16 bits a sample with no gamma chunk: every sample
+// holds the 8-bit value repeated in both bytes.
+inline Bytes Png16(uint8_t value) {
+    return WritePng(1, 1, 16, PNG_COLOR_TYPE_RGB, 6, [value](Bytes& row) { std::fill(row.begin(), row.end(), value); });
+}
+
+// A black square PNG of one bit a pixel: some 8 KB at 8192 x 8192.
+inline Bytes BlackSquarePng(uint32_t side) {
+    return WritePng(side, side, 1, PNG_COLOR_TYPE_GRAY, (side + 7) / 8, [](Bytes&) {});
 }
 
 // A 16 x 16 JPEG: left half red, right half blue.

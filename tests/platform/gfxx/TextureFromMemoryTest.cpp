@@ -157,5 +157,15 @@ TEST_F(GlTextureTest, LoadedPictureDrawsTexelForTexel) {
     EXPECT_EQ(At(pixels, 50, 50), picture[3]);
 }
 
+// The texture keeps no copy of a picture: a lock reads each level back
+// from the driver, the top as decoded and the next as made from it.
+TEST_F(GlTextureTest, ALockReadsBackWhatTheDriverHolds) {
+    Texture* texture = nullptr;
+    ASSERT_EQ(Load(picturefiles::Tga(32, false, false), D3DX_DEFAULT, nullptr, &texture), S_OK);
+    Owned<Texture> owned(texture);
+    EXPECT_EQ(Level(*texture, 0), picturefiles::Picture());
+    EXPECT_EQ(Level(*texture, 1), (std::vector<uint32_t>{0xDF808080u}));
+}
+
 }  // namespace
 }  // namespace gfxtest

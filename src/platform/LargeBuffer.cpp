@@ -1,0 +1,101 @@
+#include "platform/LargeBuffer.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "core/LiveMemory.h"
+
+namespace plat {
+namespace {
+
+// The processor's page sizes: huge pages are what the kernel backs a
+// marked, aligned mapping with.
+constexpr size_t kPageBytes = size_t{4} << 10;
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+constexpr uintptr_t RoundUp(uintptr_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
+
+// The kernel hands out whole small pages; an aligned start is carved from
+// a mapping a huge page longer, its ends given back.
+uint8_t* MapHugePages(size_t bytes) {
+    const size_t length = RoundUp(bytes, kPageBytes);
+    void* const mapped =
+        mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = RoundUp(start, kHugePageBytes);
+    if (aligned > start) {
+        munmap(mapped, aligned - start);
+    }
+    munmap(reinterpret_cast<void*>(aligned + length), kHugePageBytes - (aligned - start));
+    // Without transparent huge pages the mapping keeps small pages.
+    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    return reinterpret_cast<uint8_t*>(aligned);
+}
+
+}  // namespace
+
+LargeBuffer::LargeBuffer(size_t bytes, Holds holds, bool cleared) : holds_(holds) {
+    if (bytes == 0) {
+        return;
+    }
+    if (holds_ == Holds::Bytes) {
+        LiveMemory::Take(bytes);
+    }
+    try {
+        mapped_ = bytes >= kHugePageBytes;
+        data_ = mapped_ ? MapHugePages(bytes) : static_cast<uint8_t*>(::operator new(bytes));
+    } catch (...) {
+        if (holds_ == Holds::Bytes) {
+            LiveMemory::Give(bytes);
+        }
+        throw;
+    }
+    size_ = bytes;
+    if (cleared && !mapped_) {
+        std::memset(data_, 0, size_);
+    }
+}
+
+LargeBuffer::~LargeBuffer() { Free(); }
+
+LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      holds_(other.holds_),
+      mapped_(std::exchange(other.mapped_, false)) {}
+
+LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
+    if (this != &other) {
+        Free();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        holds_ = other.holds_;
+        mapped_ = std::exchange(other.mapped_, false);
+    }
+    return *this;
+}
+
+void LargeBuffer::Free() {
+    if (data_ == nullptr) {
+        return;
+    }
+    if (mapped_) {
+        munmap(data_, RoundUp(size_, kPageBytes));
+    } else {
+        ::operator delete(data_);
+    }
+    if (holds_ == Holds::Bytes) {
+        LiveMemory::Give(size_);
+    }
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+}
+
+}  // namespace plat
