@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -38,6 +39,16 @@ uint8_t* MapHugePages(size_t bytes) {
     return reinterpret_cast<uint8_t*>(aligned);
 }
 
+// Taken from the C library rather than operator new, which would count the
+// block again (or count texels, which have a ceiling of their own).
+uint8_t* TakeFromHeap(size_t bytes) {
+    void* const block = std::malloc(bytes);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return static_cast<uint8_t*>(block);
+}
+
 }  // namespace
 
 LargeBuffer::LargeBuffer(size_t bytes, Holds holds, bool cleared) : holds_(holds) {
@@ -49,7 +60,7 @@ LargeBuffer::LargeBuffer(size_t bytes, Holds holds, bool cleared) : holds_(holds
     }
     try {
         mapped_ = bytes >= kHugePageBytes;
-        data_ = mapped_ ? MapHugePages(bytes) : static_cast<uint8_t*>(::operator new(bytes));
+        data_ = mapped_ ? MapHugePages(bytes) : TakeFromHeap(bytes);
     } catch (...) {
         if (holds_ == Holds::Bytes) {
             LiveMemory::Give(bytes);
@@ -88,7 +99,7 @@ void LargeBuffer::Free() {
     if (mapped_) {
         munmap(data_, RoundUp(size_, kPageBytes));
     } else {
-        ::operator delete(data_);
+        std::free(data_);
     }
     if (holds_ == Holds::Bytes) {
         LiveMemory::Give(size_);
