@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "scene/PMeshLibrary.h"
 #include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
+#include "support/ChildWait.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
@@ -241,7 +241,7 @@ pid_t EndedProcess() {
     if (pid == 0) {
         ::_exit(0);
     }
-    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(WaitForChild(pid), 0);
     return pid;
 }
 

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -254,7 +253,7 @@ TEST_P(OddFileTest, IsToldOfAndLeftAsItWas) {
     entry.make(file.path);
     const std::filesystem::file_type before = std::filesystem::symlink_status(file.path).type();
 
-    EXPECT_EQ(WaitForGameToEnd(StartGame()), file.status) << FileText("game.out");
+    EXPECT_EQ(WaitForGame(StartGame()), file.status) << FileText("game.out");
 
     // Standard error carries every log line, wherever the log file went.
     const std::string log = FileText("game.out");
@@ -308,7 +307,7 @@ TEST_P(PlayersFileTest, IsReadAsWrittenAndWhatCannotBeIsKept) {
     WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
     WriteBytes(c.path, Bytes(c.bytes));
 
-    EXPECT_EQ(WaitForGameToEnd(StartGame()), 0) << FileText("game.out");
+    EXPECT_EQ(WaitForGame(StartGame()), 0) << FileText("game.out");
 
     const std::string log = FileText("log.txt");
     const std::string written = FileText(ResolveReadPath(c.path));
@@ -374,7 +373,7 @@ TEST(GameProcessTest, AGameWhoseOutputNobodyReadsEndsNormallyAndWritesItsSetting
     const pid_t game = StartGame({}, output[1]);
     ::close(output[1]);
 
-    EXPECT_EQ(WaitForGameToEnd(game), 0);
+    EXPECT_EQ(WaitForGame(game), 0);
 
     EXPECT_TRUE(std::filesystem::exists("config.cfg"));
 }
@@ -413,10 +412,8 @@ TEST(GameProcessTest, AGameStartingWhileAnotherSavesLeavesThatSaveAlone) {
         EXPECT_EQ(RunGame(), 0) << FileText("game.out");
     }
     ::close(stop[1]);
-    int status = 0;
-    ::waitpid(saving, &status, 0);
 
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the other game failed";
+    EXPECT_EQ(WaitForChild(saving), 0) << "a save of the other game failed";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data/saves"), {}), 1) << "no temporary file stays";
 }
 
@@ -436,11 +433,12 @@ end
 )";
 
 // Waits until the game's main script plays; false when the game ended
-// first (it is left to WaitForGame).
+// first, or hung and was ended.
 bool WaitUntilPlaying(pid_t game) {
+    ChildWatch watch(game);
+    int status = 0;
     while (!std::filesystem::exists("running")) {
-        siginfo_t ended{};
-        if (::waitid(P_PID, static_cast<id_t>(game), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0) {
+        if (watch.Changed(status)) {
             return false;
         }
         plat::win::Sleep(10);

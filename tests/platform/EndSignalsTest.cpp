@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +13,7 @@
 #include "core/PApplication.h"
 #include "platform/Clock.h"
 #include "platform/FatalMessage.h"
+#include "support/ChildWait.h"
 #include "support/EndSignalCases.h"
 #include "support/ScratchFolder.h"
 #include "support/SourceLines.h"
@@ -38,6 +38,7 @@ public:
 // player closes it; while it waits the signal comes. The box's process is
 // named in "box.pid". Past the box the game would end with 2.
 void StartOnAnOldOpenGLAndSignalAtTheBox(int signal) {
+    EndThisProcessWhenHung();
     const ScratchFolder folder;
     ::setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
     WriteBytes("data/scripts/list.dat", Bytes("main t_system\n"));
@@ -71,9 +72,7 @@ TEST_P(SignalAtTheBoxTest, EndsTheGameWithAFailureAndTheBoxWithIt) {
     const ScratchFolder leftBehind;
     const pid_t box = static_cast<pid_t>(std::atoi(std::string(named.begin(), named.end()).c_str()));
     ASSERT_GT(box, 0) << "the box had no process";
-    int status = 0;
-    ASSERT_EQ(::waitpid(box, &status, 0), box);
-    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the box outlived the game";
+    EXPECT_NE(WaitForChild(box), 0) << "the box outlived the game";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheBoxTest, EndSignalCases(), EndSignalCaseName);

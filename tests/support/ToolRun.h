@@ -4,18 +4,18 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/ChildWait.h"
 #include "support/SourcePaths.h"
 
 extern char** environ;
 
 // Runs a host tool of the build tree, wherever the tests run from, with its
-// standard output into a file; the exit status, or -1 when it did not exit.
+// standard output into a file; its status as WaitForChild tells it.
 inline int RunTool(const std::string& name, std::vector<std::string> args, const std::string& outputFile = "tool.out") {
     const std::string tool = (std::filesystem::path(BinaryDir()) / name).string();
     args.insert(args.begin(), tool);
@@ -31,7 +31,5 @@ inline int RunTool(const std::string& name, std::vector<std::string> args, const
     const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "cannot start " << tool;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return spawned == 0 ? WaitForChild(pid) : -1;
 }
