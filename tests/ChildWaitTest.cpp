@@ -16,6 +16,9 @@
 
 namespace {
 
+// What the wait says of a child that stands still.
+const char* const kStill = "is hung: no processor time in its main thread";
+
 // Limits short enough for a test to meet.
 const HangLimits kShortLimits{std::chrono::seconds(1), 3.0};
 
@@ -69,7 +72,7 @@ TEST_P(ChildWaitTest, EndsWithTheChildsStatusOrFailsAHungOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Children, ChildWaitTest,
-    ::testing::Values(ChildCase{"WaitingForeverIsKilled", [] { ::pause(); }, -2, "is hung: no processor time in its main thread"},
+    ::testing::Values(ChildCase{"WaitingForeverIsKilled", [] { ::pause(); }, -2, kStill},
                       // As the game's mixer and driver threads do.
                       ChildCase{"WaitingForeverWhileAnotherThreadWorksIsKilled",
                                 [] {
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     }).detach();
                                     ::pause();
                                 },
-                                -2, "is hung: no processor time in its main thread"},
+                                -2, kStill},
                       ChildCase{"SpinningForeverIsKilled", [] { Spin(1e9); }, -2, "s of processor time without an end"},
                       // Longer on the wall clock than the still limit, and
                       // far longer on a busy machine.

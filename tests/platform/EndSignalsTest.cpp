@@ -7,12 +7,15 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/PApplication.h"
 #include "platform/Clock.h"
 #include "platform/FatalMessage.h"
+#include "support/CallDoor.h"
 #include "support/ChildWait.h"
 #include "support/EndSignalCases.h"
 #include "support/ScratchFolder.h"
@@ -58,6 +61,14 @@ void StartOnAnOldOpenGLAndSignalAtTheBox(int signal) {
     std::exit(2);
 }
 
+// A call that handles or sends a signal given by its number rather than its
+// name: the signal first, or after one argument (a process, a set).
+const std::vector<std::regex> kSignalsByNumber = {
+    std::regex(R"(\b(signal|sigaction|sigset|sysv_signal|bsd_signal|raise)\s*\(\s*[1-9][0-9]*\s*[,)])"),
+    std::regex(R"(\b(kill|killpg|pthread_kill|tgkill|sigqueue|sigaddset|sigdelset|sigismember)\s*)"
+               R"(\([^,;()]*(\([^()]*\)[^,;()]*)*,\s*[1-9][0-9]*\s*[,)])"),
+};
+
 class SignalAtTheBoxTest : public ::testing::TestWithParam<EndSignalCase> {};
 
 TEST_P(SignalAtTheBoxTest, EndsTheGameWithAFailureAndTheBoxWithIt) {
@@ -78,14 +89,26 @@ TEST_P(SignalAtTheBoxTest, EndsTheGameWithAFailureAndTheBoxWithIt) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheBoxTest, EndSignalCases(), EndSignalCaseName);
 
 // Each signal has one handler, which knows when nothing is left to keep,
-// and each box goes through the fatal message, which says so.
+// and each box goes through the fatal message, which says so. What sets a
+// handler or shows a box is read from what each object imports; what names
+// an end signal, by its name or by its number, from the source.
 TEST(EndSignalsDoor, NoOtherCodeHandlesTheEndSignalsOrShowsABox) {
-    EXPECT_EQ(SourceLinesWith("src", {"SIGINT", "SIGTERM", "SIGHUP"},
-                              {"src/platform/EndSignals.h", "src/platform/EndSignals.cpp"}),
-              std::vector<std::string>());
-    EXPECT_EQ(SourceLinesWith("src", {"SDL_ShowSimpleMessageBox", "SDL_ShowMessageBox"},
-                              {"src/platform/FatalMessage.cpp"}),
-              std::vector<std::string>());
+    const CallDoor handlers{"SignalHandlers",
+                            {"signal", "sigaction", "sysv_signal", "__sysv_signal", "bsd_signal", "sigset", "sigvec",
+                             "signalfd", "sigwait", "sigwaitinfo", "sigtimedwait", "sigprocmask", "pthread_sigmask"},
+                            {{"src/platform/EndSignals.cpp", kAllOfTheObject,
+                              "the end signals' handler, set and given back"},
+                             {"src/core/PLog.cpp", 2, "a full disk and a closed output ignored, not the end signals"}}};
+    EXPECT_EQ(WaysAroundTheDoor(handlers), std::vector<std::string>());
+    const CallDoor boxes{"MessageBoxes",
+                         {"SDL_ShowSimpleMessageBox", "SDL_ShowMessageBox"},
+                         {{"src/platform/FatalMessage.cpp", 1, "the start-failure box"}}};
+    EXPECT_EQ(WaysAroundTheDoor(boxes), std::vector<std::string>());
+    const std::set<std::string> door = {"src/platform/EndSignals.h", "src/platform/EndSignals.cpp"};
+    EXPECT_EQ(SourceLinesWith("src", {"SIGINT", "SIGTERM", "SIGHUP"}, door), std::vector<std::string>());
+    for (const SourceMatch& found : SourceMatches("src", kSignalsByNumber, door)) {
+        ADD_FAILURE() << found.where << "\na signal named by number outside the end signals' door";
+    }
 }
 
 }  // namespace
