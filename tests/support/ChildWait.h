@@ -14,7 +14,7 @@
 // game or tool of the tests takes.
 struct HangLimits {
     std::chrono::milliseconds still = std::chrono::seconds(60);
-    double mostProcessorSeconds = 120.0;
+    double mostProcessorSeconds = 30.0;
 };
 
 // A reading of a process's processor time, in seconds.
