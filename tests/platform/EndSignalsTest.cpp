@@ -2,6 +2,7 @@
 // cannot start.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "core/PApplication.h"
 #include "platform/Clock.h"
 #include "platform/FatalMessage.h"
+#include "platform/Window.h"
 #include "support/CallDoor.h"
 #include "support/ChildWait.h"
 #include "support/EndSignalCases.h"
@@ -87,6 +89,31 @@ TEST_P(SignalAtTheBoxTest, EndsTheGameWithAFailureAndTheBoxWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheBoxTest, EndSignalCases(), EndSignalCaseName);
+
+// SDL, started by the window, the box or the input, leaves the end signals
+// as it found them, to the game's handler alone: a handler of its own would
+// outlive the game's and turn them into a close asked for.
+TEST(EndSignals, StartingSdlLeavesThemAsTheyWere) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EndThisProcessWhenHung();
+            if (!plat::win::StartVideo() || !plat::win::StartSdl(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK)) {
+                std::exit(2);
+            }
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+                struct sigaction now {};
+                ::sigaction(signal, nullptr, &now);
+                if (now.sa_handler != SIG_DFL) {
+                    std::exit(3);
+                }
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
 
 // Each signal has one handler, which knows when nothing is left to keep,
 // and each box goes through the fatal message, which says so. What sets a

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "core/PLog.h"
+#include "platform/Window.h"
 #include "platform/input/KeyMap.h"
 
 namespace plat::input {
@@ -39,7 +40,7 @@ DWORD PovOfHat(Uint8 hat) {
 }  // namespace
 
 std::unique_ptr<SdlInputBackend> SdlInputBackend::Create() {
-    if (SDL_InitSubSystem(kSubsystems) != 0) {
+    if (!win::StartSdl(kSubsystems)) {
         LogMessage(GetLogStream(), 0, "SDL input init failed: %s", SDL_GetError());
         return nullptr;
     }
