@@ -59,7 +59,11 @@ FUZZ_PACKAGES := sdl2 x11 gl egl lua5.1-c++ openal sndfile bullet libavformat li
 FUZZ_CXXFLAGS := -std=c++20 -g -O1 $(FUZZ_SANITIZE) -Isrc -DTIXML_USE_STL $(shell pkg-config --cflags $(FUZZ_PACKAGES) 2>/dev/null)
 FUZZ_ENGINE := $(filter-out src/main.cpp,$(shell find src -name '*.cpp'))
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(sort $(FUZZ_ENGINE)))
-FUZZ_LIBS := -lpng -ljpeg -lz -ltinyxml $(shell pkg-config --libs $(FUZZ_PACKAGES) 2>/dev/null)
+# Lua is linked as the game links it: whole, with its loads through the
+# engine's text check, which comes from the engine's archive.
+FUZZ_LUA_WRAP := -Wl,--wrap=lua_load -Wl,--undefined=__wrap_lua_load
+FUZZ_LIBS := $(shell pkg-config --variable=libdir lua5.1-c++ 2>/dev/null)/liblua5.1-c++.a -lm -lpng -ljpeg -lz -ltinyxml \
+	$(shell pkg-config --libs $(filter-out lua5.1-c++,$(FUZZ_PACKAGES)) 2>/dev/null)
 
 # Clang and the libraries come first, and in a fresh make, so the flags
 # above see the packages deps.sh has just installed.
@@ -88,7 +92,7 @@ fuzz-run: $(FUZZ_DIR)/libfuzzengine.a
 	@set -e; for name in $(FUZZ_TARGETS); do \
 		echo "== $$name: building"; \
 		clang++ $(FUZZ_CXXFLAGS) -DBF_SOURCE_DIR='"$(CURDIR)"' -fsanitize=fuzzer fuzz/$$name.cpp \
-			$(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) -o $(FUZZ_DIR)/$$name; \
+			$(FUZZ_LUA_WRAP) $(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) -o $(FUZZ_DIR)/$$name; \
 		bash scripts/fuzz-seeds.sh $$name $(FUZZ_DIR)/corpus-$$name; \
 		echo "== $$name: running $(FUZZ_TIME) s $(FUZZ_LIMITS)"; \
 		(cd $(FUZZ_DIR) && ALSOFT_DRIVERS=null ./$$name -max_total_time=$(FUZZ_TIME) $(FUZZ_LIMITS) -print_final_stats=1 \

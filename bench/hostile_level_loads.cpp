@@ -3,8 +3,8 @@
 //   RecordsNamingOneFanOut   200 records naming top.rdf, which names mid.rdf
 //                            255 times, which names the block 255 times
 //   RecordsNamingOneDeepDocument  2,000 records naming a model whose
-//                            description document is 65 KB nested 255 deep,
-//                            filled with small elements
+//                            description document is 65 KB nested as deep
+//                            as one may, filled with small elements
 //   PartAnimationEntries     the block's 1,500 animation entries naming one
 //                            .anm of 20,000 keys (1 MB)
 //   SpriteLinesInDetails     one model load of 20 levels of detail naming a
@@ -20,6 +20,19 @@
 //                            its own
 //   EffectUnderManyTexts     one model description naming an effect of four
 //                            programmed passes under 2,000 request texts
+//   LightsEachUnderTheLast   a record naming a model of 80,000 lights (3.2 MB),
+//                            each hung from the one before
+//   EffectOfTwentyThousandTerms  a record naming the block drawn with an
+//                            effect whose one pass sums 20,000 terms (40 KB)
+//   FlipBooksInParticles     the particle definitions, 13,000 flip-books of
+//                            256 x 256 cells (718 KB), each a table of half a
+//                            megabyte: refused past the live memory ceiling
+//   FrameEffectsOnTheBlock   level 1 with the block's description naming
+//                            8,000 frame effects of 256 x 256 cells (120 KB):
+//                            the level refused past the live memory ceiling
+//   ArchiveOfDeepEntries     an archive of 4,000,000 entries without data,
+//                            each path some 500 characters (86 MB), mounted:
+//                            refused past the live memory ceiling
 // Each load must end within the level's budgets, or be refused with a log
 // line, in seconds: a load slower than kMostSecondsPerLoad fails the run.
 // Run each case alone under /usr/bin/time for its peak memory. Run from the
@@ -38,6 +51,8 @@
 #include "FailingReporter.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/Budgets.h"
+#include "core/PArchive.h"
 #include "core/PLog.h"
 #include "core/PRefObject.h"
 #include "core/Settings.h"
@@ -45,9 +60,11 @@
 #include "game/puzzle/LevelLife.h"
 #include "game/puzzle/PLevel.h"
 #include "interface/PInterface.h"
+#include "packer/DeepArchive.h"
 #include "platform/gfx/Recording.h"
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
+#include "scene/PParticlesManager.h"
 
 namespace {
 
@@ -191,8 +208,9 @@ void RecordsNamingOneFanOut(benchmark::State& state) {
 
 void RecordsNamingOneDeepDocument(benchmark::State& state) {
     const HostileFolder folder;
-    constexpr int kDepth = 255;
-    // Small elements fill it, each a node of the parsed document.
+    // Small elements fill it, each a node of the parsed document, one level
+    // deeper.
+    constexpr int kDepth = kMostNestingLevels - 1;
     const int fill = (65000 - 7 * kDepth) / 4;
     const std::string document = Repeated("<a>", kDepth) + Repeated("<b/>", fill) + Repeated("</a>", kDepth);
     folder.Write("descriptions/deep.xml", document);
@@ -370,6 +388,62 @@ void EffectUnderManyTexts(benchmark::State& state) {
     TimeLoads(state, [](LoadServices& services) { services.Library().LoadModel("texts.rdf", 0); });
 }
 
+void LightsEachUnderTheLast(benchmark::State& state) {
+    const HostileFolder folder;
+    std::string lights;
+    for (int i = 1; i <= 80000; ++i) {
+        const std::string parent = i == 1 ? "block" : "l" + std::to_string(i - 1);
+        lights += "light = l" + std::to_string(i) + ", " + parent + ", 0, 0, 0, 1, 1, 1, 1, 10, 0\n";
+    }
+    folder.Write("meshes/lights.rdf", "mesh = cuboid_small1.msh\n" + lights);
+    folder.WriteLevelWithRecords("lights", 1);
+    TimeLoads(state, LoadLevel1);
+}
+
+void EffectOfTwentyThousandTerms(benchmark::State& state) {
+    const HostileFolder folder;
+    folder.Write("effects/sum.fx", "float a;\ntechnique T { pass P {\n"
+                                   "vertex { void main() { gl_Position = fx_Projection * (fx_View * (fx_World * "
+                                   "aPosition)); } }\n"
+                                   "fragment { void main() { fragColor = vec4(a" +
+                                       Repeated("+a", 19999) + "); } } } }\n");
+    folder.Write("meshes/summed.rdf", "mesh = cuboid_small1.msh\n[block]\neffectfile = sum.fx\ntype = 51\n");
+    folder.WriteLevelWithRecords("summed", 1);
+    TimeLoads(state, LoadLevel1);
+}
+
+void FlipBooksInParticles(benchmark::State& state) {
+    const HostileFolder folder;
+    std::string books;
+    for (int i = 0; i < 13000; ++i) {
+        books += "fb" + std::to_string(i) + " glow.tga particle.fx 256 256 1 0 50 1:1:1:1:0.5\n";
+    }
+    folder.Write("particles.dat", books);
+    TimeLoads(state, [](LoadServices&) {
+        const CPRefPtr<CPParticlesManager> particles(new CPParticlesManager);
+        particles->Begin();
+    });
+}
+
+void FrameEffectsOnTheBlock(benchmark::State& state) {
+    const HostileFolder folder;
+    folder.Write("meshes/cuboid_small1.rdf", "mesh = cuboid_small1.msh\n[block]\neffectfile = simple.fx\n"
+                                             "texturefile1 = block.tga\ntype = 51\nvertexeffect = anim 256,256,1" +
+                                                 Repeated(";anim 256,256,1", 7999) + "\n");
+    folder.WriteLevelWithRecords("cuboid_small1", 0);
+    TimeLoads(state, LoadLevel1);
+}
+
+void ArchiveOfDeepEntries(benchmark::State& state) {
+    const HostileFolder folder;
+    const std::vector<uint8_t> archive = DeepArchive(4000000);
+    folder.Write("game9.dat", std::string(archive.begin(), archive.end()));
+    TimeLoads(state, [](LoadServices&) {
+        CPArchive mounted(9, "Data\\game9.dat");
+        mounted.Mount("data/game9.dat");
+    });
+}
+
 BENCHMARK(RecordsNamingOneFanOut)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordsNamingOneDeepDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PartAnimationEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -378,6 +452,11 @@ BENCHMARK(SkyOfSpelledLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SkyOfOneHugePicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(InterfacesOfHugePictures)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EffectUnderManyTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LightsEachUnderTheLast)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EffectOfTwentyThousandTerms)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlipBooksInParticles)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameEffectsOnTheBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ArchiveOfDeepEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The game folder is empty, so every file read goes to the archive.
     const fuzzscratch::Inside scratch("game");
     g_Archives.push_back(archive);
-    for (const auto& [key, entry] : archive.GetEntries()) {
-        std::string lower = entry.name;
-        Check(entry.offset + entry.size <= size && ToLowerText(lower) == key && archive.Find(key) == &entry);
+    for (const CPArchiveEntry& entry : archive.GetEntries()) {
+        std::string key = entry.name;
+        Check(entry.offset + entry.size <= size && archive.Find(ToLowerText(key)) == &entry);
         ByteBuffer read;
         Check(archive.ReadEntry(entry, read) == CPArchive::ReadResult::Ok && read == Unscrambled(bytes, entry));
         CPFileReader file(entry.name);

@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer.Read("fuzz", data, static_cast<int32_t>(size));
     const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n')) +
                          static_cast<size_t>(std::count(data, data + size, '\0')) + 1;
-    Check(layer.GetClouds().size() * 5 <= lines && layer.GetClouds().size() <= kMostCloudsPerLoad &&
-          Puffs(layer) <= kMostPuffsPerLayer && AtItsPlace(layer));
+    Check(layer.GetClouds().size() * 5 <= lines && Puffs(layer) <= kMostPuffsPerLayer && AtItsPlace(layer));
     layer.PlaceClouds();
     layer.SetVisible(true, true);
     Check(AtItsPlace(layer));

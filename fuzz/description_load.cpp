@@ -57,7 +57,7 @@ bool IsPlain(const TiXmlNode& parent) {
 // A description larger or deeper than a description can be is refused.
 bool Loadable(const TiXmlDocument& tree, const std::string& file) {
     return std::filesystem::file_size(file) <= kMostDescriptionBytes &&
-           descriptionwalk::Nesting(tree) <= kMostDescriptionNestingLevels;
+           descriptionwalk::Nesting(tree) <= kMostNestingLevels;
 }
 
 }  // namespace

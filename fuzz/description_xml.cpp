@@ -29,7 +29,7 @@ namespace {
 void CheckNestingBound(const uint8_t* data, size_t size) {
     const std::string text = DescriptionParserText(data, static_cast<uint32_t>(size));
     const int32_t bound = XmlNestingBound(text);
-    if (bound <= kMostDescriptionNestingLevels) {
+    if (bound <= kMostNestingLevels) {
         TiXmlDocument parsed;
         parsed.Parse((text + std::string(4, '\0')).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
         Check(descriptionwalk::Nesting(parsed) <= bound);

@@ -76,15 +76,15 @@ void MakeCube(const uint8_t* data, size_t size, const DecodedImage& image, UINT 
 void LoadAsTexture(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("data/textures/fuzz.pic", data, size);
-    AssetLoad::Scope scope("Fuzz load");
-    AssetLoad& load = scope.Load();
-    const uint64_t budget = AssetLoad::Budget(AssetLoad::Kind::Texels);
-    load.Take(AssetLoad::Kind::Texels, budget - kMostLoadedPixels * 4 / 3 - 64, "fuzz");
-    {
-        const CPRefPtr<CPTexture> texture(new CPTexture);
-        texture->Load("fuzz.pic");
-    }
-    Check(load.Taken(AssetLoad::Kind::Texels) <= budget);
+    AssetLoad::Build("Fuzz load", [](AssetLoad& load) {
+        const uint64_t budget = AssetLoad::Budget(AssetLoad::Kind::Texels);
+        load.Take(AssetLoad::Kind::Texels, budget - kMostLoadedPixels * 4 / 3 - 64, "fuzz");
+        {
+            const CPRefPtr<CPTexture> texture(new CPTexture);
+            texture->Load("fuzz.pic");
+        }
+        Check(load.Taken(AssetLoad::Kind::Texels) <= budget);
+    });
     CollectGarbage();
 }
 

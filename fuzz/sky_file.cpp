@@ -4,10 +4,9 @@
 // and whose textures and effects folders hold the game's sky pictures and
 // effects, loaded whole as a level loads it over the recording device. No
 // crash, no hang, a sky that reads is one the dome can be built from, and
-// the loaded sky's layers, however often and however spelt it names them,
-// hold no more clouds than a load may make.
+// the loaded sky, however often and however spelt it names its layers,
+// leaves the memory the game holds within its ceiling.
 #include <cstdint>
-#include <set>
 
 #include "DynamicSky/PCloud.h"
 #include "DynamicSky/PDynamicSky.h"
@@ -16,31 +15,19 @@
 #include "RecordingRenderer.h"
 #include "ScratchFolder.h"
 #include "core/Budgets.h"
+#include "core/LiveMemory.h"
 #include "core/PLog.h"
 
 namespace {
 
 RecordingRenderer* g_Renderer = nullptr;
 
-// The clouds of the sky's layers, each layer counted once.
-size_t Clouds(const CPDynamicSky& sky, const SkyDescription& description) {
-    std::set<const CPCloudLayer*> layers;
-    for (const std::string& name : description.cloudLayers) {
-        layers.insert(sky.FindLayer(name));
-    }
-    size_t clouds = 0;
-    for (const CPCloudLayer* layer : layers) {
-        clouds += layer != nullptr ? layer->GetClouds().size() : 0;
-    }
-    return clouds;
-}
-
-void LoadWhole(const uint8_t* data, size_t size, const SkyDescription& description) {
+void LoadWhole(const uint8_t* data, size_t size) {
     fuzzscratch::Write("data/clouds/skyscape1.txt", data, size);
     const fuzzscratch::Inside scratch;
     CPDynamicSky sky;
     sky.Load("skyscape1.txt");
-    if (Clouds(sky, description) > kMostCloudsPerLoad) {
+    if (LiveMemory::Bytes() > LiveMemory::Ceiling()) {
         __builtin_trap();
     }
 }
@@ -72,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     weather.Read("fuzz", data, length);
     CPCloud cloud;
     cloud.Read("fuzz", data, length, 2.0f, 0.5f);
-    LoadWhole(data, size, sky);
+    LoadWhole(data, size);
     g_Renderer->ForgetRecording();
     CollectGarbage();
     return 0;

@@ -3,8 +3,8 @@
 // game's waves and a long one, and read by the sound bank over the real
 // output (OpenAL's null output). No crash, no hang; every named sound has a
 // name that came from the input, and the sounds together hold no more
-// samples than a load's budget however often, and however spelt, the list
-// names one wave.
+// samples than the live memory ceiling however often, and however spelt,
+// the list names one wave.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -17,7 +17,7 @@
 #include "ScratchFolder.h"
 #include "Sound/NAudio.h"
 #include "Sound/SoundListLoader.h"
-#include "core/Budgets.h"
+#include "core/LiveMemory.h"
 #include "core/PLog.h"
 #include "platform/audio/AlDevice.h"
 #include "platform/audio/SoundBuffer.h"
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& [name, sound] : bank.GetNamedSounds()) {
             Check(name.size() <= size);
         }
-        Check(HeldSamples(bank) <= kMostSampleBytesPerLoad);
+        Check(HeldSamples(bank) <= LiveMemory::Ceiling());
     }
     CollectGarbage();
     return 0;

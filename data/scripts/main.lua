@@ -42,6 +42,7 @@ local levelCard = 0       -- the level select's card under the arrow keys:
 local wayInView = false   -- the white has come and the way's view is up
 local roomLit = false     -- the room the way arrives at has lit up
 local damaged = {}        -- levels whose files would not load, by number
+local tilesTold = nil     -- the count of tiles left the message box says
 
 -- Small helpers ------------------------------------------------------------
 
@@ -292,8 +293,10 @@ local function CloseLevel()
   Hide("pause")
 end
 
--- The play screen's message box, with the text given; "" hides it.
-local function ShowHudMessage(text)
+-- The play screen's message box, with the text given; "" hides it. tiles
+-- is the count of tiles left the text says, if it says one.
+local function ShowHudMessage(text, tiles)
+  tilesTold = tiles
   SetWindowVisible(screens.hud, "hud_fall", text ~= "")
   UpdateInterfaceBuffers(screens.hud)
   SetHudText("hud_fall_t", text)
@@ -370,12 +373,26 @@ local function UpdateHud()
   SetHudText("hud_moves", Text("hud_moves") .. " " .. moves .. "   " .. Text("hud_par") .. " " .. Par(level))
   SetHudText("hud_time", FormatTime(GetPlayerTime() or 0))
   SetHudText("hud_plates", Text("hud_plates") .. " " .. (left or 0))
+  -- A count of tiles left in the box goes once the count moves on: the
+  -- winning roll takes the last tile.
+  if tilesTold ~= nil and tilesTold ~= (left or 0) then
+    ShowHudMessage("")
+  end
 end
 
--- A save that was not written says so, and why, over every screen for a
--- while.
+-- A save that was not written says so, and why, for a while. Each screen
+-- has a place of its own for it in the notice's file ("nt_" and the
+-- screen's name), where it covers nothing the player needs there; where
+-- the room is narrow, it takes two lines.
 local NOTICE_TIME = 6.0
+-- The most of it one pass uses up: a level's load is one long pass.
+local NOTICE_STEP_LIMIT = 0.1
+local NOTICE_PLACES = { "menu", "newgame", "slots", "levels", "options", "pause", "win", "hud", "caption" }
+local NOTICE_PLACE_COUNT = 9
+local NOTICE_TWO_LINES = { options = true }
 local noticeLeft = 0
+local noticeWhy = ""
+local noticeAt = nil      -- the screen whose place shows the notice
 
 local function SaveProgress()
   if not HasProfile() then
@@ -386,14 +403,50 @@ local function SaveProgress()
     if screens.notice == nil then
       screens.notice = CreateInterface("notice", 0)
     end
-    SetText(screens.notice, "nt_t", Text("save_failed") .. " " .. Text("save_failed_" .. why))
+    noticeWhy = why
     noticeLeft = NOTICE_TIME
+    noticeAt = nil
   end
+end
+
+-- The screen in front, whose place the notice takes.
+local function FrontScreen()
+  if state == "play" or state == "winning" then
+    return "hud"
+  elseif state == "paused" then
+    return "pause"
+  elseif state == "won" then
+    return "win"
+  elseif state == "path" or state == "leaving" then
+    return "caption"
+  end
+  return shown or "menu"
+end
+
+local function PlaceNotice(screen)
+  local lines = " "
+  if NOTICE_TWO_LINES[screen] then
+    lines = "^"
+  end
+  for i = 1, NOTICE_PLACE_COUNT do
+    local place = NOTICE_PLACES[i]
+    local text = ""
+    if place == screen then
+      text = Text("save_failed") .. lines .. Text("save_failed_" .. noticeWhy)
+    end
+    SetWindowVisible(screens.notice, "nt_" .. place, place == screen)
+    SetText(screens.notice, "nt_" .. place .. "_t", text)
+  end
+  UpdateInterfaceBuffers(screens.notice)
+  noticeAt = screen
 end
 
 local function DrawNotice()
   if noticeLeft > 0 then
-    noticeLeft = noticeLeft - GetDeltaTime()
+    noticeLeft = noticeLeft - math.min(GetDeltaTime(), NOTICE_STEP_LIMIT)
+    if FrontScreen() ~= noticeAt then
+      PlaceNotice(FrontScreen())
+    end
     UpdateInterface(screens.notice)
   end
 end
@@ -875,7 +928,7 @@ end
 handlers.tiles_left = function(count)
   count = tonumber(count)
   if state == "play" and count ~= nil then
-    ShowHudMessage(TilesLeftText(count))
+    ShowHudMessage(TilesLeftText(count), count)
     timers.fall = FALL_MESSAGE_TIME
   end
 end

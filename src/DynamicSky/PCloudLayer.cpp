@@ -8,16 +8,25 @@
 #include "core/TextUtils.h"
 
 void CPCloudLayer::Load(const std::string& name) {
-    AssetLoad::Scope scope("Cloud layer " + CloudsPath(name));
-    const auto file = scope.Load().Read(CloudsPath(name), "Cloud layer " + name);
-    if (file->read) {
-        Read(name, file->bytes.data(), static_cast<int32_t>(file->bytes.size()));
-    }
+    Build(name, [&](AssetLoad& load) {
+        const auto file = load.Read(CloudsPath(name), "Cloud layer " + name);
+        if (file->read) {
+            ReadClouds(name, file->bytes.data(), static_cast<int32_t>(file->bytes.size()), load);
+        }
+    });
 }
 
 void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size) {
-    AssetLoad::Scope scope("Cloud layer " + CloudsPath(name));
-    AssetLoad& load = scope.Load();
+    Build(name, [&](AssetLoad& load) { ReadClouds(name, data, size, load); });
+}
+
+// A layer refused for the memory it would take has no clouds.
+template <class Body>
+void CPCloudLayer::Build(const std::string& name, Body&& body) {
+    AssetLoad::Build("Cloud layer " + CloudsPath(name), body, [this] { clouds_.clear(); });
+}
+
+void CPCloudLayer::ReadClouds(const std::string& name, const void* data, int32_t size, AssetLoad& load) {
     SkyLineReader reader(data, size);
     size_t held = 0;
     offset_ = reader.ReadVector();
@@ -42,9 +51,6 @@ void CPCloudLayer::Read(const std::string& name, const void* data, int32_t size)
                        "Cloud layer file \"%s\": cloud %d (\"%s\") would take it past the %zu puffs it may hold; it "
                        "and the clouds after it are left out",
                        name.c_str(), i + 1, ClipForLog(cloudName).c_str(), kMostPuffsPerLayer);
-            break;
-        }
-        if (!load.Take(AssetLoad::Kind::Clouds, 1, name) || !load.Take(AssetLoad::Kind::Puffs, puffs, name)) {
             break;
         }
         held += puffs;

@@ -25,11 +25,9 @@ public:
     // the layer empty.
     void Load(const std::string& name);
     // The same from a layer file's text. The cloud files are read through
-    // the load, and every cloud made (with puffs or without) and its puffs
-    // count against the load's budgets. A file cut short keeps the clouds
-    // read whole, with a log line; a cloud that would take the layer past
-    // its puffs, or the load past its clouds or puffs, is left out with
-    // those after it, with a log line.
+    // the load. A file cut short keeps the clouds read whole, with a log
+    // line; a cloud that would take the layer past its puffs is left out
+    // with those after it, with a log line.
     void Read(const std::string& name, const void* data, int32_t size);
 
     // Shown and hiding flags, and every cloud shown or hidden.
@@ -43,6 +41,10 @@ public:
     bool IsHiding() const { return hiding_; }
 
 private:
+    template <class Body>
+    void Build(const std::string& name, Body&& body);
+    void ReadClouds(const std::string& name, const void* data, int32_t size, AssetLoad& load);
+
     std::vector<Entry> clouds_;
     plat::gfxx::D3DXVECTOR3 offset_{0.0f, 0.0f, 0.0f};
     float carriedFloat_ = 0.0f;

@@ -102,14 +102,16 @@ CPCloudLayer* CPDynamicSky::FindLayer(const std::string& name) const {
     return it != layers_.end() ? it->second.get() : nullptr;
 }
 
-void CPDynamicSky::Load(const std::string& name) {
-    AssetLoad::Scope scope("Sky " + CloudsPath(name));
-    const auto file = scope.Load().Read(CloudsPath(name), "Sky " + name);
-    SkyDescription sky;
-    if (file->read && ReadSkyFile(name, file->bytes.data(), static_cast<int32_t>(file->bytes.size()), sky)) {
-        Build(sky);
-    }
+bool CPDynamicSky::Load(const std::string& name) {
+    const bool built = AssetLoad::Build("Sky " + CloudsPath(name), [&](AssetLoad& load) {
+        const auto file = load.Read(CloudsPath(name), "Sky " + name);
+        SkyDescription sky;
+        if (file->read && ReadSkyFile(name, file->bytes.data(), static_cast<int32_t>(file->bytes.size()), sky)) {
+            Build(sky);
+        }
+    });
     LoadSecondEffect("data/effects/skyscape_light.fx");
+    return built;
 }
 
 void CPDynamicSky::Build(const SkyDescription& sky) {

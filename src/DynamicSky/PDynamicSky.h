@@ -29,8 +29,9 @@ public:
     // Reads the sky file of the clouds folder and builds the sky, within the
     // load under way or one of its own, which its layer and cloud files go
     // through. A file that cannot be read or built from leaves the sky
-    // empty; the second effect slot is loaded in every case.
-    void Load(const std::string& name);
+    // empty; the second effect slot is loaded in every case. False when the
+    // sky was refused for the memory it would take: it is then half built.
+    bool Load(const std::string& name);
     // Advances by `dt` seconds, draws and hands out the lighting.
     virtual void Update(float dt);
 

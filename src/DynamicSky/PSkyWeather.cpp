@@ -6,12 +6,18 @@
 
 std::string CloudsPath(const std::string& name) { return "Data\\Clouds\\" + name; }
 
+// A weather file refused for the memory it would take adds no state.
 void CPSkyWeather::Load(const std::string& name) {
-    AssetLoad::Scope scope("Weather " + CloudsPath(name));
-    const auto file = scope.Load().Read(CloudsPath(name), "Weather " + name);
-    if (file->read) {
-        Read(name, file->bytes.data(), static_cast<int32_t>(file->bytes.size()));
-    }
+    const size_t kept = states_.size();
+    AssetLoad::Build(
+        "Weather " + CloudsPath(name),
+        [&](AssetLoad& load) {
+            const auto file = load.Read(CloudsPath(name), "Weather " + name);
+            if (file->read) {
+                Read(name, file->bytes.data(), static_cast<int32_t>(file->bytes.size()));
+            }
+        },
+        [&] { states_.resize(kept); });
 }
 
 void CPSkyWeather::Read(const std::string& name, const void* data, int32_t size) {

@@ -114,16 +114,44 @@ bool CNActionBindings::ReadLine(const std::string& line, SettingsLines& lines) {
     if (!binding) {
         return false;
     }
+    // A repeated action keeps the place of its first line.
     if (lines.Repeats(name)) {
         Unbind(name);
-    } else {
+    }
+    Add(name, *binding);
+    return true;
+}
+
+void CNActionBindings::Add(const std::string& name, const CNInputBinding& binding) {
+    if (actions_.find(name) == actions_.end()) {
         actionNames_.push_back(name);
     }
-    if (!binding->mouse) {
-        keySlots_[binding->code] = CNInputBinding{binding->code, binding->keyName, name, true, false};
+    if (!binding.mouse) {
+        keySlots_[binding.code] = CNInputBinding{binding.code, binding.keyName, name, true, false};
     }
-    actions_[name] = *binding;
-    return true;
+    actions_[name] = binding;
+}
+
+void CNActionBindings::KeepDefaults(const CNActionBindings& defaults) {
+    for (const std::string& name : defaults.actionNames_) {
+        if (actions_.find(name) != actions_.end()) {
+            continue;
+        }
+        const CNInputBinding& binding = defaults.actions_.at(name);
+        const CNInputBinding& slot = keySlots_[binding.code];
+        if (!binding.mouse && slot.active) {
+            LogMessage(GetLogStream(), 0,
+                       "Key bindings: action \"%s\" is given by no line, and its default key %s is held by \"%s\"; "
+                       "it has no key",
+                       ClipForLog(name).c_str(), ClipForLog(binding.keyName).c_str(), ClipForLog(slot.value).c_str());
+            actionNames_.push_back(name);
+            actions_[name] = CNInputBinding{0, KeyNameTable::kUndefined, binding.value, true, false};
+            continue;
+        }
+        LogMessage(GetLogStream(), 0, "Key bindings: action \"%s\" is given by no line; it keeps its default key %s",
+                   ClipForLog(name).c_str(), ClipForLog(binding.keyName).c_str());
+        Add(name, binding);
+    }
 }
 
 std::optional<CNInputBinding> CNActionBindings::BindingOf(const std::string& name, const std::string& value,

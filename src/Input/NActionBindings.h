@@ -36,6 +36,12 @@ public:
     // fields quoted where the reader needs it to get them back unchanged.
     std::string Write() const;
 
+    // Gives every action of defaults that no line here gives its default
+    // binding, logged: the key of an action a damaged line was meant for
+    // stays where the game put it. A default key that an action here holds
+    // stays with that action, and the default action then has no key.
+    void KeepDefaults(const CNActionBindings& defaults);
+
     // Moves the key named keyName from the key binding holding it (which
     // becomes "undefined key") to the action whose value is value. The key
     // slots keep sending the old actions until the file is read again.
@@ -52,6 +58,7 @@ private:
     static std::optional<CNInputBinding> BindingOf(const std::string& name, const std::string& value,
                                                    const std::string& key, bool mouse);
     void Unbind(const std::string& name);
+    void Add(const std::string& name, const CNInputBinding& binding);
     CNInputBinding* FindKeyBinding(const std::string& keyName);
     CNInputBinding* FindValue(const std::string& value);
 

@@ -1,6 +1,7 @@
 #include "Input/NInput.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Input/InterfaceInputSink.h"
 #include "Input/KeyNameTable.h"
@@ -12,6 +13,7 @@
 #include "core/PathResolver.h"
 #include "core/TextUtils.h"
 #include "core/Settings.h"
+#include "platform/PlatError.h"
 #include "script/PScriptManager.h"
 
 using namespace plat::input;
@@ -40,11 +42,6 @@ bool Check(HRESULT status, int line) {
     }
     return true;
 }
-
-// A foreground device cannot be acquired while another window has the
-// focus; the passes acquire it once the focus is back, so that is no
-// reason for the game not to start.
-bool CheckAcquire(HRESULT status, int line) { return status == DIERR_OTHERAPPHASPRIO || Check(status, line); }
 
 void SendToCategory(const char* category, const char* command, const std::string& params) {
     if (CPScriptManager* const scripts = GetScriptManager()) {
@@ -101,33 +98,69 @@ CNInput::~CNInput() {
     }
 }
 
-bool CNInput::Begin() { return ReadBindings() && OpenDevices() && CPTask::Begin(); }
+bool CNInput::Begin() {
+    ReadBindings();
+    beginFailure_.clear();
+    return OpenDevices() && CPTask::Begin();
+}
 
 // Without bindings of the player's the game plays with its own; a file that
 // is there but cannot be read is kept as the player left it.
-bool CNInput::ReadBindings() {
+void CNInput::ReadBindings() {
     const bool read = plat::Succeeded(LoadActions(kActionsFile));
     if (read && !bindings_.GetActionNames().empty()) {
         writeBack_ = true;
-        return true;
+        return;
     }
     const bool kept = !read && GamePathExists(kActionsFile);
     LogMessage(GetLogStream(), 0,
                kept ? "Cannot read %s: the game's default bindings are used and the file is kept"
                     : "%s is missing or holds no bindings: the game's default bindings are used",
                kActionsFile);
-    const bool defaults = plat::Succeeded(LoadActions(kDefaultActionsFile));
-    if (!defaults) {
-        LogMessage(GetLogStream(), 0, "Cannot read %s: no default bindings", kDefaultActionsFile);
-    }
+    bindings_ = GameBindings();
     writeBack_ = !kept;
-    return read || defaults;
+}
+
+// The same as the game's data gives, so a game without that file still
+// has a key for every action of its menus.
+CNActionBindings CNInput::GameBindings() {
+    constexpr std::string_view kBuiltIn = "menu;menu;Esc;false\r\nrestart;restart;R;false\r\n";
+    CNActionBindings bindings;
+    CPFileReader reader(kDefaultActionsFile);
+    reader.LimitSize(kMostActionsFileBytes);
+    if (plat::Succeeded(reader.Load())) {
+        bindings.Read(reader.GetData(), static_cast<int32_t>(reader.GetLength()));
+    }
+    if (bindings.GetActionNames().empty()) {
+        LogMessage(GetLogStream(), 0, "Cannot read %s: no default bindings; the game's own are used",
+                   kDefaultActionsFile);
+        bindings.Read(kBuiltIn.data(), static_cast<int32_t>(kBuiltIn.size()));
+    }
+    return bindings;
+}
+
+// A foreground device cannot be acquired while another window has the
+// focus; the passes acquire it once the focus is back, so that is no
+// reason for the game not to start.
+bool CNInput::Acquired(HRESULT status, int line) { return status == DIERR_OTHERAPPHASPRIO || Opened(status, line); }
+
+bool CNInput::Opened(HRESULT status, int line) {
+    if (Check(status, line)) {
+        return true;
+    }
+    // A sentence the player is told, its full stop left to the teller.
+    std::string description = plat::ErrorDescription(static_cast<uint32_t>(status));
+    if (description.ends_with('.')) {
+        description.pop_back();
+    }
+    beginFailure_ = description + " (" + plat::ErrorName(static_cast<uint32_t>(status)) + ")";
+    return false;
 }
 
 bool CNInput::OpenDevices() {
     const CPKernel* const kernel = GetKernel();
     const plat::win::HINSTANCE instance = kernel != nullptr ? kernel->GetInstance() : nullptr;
-    if (!Check(DirectInput8Create(instance, DIRECTINPUT_VERSION, IID_IDirectInput8, directInput_), 127)) {
+    if (!Opened(DirectInput8Create(instance, DIRECTINPUT_VERSION, IID_IDirectInput8, directInput_), 127)) {
         return false;
     }
     if (!OpenKeyboard() || !OpenMouse()) {
@@ -139,29 +172,29 @@ bool CNInput::OpenDevices() {
 
 bool CNInput::OpenKeyboard() {
     const plat::win::HWND window = MainWindow();
-    return Check(directInput_->CreateDevice(GUID_SysKeyboard, keyboard_), 129) &&
-           Check(keyboard_->SetDataFormat(&c_dfDIKeyboard), 130) &&
-           Check(keyboard_->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), 132) &&
-           CheckAcquire(keyboard_->Acquire(), 136);
+    return Opened(directInput_->CreateDevice(GUID_SysKeyboard, keyboard_), 129) &&
+           Opened(keyboard_->SetDataFormat(&c_dfDIKeyboard), 130) &&
+           Opened(keyboard_->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), 132) &&
+           Acquired(keyboard_->Acquire(), 136);
 }
 
 bool CNInput::OpenMouse() {
     const plat::win::HWND window = MainWindow();
-    if (!Check(directInput_->CreateDevice(GUID_SysMouse, mouse_), 137) ||
-        !Check(mouse_->SetDataFormat(&c_dfDIMouse), 138) ||
-        !Check(mouse_->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), 139)) {
+    if (!Opened(directInput_->CreateDevice(GUID_SysMouse, mouse_), 137) ||
+        !Opened(mouse_->SetDataFormat(&c_dfDIMouse), 138) ||
+        !Opened(mouse_->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), 139)) {
         return false;
     }
     mouseEvent_ = plat::win::CreateEvent(nullptr, false, false, nullptr);
-    if (mouseEvent_ == nullptr || !Check(mouse_->SetEventNotification(mouseEvent_.get()), 146)) {
+    if (mouseEvent_ == nullptr || !Opened(mouse_->SetEventNotification(mouseEvent_.get()), 146)) {
         return false;
     }
     DIPROPDWORD bufferSize;
     bufferSize.dwData = 2;
     DIPROPDWORD axisMode;
     axisMode.dwData = DIPROPAXISMODE_REL;
-    return Check(mouse_->SetProperty(DIPROP_BUFFERSIZE, &bufferSize.diph), 155) &&
-           Check(mouse_->SetProperty(DIPROP_AXISMODE, &axisMode.diph), 163) && CheckAcquire(mouse_->Acquire(), 165);
+    return Opened(mouse_->SetProperty(DIPROP_BUFFERSIZE, &bufferSize.diph), 155) &&
+           Opened(mouse_->SetProperty(DIPROP_AXISMODE, &axisMode.diph), 163) && Acquired(mouse_->Acquire(), 165);
 }
 
 // No controller, or one that cannot be set up, is no failure: the game is
@@ -215,7 +248,11 @@ plat::HRESULT CNInput::LoadActions(const std::string& file) {
     if (plat::Failed(status)) {
         return status;
     }
-    damaged_.NoteRead(file, bindings_.Read(reader.GetData(), static_cast<int32_t>(reader.GetLength())));
+    const std::string damage = bindings_.Read(reader.GetData(), static_cast<int32_t>(reader.GetLength()));
+    if (!damage.empty()) {
+        bindings_.KeepDefaults(GameBindings());
+    }
+    damaged_.NoteRead(file, damage);
     return status;
 }
 
@@ -224,11 +261,13 @@ plat::HRESULT CNInput::SaveActions(const std::string& file) const {
         LogMessage(GetLogStream(), 0, "%s is not written: there are no bindings", ClipForLog(file).c_str());
         return plat::E_FAIL;
     }
-    if (!damaged_.KeepAsideBeforeWriting(file)) {
+    // Named before a damaged file there goes aside under a name of its own.
+    const std::string named = ResolveReadPath(file);
+    if (!damaged_.KeepAsideBeforeWriting(named)) {
         return plat::E_FAIL;
     }
     const std::string text = bindings_.Write();
-    CPFileWriter writer(file);
+    CPFileWriter writer(named);
     writer.Write(text.data(), static_cast<int32_t>(text.size()));
     return writer.Save();
 }

@@ -20,8 +20,10 @@ class InterfaceInputSink;
 class CNInput : public CPTask {
 public:
     static constexpr int32_t kOrderKey = 12;
-    static constexpr const char* kActionsFile = "Actions.cfg";
-    // The game's own bindings, for a player who has none.
+    // The player's bindings; a file of another case keeps its name.
+    static constexpr const char* kActionsFile = "actions.cfg";
+    // The game's own bindings, for a player who has none, and for the
+    // actions whose lines of the player's are damaged.
     static constexpr const char* kDefaultActionsFile = "Data\\Actions.cfg";
 
     CNInput();
@@ -29,18 +31,23 @@ public:
 
     int32_t GetObjectSize() const override { return sizeof(*this); }
     const char* GetTypeName() const override { return "CNInput"; }
-    // Reads "Actions.cfg", or the game's defaults when it is missing, empty
-    // or unreadable, and opens the devices; false when either fails.
+    // Reads "actions.cfg", or the game's defaults when it is missing, empty
+    // or unreadable, and opens the devices; false when they cannot be
+    // opened.
     bool Begin() override;
+    // Why Begin failed, once it has.
+    const std::string& GetBeginFailure() const { return beginFailure_; }
     void Update() override;
     int32_t GetKind() const override { return KindSystem; }
 
     // Rebuilds the bindings from the file; a negative status, with nothing
     // changed, when it cannot be read. A file read with damage is kept
-    // aside before SaveActions writes over it.
+    // aside before SaveActions writes over it, and the actions it does not
+    // give keep the game's bindings.
     plat::HRESULT LoadActions(const std::string& file);
     // The bindings file's one writer: every action in the order it was read,
-    // in the form LoadActions reads back unchanged.
+    // in the form LoadActions reads back unchanged, under the name the file
+    // has on disk.
     // Refuses, with a log line, to write a file without bindings.
     plat::HRESULT SaveActions(const std::string& file = kActionsFile) const;
     // At shutdown: "Actions.cfg" is written back only when it was read, was
@@ -104,13 +111,19 @@ private:
     float mouseY_ = 0.0f;
     uint8_t keys_[256] = {};
     uint8_t previousKeys_[256] = {};
-    bool ReadBindings();
+    void ReadBindings();
+    // Data\Actions.cfg, or the bindings built in when it gives none.
+    static CNActionBindings GameBindings();
+    // Reports a failed call of the devices' opening; true when it succeeded.
+    bool Opened(plat::HRESULT status, int line);
+    bool Acquired(plat::HRESULT status, int line);
 
     CNActionBindings bindings_;
     // A bindings file read with damage: kept aside at the first write over
     // it, whichever writer makes it.
     mutable DamagedFile damaged_;
     bool writeBack_ = false;
+    std::string beginFailure_;
     bool dispatchActions_ = true;
     bool assignKeyMode_ = false;
     bool leftButtonHeld_ = false;

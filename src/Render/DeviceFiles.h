@@ -7,12 +7,10 @@
 
 class CPFileReader;
 
-// Effects made on a device from effect files. Every one is counted against
-// the load under way (a load of its own when none is): the file's bytes,
-// once for each effect built from them, and the GL programs its passes
-// link; past either budget nothing is compiled, the load's line naming the
-// file. A file that does not compile is reported as a DXError of `source`
-// at `line` and a line naming the file and why.
+// Effects made on a device from effect files. A file that does not compile
+// (its programs past what the driver may be handed, or past the programs
+// alive at once) is reported as a DXError of `source` at `line` and a line
+// naming the file and why.
 
 // The effect compiled from a file read whole, in the pool when one is given.
 plat::gfx::Owned<plat::gfxx::Effect> CompileEffectFile(plat::gfx::Device* device, const CPFileReader& file,

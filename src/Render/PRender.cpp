@@ -291,9 +291,11 @@ void CPRender::ClearBlockCache() {
 }
 
 void CPRender::LoadSky(int32_t number) {
+    // A sky refused half way, or within a refused load, is not kept.
     sky_.reset();
-    sky_ = std::make_unique<CPDynamicSky>();
-    sky_->Load("skyscape" + std::to_string(number) + ".txt");
+    auto sky = std::make_unique<CPDynamicSky>();
+    sky_ = sky->Load("skyscape" + std::to_string(number) + ".txt") ? std::move(sky)
+                                                                   : std::make_unique<CPDynamicSky>();
 }
 
 void CPRender::WarmUpSky() {

@@ -220,8 +220,9 @@ bool CPTexture::Affordable(const std::string& path, const D3DXIMAGE_INFO& info, 
                    static_cast<unsigned>(caps.MaxTextureHeight));
         return false;
     }
-    AssetLoad::Scope load("Texture " + name_);
-    return load.Load().Take(AssetLoad::Kind::Texels, TexelsMade(info, cubeFlag_, mipLevels), path);
+    return AssetLoad::Build("Texture " + name_, [&](AssetLoad& load) {
+        return load.Take(AssetLoad::Kind::Texels, TexelsMade(info, cubeFlag_, mipLevels), path);
+    });
 }
 
 HRESULT CPTexture::CreateCube(const uint8_t* data, uint32_t size, uint32_t mipLevels) {

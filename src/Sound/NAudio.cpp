@@ -155,11 +155,22 @@ SoundListDamage CNAudio::LoadSoundList(const void* data, int32_t size) {
             namedSounds_[name] = nullptr;
         });
     }
-    const AssetLoad::Scope scope(std::string("Sound list ") + kSoundListPath);
-    SoundListLoader loader(*cache_);
-    return ReadSoundList(data, size, [&](const std::string& name, const std::string& fileName, bool is3D) {
-        namedSounds_[name] = loader.Load(fileName, is3D);
-    });
+    // A list refused for the memory it would take names no sound.
+    SoundListDamage damage;
+    std::unordered_map<std::string, CPRefPtr<CNSound>> named;
+    AssetLoad::Build(
+        std::string("Sound list ") + kSoundListPath,
+        [&](AssetLoad&) {
+            SoundListLoader loader(*cache_);
+            damage = ReadSoundList(data, size, [&](const std::string& name, const std::string& fileName, bool is3D) {
+                named[name] = loader.Load(fileName, is3D);
+            });
+        },
+        [&] { named.clear(); });
+    for (auto& [name, sound] : named) {
+        namedSounds_[name] = sound;
+    }
+    return damage;
 }
 
 CPRefPtr<CNSound> CNAudio::GetSound(const std::string& name) { return namedSounds_[name]; }

@@ -42,11 +42,6 @@ DWORD ScaledFrequency(DWORD base, float factor) {
     return static_cast<DWORD>(product);
 }
 
-// The samples of a new buffer, counted against the load under way.
-bool TakeSamples(const std::string& path, DWORD bytes) {
-    AssetLoad::Scope scope("Sound " + path);
-    return scope.Load().Take(AssetLoad::Kind::SampleBytes, bytes, path);
-}
 
 }  // namespace
 
@@ -63,13 +58,17 @@ LONG CNSound::VolumeToHundredths(float level) {
 
 CNSound::CNSound(Device* device, const std::string& path, int32_t flags)
     : wave_(std::make_shared<CNWaveFile>()), flags_(flags), typeName_("CNSound_" + path) {
-    OpenWave(path);
-    bufferSize_ = wave_->GetSize();
-    const bool refused = device != nullptr && !TakeSamples(path, bufferSize_);
+    // The sound library keeps the samples outside the counted heap.
+    const bool refused = !AssetLoad::Build("Sound " + path, [&](AssetLoad&) {
+        OpenWave(path);
+        bufferSize_ = wave_->GetSize();
+        samples_.Resize(device != nullptr ? bufferSize_ : 0);
+    });
     const HRESULT status = refused ? plat::S_OK : device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
     if (refused || ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
         // An unloaded sound keeps nothing of its file.
         wave_->Close();
+        samples_.Resize(0);
         return;
     }
     Fill();

@@ -1,5 +1,7 @@
 #include "core/AssetLoad.h"
 
+#include <exception>
+
 #include "core/Budgets.h"
 #include "core/PFileFinder.h"
 #include "core/PFileReader.h"
@@ -9,8 +11,6 @@
 #include "core/TextUtils.h"
 
 namespace {
-
-AssetLoad* gCurrentLoad = nullptr;
 
 struct KindText {
     uint64_t budget;
@@ -22,42 +22,53 @@ constexpr KindText kKinds[AssetLoad::kKindCount] = {
     {kMostFileBytesPerLoad, "bytes of files"},
     {kMostModelsPerLevelLoad, "models"},
     {kMostModelFileBytesPerLoad, "bytes of model files built from"},
-    {kMostVerticesPerLoad, "vertices"},
     {kMostTexelsPerLoad, "texels"},
-    {kMostAnimationKeysPerLoad, "animation keys"},
-    {kMostSpritesPerLoad, "sprites"},
-    {kMostCloudsPerLoad, "clouds"},
-    {kMostPuffsPerLoad, "puffs"},
-    {kMostSampleBytesPerLoad, "bytes of samples"},
-    {kMostEffectFileBytesPerLoad, "bytes of effect files compiled"},
-    {kMostGlProgramsPerLoad, "GL programs"},
 };
 
 }  // namespace
 
 AssetLoad::AssetLoad(const std::string& what) : what_(what) {}
 
-AssetLoad::Scope::Scope(const std::string& what) : Scope(gCurrentLoad == nullptr ? Kept(what) : nullptr) {}
-
 AssetLoad::Scope::Scope(const std::shared_ptr<AssetLoad>& kept) {
-    if (gCurrentLoad == nullptr) {
+    if (current_ == nullptr) {
         owned_ = kept;
-        gCurrentLoad = owned_.get();
+        current_ = owned_.get();
     }
-    load_ = gCurrentLoad;
+    load_ = current_;
+}
+
+AssetLoad::Scope::~Scope() {
+    if (owned_) {
+        current_ = nullptr;
+    }
 }
 
 std::shared_ptr<AssetLoad> AssetLoad::Kept(const std::string& what) {
     return std::shared_ptr<AssetLoad>(new AssetLoad(what));
 }
 
-AssetLoad::Scope::~Scope() {
-    if (owned_) {
-        gCurrentLoad = nullptr;
-    }
+AssetLoad::Parsing::Parsing(AssetLoad& load, const std::string& file)
+    : load_(load), unwinding_(std::uncaught_exceptions()) {
+    load_.building_.push_back(file);
 }
 
-AssetLoad* AssetLoad::Current() { return gCurrentLoad; }
+// The innermost part an exception leaves is what the refusal names.
+AssetLoad::Parsing::~Parsing() {
+    if (std::uncaught_exceptions() > unwinding_ && load_.refusedIn_.empty()) {
+        load_.refusedIn_ = load_.building_.back();
+    }
+    load_.building_.pop_back();
+}
+
+// What the load made and let go goes with it.
+void AssetLoad::RefuseForMemory(const std::string& what, uint64_t objectsMade) {
+    CollectGarbageMadeSince(objectsMade);
+    const std::string in = what == what_ ? std::string() : " in " + what_;
+    const std::string building = refusedIn_.empty() || refusedIn_ == what ? "it" : "building " + refusedIn_;
+    LogMessage(GetLogStream(), 0, "%s is refused%s: %s would take more than the %llu MB the game may hold", what.c_str(),
+               in.c_str(), building.c_str(), static_cast<unsigned long long>(LiveMemory::Ceiling() >> 20));
+    refusedIn_.clear();
+}
 
 std::string AssetLoad::KeyOf(const std::string& path) { return PathKey(path); }
 
@@ -67,6 +78,7 @@ std::shared_ptr<const AssetLoad::File> AssetLoad::Read(const std::string& path, 
     if (slot) {
         return slot;
     }
+    const Parsing parsing(*this, path);
     auto file = std::make_shared<File>();
     CPFileReader reader(path);
     reader.LimitSize(maxBytes);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,34 +12,35 @@
 #include <vector>
 
 #include "core/Budgets.h"
+#include "core/LiveMemory.h"
+#include "core/PRefObject.h"
 
 // What one load of game data shares: a level's load from InitLevel to its
 // end, or a loader's own when no level loads (the fonts, the particle
 // definitions, a script's model). Every file read by name is read once,
 // under the key the file lookup uses (PathKey), so every spelling of a name
-// is one file; what is read from a file is parsed once; and what is made
-// from the files is counted where it is made against one budget per kind,
-// each kind past its budget logged once a load.
+// is one file; what is read from a file is parsed once.
 //
-// The load under way publishes itself while its first scope lives, as the
-// single-instance services do; loaders reached inside it join it.
+// Every load goes through one door, Build: what it builds is charged to the
+// process's live memory as it is built (LiveMemory::Building), so a table a
+// loader fills is counted without a constant of its own. A load that would
+// take live memory past its ceiling is refused whole at its outermost door,
+// with one log line naming it and the file being built. The few budgets
+// counted by kind bound what is not memory (reading, building time).
+//
+// The load under way publishes itself while its outermost door is open, as
+// the single-instance services do; loaders reached inside it join it.
 class AssetLoad {
 public:
+    // What a load does that its memory does not bound: what it reads and
+    // the time it takes to build.
     enum class Kind {
         FileBytes,       // bytes of distinct files read
         Models,          // models built, levels of detail included
         ModelFileBytes,  // bytes models are built from, a file once for each model built from it
-        Vertices,       // mesh, sprite and sky vertices
-        Texels,         // decoded texture texels
-        AnimationKeys,  // keys of part animations
-        Sprites,
-        Clouds,
-        Puffs,
-        SampleBytes,  // bytes of decoded sound samples
-        EffectFileBytes,  // bytes effects are compiled from, a file once for each effect built from it
-        GlPrograms,       // GL programs the passes of effects link
+        Texels,          // decoded texture texels
     };
-    static constexpr size_t kKindCount = static_cast<size_t>(Kind::GlPrograms) + 1;
+    static constexpr size_t kKindCount = static_cast<size_t>(Kind::Texels) + 1;
 
     // A file of the game as the load read it.
     struct File {
@@ -48,29 +50,51 @@ public:
         std::vector<uint8_t> bytes;
     };
 
-    // Joins the load under way, else begins one: what names it in log lines
-    // ("Level data\levels\level3.txt", "Fonts data\fonts\fonts.dat").
-    class Scope {
+    // The door of every load: runs body(load) in the load under way, else in
+    // a new one named what ("Level data\levels\level3.txt", "Fonts
+    // data\fonts\fonts.dat"), building from data. At the outermost door, a
+    // load whose building would pass the live memory ceiling is refused with
+    // one line naming it and the file being built, and the door answers
+    // false. Nothing is left half made: undo drops what body put where it
+    // outlives the door, and what the load made and let go is deleted at
+    // once (CollectGarbageMadeSince), so the loads after it have the room
+    // back. Inner doors pass the refusal out. body answers void, or false
+    // for a load that failed by itself. Code a C library or a script calls
+    // back runs aside from the building (LiveMemory::Aside), so a door
+    // inside it refuses for itself.
+    template <class Body, class Undo = void (*)()>
+    static bool Build(const std::string& what, Body&& body, Undo undo = [] {}) {
+        Scope scope(current_ == nullptr ? Kept(what) : nullptr);
+        return scope.Run(what, body, undo);
+    }
+    // The same, entering a kept load (or joining the load under way); what
+    // names this part of it.
+    template <class Body, class Undo = void (*)()>
+    static bool Build(const std::shared_ptr<AssetLoad>& kept, const std::string& what, Body&& body,
+                      Undo undo = [] {}) {
+        Scope scope(kept);
+        return scope.Run(what, body, undo);
+    }
+
+    // Names the file a loader parses while it lives, for a refusal's line.
+    class Parsing {
     public:
-        explicit Scope(const std::string& what);
-        // Enters a kept load, or joins the load under way when there is one.
-        explicit Scope(const std::shared_ptr<AssetLoad>& kept);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-        AssetLoad& Load() { return *load_; }
+        Parsing(AssetLoad& load, const std::string& file);
+        ~Parsing();
+        Parsing(const Parsing&) = delete;
+        Parsing& operator=(const Parsing&) = delete;
 
     private:
-        std::shared_ptr<AssetLoad> owned_;
-        AssetLoad* load_;
+        AssetLoad& load_;
+        int unwinding_;
     };
 
-    // A load its maker keeps between the scopes that enter it, so what is
+    // A load its maker keeps between the doors that enter it, so what is
     // made apart in time is still one load (the interfaces made in one pass).
     static std::shared_ptr<AssetLoad> Kept(const std::string& what);
 
     // The load under way; null between loads.
-    static AssetLoad* Current();
+    static AssetLoad* Current() { return current_; }
 
     // The file at a game path, read at its first use in the load; a file
     // that cannot be read is logged once as what ("Model box.rdf"). A file
@@ -89,6 +113,7 @@ public:
                                     uint64_t maxBytes = kMostFileBytesPerLoad) {
         std::shared_ptr<const void>& slot = parsed_[{std::type_index(typeid(T)), KeyOf(path)}];
         if (!slot) {
+            const Parsing parsing(*this, path);
             slot = Shared<T>(make(*Read(path, what, maxBytes)));
         }
         return std::static_pointer_cast<const T>(slot);
@@ -116,7 +141,51 @@ public:
     const std::string& What() const { return what_; }
 
 private:
+    // Enters a kept load, or joins the load under way when there is one,
+    // while it lives; only the door makes one.
+    class Scope {
+    public:
+        explicit Scope(const std::shared_ptr<AssetLoad>& kept);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+        template <class Body, class Undo>
+        bool Run(const std::string& what, Body& body, Undo& undo) {
+            // The outermost building on the thread refuses: one inside a
+            // script the load runs is outermost, as no refusal may cross it.
+            const bool outermost = !LiveMemory::IsBuilding();
+            if (outermost) {
+                load_->refusedIn_.clear();
+            }
+            const uint64_t made = ObjectsMade();
+            const Parsing parsing(*load_, what);
+            try {
+                const LiveMemory::Building counted;
+                if constexpr (std::is_void_v<std::invoke_result_t<Body&, AssetLoad&>>) {
+                    body(*load_);
+                    return true;
+                } else {
+                    return body(*load_);
+                }
+            } catch (const MemoryCeilingReached&) {
+                if (!outermost) {
+                    throw;
+                }
+            }
+            const LiveMemory::Aside aside;
+            undo();
+            load_->RefuseForMemory(what, made);
+            return false;
+        }
+
+    private:
+        std::shared_ptr<AssetLoad> owned_;
+        AssetLoad* load_;
+    };
+
     explicit AssetLoad(const std::string& what);
+    void RefuseForMemory(const std::string& what, uint64_t objectsMade);
     static size_t Index(Kind kind) { return static_cast<size_t>(kind); }
     static std::string KeyOf(const std::string& path);
     template <class T>
@@ -139,7 +208,13 @@ private:
         }
     };
 
+    static inline AssetLoad* current_ = nullptr;
+
     std::string what_;
+    // What is being built, outermost first; at a refusal, the innermost as
+    // it was when the ceiling was met.
+    std::vector<std::string> building_;
+    std::string refusedIn_;
     std::unordered_map<std::string, std::shared_ptr<const File>> files_;
     std::unordered_map<ParsedKey, std::shared_ptr<const void>, ParsedKeyHash> parsed_;
     // Lower-cased names of each folder listed, by the folder's key.

@@ -26,6 +26,12 @@ inline constexpr uint64_t kMostShortcutFileBytes = 64 << 10;
 // A sound buffer holds at most 0x0FFFFFFF bytes of samples; a wave larger
 // than that and room for its chunks is damaged.
 inline constexpr uint64_t kMostWaveFileBytes = uint64_t{0x0FFFFFFF} + (1 << 20);
+// The lock file's record and a process's line in the system's process
+// table are a line each; no more of either is read.
+inline constexpr size_t kMostProcessLineBytes = 4096;
+// Takes of the game folder's lock, each undone by a copy that removed the
+// lock file as it ended.
+inline constexpr int kMostFolderLockTries = 8;
 // The log; past this it is set aside as the old log and a new one begins.
 inline constexpr uint64_t kMostLogFileBytes = 4u << 20;
 // A path in an archive's directory: no real path is longer, and a hostile
@@ -58,19 +64,21 @@ inline constexpr uint32_t kMostDeviceBufferBytes = 256u << 20;
 // are 16-bit and a quad takes four vertices.
 inline constexpr size_t kMostQuadsPerBatch = 65536 / 4;
 
-// A description is a small file of settings; one larger than this, or
-// nesting its elements deeper, is taken for damaged and never reaches the
-// XML parser, which would take time and stack in proportion.
+// How deep any nesting a file gives may go: a description's elements, a
+// mesh file's nodes, levels of detail within levels of detail, a model's
+// parts (lights and sprites under the parts they name), the brackets of an
+// effect's programs. Every walk over such nesting, ours or a library's,
+// takes a call or more a level, so a file nesting deeper is refused before
+// it is walked. The game's own models and descriptions nest a few levels.
+inline constexpr int32_t kMostNestingLevels = 64;
+
+// A description is a small file of settings; one larger than this never
+// reaches the XML parser, which would take time in proportion.
 inline constexpr uint64_t kMostDescriptionBytes = 64 << 10;
-inline constexpr int32_t kMostDescriptionNestingLevels = 256;
 
 // What one model makes with its levels of detail: models, its own
-// included, and levels of detail within levels of detail.
+// included.
 inline constexpr int32_t kMostModelsPerLoad = 256;
-inline constexpr int32_t kMostDetailNestingLevels = 16;
-
-// Deeper node trees in a mesh file are taken for damaged files.
-inline constexpr int32_t kMostMeshNodeNestingLevels = 64;
 
 // Cells of a texture atlas, and frames of a particle's flip-book: more than
 // any texture could show, refused rather than letting a typo allocate the
@@ -145,6 +153,11 @@ inline constexpr double kMostTurnPerStepRadiansPerSecond = 20.0;
 // largest body a mesh file gives lies within it, and a push at a point
 // farther off is refused.
 inline constexpr double kMostPushArmUnits = 100.0;
+// The fastest a body spins (radians a second), whatever turns it step after
+// step: at it a body turns a quarter radian a step, inside the quarter turn
+// a step past which its contacts no longer hold, and a car tumbling off a
+// blast (some 10) is never held back.
+inline constexpr double kMostSpinRadiansPerSecond = 2 * kMostTurnPerStepRadiansPerSecond;
 
 // A body this far below the ground's underside, or this far past the
 // ground's edge, has left the world: a car is put back on its route and
@@ -152,6 +165,14 @@ inline constexpr double kMostPushArmUnits = 100.0;
 // wheels on the ground.
 inline constexpr float kOutOfWorldDepthUnits = 1.0f;
 inline constexpr float kOutOfWorldEdgeUnits = 10.0f;
+// The world's top lies this far above its ground: a body higher has left
+// the world as one past its edge has, and a script's place higher is
+// lowered to it. The strongest blast throws a car some 40 units high.
+inline constexpr float kWorldTopUnits = 500.0f;
+// A log line that could come every pass (bodies leaving the world, a
+// refused push) opens an episode that lasts while more of its kind follow
+// within this many seconds of the last; the episode keeps that one line.
+inline constexpr double kLogEpisodeQuietSeconds = 1.0;
 // A level's car placed on another is moved to the nearest clear spot at
 // most this many car spacings away: room for some forty thousand cars.
 inline constexpr int64_t kMostSpawnSpreadSpacings = 100;
@@ -183,36 +204,38 @@ inline constexpr int kMostLinkHops = 40;
 // file builds past it is refused. The game's own data holds a small part.
 inline constexpr uint64_t kMostLiveBytes = uint64_t{512} << 20;
 
-// What one load of game data makes: a level's from InitLevel to its end, or
-// a loader's own where no level loads (the fonts, the particle definitions,
-// a script's model). Counted where each is made, and each kind past its
-// budget refused with one log line a load. The game's own levels make a
-// small part of each.
+// What one load of game data does that the memory it holds does not bound
+// (the live ceiling above bounds that): a level's from InitLevel to its
+// end, or a loader's own where no level loads (the fonts, the particle
+// definitions, a script's model). Counted where each is done, and each kind
+// past its budget refused with one log line a load. The game's own levels
+// do a small part of each.
+// Bytes read from disk: the time reading takes, and what is read to be
+// refused.
 inline constexpr uint64_t kMostFileBytesPerLoad = uint64_t{256} << 20;
+// Models built, and the bytes of descriptions and mesh files they are
+// built from, a file counted again for each model built from it: the time
+// building takes, which a model named thousands of times spends again for
+// each however little it keeps.
 inline constexpr uint64_t kMostModelsPerLevelLoad = 8192;
-// The bytes of descriptions and mesh files models are built from, a file
-// counted again for each model built from it.
 inline constexpr uint64_t kMostModelFileBytesPerLoad = 16 << 20;
-inline constexpr uint64_t kMostVerticesPerLoad = uint64_t{4} << 20;
 // Texels of every level made, mip chains and cube faces included: one
 // picture of the largest side, 8192 x 8192, with its chain (some 89 million)
 // and the rest of a load's textures, but not two such.
 inline constexpr uint64_t kMostTexelsPerLoad = uint64_t{128} << 20;
-inline constexpr uint64_t kMostAnimationKeysPerLoad = uint64_t{1} << 20;
-inline constexpr uint64_t kMostSpritesPerLoad = 65536;
-inline constexpr uint64_t kMostCloudsPerLoad = 65536;
-// Four full layers; a load makes one sky.
-inline constexpr uint64_t kMostPuffsPerLoad = 4 * kMostPuffsPerLayer;
-// About twelve minutes of 44.1 kHz 16-bit stereo, far more than a game's
-// sound effects take; the sound list is a load of its own.
-inline constexpr uint64_t kMostSampleBytesPerLoad = uint64_t{128} << 20;
-// Effect files compiled, a file counted again for each effect built from it:
-// a thousand of the game's own, which are a kilobyte or two each.
-inline constexpr uint64_t kMostEffectFileBytesPerLoad = 1 << 20;
-// GL programs the effects' passes link; a software driver spends some
-// milliseconds and a third of a megabyte on each, and the game's effects
-// link a handful in all.
-inline constexpr uint64_t kMostGlProgramsPerLoad = 256;
+
+// GL programs the effects' passes hand the driver, alive at once in the
+// process; a software driver spends some milliseconds and a third of a
+// megabyte on each, and the game's effects link a few dozen in all.
+inline constexpr uint32_t kMostLiveDriverPrograms = 1024;
+// What one program of an effect's pass may hold before the driver sees it:
+// drivers compile recursively, a call or more for each operand of an
+// expression and each level of its brackets. A statement is what ends at
+// ";", "{" or "}"; its tokens are names, numbers and operators. The game's
+// longest statement has 33 tokens, its longest program 15 statements and
+// its brackets nest 5 deep; brackets count against kMostNestingLevels.
+inline constexpr uint32_t kMostProgramStatementTokens = 1024;
+inline constexpr uint32_t kMostProgramStatements = 4096;
 
 // Charges of its super weapon a car carries: the shop sells no more and a
 // bonus adds none.

@@ -1,19 +1,132 @@
 #include "core/LiveMemory.h"
 
+#include <dlfcn.h>
+#include <malloc.h>
+#include <unwind.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <exception>
 
 #include "core/Budgets.h"
 
 namespace {
 
 std::atomic<uint64_t> gLiveBytes{0};
+std::atomic<LiveMemory::RequestWatch> gRequestWatch{nullptr};
 thread_local int tBuildingDepth = 0;
+// Where the outermost Building of the thread lies on its stack: the frames
+// below it are what a refusal would unwind.
+thread_local uintptr_t tBuildingFrame = 0;
+
+// The object a code address lies in.
+const void* ObjectOf(uintptr_t address) {
+    Dl_info info{};
+    return dladdr(reinterpret_cast<void*>(address), &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+// The program's own code and the C++ library's, whose frames unwind
+// cleanly; a library's own C or C++ code does not (Mesa's compiler, the
+// sound library, the script library, a decoder's callbacks).
+bool UnwindsCleanly(uintptr_t address) {
+    static const void* const program = ObjectOf(reinterpret_cast<uintptr_t>(&LiveMemory::Take));
+    static const void* const cpp = ObjectOf(reinterpret_cast<uintptr_t>(&std::terminate));
+    const void* const object = ObjectOf(address);
+    return object == program || object == cpp;
+}
+
+struct StackWalk {
+    uintptr_t building;
+    bool reached = false;
+};
+
+_Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
+    StackWalk& walk = *static_cast<StackWalk*>(data);
+    if (_Unwind_GetCFA(context) > walk.building) {
+        walk.reached = true;
+        return _URC_END_OF_STACK;
+    }
+    return UnwindsCleanly(_Unwind_GetIP(context)) ? _URC_NO_REASON : _URC_END_OF_STACK;
+}
+
+// Whether a refusal thrown here reaches the Building through no frame of a
+// library (nor through frames the walk cannot read): one that would is
+// counted instead, and the next request of the program's own is refused.
+bool MayRefuseHere() {
+    StackWalk walk{tBuildingFrame};
+    _Unwind_Backtrace(VisitFrame, &walk);
+    return walk.reached;
+}
+
+void* MallocBlock(size_t size, size_t alignment) {
+    return alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__
+               ? std::malloc(size)
+               : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+// A block of at least size bytes from the C library, its whole usable size
+// counted; null when the C library has none. While building, the request
+// is taken first, so a block past the ceiling is never reserved.
+void* Allocate(size_t size, size_t alignment) {
+    if (const LiveMemory::RequestWatch watch = gRequestWatch.load(std::memory_order_relaxed)) {
+        watch(size);
+    }
+    const size_t asked = size == 0 ? 1 : size;
+    const uint64_t taken = tBuildingDepth == 0 ? 0 : asked;
+    if (taken != 0) {
+        LiveMemory::Take(taken);
+    }
+    void* const block = MallocBlock(asked, alignment);
+    if (block == nullptr) {
+        LiveMemory::Give(taken);
+        return nullptr;
+    }
+    gLiveBytes.fetch_add(malloc_usable_size(block) - taken, std::memory_order_relaxed);
+    return block;
+}
+
+void* AllocateOrThrow(size_t size, size_t alignment) {
+    void* const block = Allocate(size, alignment);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+// A refusal inside a Building is a null block to nothrow forms.
+void* AllocateOrNull(size_t size, size_t alignment) noexcept {
+    try {
+        return Allocate(size, alignment);
+    } catch (const MemoryCeilingReached&) {
+        return nullptr;
+    }
+}
+
+void Release(void* block) noexcept {
+    if (block != nullptr) {
+        LiveMemory::Give(malloc_usable_size(block));
+        std::free(block);
+    }
+}
+
+size_t AlignmentOf(std::align_val_t alignment) { return static_cast<size_t>(alignment); }
 
 }  // namespace
 
-LiveMemory::Building::Building() { ++tBuildingDepth; }
+LiveMemory::Building::Building() {
+    if (tBuildingDepth++ == 0) {
+        tBuildingFrame = reinterpret_cast<uintptr_t>(this);
+    }
+}
 
 LiveMemory::Building::~Building() { --tBuildingDepth; }
+
+LiveMemory::Aside::Aside() : depth_(tBuildingDepth), frame_(tBuildingFrame) { tBuildingDepth = 0; }
+
+LiveMemory::Aside::~Aside() {
+    tBuildingDepth = depth_;
+    tBuildingFrame = frame_;
+}
 
 void LiveMemory::Take(uint64_t bytes) {
     if (tBuildingDepth == 0) {
@@ -22,10 +135,16 @@ void LiveMemory::Take(uint64_t bytes) {
     }
     uint64_t live = gLiveBytes.load(std::memory_order_relaxed);
     do {
-        if (bytes > kMostLiveBytes || live > kMostLiveBytes - bytes) {
+        if ((bytes > kMostLiveBytes || live > kMostLiveBytes - bytes) && MayRefuseHere()) {
             throw MemoryCeilingReached();
         }
     } while (!gLiveBytes.compare_exchange_weak(live, live + bytes, std::memory_order_relaxed));
+}
+
+void LiveMemory::Held::Resize(uint64_t bytes) {
+    Take(bytes);
+    Give(bytes_);
+    bytes_ = bytes;
 }
 
 void LiveMemory::Give(uint64_t bytes) { gLiveBytes.fetch_sub(bytes, std::memory_order_relaxed); }
@@ -36,4 +155,35 @@ uint64_t LiveMemory::Ceiling() { return kMostLiveBytes; }
 
 bool LiveMemory::IsBuilding() { return tBuildingDepth != 0; }
 
+void LiveMemory::WatchRequests(RequestWatch watch) { gRequestWatch.store(watch, std::memory_order_relaxed); }
+
 const char* MemoryCeilingReached::what() const noexcept { return "the memory the game may hold is full"; }
+
+// Every form of the global new and delete is the engine's, so every C++
+// structure in the process is counted. Every block comes from the C
+// library's malloc family, so a block of one form may be given back through
+// any other.
+void* operator new(size_t size) { return AllocateOrThrow(size, 0); }
+void* operator new[](size_t size) { return AllocateOrThrow(size, 0); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size, 0); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size, 0); }
+void* operator new(size_t size, std::align_val_t alignment) { return AllocateOrThrow(size, AlignmentOf(alignment)); }
+void* operator new[](size_t size, std::align_val_t alignment) { return AllocateOrThrow(size, AlignmentOf(alignment)); }
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, AlignmentOf(alignment));
+}
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size, AlignmentOf(alignment));
+}
+void operator delete(void* block) noexcept { Release(block); }
+void operator delete[](void* block) noexcept { Release(block); }
+void operator delete(void* block, size_t) noexcept { Release(block); }
+void operator delete[](void* block, size_t) noexcept { Release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete(void* block, std::align_val_t) noexcept { Release(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { Release(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { Release(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { Release(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { Release(block); }

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
 // The memory the engine holds alive in the process (its heap and its large
 // buffers), counted as it is taken and given back, against one ceiling.
+// Every block of the global operator new is counted (LiveMemory.cpp
+// replaces it), so no structure needs a constant of its own; what C
+// libraries take through their own allocators is not.
 // Only what is built from data while a Building lives on the thread is
 // refused: past the ceiling, taking more throws MemoryCeilingReached, which
 // the building's door catches to refuse the file. Everything else is only
-// counted: the game itself never fails for what a file made before.
+// counted: the game itself never fails for what a file made before. No
+// refusal is thrown through a library's frames (a driver's compiler, the
+// sound or script library, a decoder calling back): what a library asks
+// for there is counted, and the program's next request refused.
 class LiveMemory {
 public:
     // Marks the calling thread as building from data while it lives.
@@ -20,6 +27,40 @@ public:
         Building& operator=(const Building&) = delete;
     };
 
+    // Marks the calling thread as not building while it lives, inside a
+    // Building: for what must not throw (a refusal's own log line) and for
+    // code a C library or a script calls back, which an exception must not
+    // cross.
+    class Aside {
+    public:
+        Aside();
+        ~Aside();
+        Aside(const Aside&) = delete;
+        Aside& operator=(const Aside&) = delete;
+
+    private:
+        int depth_;
+        uintptr_t frame_;
+    };
+
+    // Bytes the engine keeps alive outside the heap (a driver's store of a
+    // buffer, the sound library's copy of samples), charged while it lives.
+    class Held {
+    public:
+        Held() = default;
+        explicit Held(uint64_t bytes) { Resize(bytes); }
+        ~Held() { Give(bytes_); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+        // Takes the new size, as Take does, before giving back the old.
+        void Resize(uint64_t bytes);
+        uint64_t Bytes() const { return bytes_; }
+
+    private:
+        uint64_t bytes_ = 0;
+    };
+
     // Counts bytes taken; throws MemoryCeilingReached instead, counting
     // nothing, when the thread is building and they would take what lives
     // past the ceiling.
@@ -28,6 +69,11 @@ public:
     static uint64_t Bytes();
     static uint64_t Ceiling();
     static bool IsBuilding();
+
+    // Told the size of every request to operator new while set (null: none),
+    // so a test can see what a reader reserves.
+    using RequestWatch = void (*)(size_t bytes);
+    static void WatchRequests(RequestWatch watch);
 };
 
 // Thrown only inside a Building: what a file builds would pass the ceiling.

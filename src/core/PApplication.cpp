@@ -16,6 +16,7 @@
 #include "core/PKernel.h"
 #include "core/PLog.h"
 #include "core/PScriptHandles.h"
+#include "core/PathResolver.h"
 #include "core/Settings.h"
 #include "game/ai/AI_Task.h"
 #include "game/progress/PGameData.h"
@@ -89,7 +90,12 @@ CPApplication::~CPApplication() {
 
 void CPApplication::RunApplication(HINSTANCE instance) {
     const EndSignals endSignals;
-    // Before anything is read or written, the log included.
+    // Before anything is read or written, the log included: a folder
+    // without the game's data is left as it was found.
+    if (!HasDataFolder()) {
+        exitStatus_ = 1;
+        return;
+    }
     const GameFolderLock lock;
     if (!TakeTheFolder(lock)) {
         exitStatus_ = 1;
@@ -127,10 +133,10 @@ void CPApplication::RunApplication(HINSTANCE instance) {
         ShutdownStageB(tasks);
     }
     ShutdownStageC(tasks);
-    // Nothing could be drawn: the player is told why rather than left
-    // with a window that never shows the game.
-    if (stage == Stage::C) {
-        CannotStart("The graphics device cannot be made: " + renderError_ + ".");
+    // Nothing could be drawn, or nothing played: the player is told why
+    // rather than left with a window that never shows the game.
+    if (stage != Stage::A) {
+        CannotStart(startFailure_);
     }
     if (mainError_) {
         ReportStoppedMainScript();
@@ -152,7 +158,24 @@ bool CPApplication::TakeTheFolder(const GameFolderLock& lock) {
         LogMessage(GetLogStream(), 0, "The game folder cannot be locked against a second copy: %s",
                    lock.Failure().c_str());
     }
+    if (!lock.Note().empty()) {
+        LogMessage(GetLogStream(), 0, "The game folder is held without the system's lock: %s", lock.Note().c_str());
+    }
     return true;
+}
+
+// Told outside the log, as a log file would be a file the folder did not
+// hold before.
+bool CPApplication::HasDataFolder() {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(ResolveReadPath("data"), ignored)) {
+        return true;
+    }
+    plat::win::ShowFatalMessageOutsideTheLog(
+        "Brackenfold cannot start", "The game's data is missing: there is no folder \"data\" in the folder " +
+                                        std::filesystem::current_path().string() +
+                                        ".\nStart the game from the folder that holds its data folder.");
+    return false;
 }
 
 void CPApplication::CannotStart(const std::string& why) {
@@ -264,7 +287,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     GetSoundBank()->Init(window);
     GetSoundBank()->PlaceListener();
     if (!StartTask(tasks.render, new CPRender(makeDirect3D_), kRenderOrder)) {
-        renderError_ = tasks.render->GetBeginFailure();
+        startFailure_ = "The graphics device cannot be made: " + tasks.render->GetBeginFailure() + ".";
         return Stage::C;
     }
     tasks.render->ShowLoadingScreen(10);
@@ -278,6 +301,7 @@ CPApplication::Stage CPApplication::StartTasks(Tasks& tasks, HINSTANCE instance,
     StartTask(tasks.weapons, new CPWeaponsSystem, CPWeaponsSystem::kOrderKey);
     tasks.physics = new CPPhysics;
     if (!StartTask(tasks.input, new CNInput, CNInput::kOrderKey)) {
+        startFailure_ = "The keyboard and mouse cannot be opened: " + tasks.input->GetBeginFailure() + ".";
         return Stage::B;
     }
     tasks.ai = new AI_Task;

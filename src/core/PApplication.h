@@ -31,7 +31,7 @@ public:
     void RunApplication(plat::win::HINSTANCE instance);
     // The process's exit status after the run: 0, or 1 when the game could
     // not start (another copy in its folder, no data, no window, no graphics
-    // device) or its main script stopped on an error.
+    // device, no keyboard and mouse) or its main script stopped on an error.
     int ExitStatus() const { return exitStatus_; }
 
     // A window whose drawing area is width x height, shown at once; 0, or
@@ -42,11 +42,14 @@ public:
 private:
     struct Tasks;
     // Where the shutdown begins: A after a normal run, B when the input task
-    // cannot begin, C when the renderer cannot.
+    // cannot begin, C when the renderer cannot; the last two tell why.
     enum class Stage { A, B, C };
 
     // False, after telling the player, when another copy holds the folder.
     static bool TakeTheFolder(const GameFolderLock& lock);
+    // False, after telling the player, when the working folder holds no
+    // folder "data".
+    static bool HasDataFolder();
     // Tells the player why the game cannot start and makes the run fail.
     void CannotStart(const std::string& why);
     void CreateServices();
@@ -67,8 +70,9 @@ private:
     std::unique_ptr<plat::win::Window> window_;
     // Why the last window asked for could not be made.
     std::string windowError_;
-    // Why the renderer could not begin, once it could not.
-    std::string renderError_;
+    // Why a task the game cannot play without could not begin, once one
+    // could not.
+    std::string startFailure_;
     std::unique_ptr<plat::win::MessageSource> ownMessages_;
     int exitStatus_ = 0;
     // Why the main script stopped, once it has stopped on an error.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/LittleEndian.h"
 #include "core/PFileFinder.h"
@@ -95,6 +96,20 @@ struct Folder {
 
 }  // namespace
 
+size_t CPArchiveEntryKey::operator()(std::string_view path) const {
+    size_t hash = 14695981039346656037ull;
+    for (const char c : path) {
+        hash = (hash ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)))) * 1099511628211ull;
+    }
+    return hash;
+}
+
+bool CPArchiveEntryKey::operator()(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
 CPArchive::CPArchive(int32_t number, std::string path) : number_(number), path_(std::move(path)) {}
 
 plat::HRESULT CPArchive::Refuse(const char* reason) {
@@ -118,7 +133,10 @@ plat::HRESULT CPArchive::Mount(const std::string& hostPath) {
     if (door.ReadAt(0, magic, sizeof(magic)) != sizeof(magic) || LoadLittleEndian32(magic) != kMagic) {
         return Refuse("wrong magic");
     }
-    LoadDirectory(door);
+    if (!AssetLoad::Build("Archive " + path_, [&](AssetLoad&) { LoadDirectory(door); })) {
+        entries_.clear();
+        return plat::E_FAIL;
+    }
     return plat::S_OK;
 }
 
@@ -162,7 +180,7 @@ void CPArchive::ParseDirectory(const std::vector<uint8_t>& directory, uint64_t d
             return;
         }
         const Folder& parent = folders.back();
-        const std::string path = parent.prefix + raw.name;
+        std::string path = parent.prefix + raw.name;
         const char* damage = parent.skipped ? nullptr : EntryDamage(raw, path, dataBase, fileSize);
         if (damage != nullptr) {
             LogDamage("entry \"" + ClipForLog(path) + "\"", damage);
@@ -173,15 +191,23 @@ void CPArchive::ParseDirectory(const std::vector<uint8_t>& directory, uint64_t d
                 folders.push_back({skipped ? std::string() : path + "\\", raw.childCount, skipped});
             }
         } else if (!skipped) {
-            std::string key = path;
-            entries_[ToLowerText(key)] = CPArchiveEntry{dataBase + static_cast<uint64_t>(raw.offset), raw.size, path};
+            Keep(CPArchiveEntry{dataBase + static_cast<uint64_t>(raw.offset), raw.size, std::move(path)});
         }
     }
 }
 
+// A later entry of a path already kept replaces it.
+void CPArchive::Keep(CPArchiveEntry&& entry) {
+    const auto kept = entries_.find(std::string_view(entry.name));
+    if (kept != entries_.end()) {
+        entries_.erase(kept);
+    }
+    entries_.insert(std::move(entry));
+}
+
 const CPArchiveEntry* CPArchive::Find(const std::string& key) const {
-    const auto found = entries_.find(key);
-    return found != entries_.end() ? &found->second : nullptr;
+    const auto found = entries_.find(std::string_view(key));
+    return found != entries_.end() ? &*found : nullptr;
 }
 
 CPArchive::ReadResult CPArchive::ReadEntry(const CPArchiveEntry& entry, ByteBuffer& data) const {

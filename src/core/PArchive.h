@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/ByteBuffer.h"
@@ -17,6 +18,19 @@ struct CPArchiveEntry {
     std::string name;     // the stored path, letter case kept, for listings
 };
 
+// Entries found by their stored path without regard to letter case, so the
+// path is kept once: its key is the path lower-cased.
+struct CPArchiveEntryKey {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const;
+    size_t operator()(const CPArchiveEntry& entry) const { return (*this)(std::string_view(entry.name)); }
+    bool operator()(std::string_view a, std::string_view b) const;
+    bool operator()(const CPArchiveEntry& a, const CPArchiveEntry& b) const { return (*this)(a.name, b.name); }
+    bool operator()(const CPArchiveEntry& a, std::string_view b) const { return (*this)(a.name, b); }
+    bool operator()(std::string_view a, const CPArchiveEntry& b) const { return (*this)(a, b.name); }
+};
+using CPArchiveEntries = std::unordered_set<CPArchiveEntry, CPArchiveEntryKey, CPArchiveEntryKey>;
+
 // One mounted data archive: magic, directory size D, the scrambled directory
 // tree, then every packed file scrambled by itself. Keys are the stored paths
 // lower-cased, with backslashes.
@@ -29,7 +43,8 @@ public:
     CPArchive(int32_t number, std::string path);
 
     // An archive that cannot be opened or has the wrong magic is refused with
-    // one log line and no entries; a damaged directory keeps every entry
+    // one log line and no entries, as is one whose directory would take the
+    // live memory past its ceiling; a damaged directory keeps every entry
     // that is whole and inside the file, with one log line per skipped one.
     plat::HRESULT Mount(const std::string& hostPath);
 
@@ -37,17 +52,18 @@ public:
     // The entry's bytes, unscrambled; a short read leaves zeros behind it.
     ReadResult ReadEntry(const CPArchiveEntry& entry, ByteBuffer& data) const;
 
-    const std::unordered_map<std::string, CPArchiveEntry>& GetEntries() const { return entries_; }
+    const CPArchiveEntries& GetEntries() const { return entries_; }
     int32_t GetNumber() const { return number_; }
     const std::string& GetPath() const { return path_; }
 
 private:
     void LoadDirectory(const ReadDoor& door);
     void ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase, uint64_t fileSize);
+    void Keep(CPArchiveEntry&& entry);
     plat::HRESULT Refuse(const char* reason);
     void LogDamage(const std::string& what, const char* reason) const;
 
-    std::unordered_map<std::string, CPArchiveEntry> entries_;
+    CPArchiveEntries entries_;
     int32_t number_;
     std::string path_;
     std::string hostPath_;

@@ -18,6 +18,8 @@ std::list<CPRefObject*>& GarbageList() {
     return list;
 }
 
+uint64_t gObjectsMade = 0;
+
 // Objects of one class and size freed in one collection.
 struct FreedClass {
     std::string typeName;
@@ -50,7 +52,7 @@ std::string FreedLine(const std::vector<FreedClass>& freed) {
 
 }  // namespace
 
-CPRefObject::CPRefObject() : livePos_(LiveList().insert(LiveList().end(), this)) {}
+CPRefObject::CPRefObject() : livePos_(LiveList().insert(LiveList().end(), this)), made_(gObjectsMade++) {}
 
 CPRefObject::~CPRefObject() {
     if (scriptHandle_ != 0) {
@@ -99,6 +101,26 @@ void CollectGarbage() {
     }
     if (!freed.empty()) {
         LogMessage(GetLogStream(), 0, "%s", FreedLine(freed).c_str());
+    }
+}
+
+uint64_t ObjectsMade() { return gObjectsMade; }
+
+void CollectGarbageMadeSince(uint64_t mark) {
+    std::list<CPRefObject*>& garbage = GarbageList();
+    for (bool deleted = true; deleted;) {
+        deleted = false;
+        for (auto it = garbage.begin(); it != garbage.end();) {
+            CPRefObject* const object = *it;
+            if (object->made_ < mark) {
+                ++it;
+                continue;
+            }
+            it = garbage.erase(it);
+            object->list_ = CPRefObject::ListState::Detached;
+            delete object;
+            deleted = true;
+        }
     }
 }
 

@@ -24,6 +24,7 @@ public:
 
 private:
     friend void CollectGarbage();
+    friend void CollectGarbageMadeSince(uint64_t mark);
     friend class CPScriptHandles;
 
     // Detached: taken off the garbage list by the collector, about to go.
@@ -34,12 +35,21 @@ private:
     ListState list_ = ListState::Live;
     int32_t refCount_ = 0;
     int32_t scriptHandle_ = 0;  // 0 until the object is first shown to a script
+    uint64_t made_;             // how many objects were made before it
 };
 
 // Deletes every object in the garbage list, oldest first, including those
 // released by the destructors it runs; one log line names the classes freed
 // and how many of each.
 void CollectGarbage();
+
+// How many objects have been made so far: a mark for the collection below.
+uint64_t ObjectsMade();
+// Deletes the objects made since the mark that wait in the garbage list, and
+// those their deletion releases in turn: what a refused load made and let
+// go, which nothing outside the load can hold, goes at once rather than at
+// the end of the pass.
+void CollectGarbageMadeSince(uint64_t mark);
 
 // Logs the objects waiting for deletion; changes nothing.
 void DumpObjects();

@@ -116,19 +116,37 @@ void CPInterface::Remove() {
     CPGameObject::Remove();
 }
 
+// An interface refused for the memory it would take has no elements, as
+// one whose file cannot be read.
 void CPInterface::Load(const std::string& name, int32_t layer) {
-    const AssetLoad::Scope load(GetInterfaceRegistry().PassLoad());
     SetName(name);
     typeName_ = "CPInterface - " + name;
     SetKind(KindMesh);
-    CPFileReader file(InterfaceFileName(name));
-    if (plat::Failed(file.Load())) {
-        LogMessage(GetLogStream(), 0, "Interface \"%s\": cannot read \"%s\"", name.c_str(), file.GetPath().c_str());
-    } else {
-        const uint32_t size = std::min<uint32_t>(file.GetLength(), std::numeric_limits<int32_t>::max());
-        Read(file.GetData(), static_cast<int32_t>(size), layer);
-    }
+    AssetLoad::Build(
+        GetInterfaceRegistry().PassLoad(), "Interface " + name,
+        [&](AssetLoad&) {
+            CPFileReader file(InterfaceFileName(name));
+            if (plat::Failed(file.Load())) {
+                LogMessage(GetLogStream(), 0, "Interface \"%s\": cannot read \"%s\"", name.c_str(),
+                           file.GetPath().c_str());
+            } else {
+                const uint32_t size = std::min<uint32_t>(file.GetLength(), std::numeric_limits<int32_t>::max());
+                Read(file.GetData(), static_cast<int32_t>(size), layer);
+            }
+        },
+        [this] { ClearElements(); });
     UpdateBuffers();
+}
+
+void CPInterface::ClearElements() {
+    windows_.clear();
+    elements_.clear();
+    buttons_.clear();
+    editBoxes_.clear();
+    texts_.clear();
+    cursors_.clear();
+    cursor_ = nullptr;
+    hotElement_ = nullptr;
 }
 
 void CPInterface::Read(const void* data, int32_t size, int32_t layer) {

@@ -118,6 +118,7 @@ public:
     bool IsActive() const { return active_; }
 
 private:
+    void ClearElements();
     void Read(const void* data, int32_t size, int32_t layer);
     void AddWindowBlock(const InterfaceElementBlock& block, const InterfaceFileContents& contents);
     void AddButtonBlock(const InterfaceElementBlock& block, const InterfaceFileContents& contents);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Render/PMaterialManager.h"
+#include "core/AssetLoad.h"
 #include "core/NumberCast.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
@@ -23,15 +24,25 @@ constexpr int64_t kLineUnits = 50;
 
 std::string FlareFileName(const std::string& name) { return "Data\\Interface\\" + name + ".int"; }
 
+// A flare refused for the memory it would take has no elements, as one
+// whose file cannot be read.
 std::vector<FlareElement> ReadElements(const std::string& name) {
-    CPFileReader file(FlareFileName(name));
-    if (plat::Failed(file.Load())) {
-        LogMessage(GetLogStream(), 0, "Lens flare \"%s\": cannot read \"%s\"", name.c_str(), file.GetPath().c_str());
-        return {};
-    }
-    const uint32_t size = std::min<uint32_t>(file.GetLength(), std::numeric_limits<int32_t>::max());
-    return ReadFlareFile(file.GetData(), static_cast<int32_t>(size), g_Settings.screenWidth,
-                         g_Settings.screenHeight);
+    std::vector<FlareElement> elements;
+    AssetLoad::Build(
+        "Lens flare " + FlareFileName(name),
+        [&](AssetLoad&) {
+            CPFileReader file(FlareFileName(name));
+            if (plat::Failed(file.Load())) {
+                LogMessage(GetLogStream(), 0, "Lens flare \"%s\": cannot read \"%s\"", name.c_str(),
+                           file.GetPath().c_str());
+                return;
+            }
+            const uint32_t size = std::min<uint32_t>(file.GetLength(), std::numeric_limits<int32_t>::max());
+            elements = ReadFlareFile(file.GetData(), static_cast<int32_t>(size), g_Settings.screenWidth,
+                                     g_Settings.screenHeight);
+        },
+        [&] { elements.clear(); });
+    return elements;
 }
 
 // Without elements the texture name is empty and the error texture stands in.

@@ -40,20 +40,25 @@ SPFontManager::~SPFontManager() {
     g_FontManager = nullptr;
 }
 
+// Fonts refused for the memory they would take are none at all.
 void SPFontManager::LoadFonts() {
-    AssetLoad::Scope load(std::string("Fonts ") + kFontList);
-    CPFileReader list(kFontList);
-    if (plat::Failed(list.Load())) {
-        return;
-    }
-    const std::vector<FontListEntry> entries =
-        ReadFontList(list.GetPath().c_str(), list.GetData(), static_cast<int32_t>(list.GetLength()));
-    FontsMade made;
-    for (const FontListEntry& entry : entries) {
-        if (!LoadFont(load.Load(), entry, made)) {
-            return;
-        }
-    }
+    AssetLoad::Build(
+        std::string("Fonts ") + kFontList,
+        [this](AssetLoad& load) {
+            CPFileReader list(kFontList);
+            if (plat::Failed(list.Load())) {
+                return;
+            }
+            const std::vector<FontListEntry> entries =
+                ReadFontList(list.GetPath().c_str(), list.GetData(), static_cast<int32_t>(list.GetLength()));
+            FontsMade made;
+            for (const FontListEntry& entry : entries) {
+                if (!LoadFont(load, entry, made)) {
+                    return;
+                }
+            }
+        },
+        [this] { fonts_.clear(); });
 }
 
 bool SPFontManager::LoadFont(AssetLoad& load, const FontListEntry& entry, FontsMade& made) {

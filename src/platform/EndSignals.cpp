@@ -48,8 +48,13 @@ EndSignals::EndSignals() {
     g_EndAsked = 0;
     g_NothingToKeep = 0;
     g_Held = 1;
+    // One ignored when the game started (nohup, a shell's background job)
+    // was meant to pass the game by, and stays ignored.
     for (size_t i = 0; i < std::size(kSignals); ++i) {
-        ::sigaction(kSignals[i], &action, &previous_[i]);
+        ::sigaction(kSignals[i], nullptr, &previous_[i]);
+        if (previous_[i].sa_handler != SIG_IGN) {
+            ::sigaction(kSignals[i], &action, nullptr);
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 namespace plat::win {
 
 // The signals that ask the game to end: SIGINT (Ctrl+C), SIGTERM (the
-// system or a user stopping it) and SIGHUP (its terminal closed). While an
+// system or a user stopping it) and SIGHUP (its terminal closed), each
+// unless the game was started with it ignored. While an
 // EndSignals lives they end the game as a close of its window does, the
 // settings written, once the main loop next takes a message. Once a box
 // says why the game cannot go on (KeepNothing), there is nothing left to

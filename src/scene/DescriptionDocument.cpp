@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Budgets.h"
+#include "core/NestingDepth.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "scene/XmlNesting.h"
@@ -33,11 +34,8 @@ bool LoadDescriptionDocument(const std::string& file, TiXmlDocument& document) {
 bool ParseDescriptionDocument(const std::string& path, const uint8_t* data, uint32_t size, TiXmlDocument& document) {
     document.Clear();
     std::string text = DescriptionParserText(data, size);
-    const int32_t nesting = XmlNestingBound(text);
-    if (nesting > kMostDescriptionNestingLevels) {
-        LogMessage(GetLogStream(), 0,
-                   "Description %s is damaged: its elements nest up to %d deep, deeper than a description can (%d)",
-                   path.c_str(), nesting, kMostDescriptionNestingLevels);
+    NestingDepth elements("Description " + path, "its elements", "it is damaged");
+    if (!elements.Admits(XmlNestingBound(text))) {
         return false;
     }
     // The parser reads a multi-byte character whole, even one cut by the end.

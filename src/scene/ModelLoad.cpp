@@ -17,8 +17,11 @@ std::string ModelPath(const std::string& name) { return PathKey(ShownPath(name))
 
 }  // namespace
 
-ModelLoad::ModelLoad(ModelLoad*& slot, const std::string& name)
-    : slot_(slot), path_(ShownPath(name)), scope_("Model " + path_) {
+ModelLoad::ModelLoad(ModelLoad*& slot, const std::string& name, AssetLoad& assets)
+    : slot_(slot),
+      path_(ShownPath(name)),
+      assets_(assets),
+      details_("Model " + path_, "its levels of detail", "the levels past that are left out") {
     slot_ = this;
 }
 
@@ -50,9 +53,7 @@ bool ModelLoad::MayBuild(const std::string& name) {
                                                 "; entries naming it are left out");
         return false;
     }
-    if (chain_.size() >= static_cast<size_t>(kMostDetailNestingLevels)) {
-        LogOnce("nesting", "Levels of detail in " + path_ + " nest deeper than " +
-                               std::to_string(kMostDetailNestingLevels) + "; " + path + " is left out there");
+    if (!details_.Admits(static_cast<int64_t>(chain_.size()) + 1)) {
         return false;
     }
     if (models_ >= kMostModelsPerLoad) {

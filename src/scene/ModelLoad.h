@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include "core/AssetLoad.h"
+#include "core/NestingDepth.h"
 #include "scene/ModelDescription.h"
 
 // One outermost model load and the models of its levels of detail however
@@ -20,13 +21,13 @@
 class ModelLoad {
 public:
     // Becomes the current load (slot points to it) while it lives; name is
-    // the model loaded.
-    ModelLoad(ModelLoad*& slot, const std::string& name);
+    // the model loaded, within the load of game data assets.
+    ModelLoad(ModelLoad*& slot, const std::string& name, AssetLoad& assets);
     ~ModelLoad() { slot_ = nullptr; }
     ModelLoad(const ModelLoad&) = delete;
     ModelLoad& operator=(const ModelLoad&) = delete;
 
-    AssetLoad& Assets() { return scope_.Load(); }
+    AssetLoad& Assets() { return assets_; }
 
     // The file, read at its first use in the load; a file that cannot be
     // read is logged once, as what.
@@ -64,7 +65,9 @@ private:
     ModelLoad*& slot_;
     // The description of the model loaded, as its caller spells it.
     std::string path_;
-    AssetLoad::Scope scope_;
+    AssetLoad& assets_;
+    // Models within models through levels of detail.
+    NestingDepth details_;
     // Keys of the models being built, outermost first.
     std::vector<std::string> chain_;
     // The same paths as the model descriptions spell them, for log lines.

@@ -149,8 +149,12 @@ CPRefPtr<CPGameObject> CPMeshLibrary::LoadModel(const std::string& name, int32_t
                      {"Data\\Meshes\\" + name, {}, "layer offset", "the model is not loaded"})) {
         return nullptr;
     }
-    ModelLoad load(load_, name);
-    return LoadPart(name, layerOffset);
+    CPRefPtr<CPGameObject> root;
+    AssetLoad::Build("Model Data\\Meshes\\" + name, [&](AssetLoad& assets) {
+        const ModelLoad load(load_, name, assets);
+        root = LoadPart(name, layerOffset);
+    });
+    return root;
 }
 
 CPRefPtr<CPGameObject> CPMeshLibrary::LoadPart(const std::string& name, int32_t layerOffset) {
@@ -168,7 +172,11 @@ CPRefPtr<CPGameObject> CPMeshLibrary::LoadPart(const std::string& name, int32_t 
     }
     const std::shared_ptr<const ModelDescription> description = load_->Description(path, "Model " + name);
     load_->Enter(name);
-    CPRefPtr<CPGameObject> root = Build(name, *description, layerOffset);
+    CPRefPtr<CPGameObject> root;
+    {
+        const AssetLoad::Parsing parsing(load_->Assets(), path);
+        root = Build(name, *description, layerOffset);
+    }
     load_->Leave();
     shadowTextures_.active = false;
     return root;
@@ -187,7 +195,8 @@ CPRefPtr<CPGameObject> CPMeshLibrary::Build(const std::string& name, const Model
         root = BuildAnimatedModel(items, description, layerOffset);
     } else if (spec == "empty") {
         root = new CPGameObject(CPGameObject::KindGroup, "empty");
-        AddSprites(root, description, layerOffset, false);
+        PartRecords records(root, load_->CurrentPath());
+        root = AddSprites(records, description, layerOffset, false) ? root : nullptr;
     } else {
         root = BuildMeshModel(name, description, layerOffset);
     }
@@ -208,20 +217,20 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, co
     CPRefPtr<CPGameObject> root;
     if (file->read && load_->BuildsFrom(*file)) {
         CPFileReader reader(file->path, file->bytes);
-        vertices_ = 0;
+        nodes_ = NestingDepth("Mesh file " + file->path, "its nodes", "model " + name + " is left out");
         root = ReadMeshRoots(reader, name, p3d, description, layerOffset);
-        if (!root) {
+        if (!root && !nodes_.Refused()) {
             LogMessage(GetLogStream(), 0, "Mesh file %s is damaged; model %s is left out", file->path.c_str(),
                        name.c_str());
-        } else if (!load_->Assets().Take(AssetLoad::Kind::Vertices, vertices_, file->path)) {
-            root = nullptr;
         }
     }
     if (root) {
         AddLines(root, description);
     }
-    AddSprites(root, description, layerOffset, true);
-    AddLights(root, description);
+    PartRecords records(root, load_->CurrentPath());
+    if (!AddSprites(records, description, layerOffset, true) || !AddLights(records, description)) {
+        return nullptr;
+    }
     AddLods(root, description, layerOffset);
     AddParticleSystems(root, description);
     return root;
@@ -269,7 +278,8 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildAnimatedModel(const std::vector<std::
             continue;
         }
         CPFileReader reader(file->path, file->bytes);
-        if (!ReadAnimatedFile(reader, root, description, layerOffset, Part(parts, 0))) {
+        nodes_ = NestingDepth("Animated mesh file " + file->path, "its nodes", "it is left out");
+        if (!ReadAnimatedFile(reader, root, description, layerOffset, Part(parts, 0)) && !nodes_.Refused()) {
             LogMessage(GetLogStream(), 0, "Animated mesh file %s is damaged", reader.GetPath().c_str());
         }
         if (root) {
@@ -277,8 +287,8 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildAnimatedModel(const std::vector<std::
         }
     }
     AddLods(root, description, layerOffset);
-    AddSprites(root, description, layerOffset, false);
-    return root;
+    PartRecords records(root, load_->CurrentPath());
+    return AddSprites(records, description, layerOffset, false) ? root : nullptr;
 }
 
 bool CPMeshLibrary::ReadAnimatedFile(CPFileReader& reader, CPRefPtr<CPGameObject>& root,
@@ -296,14 +306,6 @@ bool CPMeshLibrary::ReadAnimatedFile(CPFileReader& reader, CPRefPtr<CPGameObject
 
 // ---- Node readers -----------------------------------------------------------
 
-bool CPMeshLibrary::EnterNode() {
-    if (depth_ >= kMostMeshNodeNestingLevels) {
-        return false;
-    }
-    ++depth_;
-    return true;
-}
-
 CPRefPtr<CPGameObject> CPMeshLibrary::ReadNode(CPFileReader& reader, const ModelDescription& description,
                                                int32_t layerOffset) {
     std::string name;
@@ -318,7 +320,6 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNode(CPFileReader& reader, const Model
     int32_t boxes = 0;
     bool fits = ReadVertices(reader, vertexColour_, vertices) && ReadIndices(reader, indices) &&
                 ReadMeshCount(reader, kBoxRecordSize, boxes);
-    vertices_ += vertices.size();
     mesh->SetGeometry(std::move(vertices), std::move(indices));
     for (int32_t i = 0; fits && i < boxes; ++i) {
         D3DXVECTOR3 centre;
@@ -354,7 +355,6 @@ CPRefPtr<CPGameObject> CPMeshLibrary::ReadNodeExt(CPFileReader& reader, const Mo
     std::vector<CPVertex> vertices;
     std::vector<uint16_t> indices;
     bool fits = ReadVertices(reader, vertexColour_, vertices) && ReadIndices(reader, indices);
-    vertices_ += vertices.size();
     if (fits && !vertices.empty()) {
         object->SetBoundingVolume(VertexVolume(vertices));
     }
@@ -471,12 +471,35 @@ void CPMeshLibrary::AddLods(const CPRefPtr<CPGameObject>& root, const ModelDescr
     }
 }
 
-void CPMeshLibrary::AddSprites(const CPRefPtr<CPGameObject>& root, const ModelDescription& description,
-                               int32_t layerOffset, bool longForm) {
+CPMeshLibrary::PartRecords::PartRecords(const CPRefPtr<CPGameObject>& model, const std::string& path)
+    : root(model), depth("Model " + path, "its parts", "the model is left out") {
+    if (root) {
+        parts.emplace(root);
+    }
+}
+
+CPGameObject* CPMeshLibrary::PartRecords::Holder(const std::string& parent, bool orRoot) const {
+    if (parent == root->GetName()) {
+        return root.Get();
+    }
+    CPGameObject* const found = parts->Find(parent);
+    return found != nullptr || !orRoot ? found : root.Get();
+}
+
+bool CPMeshLibrary::PartRecords::Attach(CPGameObject* holder, const CPRefPtr<CPGameObject>& part) {
+    if (holder == nullptr) {
+        return true;
+    }
+    if (!depth.Admits(int64_t{parts->LevelOf(*holder)} + 1)) {
+        return false;
+    }
+    parts->Attach(*holder, part);
+    return true;
+}
+
+bool CPMeshLibrary::AddSprites(PartRecords& records, const ModelDescription& description, int32_t layerOffset,
+                               bool longForm) {
     for (const std::string& record : description.GetSprites()) {
-        if (!load_->Assets().Take(AssetLoad::Kind::Sprites, 1, load_->CurrentPath())) {
-            return;
-        }
         const std::vector<std::string> parts = CPTokenizer::Split(record, ",", true);
         const std::string name = Part(parts, 0);
         const float half = FloatPart(parts, 4);
@@ -494,20 +517,18 @@ void CPMeshLibrary::AddSprites(const CPRefPtr<CPGameObject>& root, const ModelDe
         object->SetPosition(VectorParts(parts, 1));
         ApplyDescription(object, description.SectionNamed(name), layerOffset);
         const std::string parent = Part(parts, 5);
-        if (!root) {
+        if (!records.root) {
             continue;
         }
-        if (parent.empty() || parent == root->GetName()) {
-            root->AddChild(object);
-        } else if (const CPRefPtr<CPGameObject> found = root->FindChild(parent)) {
-            found->AddChild(object);
-        } else if (longForm) {
-            root->AddChild(object);
+        CPGameObject* const holder = parent.empty() ? records.root.Get() : records.Holder(parent, longForm);
+        if (!records.Attach(holder, object)) {
+            return false;
         }
     }
+    return true;
 }
 
-void CPMeshLibrary::AddLights(const CPRefPtr<CPGameObject>& root, const ModelDescription& description) {
+bool CPMeshLibrary::AddLights(PartRecords& records, const ModelDescription& description) {
     for (const std::string& record : description.GetLights()) {
         const std::vector<std::string> parts = CPTokenizer::Split(record, ",", true);
         const CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindLight, Part(parts, 0)));
@@ -526,12 +547,14 @@ void CPMeshLibrary::AddLights(const CPRefPtr<CPGameObject>& root, const ModelDes
         const float range = record9.Range;
         object->SetBoundingVolume(CPBoundingVolume(D3DXVECTOR3(), D3DXVECTOR3(range, range, range)));
         object->SetPosition(VectorParts(parts, 3));
-        if (!root) {
+        if (!records.root) {
             continue;
         }
-        const std::string parent = Part(parts, 1);
-        Attach(parent == root->GetName() ? root : root->FindChild(parent), object);
+        if (!records.Attach(records.Holder(Part(parts, 1), false), object)) {
+            return false;
+        }
     }
+    return true;
 }
 
 void CPMeshLibrary::AddParticleSystems(const CPRefPtr<CPGameObject>& root, const ModelDescription& description) {
@@ -569,31 +592,44 @@ CPRefPtr<CPGameObject> CPMeshLibrary::MakeParticleObject(const std::string& name
 }
 
 void CPMeshLibrary::LoadPartAnimation(const std::string& file, PartAnimationTable& table) {
-    AssetLoad::Scope scope("Part animation " + file);
-    for (const auto& [name, keys] : PartAnimations(scope.Load(), file, "Part animation " + file)->parts) {
-        const CPRefPtr<CPPartAnimation> animation(new CPPartAnimation);
-        animation->SetKeys(keys);
+    PartAnimationTable built;
+    AssetLoad::Build(
+        "Part animation " + file,
+        [&](AssetLoad& load) {
+            for (const auto& [name, keys] : PartAnimations(load, file, "Part animation " + file)->parts) {
+                const CPRefPtr<CPPartAnimation> animation(new CPPartAnimation);
+                animation->SetKeys(keys);
+                built[name] = animation;
+            }
+        },
+        [&] { built.clear(); });
+    for (auto& [name, animation] : built) {
         table[name] = animation;
     }
 }
 
 std::shared_ptr<const PartAnimationFile> CPMeshLibrary::PartAnimations(AssetLoad& load, const std::string& file,
                                                                        const std::string& what) {
-    return load.Parsed<PartAnimationFile>("Data\\Animations\\" + file, what, [&load](const AssetLoad::File& read) {
-        return PartAnimationFile::Read(read, load);
-    });
+    return load.Parsed<PartAnimationFile>("Data\\Animations\\" + file, what, PartAnimationFile::Read);
 }
 
 // ---- Node keys --------------------------------------------------------------
 
 void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
                                      int32_t layerOffset) {
-    AssetLoad::Scope scope("Model " + object->GetName());
+    // Named by the description being built, whose file a refusal names.
+    const std::string built = load_ != nullptr ? load_->CurrentPath() : std::string();
+    const std::string what = built.empty() ? "Model " + object->GetName() : built;
+    AssetLoad::Build(what, [&](AssetLoad& load) { ApplySection(object, section, layerOffset, load); });
+}
+
+void CPMeshLibrary::ApplySection(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
+                                 int32_t layerOffset, AssetLoad& load) {
     const auto value = [&section](const char* key) -> const std::string* {
         const auto found = section.find(key);
         return found == section.end() ? nullptr : &found->second;
     };
-    ApplyMaterials(object, section, layerOffset, scope.Load());
+    ApplyMaterials(object, section, layerOffset, load);
     if (const std::string* visible = value("visible")) {
         object->SetVisible(TextToInt(*visible) != 0);
     }
@@ -612,7 +648,7 @@ void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const
     const std::string* texture = value("texturefile1");
     const std::string burn = (texture == nullptr ? "" : texture->substr(0, texture->find('.'))) + "_fire.tga";
     CPMaterialManager* const materials = GetMaterialManager();
-    if (materials != nullptr && scope.Load().Exists("Data\\Textures\\" + burn)) {
+    if (materials != nullptr && load.Exists("Data\\Textures\\" + burn)) {
         object->SetBurnMaterial(materials->GetMaterial(20, "holey.fx", {burn}));
     }
     if (const std::string* script = value("script"); script && GetScriptManager() != nullptr) {
@@ -624,7 +660,7 @@ void CPMeshLibrary::ApplyDescription(const CPRefPtr<CPGameObject>& object, const
         ShareGeometry(object);
     }
     if (const std::string* animations = value("animation")) {
-        ApplyPartAnimations(object, *animations, scope.Load());
+        ApplyPartAnimations(object, *animations, load);
     }
 }
 

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/NestingDepth.h"
 #include "core/PRefPtr.h"
 #include "scene/ModelDescription.h"
+#include "scene/ModelParts.h"
 #include "scene/PGameObject.h"
 
 class AssetLoad;
@@ -34,8 +37,8 @@ public:
 
     // A new tree for the description name (with its extension); a missing
     // description gives "wrong.rdf". None when neither loads, when the mesh
-    // file is missing or damaged, or when layerOffset lies beyond the layer
-    // range. layerOffset is added to the render layer of every material
+    // file is missing or damaged, when its nodes and parts nest deeper than
+    // kMostNestingLevels, or when layerOffset lies beyond the layer range. layerOffset is added to the render layer of every material
     // chosen. The levels of detail of one load share what it read (see
     // ModelLoad); one that would be built within itself, nest too deep or
     // pass the load's budget is left empty.
@@ -88,15 +91,33 @@ private:
                           int32_t layerOffset, const std::string& animationName);
 
     void AddLods(const CPRefPtr<CPGameObject>& root, const ModelDescription& description, int32_t layerOffset);
-    void AddSprites(const CPRefPtr<CPGameObject>& root, const ModelDescription& description, int32_t layerOffset,
-                    bool longForm);
-    void AddLights(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
+    // The root of the model being built (none when it has none) and its
+    // parts, which the records of sprites and lights hang theirs from.
+    struct PartRecords {
+        PartRecords(const CPRefPtr<CPGameObject>& model, const std::string& path);
+        // The root, or the part the root's FindChild finds, or the root
+        // when nothing is found and orRoot is set; else null.
+        CPGameObject* Holder(const std::string& parent, bool orRoot) const;
+        // Hangs the part from holder (nothing when it is null); false when
+        // that would nest the model's parts too deep.
+        bool Attach(CPGameObject* holder, const CPRefPtr<CPGameObject>& part);
+
+        CPRefPtr<CPGameObject> root;
+        std::optional<ModelParts> parts;
+        NestingDepth depth;
+    };
+
+    // False when a record's part would nest too deep: the model is refused.
+    bool AddSprites(PartRecords& records, const ModelDescription& description, int32_t layerOffset, bool longForm);
+    bool AddLights(PartRecords& records, const ModelDescription& description);
     void AddParticleSystems(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
     static CPRefPtr<CPGameObject> MakeParticleObject(const std::string& name,
                                                      const std::vector<std::string>& definitions, float interval);
     void AddLines(const CPRefPtr<CPGameObject>& root, const ModelDescription& description);
 
     CPRefPtr<CPAnimation> ReadAnimation(const std::string& name, CPFileReader& reader);
+    void ApplySection(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
+                      int32_t layerOffset, AssetLoad& load);
     void ApplyMaterials(const CPRefPtr<CPGameObject>& object, const ModelDescription::Section& section,
                         int32_t layerOffset, AssetLoad& load);
     void ApplyVertexEffects(const CPRefPtr<CPGameObject>& object, const std::string& list);
@@ -109,8 +130,8 @@ private:
     CPRefPtr<CPGameObject> FinishNode(const CPRefPtr<CPGameObject>& object, bool fits, CPFileReader& reader,
                                       uint32_t childSize, const std::function<CPRefPtr<CPGameObject>()>& readChild,
                                       const ModelDescription& description, int32_t layerOffset);
-    bool EnterNode();
-    void LeaveNode() { --depth_; }
+    bool EnterNode() { return nodes_.Enter(); }
+    void LeaveNode() { nodes_.Leave(); }
 
     uint32_t vertexColour_ = 0xFFFFFFFF;
     std::string currentMeshName_;
@@ -120,12 +141,8 @@ private:
     std::string animationMeshName_;
     // The outermost load under way, if any.
     ModelLoad* load_ = nullptr;
-    // Node nesting of the file being read, bounded so a lying file cannot
-    // exhaust the stack.
-    int32_t depth_ = 0;
-    // Vertices read from the mesh file being read, counted against the load
-    // once it is read whole.
-    uint64_t vertices_ = 0;
+    // Node nesting of the file being read.
+    NestingDepth nodes_{"", "", ""};
 };
 
 CPMeshLibrary* GetMeshLibrary();

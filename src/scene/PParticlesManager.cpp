@@ -75,18 +75,31 @@ CPParticlesManager::~CPParticlesManager() {
 }
 
 // The definitions are one load: their textures count against one budget.
+// Refused for the memory they would take, there are none, and particles
+// stay off as without their files.
 bool CPParticlesManager::Begin() {
-    const AssetLoad::Scope load(std::string("Particles ") + kParticlesFile);
-    return LoadQuadDefinitions(kParticlesFile, kParticleLayer, false) &&
-           LoadQuadDefinitions(kSpotsFile, kSpotLayer, true) && LoadEmitterDefinitions() && LoadFlames() &&
-           CPTask::Begin();
+    bool loaded = false;
+    AssetLoad::Build(
+        std::string("Particles ") + kParticlesFile,
+        [&](AssetLoad& load) {
+            loaded = LoadQuadDefinitions(load, kParticlesFile, kParticleLayer, false) &&
+                     LoadQuadDefinitions(load, kSpotsFile, kSpotLayer, true) && LoadEmitterDefinitions(load) &&
+                     LoadFlames(load);
+        },
+        [this] {
+            definitions_.clear();
+            emitters_.clear();
+            flames_.clear();
+        });
+    return loaded && CPTask::Begin();
 }
 
-bool CPParticlesManager::LoadQuadDefinitions(const char* path, int32_t baseLayer, bool spots) {
+bool CPParticlesManager::LoadQuadDefinitions(AssetLoad& load, const char* path, int32_t baseLayer, bool spots) {
     CPFileReader file(path);
     if (!LoadFile(file)) {
         return false;
     }
+    const AssetLoad::Parsing parsing(load, file.GetPath());
     ReadQuadDefinitions(path, file.GetData(), Size(file),
                         [&](const QuadDefinitionLine& line) { AddDefinition(line, baseLayer, spots); });
     return true;
@@ -107,21 +120,23 @@ void CPParticlesManager::AddDefinition(const QuadDefinitionLine& line, int32_t b
     definitions_[line.name] = definition;
 }
 
-bool CPParticlesManager::LoadEmitterDefinitions() {
+bool CPParticlesManager::LoadEmitterDefinitions(AssetLoad& load) {
     CPFileReader file(kSystemsFile);
     if (!LoadFile(file)) {
         return false;
     }
+    const AssetLoad::Parsing parsing(load, file.GetPath());
     ReadEmitterDefinitions(kSystemsFile, file.GetData(), Size(file),
                            [&](const std::string& name, const ParticleEmitterDef& emitter) { emitters_[name] = emitter; });
     return true;
 }
 
-bool CPParticlesManager::LoadFlames() {
+bool CPParticlesManager::LoadFlames(AssetLoad& load) {
     CPFileReader file(kFlamesFile);
     if (!LoadFile(file)) {
         return false;
     }
+    const AssetLoad::Parsing parsing(load, file.GetPath());
     ReadFlameDefinitions(kFlamesFile, file.GetData(), Size(file), [&](const FlameDefinitionLine& line) {
         const CPRefPtr<CPParticleSystem> flame(new CPParticleSystem(nullptr, line.emitters));
         flame->SetEmissionInterval(line.interval);

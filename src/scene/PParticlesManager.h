@@ -15,6 +15,7 @@
 #include "scene/ParticleSource.h"
 #include "scene/ParticleSpawnRecord.h"
 
+class AssetLoad;
 struct QuadDefinitionLine;
 
 // The one owner of every particle. Begin reads the particle and spot
@@ -37,7 +38,8 @@ public:
     int32_t GetKind() const override { return KindLevel; }
 
     // Reads the four files in turn; false at the first that cannot be
-    // loaded, keeping what was read before it.
+    // loaded, keeping what was read before it, and false keeping nothing
+    // when what they build would pass the live memory ceiling.
     bool Begin() override;
     void Update() override;
 
@@ -66,9 +68,9 @@ public:
 
 private:
     // Particle or spot definitions, on layers from the base layer.
-    bool LoadQuadDefinitions(const char* path, int32_t baseLayer, bool spots);
-    bool LoadEmitterDefinitions();
-    bool LoadFlames();
+    bool LoadQuadDefinitions(AssetLoad& load, const char* path, int32_t baseLayer, bool spots);
+    bool LoadEmitterDefinitions(AssetLoad& load);
+    bool LoadFlames(AssetLoad& load);
     void AddDefinition(const QuadDefinitionLine& line, int32_t baseLayer, bool spots);
     int32_t CountLiveParticles() const;
     void LogRefusal(const std::string& name) const;

@@ -7,6 +7,7 @@
 #include "core/Budgets.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
+#include "game/puzzle/SpawnPlacement.h"
 #include "game/vehicles/PCar.h"
 #include "platform/physics/BulletDynamics.h"
 #include "platform/physics/Simulator.h"
@@ -25,6 +26,14 @@ CPPhysics* g_Physics = nullptr;
 constexpr plat::physics::Vec3 kGravity{0.0f, 0.0f, -9.8f};
 constexpr float kCreationLinearDamping = 0.01f;
 constexpr float kCreationAngularDamping = 0.005f;
+
+// How far the body's shapes reach from its position in the plane, whichever
+// way it turns about the up axis.
+float PlaneReach(const plat::physics::Body& body) {
+    const plat::physics::AxisBox box = body.GetShapeBox();
+    return std::hypot(std::max(std::fabs(box.low.x), std::fabs(box.high.x)),
+                      std::max(std::fabs(box.low.y), std::fabs(box.high.y)));
+}
 
 // Truncated towards zero, then limited to 0 .. count - 1.
 float GridIndex(float offset, int32_t count) {
@@ -205,7 +214,8 @@ void CPPhysics::RunReleases() {
 }
 
 // Every body the service holds, of whatever kind; the owners are told after
-// the walk, since one that lets its body go changes the set.
+// the walk, since one that lets its body go changes the set. Those that
+// come back rest apart from each other and from the bodies in the world.
 void CPPhysics::ReturnStrays() {
     std::vector<CPRefPtr<CPGameObject>> strays;
     for (const CPPhysicData* data : bodyHolders_) {
@@ -218,12 +228,40 @@ void CPPhysics::ReturnStrays() {
     if (strays.empty()) {
         return;
     }
-    const D3DXVECTOR3 at = FromKit(strays.front()->GetPhysicData()->GetRigidBody()->GetPos());
-    LogMessage(GetLogStream(), 0, "Physics: %d bodies left the world, the first a %s at (%g, %g, %g)",
-               static_cast<int>(strays.size()), strays.front()->GetTypeName(), at.x, at.y, at.z);
+    if (strayLines_.Opens(simulator_->GetElapsed())) {
+        const D3DXVECTOR3 at = FromKit(strays.front()->GetPhysicData()->GetRigidBody()->GetPos());
+        LogMessage(GetLogStream(), 0,
+                   "Physics: %d bodies left the world, the first a %s at (%g, %g, %g); bodies that leave within a "
+                   "second of the last are not logged",
+                   static_cast<int>(strays.size()), strays.front()->GetTypeName(), at.x, at.y, at.z);
+    }
+    returns_ = std::make_unique<SpawnPlacement>(TakenSpots(nullptr));
     for (const CPRefPtr<CPGameObject>& stray : strays) {
         stray->LeftWorld();
     }
+    returns_.reset();
+}
+
+SpawnPlacement CPPhysics::TakenSpots(const CPGameObject* except) const {
+    SpawnPlacement taken(worldBounds_, 0.0f);
+    for (const CPPhysicData* data : bodyHolders_) {
+        const plat::physics::RigidBody* const body = data->GetRigidBody();
+        if (body != nullptr && body->IsActive() && data->GetOwner() != except &&
+            worldBounds_.Holds(FromKit(body->GetPos()))) {
+            taken.Take(FromKit(body->GetPos()));
+        }
+    }
+    return taken;
+}
+
+D3DXVECTOR3 CPPhysics::RestingSpot(const CPGameObject& object, const D3DXVECTOR3& wanted, float height) {
+    const CPPhysicData* const data = object.GetPhysicData().Get();
+    const plat::physics::RigidBody* const body = data != nullptr ? data->GetRigidBody() : nullptr;
+    const float inset = body != nullptr ? PlaneReach(*body) : 0.0f;
+    if (returns_) {
+        return returns_->Rest(wanted, inset, height);
+    }
+    return TakenSpots(&object).Rest(wanted, inset, height);
 }
 
 // Objects whose body was released, or that have only an animated body,

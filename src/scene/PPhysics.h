@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/LogEpisode.h"
 #include "core/PRefPtr.h"
 #include "core/PTask.h"
 #include "platform/gfxx/Math.h"
@@ -17,6 +18,7 @@
 
 class CPGameObject;
 class CPPhysicData;
+class SpawnPlacement;
 
 namespace plat::physics {
 class AnimatedBody;
@@ -31,7 +33,7 @@ class Simulator;
 // simulator is made when first needed. It also keeps the coarse grid of
 // ground heights that vehicle placement reads, and the world's bounds: each
 // pass, the owner of every body that left them is told so, whatever its
-// kind, with one line a pass.
+// kind, with one line an episode of such passes (LogEpisode).
 class CPPhysics : public CPTask {
 public:
     using DynamicsFactory = std::function<std::unique_ptr<plat::physics::Dynamics>()>;
@@ -95,6 +97,13 @@ public:
     // teardown.
     void SetWorldBounds(const WorldBounds& bounds) { worldBounds_ = bounds; }
     const WorldBounds& GetWorldBounds() const { return worldBounds_; }
+    // Where the object's body, put back in the world, comes to rest: the
+    // spot nearest the wanted one over the ground, drawn in from its edge by
+    // as far as the body reaches in the plane, and clear of every other body
+    // in the world (and of those put back before it in one pass), at the
+    // height given. The spot is taken for the rest of the pass.
+    plat::gfxx::D3DXVECTOR3 RestingSpot(const CPGameObject& object, const plat::gfxx::D3DXVECTOR3& wanted,
+                                        float height);
 
     // Destroys the simulator with every body and empties the service.
     void Teardown();
@@ -117,6 +126,8 @@ private:
     void Park(plat::physics::Body& body);
     void RunReleases();
     void ReturnStrays();
+    // The spots of the bodies in the world, but the object's.
+    SpawnPlacement TakenSpots(const CPGameObject* except) const;
 
     std::vector<std::vector<GridCell>> grid_;
     plat::gfxx::D3DXVECTOR2 gridOrigin_;
@@ -129,6 +140,9 @@ private:
     DynamicsFactory factory_;
     std::unique_ptr<plat::physics::Simulator> simulator_;
     WorldBounds worldBounds_;
+    LogEpisode strayLines_;
+    // The spots taken while the strays of a pass come back.
+    std::unique_ptr<SpawnPlacement> returns_;
     float accumulator_ = 0.0f;
     int32_t gridColumns_ = 0;
     int32_t gridRows_ = 0;

@@ -42,7 +42,7 @@ bool KeysPlayable(const std::string& path, const std::string& part, const PartAn
 
 }  // namespace
 
-PartAnimationFile PartAnimationFile::Read(const AssetLoad::File& file, AssetLoad& load) {
+PartAnimationFile PartAnimationFile::Read(const AssetLoad::File& file) {
     PartAnimationFile read;
     if (!file.read) {
         return read;
@@ -54,9 +54,6 @@ PartAnimationFile PartAnimationFile::Read(const AssetLoad::File& file, AssetLoad
         std::string name;
         int32_t count = 0;
         fits = ReadSizedString(reader, name) && ReadRecordCount(reader, kPartKeySize, count);
-        if (fits && !load.Take(AssetLoad::Kind::AnimationKeys, static_cast<uint64_t>(count), file.path)) {
-            break;
-        }
         auto keys = std::make_shared<PartAnimationKeys>();
         keys->matrices.resize(static_cast<size_t>(fits ? count : 0));
         keys->times.resize(keys->matrices.size());

@@ -13,8 +13,6 @@
 struct PartAnimationFile {
     std::unordered_map<std::string, std::shared_ptr<const PartAnimationKeys>> parts;
 
-    // The parts of the file read; their keys count against the load's
-    // budget as they are read, and a part past it is left out with those
-    // after it.
-    static PartAnimationFile Read(const AssetLoad::File& file, AssetLoad& load);
+    // The parts of the file read.
+    static PartAnimationFile Read(const AssetLoad::File& file);
 };

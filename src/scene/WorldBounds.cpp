@@ -26,11 +26,14 @@ bool WorldBounds::Holds(const D3DXVECTOR3& point) const {
         return true;
     }
     return std::fabs(point.x) <= halfX_ + kOutOfWorldEdgeUnits && std::fabs(point.y) <= halfY_ + kOutOfWorldEdgeUnits &&
-           point.z >= -groundDepth_ - kOutOfWorldDepthUnits;
+           point.z >= -groundDepth_ - kOutOfWorldDepthUnits && point.z <= kWorldTopUnits;
 }
 
-bool WorldBounds::IsOverGround(const D3DXVECTOR3& point) const {
-    return !hasGround_ || (std::fabs(point.x) <= halfX_ && std::fabs(point.y) <= halfY_);
+float WorldBounds::DrawnIn(float half, float inset) { return std::max(half - std::max(inset, 0.0f), 0.0f); }
+
+bool WorldBounds::IsOverGround(const D3DXVECTOR3& point, float inset) const {
+    return !hasGround_ ||
+           (std::fabs(point.x) <= DrawnIn(halfX_, inset) && std::fabs(point.y) <= DrawnIn(halfY_, inset));
 }
 
 D3DXVECTOR3 WorldBounds::OnGround(const D3DXVECTOR3& point, float lift) const {
@@ -40,12 +43,21 @@ D3DXVECTOR3 WorldBounds::OnGround(const D3DXVECTOR3& point, float lift) const {
     return {point.x, point.y, lift};
 }
 
-D3DXVECTOR3 WorldBounds::BackOnGround(const D3DXVECTOR3& point, float lift) const {
-    if (!IsFinite(point)) {
-        return {0.0f, 0.0f, lift};
-    }
-    if (!hasGround_) {
+D3DXVECTOR3 WorldBounds::UnderTop(const D3DXVECTOR3& point) const {
+    if (!hasGround_ || point.z <= kWorldTopUnits) {
         return point;
     }
-    return OnGround({std::clamp(point.x, -halfX_, halfX_), std::clamp(point.y, -halfY_, halfY_), point.z}, lift);
+    return {point.x, point.y, kWorldTopUnits};
+}
+
+D3DXVECTOR3 WorldBounds::InsideEdge(const D3DXVECTOR3& point, float inset, float height) const {
+    if (!IsFinite(point)) {
+        return {0.0f, 0.0f, height};
+    }
+    if (!hasGround_) {
+        return {point.x, point.y, height};
+    }
+    const float x = DrawnIn(halfX_, inset);
+    const float y = DrawnIn(halfY_, inset);
+    return {std::clamp(point.x, -x, x), std::clamp(point.y, -y, y), height};
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/LiveMemory.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "core/PScriptHandles.h"
@@ -95,15 +96,9 @@ void CPLuaScript::LoadSource(const std::string& name, std::string source) {
     lua_setfield(thread_, LUA_GLOBALSINDEX, "globalObject");
 }
 
-// Lua's loader takes a precompiled chunk, which starts with the escape
-// byte, as readily as text, and trusts the counts its header gives: a few
-// bytes can ask for gigabytes and minutes before the loader finds them
-// short. Scripts are text.
+// A chunk that is not text is refused here as everywhere: every load passes
+// the text chunk door (script/TextChunkDoor.h).
 bool CPLuaScript::Compile() {
-    if (!source_.empty() && source_.front() == LUA_SIGNATURE[0]) {
-        lua_pushfstring(thread_, "%s is not text but a precompiled chunk", FilePath(name_).c_str());
-        return false;
-    }
     return luaL_loadbuffer(thread_, source_.data(), source_.size(), name_.c_str()) == 0;
 }
 
@@ -154,8 +149,10 @@ void CPLuaScript::Update() {
     lua_settop(thread_, 0);
 }
 
+// No exception may cross the script's frames: it runs aside from any load.
 int CPLuaScript::ResumeThread() {
     if (!dead_) {
+        const LiveMemory::Aside aside;
         return lua_resume(thread_, 0);
     }
     // A compile error left its message here; otherwise the body has ended.

@@ -140,8 +140,11 @@ int KillAllTasks(lua_State*) {
     return 0;
 }
 
+// Toward zero. NaN has no whole part: it gives 0, as the integer reader
+// does, so no NaN comes out of a count a script makes with it.
 int ToInt(lua_State* state) {
-    lua_pushnumber(state, std::trunc(ReadNumberArg(state, 1)));
+    const double whole = std::trunc(ReadNumberArg(state, 1));
+    lua_pushnumber(state, std::isnan(whole) ? 0.0 : whole);
     return 1;
 }
 

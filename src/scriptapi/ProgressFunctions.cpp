@@ -1,4 +1,6 @@
 // Script functions on the player's progress.
+#include <cmath>
+
 #include "core/CheckedNumber.h"
 #include "game/progress/PGameData.h"
 #include "scriptapi/SaveSlot.h"
@@ -22,9 +24,15 @@ int GetCurrentMission(lua_State* state) {
     return data == nullptr ? 0 : PushNumber(state, data->CurrentMission);
 }
 
-// Stores nothing and hands its argument back (nil when there is none).
+// Stores nothing and hands its argument back (nil when there is none). An
+// argument that reads as NaN, a number or a text such as "nan", comes back
+// as 0, what it adds: a script adding the result to a score of its own
+// keeps a number.
 int AddScore(lua_State* state) {
     lua_settop(state, 1);
+    if (lua_isnumber(state, 1) != 0 && std::isnan(lua_tonumber(state, 1))) {
+        lua_pushnumber(state, 0.0);
+    }
     return 1;
 }
 

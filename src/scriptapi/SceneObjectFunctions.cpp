@@ -96,7 +96,8 @@ D3DXVECTOR3 PickDirection(const CPPerspectiveCamera& view, float cx, float cy) {
 namespace scriptfn {
 
 // A body the physics service moves stays in the world: a place off the
-// ground is refused, one in or under it lifted onto it, each with a line.
+// ground is refused, one in or under it lifted onto it and one above the
+// world's top lowered to it, each with a line.
 std::optional<D3DXVECTOR3> PlaceInWorld(const CPGameObject& object, const D3DXVECTOR3& wanted) {
     const CPPhysics* const physics = GetPhysics();
     const CPPhysicData* const data = object.GetPhysicData().Get();
@@ -114,7 +115,13 @@ std::optional<D3DXVECTOR3> PlaceInWorld(const CPGameObject& object, const D3DXVE
         LogMessage(GetLogStream(), 0, "SetPosition: (%g, %g, %g) lies in the ground; the object is lifted onto it",
                    wanted.x, wanted.y, wanted.z);
     }
-    return placed;
+    const D3DXVECTOR3 lowered = world.UnderTop(placed);
+    if (lowered != placed) {
+        LogMessage(GetLogStream(), 0,
+                   "SetPosition: (%g, %g, %g) lies above the world's top; the object is lowered to it, %g high",
+                   wanted.x, wanted.y, wanted.z, lowered.z);
+    }
+    return lowered;
 }
 
 int SetPosition(lua_State* state) {

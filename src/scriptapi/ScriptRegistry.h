@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include "core/LiveMemory.h"
 #include "scriptapi/CollectorHold.h"
 
 // One registration entry: a global name and the function scripts reach
@@ -17,9 +18,11 @@ struct ScriptFunction {
 // it runs, so none runs while it reads engine memory (see CollectorHold). Lua built as C++ catches any exception, but a C++
 // allocation failure would reach the script as an error without a message:
 // it becomes Lua's own out-of-memory message, a run-time error of the
-// calling script.
+// calling script. A function runs aside from any load the script was
+// entered from, so a load it begins refuses a file by its own line.
 template <lua_CFunction Function>
 int Guarded(lua_State* state) {
+    const LiveMemory::Aside aside;
     const CollectorHold hold(state);
     try {
         return Function(state);
@@ -34,6 +37,7 @@ int Guarded(lua_State* state) {
 // and it needs no hold. The command reader calls one every pass.
 template <lua_CFunction Function>
 int GuardedWithoutCollection(lua_State* state) {
+    const LiveMemory::Aside aside;
     try {
         return Function(state);
     } catch (const std::bad_alloc&) {

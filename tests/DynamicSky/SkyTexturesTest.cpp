@@ -46,21 +46,22 @@ TEST_P(SkyTexturesTest, TheDomeAndBodiesShareAPictureAndTheLoadCountsItOnce) {
     text.bodies = 16;
     text.textures = {c.bodies};
     LogCapture log;
-    AssetLoad::Scope level("Level test");
-    LeaveRoom(level.Load(), AssetLoad::Kind::Texels, kPictureTexels + kPictureTexels / 2);
-    FileOpens opens("data/textures");
-    const CPDynamicSky& sky = LoadSky(text);
+    AssetLoad::Build("Level test", [&](AssetLoad& level) {
+        LeaveRoom(level, AssetLoad::Kind::Texels, kPictureTexels + kPictureTexels / 2);
+        FileOpens opens("data/textures");
+        const CPDynamicSky& sky = LoadSky(text);
 
-    ASSERT_NE(sky.GetTexture(), nullptr);
-    ASSERT_EQ(sky.GetBodies().size(), 16u);
-    for (const auto& body : sky.GetBodies()) {
-        EXPECT_EQ(body->GetTexture(), c.bodiesTextured ? sky.GetTexture() : nullptr);
-    }
-    EXPECT_EQ(opens.Count("one.bmp"), 1);
-    EXPECT_EQ(LinesWith(log, "makes more than"), *c.refusal == '\0' ? 0 : 1);
-    if (*c.refusal != '\0') {
-        EXPECT_TRUE(log.Contains(c.refusal)) << c.refusal;
-    }
+        ASSERT_NE(sky.GetTexture(), nullptr);
+        ASSERT_EQ(sky.GetBodies().size(), 16u);
+        for (const auto& body : sky.GetBodies()) {
+            EXPECT_EQ(body->GetTexture(), c.bodiesTextured ? sky.GetTexture() : nullptr);
+        }
+        EXPECT_EQ(opens.Count("one.bmp"), 1);
+        EXPECT_EQ(LinesWith(log, "makes more than"), *c.refusal == '\0' ? 0 : 1);
+        if (*c.refusal != '\0') {
+            EXPECT_TRUE(log.Contains(c.refusal)) << c.refusal;
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

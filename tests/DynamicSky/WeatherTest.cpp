@@ -12,6 +12,7 @@
 #include "core/Budgets.h"
 #include "platform/Random.h"
 #include "support/FileOpens.h"
+#include "support/LoadRoom.h"
 #include "support/LogCapture.h"
 
 namespace skytest {
@@ -89,8 +90,8 @@ TEST(CloudFileTest, ALightPointOutsideTheListGivesNoLightDirection) {
 
 // A cloud file of many puffs named over and over, by one layer or by
 // several: the file is read once for the whole sky, no layer holds more
-// puffs than a layer may nor the sky more than its load may, and one line
-// names the layer where the clouds were cut.
+// puffs than a layer may, and one line names the layer where the clouds
+// were cut.
 struct CrowdCase {
     const char* name;
     int layers;
@@ -134,16 +135,13 @@ TEST_P(CrowdedSkyTest, ReadsTheCloudOnceAndHoldsABoundedNumberOfPuffs) {
     CPDynamicSky& sky = LoadSky(text);
 
     EXPECT_EQ(opens.Count("many.txt"), 1);
-    size_t skyPuffs = 0;
     for (const std::string& name : text.layers) {
         size_t puffs = 0;
         for (const CPCloudLayer::Entry& entry : sky.FindLayer(name)->GetClouds()) {
             puffs += entry.cloud->GetPuffs().size();
         }
         EXPECT_LE(puffs, kMostPuffsPerLayer) << name;
-        skyPuffs += puffs;
     }
-    EXPECT_LE(skyPuffs, kMostPuffsPerLoad);
     EXPECT_EQ(LinesWith(log, c.says), 1) << ::testing::PrintToString(log.Lines());
 }
 
@@ -151,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     Skies, CrowdedSkyTest,
     ::testing::Values(CrowdCase{"OneLayerNamingTheCloudTwoHundredTimes", 1, 200,
                                 "Cloud layer file \"crowd0.txt\": cloud 66 (\"many.txt\") would take it past"},
-                      CrowdCase{"FiveLayersTogetherPastWhatASkyHolds", 5, 65,
-                                "skyscape1.txt makes more than 262144 puffs; crowd4.txt and what it would make"}),
+                      CrowdCase{"FiveLayersEachPastWhatALayerHolds", 5, 70,
+                                "Cloud layer file \"crowd4.txt\": cloud 66 (\"many.txt\") would take it past"}),
                          [](const ::testing::TestParamInfo<CrowdCase>& info) { return std::string(info.param.name); });
 
 class CloudLoadTest : public SkyFixture {
@@ -170,7 +168,7 @@ protected:
 
 // A sky naming one layer file in several spellings, one of them twice, has
 // one layer under every name: the file and its cloud file are read once
-// and its clouds made once, so the level's load counts them once.
+// and its clouds made once.
 TEST_F(CloudLoadTest, EverySpellingOfALayerFileIsOneLayerMadeOnce) {
     WriteCloudFile("puff.txt", kPuff);
     WriteCloudFile("clear.txt", kLayer);
@@ -178,7 +176,6 @@ TEST_F(CloudLoadTest, EverySpellingOfALayerFileIsOneLayerMadeOnce) {
     SkyText text;
     text.layers = {"clear.txt", "CLEar.TXT", "./cleAr.TXT", ".\\Clear.txt", "clear.txt"};
     FileOpens opens((folder_.Path() / "data/clouds").string());
-    AssetLoad::Scope level("Level test");
     CPDynamicSky& sky = LoadSky(text);
 
     EXPECT_EQ(opens.Count("clear.txt"), 1);
@@ -190,27 +187,24 @@ TEST_F(CloudLoadTest, EverySpellingOfALayerFileIsOneLayerMadeOnce) {
         EXPECT_EQ(sky.FindLayer(name), layer) << name;
     }
     EXPECT_EQ(sky.GetActiveLayers(), std::vector<CPCloudLayer*>{sky.FindLayer("CLEar.TXT")});
-    EXPECT_EQ(level.Load().Taken(AssetLoad::Kind::Clouds), 2u);
-    EXPECT_EQ(level.Load().Taken(AssetLoad::Kind::Puffs), 4u);
 }
 
-// Clouds whose cloud file is missing have no puffs but are clouds all the
-// same: a layer of more of them than a load may make keeps what it may,
-// with one line naming the layer, and the missing file is named once.
-TEST_F(CloudLoadTest, CloudsWithoutPuffsCountAgainstTheLoad) {
-    const uint64_t budget = AssetLoad::Budget(AssetLoad::Kind::Clouds);
-    WriteCloudFile("bare.txt", LayerOf("NONE.txt", budget + 10));
+// Clouds whose cloud file is missing have no puffs but hold memory all the
+// same: a layer of more of them than the live memory has room for refuses
+// the sky with one line naming it and the layer, and the sky stays empty.
+TEST_F(CloudLoadTest, CloudsWithoutPuffsPastTheLiveCeilingRefuseTheSky) {
+    WriteCloudFile("bare.txt", LayerOf("NONE.txt", 100000));
     WriteCloudFile("weather.txt", "states 1\n" + WeatherState("bare.txt", 1.0f));
     SkyText text;
     text.layers = {"bare.txt", "./BARE.txt"};
     LogCapture log;
+    const LiveRoom room(12 << 20);
     CPDynamicSky& sky = LoadSky(text);
 
-    EXPECT_EQ(sky.FindLayer("bare.txt")->GetClouds().size(), budget);
-    EXPECT_EQ(LinesWith(log, "skyscape1.txt makes more than " + std::to_string(budget) + " clouds; bare.txt"), 1)
-        << ::testing::PrintToString(log.Lines());
-    EXPECT_EQ(LinesWith(log, "makes more than"), 1);
-    EXPECT_EQ(LinesWith(log, "NONE.txt"), 1);
+    EXPECT_EQ(sky.FindLayer("bare.txt"), nullptr);
+    ASSERT_EQ(LinesWith(log, "is refused"), 1) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(LinesWith(log, "Sky Data\\Clouds\\skyscape1.txt is refused: building "), 1);
+    EXPECT_EQ(LinesWith(log, "Clouds\\bare.txt would take more than the 512 MB the game may hold"), 1);
 }
 
 class WeatherCycleTest : public SkyFixture {

@@ -140,14 +140,14 @@ TEST_F(InputTest, PublishesItselfWhileItLives) {
     EXPECT_EQ(GetInput(), nullptr);
 }
 
-TEST_F(InputTest, WithoutBindingsOfThePlayerOrTheGameItDoesNotStart) {
-    EXPECT_FALSE(input->Begin());
-    EXPECT_FALSE(input->IsRunning());
-    EXPECT_FALSE(backend->MouseCaptured()) << "no device is opened";
-    EXPECT_TRUE(log.Contains("Actions.cfg"));
-    EXPECT_FALSE(log.Contains("DXError"));
+// The same bindings as the game's data gives: a key for every action of
+// the menus.
+TEST_F(InputTest, WithoutBindingsOfThePlayerOrTheGameItPlaysWithItsOwn) {
+    ASSERT_TRUE(input->Begin());
+    EXPECT_TRUE(log.Contains("Cannot read Data\\Actions.cfg: no default bindings; the game's own are used"));
+    EXPECT_EQ(Tap(DIK_R), "key_action(restart|0);any_key();");
     input->SaveActionsOnExit();
-    EXPECT_FALSE(std::filesystem::exists("Actions.cfg")) << "no empty bindings file is written";
+    EXPECT_EQ(ReadBytes("actions.cfg"), Bytes("menu;menu;Esc;false\r\nrestart;restart;R;false\r\n"));
 }
 
 constexpr const char* kDefaults = "menu;menu;Esc;false\r\n";
@@ -208,11 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                          false}),
     [](const ::testing::TestParamInfo<BindingsFileCase>& info) { return std::string(info.param.label); });
 
-TEST_F(InputTest, EmptyActionsFileStartsWithNoBindings) {
+TEST_F(InputTest, EmptyActionsFileStartsWithTheGamesOwnBindings) {
     Start("");
     EXPECT_TRUE(input->IsRunning());
     EXPECT_TRUE(backend->MouseCaptured()) << "the mouse is taken exclusively";
-    EXPECT_TRUE(input->GetBindings().GetActionNames().empty());
+    EXPECT_EQ(input->GetBindings().GetActionNames(), (std::vector<std::string>{"menu", "restart"}));
     EXPECT_EQ(Tap(DIK_SPACE), "any_key();");
 }
 
@@ -359,7 +359,8 @@ class InputFixedKeyTest : public InputTest, public ::testing::WithParamInterface
 
 TEST_P(InputFixedKeyTest, SendsItsOwnOutputs) {
     const FixedKeyCase& c = GetParam();
-    Start("");
+    // Bindings that hold no fixed key.
+    Start("walk;Walk;W;false\r\n");
     backend->SetKey(c.code, true);
     EXPECT_EQ(Pass(), c.pressed);
     backend->SetKey(c.code, false);
@@ -559,11 +560,13 @@ TEST_F(InputTest, RebindingTakesEffectOnceTheFileIsWrittenAndRead) {
     EXPECT_EQ(input->GetBindings().FindAction("semi")->keyName, "undefined key");
 }
 
+// The game's actions the damaged file does not give keep the game's keys.
 TEST_F(InputTest, AMouseBindingWithoutAButtonNumberIsLoggedAndNotWrittenBack) {
     Start("jump;Jump;Space;false\r\nfire;Fire;left;true\r\n");
     EXPECT_TRUE(log.Contains("action \"fire\" names no mouse button (\"left\")"));
     input->SaveActionsOnExit();
-    EXPECT_EQ(ReadBytes("Actions.cfg"), Bytes("jump;Jump;Space;false\r\n"));
+    EXPECT_EQ(ReadBytes("Actions.cfg"),
+              Bytes("jump;Jump;Space;false\r\nmenu;menu;Esc;false\r\nrestart;restart;R;false\r\n"));
 }
 
 TEST_F(InputTest, UnreadableFileLeavesTheBindings) {

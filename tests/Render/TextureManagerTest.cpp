@@ -64,17 +64,18 @@ TEST_F(TextureManagerTest, APictureOfTheLargestSizeFitsALoadAndFurtherOnesAreRef
         WriteTexture(name, largest);
     }
     LogCapture log;
-    AssetLoad::Scope scope("Level test");
-    const CPRefPtr<CPTexture> first = Textures().GetTexture("a.bmp");
-    EXPECT_EQ(first->GetWidth(), kMostTextureSidePixels);
-    const uint64_t taken = scope.Load().Taken(AssetLoad::Kind::Texels);
-    EXPECT_EQ(Textures().GetTexture("A.BMP"), first);
-    EXPECT_EQ(scope.Load().Taken(AssetLoad::Kind::Texels), taken);
-    const AllocationWatch watch;
-    for (const char* name : {"b.bmp", "c.bmp", "d.bmp"}) {
-        EXPECT_EQ(Textures().GetTexture(name)->GetName(), "error.tga") << name;
-    }
-    EXPECT_LT(watch.Largest(), size_t{1} << 20);
+    AssetLoad::Build("Level test", [&](AssetLoad& load) {
+        const CPRefPtr<CPTexture> first = Textures().GetTexture("a.bmp");
+        EXPECT_EQ(first->GetWidth(), kMostTextureSidePixels);
+        const uint64_t taken = load.Taken(AssetLoad::Kind::Texels);
+        EXPECT_EQ(Textures().GetTexture("A.BMP"), first);
+        EXPECT_EQ(load.Taken(AssetLoad::Kind::Texels), taken);
+        const AllocationWatch watch;
+        for (const char* name : {"b.bmp", "c.bmp", "d.bmp"}) {
+            EXPECT_EQ(Textures().GetTexture(name)->GetName(), "error.tga") << name;
+        }
+        EXPECT_LT(watch.Largest(), size_t{1} << 20);
+    });
     const auto refusals = std::count_if(log.Lines().begin(), log.Lines().end(), [](const std::string& line) {
         return line.find("makes more than") != std::string::npos;
     });

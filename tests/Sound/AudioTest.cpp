@@ -14,9 +14,11 @@
 #include "SoundFixture.h"
 #include "core/AssetLoad.h"
 #include "core/Budgets.h"
+#include "core/LiveMemory.h"
 #include "platform/audio/RecordingMusicStream.h"
 #include "support/AllocationWatch.h"
 #include "support/FileOpens.h"
+#include "support/LoadRoom.h"
 
 using namespace plat::audio;
 using plat::gfxx::D3DXVECTOR3;
@@ -317,40 +319,31 @@ void WriteSilentWave(const std::string& name, uint32_t bytes) {
     std::filesystem::resize_file(path, head.size() + bytes);
 }
 
-// Waves of more samples than a load may make: the entries past the budget
-// get no sound, those within it (and later small ones) do, and one line
-// names the list and the first wave left out.
-TEST_F(AudioTest, EntriesPastTheLoadsBudgetOfSamplesGetNoSound) {
-    constexpr auto kMoreThanHalf = static_cast<uint32_t>(kMostSampleBytesPerLoad / 2 + 4096);
-    WriteSilentWave("first.wav", kMoreThanHalf);
-    WriteSilentWave("second.wav", kMoreThanHalf);
-    InitWith("a;first.wav\r\nb;second.wav\r\nc;mono.wav\r\nd;second.wav;3d\r\ne;first.wav\r\n");
-    std::vector<std::string> loaded;
-    for (const auto& [name, sound] : bank->GetNamedSounds()) {
-        if (sound) {
-            loaded.push_back(name);
-        }
+// A list whose waves would take the live memory past its ceiling is
+// refused whole with one line naming it and the wave, and names no sound.
+TEST_F(AudioTest, AListPastTheLiveCeilingIsRefusedWholeWithOneLine) {
+    WriteSilentWave("big.wav", 2 << 20);
+    {
+        const LiveRoom room(1 << 20);
+        InitWith("a;mono.wav\r\nb;big.wav\r\nc;mono.wav;3d\r\n");
     }
-    std::sort(loaded.begin(), loaded.end());
-    EXPECT_EQ(loaded, (std::vector<std::string>{"a", "c", "e"}));
+    EXPECT_TRUE(bank->GetNamedSounds().empty());
     ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
-    EXPECT_NE(log.Lines()[0].find("Sound list Data\\Sounds\\Sounds.dat makes more than " +
-                                  std::to_string(kMostSampleBytesPerLoad) +
-                                  " bytes of samples; Data\\Sounds\\second.wav"),
+    EXPECT_NE(log.Lines()[0].find("Sound list Data\\Sounds\\Sounds.dat is refused: building Sound "
+                                  "Data\\Sounds\\big.wav would take more than the 512 MB the game may hold"),
               std::string::npos)
         << log.Lines()[0];
 }
 
-// The samples of a list's sounds count where they are made against the load
-// under way: once for each wave and kind however often and however spelt
-// the list names it, nothing for a wave that does not load.
-TEST_F(AudioTest, AListsSamplesCountOnceAgainstTheLoadUnderWay) {
-    const std::string samples(4096, '\x10');
+// The samples the sound library holds for a list's sounds count against the
+// live memory, once for each wave and kind made.
+TEST_F(AudioTest, AListsSamplesCountAgainstTheLiveMemory) {
+    const std::string samples(1 << 20, '\x10');
     WriteSoundFile("long.wav", PcmWave(1, 16, 22050, samples));
-    AssetLoad::Scope level("Level test");
+    const uint64_t before = LiveMemory::Bytes();
     InitWith("a;long.wav\r\nb;./LONG.wav\r\nc;Long.WAV;3d\r\nd;long.wav;3D\r\ne;none.wav\r\n");
     ASSERT_TRUE(bank->GetSound("b") && bank->GetSound("d"));
-    EXPECT_EQ(level.Load().Taken(AssetLoad::Kind::SampleBytes), 2 * samples.size());
+    EXPECT_GE(LiveMemory::Bytes() - before, 2 * samples.size());
 }
 
 // A sound list that is not one says so in a single line naming the list,

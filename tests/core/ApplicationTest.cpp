@@ -27,6 +27,8 @@
 #include "game/progress/PGameData.h"
 #include "game/weapons/PWeaponsSystem.h"
 #include "platform/ScriptedMessageSource.h"
+#include "platform/input/DirectInput.h"
+#include "platform/input/ScriptedInputBackend.h"
 #include "platform/gfx/Recording.h"
 #include "scene/PAnimationRegistry.h"
 #include "scene/PMeshLibrary.h"
@@ -34,6 +36,7 @@
 #include "script/PScriptManager.h"
 #include "support/ChildWait.h"
 #include "support/LogCapture.h"
+#include "support/ShownBoxes.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
 #include "support/SourcePaths.h"
@@ -360,6 +363,27 @@ TEST_F(ApplicationTest, RendererThatCannotBeginGoesStraightToTheLastStage) {
     EXPECT_FALSE(std::filesystem::exists("actions.cfg"));
 }
 
+// Nothing can be played: the player is told why, and no lock file stays.
+TEST_F(ApplicationTest, InputThatCannotBeginIsToldAndTheGameEndsWithAFailure) {
+    const auto devices = std::make_shared<plat::input::ScriptedInputBackend>();
+    devices->Unplug(plat::input::DeviceKind::Keyboard);
+    plat::input::SetInputBackend(devices);
+    const ShownBoxes boxes;
+    LogCapture log;
+    CPApplication application(&messages_, [this]() -> plat::gfx::Direct3D* {
+        return plat::gfx::CreateRecordingDirect3D(&recording_);
+    });
+    application.RunApplication(nullptr);
+    plat::input::SetInputBackend(nullptr);
+
+    const std::string told = "Brackenfold cannot start: The keyboard and mouse cannot be opened: The operation could "
+                             "not be completed because the device is not plugged in (DIERR_UNPLUGGED).";
+    EXPECT_EQ(application.ExitStatus(), 1);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{told});
+    EXPECT_TRUE(log.Contains(told));
+    EXPECT_FALSE(std::filesystem::exists("brackenfold.lock"));
+}
+
 // The bar of each loading screen, as a percentage of its full 1024 pixels.
 std::vector<int> LoadingBarPercents(const plat::gfx::Recording& recording) {
     std::vector<int> percents;
@@ -400,6 +424,7 @@ namespace {
 struct MissingDataCase {
     const char* name;
     void (*prepare)();
+    const char* missing;
 };
 
 std::ostream& operator<<(std::ostream& out, const MissingDataCase& c) { return out << c.name; }
@@ -420,21 +445,25 @@ void MainFileMissing() { std::filesystem::remove("data/scripts/main.lua"); }
 
 void BinaryList() { WriteBytes("data/scripts/list.dat", {0x7f, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0x89, '\n', 0xfe}); }
 
+constexpr const char* kNoFolder = "there is no folder \"data\"";
+constexpr const char* kNoMain = "there is no script \"main\" (data/scripts/main.lua, listed in data/scripts/list.dat)";
+
 class ApplicationWithoutDataTest : public ApplicationTest, public ::testing::WithParamInterface<MissingDataCase> {};
 
 TEST_P(ApplicationWithoutDataTest, SaysWhatIsMissingEndsWithAFailureAndWritesNothing) {
     GetParam().prepare();
     const bool hadBindings = std::filesystem::exists("Actions.cfg");
-    LogCapture log;
+    const ShownBoxes boxes;
     CPApplication application(&messages_, [this]() -> plat::gfx::Direct3D* {
         return plat::gfx::CreateRecordingDirect3D(&recording_);
     });
     application.RunApplication(nullptr);
 
     EXPECT_EQ(application.ExitStatus(), 1);
-    EXPECT_TRUE(log.Contains("The game's data is missing: there is no script \"main\" (data/scripts/main.lua, listed "
-                             "in data/scripts/list.dat) in the folder " +
-                             folder_.Path().string()));
+    const std::string told = "Brackenfold cannot start: The game's data is missing: " +
+                             std::string(GetParam().missing) + " in the folder " + folder_.Path().string() +
+                             ".\nStart the game from the folder that holds its data folder.";
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{told});
     EXPECT_TRUE(recording_.calls.empty());
     EXPECT_EQ(GetKernel(), nullptr);
     EXPECT_EQ(GetScriptManager(), nullptr);
@@ -446,11 +475,11 @@ TEST_P(ApplicationWithoutDataTest, SaysWhatIsMissingEndsWithAFailureAndWritesNot
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ApplicationWithoutDataTest,
-                         ::testing::Values(MissingDataCase{"NoDataAndNoBindings", RemoveDataAndBindings},
-                                           MissingDataCase{"BindingsButNoData", RemoveData},
-                                           MissingDataCase{"ListWithoutMain", ListWithoutMain},
-                                           MissingDataCase{"MainScriptFileMissing", MainFileMissing},
-                                           MissingDataCase{"BinaryScriptList", BinaryList}),
+                         ::testing::Values(MissingDataCase{"NoDataAndNoBindings", RemoveDataAndBindings, kNoFolder},
+                                           MissingDataCase{"BindingsButNoData", RemoveData, kNoFolder},
+                                           MissingDataCase{"ListWithoutMain", ListWithoutMain, kNoMain},
+                                           MissingDataCase{"MainScriptFileMissing", MainFileMissing, kNoMain},
+                                           MissingDataCase{"BinaryScriptList", BinaryList, kNoMain}),
                          [](const ::testing::TestParamInfo<MissingDataCase>& info) { return info.param.name; });
 
 }  // namespace

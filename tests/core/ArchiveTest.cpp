@@ -12,6 +12,7 @@
 #include "core/PFileReader.h"
 #include "core/PFileWriter.h"
 #include "core/PScrambler.h"
+#include "core/TextUtils.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
@@ -145,7 +146,7 @@ TEST_F(ArchiveTest, DirectoryShapes) {
     EXPECT_EQ(Load("readme.txt"), "hi");
     const auto& entries = g_Archives.front().GetEntries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries.begin()->first, "data\\x.txt");
+    EXPECT_EQ(entries.begin()->name, "Data\\x.txt") << "the stored path, letter case kept";
     EXPECT_EQ(Load("data\\x.txt"), "c");
 }
 
@@ -207,8 +208,9 @@ TEST_F(ArchiveTest, ADamagedArchiveKeepsItsWholeEntriesAndLogsEachSkippedOne) {
         EXPECT_EQ(MountArchives(), c.status);
         ASSERT_EQ(g_Archives.size(), 2u);
         std::set<std::string> kept;
-        for (const auto& [key, entry] : g_Archives[0].GetEntries()) {
-            kept.insert(key);
+        for (const CPArchiveEntry& entry : g_Archives[0].GetEntries()) {
+            std::string key = entry.name;
+            kept.insert(ToLowerText(key));
         }
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(log.Lines().size(), 1u);

@@ -31,9 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"src/core/AtomicFile.cpp", 2,
                    "the write door: its own new temporary file (O_EXCL) and the folder it syncs (O_DIRECTORY)"},
                   {"src/core/PLog.cpp", 1, "the log, the one file written in place, opened only when a plain file"},
-                  {"src/core/GameFolderLock.cpp", 1,
-                   "the folder's lock: never read or written, opened without waiting and held only when a plain "
-                   "file"}}},
+                  {"src/core/GameFolderLock.cpp", 2,
+                   "the folder's lock, naming the copy that holds it: opened without waiting or following a link, "
+                   "to write or else to read, and held only when a plain file"}}},
         CallDoor{"StandardStreams", {"fopen", "fopen64", "freopen", "freopen64", "fdopen"}, {}},
         CallDoor{"FileStreams",
                  {"std::basic_ifstream<*", "std::basic_ofstream<*", "std::basic_fstream<*", "std::basic_filebuf<*",

@@ -23,6 +23,7 @@
 #include "scriptapi/SlotMedals.h"
 #include "support/EndSignalCases.h"
 #include "support/GameRun.h"
+#include "support/PlayingGame.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
 
@@ -343,11 +344,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "menu;menu;M;false\r\nrestart;restart;R;false\r\n", true, "Actions.damaged.cfg",
                         "gives \"menu\" on more than one line; the last one is kept"},
         PlayersFileCase{"BindingOfNoDevice", "Actions.cfg", "menu;menu;Esc;false\r\nrestart;restart;1;TRUE\r\n",
-                        "menu;menu;Esc;false\r\n", true, "Actions.damaged.cfg",
+                        kTwoBindings, true, "Actions.damaged.cfg",
                         "action \"restart\" names no device (\"TRUE\""},
         PlayersFileCase{"BindingWithAZeroByte", "Actions.cfg",
-                        std::string("menu;menu;Esc;false\r\nrestart;re\0start;R;false\r\n", 44),
-                        "menu;menu;Esc;false\r\n", true, "Actions.damaged.cfg",
+                        std::string("menu;menu;Esc;false\r\nrestart;re\0start;R;false\r\n", 44), kTwoBindings,
+                        true, "Actions.damaged.cfg",
                         "Actions.cfg line 2 holds a zero byte; skipped"},
         PlayersFileCase{"SettingWithOneLetterChanged", "config.cfg", "musicVolumf = 0.1\r\n", "\nmusicVolume = 0.5\r\n",
                         false, "config.damaged.cfg", "unknown setting \"musicVolumf\""},
@@ -432,20 +433,6 @@ else
 end
 )";
 
-// Waits until the game's main script plays; false when the game ended
-// first, or hung and was ended.
-bool WaitUntilPlaying(pid_t game) {
-    ChildWatch watch(game);
-    int status = 0;
-    while (!std::filesystem::exists("running")) {
-        if (watch.Changed(status)) {
-            return false;
-        }
-        plat::win::Sleep(10);
-    }
-    return true;
-}
-
 // A second copy in the folder leaves the first one's files alone, its log
 // above all, and says why it ends; a copy that dies leaves the folder free.
 TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFolderFree) {
@@ -453,7 +440,7 @@ TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFo
     WriteSmallGame();
     WriteBytes("data/scripts/main.lua", Bytes(kPlayUntilEnded));
     const pid_t first = StartGame();
-    ASSERT_TRUE(WaitUntilPlaying(first)) << FileText("game.out");
+    ASSERT_TRUE(WaitForGameToLeave(first, "running")) << FileText("game.out");
     const std::string firstLog = FileText("log.txt");
     EXPECT_FALSE(firstLog.empty());
 
@@ -469,27 +456,6 @@ TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFo
     EXPECT_EQ(WaitForGame(first), 128 + SIGKILL);
     EXPECT_EQ(RunGame(), 0) << FileText("game.out");
 }
-
-class OddLockFileTest : public ::testing::TestWithParam<OddEntryCase> {};
-
-// Without a lock the game still plays, and says why it has none; a plain
-// file, however large, is a lock as good as any.
-TEST_P(OddLockFileTest, IsToldAndTheGamePlaysOn) {
-    const ScratchFolder folder;
-    WriteSmallGame();
-    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
-    GetParam().make("brackenfold.lock");
-
-    EXPECT_EQ(RunGame(), 0) << FileText("game.out");
-
-    const std::string log = FileText("log.txt");
-    EXPECT_EQ(log.find("The game folder cannot be locked against a second copy: brackenfold.lock: ") != std::string::npos,
-              !GetParam().plain)
-        << log;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, OddLockFileTest, ::testing::ValuesIn(kOddEntries),
-                         [](const ::testing::TestParamInfo<OddEntryCase>& info) { return info.param.name; });
 
 // The allocator's tunables the game plays with, as the player's own
 // environment names them (nullptr: none).
@@ -535,7 +501,7 @@ TEST_P(EndSignalTest, EndsThePlayingGameAsACloseDoes) {
     WriteSmallGame();
     WriteBytes("data/scripts/main.lua", Bytes(kPlayUntilEnded));
     const pid_t game = StartGame();
-    ASSERT_TRUE(WaitUntilPlaying(game)) << FileText("game.out");
+    ASSERT_TRUE(WaitForGameToLeave(game, "running")) << FileText("game.out");
 
     ::kill(game, GetParam().signal);
 

@@ -2,8 +2,8 @@
 // screen the options offer: while each level is looked at and played
 // through with its solution, on its own rules and its own camera, every
 // tile that rests on the board shows on the screen, clear of the play
-// screen's panels and hint where the game's interface file puts them at
-// that size.
+// screen's panels and hint, and of the notice of a failed save, where the
+// game's interface files put them at that size.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,10 +17,7 @@
 #include "PlayScreen.h"
 #include "ShippedSolution.h"
 #include "core/PFileReader.h"
-#include "core/Settings.h"
-#include "game/progress/PGameData.h"
 #include "game/puzzle/LevelFile.h"
-#include "interface/SPFontManager.h"
 
 namespace gamedata {
 namespace {
@@ -39,7 +36,7 @@ void PrintTo(const BoardScreen& c, std::ostream* out) { *out << Name(c); }
 
 std::vector<BoardScreen> EveryLevelAtTheSmallestAndLargestScreen() {
     std::vector<BoardScreen> cases;
-    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1600, 1200}}) {
+    for (const auto& [width, height] : kSmallestAndLargestScreens) {
         for (int level = 1; level <= 12; ++level) {
             cases.push_back({level, width, height});
         }
@@ -49,24 +46,21 @@ std::vector<BoardScreen> EveryLevelAtTheSmallestAndLargestScreen() {
 
 class GameBoardOnScreen : public ::testing::TestWithParam<BoardScreen> {
 protected:
-    void SetUp() override {
-        g_Settings.screenWidth = GetParam().width;
-        g_Settings.screenHeight = GetParam().height;
-        data_.LoadStrings();
-        fonts_.LoadFonts();
-    }
-    void TearDown() override { ResetSettings(); }
-
-    GameFolder folder_;
-    CPGameData data_;
-    SPFontManager fonts_;
+    GameScreenOfSize screen_{GetParam().width, GetParam().height};
 };
 
 TEST_P(GameBoardOnScreen, EveryTileShowsClearOfThePanelsWhileTheLevelIsPlayed) {
     CPRefPtr<CPInterface> hud(new CPInterface);
     hud->Load("hud", 0);
-    const std::vector<ScreenRect> covered = CoveredRects(*hud);
+    std::vector<ScreenRect> covered = CoveredRects(*hud);
     ASSERT_FALSE(covered.empty());
+    // A save that fails as a level begins is told in the play screen's
+    // place of the notice.
+    CPRefPtr<CPInterface> notice(new CPInterface);
+    notice->Load("notice", 0);
+    const CPWindow& told = *notice->GetWindows().at("nt_hud");
+    covered.push_back({"the notice", told.GetX(), told.GetY(), told.GetX() + told.GetVertices()[2].x,
+                       told.GetY() + told.GetVertices()[2].y});
     std::set<std::string> hidden;
     HeadlessPlay play;
     // Long enough for the camera to settle on the board.

@@ -4,8 +4,12 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/PArchive.h"
+#include "core/Settings.h"
+#include "game/progress/PGameData.h"
+#include "interface/SPFontManager.h"
 #include "support/KeptSettings.h"
 #include "support/KeptShadowMatrix.h"
 #include "support/ScratchFolder.h"
@@ -67,6 +71,29 @@ private:
     ScratchFolder folder_;
     KeptShadowMatrix shadow_;
     KeptSettings settings_;
+};
+
+// The smallest and the largest window the options offer.
+constexpr std::pair<int, int> kSmallestAndLargestScreens[] = {{640, 480}, {1600, 1200}};
+
+// A scratch game folder with the game's strings and fonts, on a screen of
+// that size: what the interface files are laid out for.
+class GameScreenOfSize {
+public:
+    GameScreenOfSize(int width, int height) {
+        g_Settings.screenWidth = width;
+        g_Settings.screenHeight = height;
+        data_.LoadStrings();
+        fonts_.LoadFonts();
+    }
+    ~GameScreenOfSize() { ResetSettings(); }
+    GameScreenOfSize(const GameScreenOfSize&) = delete;
+    GameScreenOfSize& operator=(const GameScreenOfSize&) = delete;
+
+private:
+    GameFolder folder_;
+    CPGameData data_;
+    SPFontManager fonts_;
 };
 
 }  // namespace gamedata

@@ -44,6 +44,7 @@
 #include "game/puzzle/LevelSolver.h"
 #include "game/puzzle/PCamera.h"
 #include "game/puzzle/PLevel.h"
+#include "interface/InterfaceRegistry.h"
 #include "interface/PWindow.h"
 #include "scene/PRenderObject.h"
 #include "scriptapi/SaveSlot.h"
@@ -1829,6 +1830,143 @@ TEST(GamePlay, TheWinScreenShowsNoArrowsRoundTheEmptyFinish) {
     EXPECT_TRUE(won.fell) << "the block does not sink through the finish";
     EXPECT_GT(atTheStart, 500u) << "no arrows round the block at rest";
     EXPECT_LT(onTheWinScreen, 20u) << "arrows round the empty finish";
+}
+
+// A roll onto the finish too soon says one tile is left; the block rolls
+// off over the last tile and back onto the finish, and wins. While the
+// play screen still shows, the box says no more that a tile is left.
+TEST(GamePlay, TheTilesLeftBoxGoesWithTheLastTile) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    PutLevelOne("map\nPFP\nend\nstart 1 1\n");
+    GameDriver driver(kPassLimit);
+    bool told = false;
+    std::string box;
+    StartNewGame(driver);
+    driver.Then(Roll(LevelMove::Right));
+    driver.Then(WaitAtMost(kPassesToAnswer, [] { return WindowShown("hud", "hud_fall"); }, told));
+    driver.Then([] { return Resting(1); });
+    driver.Then(Roll(LevelMove::Right));
+    driver.Then([] { return Resting(1); });
+    driver.Then(Roll(LevelMove::Left));
+    driver.Then([] { return !GetLevel()->PlayClockRunning; });
+    // 0.3 s after the win.
+    driver.Then(PassesGo(18));
+    driver.Then(Do([&box] {
+        box = std::string(GameDriver::Showing("hud") ? "play screen" : "no play screen") + ", " +
+              (WindowShown("hud", "hud_fall") ? "box \"" + TextOf("hud", "hud_fall_t") + "\"" : "no box") + ", " +
+              TextOf("hud", "hud_plates");
+    }));
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_TRUE(told);
+    EXPECT_EQ(box, "play screen, no box, Tiles 0");
+}
+
+// Where the notice of a failed save shows now: the screen whose place it
+// takes and its words, then each thing it covers of that screen and of the
+// others shown, and each word of it outside its place; "no notice" when no
+// place shows.
+std::string NoticeShown() {
+    const CPInterface* notice = GameDriver::FindInterface("notice");
+    if (notice == nullptr) {
+        return "no notice";
+    }
+    std::string seen;
+    for (const auto& [name, window] : notice->GetWindows()) {
+        if (!window->IsVisible()) {
+            continue;
+        }
+        const std::string screen = name.substr(3);
+        const gamedata::ScreenRect place{name, window->GetX(), window->GetY(),
+                                         window->GetX() + window->GetVertices()[2].x,
+                                         window->GetY() + window->GetVertices()[2].y};
+        const auto words = notice->GetTexts().find(name + "_t");
+        if (words == notice->GetTexts().end()) {
+            seen += name + " with no words";
+            continue;
+        }
+        seen += screen + ": " + words->second.text;
+        for (const CPVertex& glyph :
+             static_cast<const CPRenderObject&>(*words->second.object->GetRenderable()).GetLocalVertices()) {
+            if (glyph.x < place.left || glyph.x > place.right || glyph.y < place.top || glyph.y > place.bottom) {
+                seen += " (runs out of its place)";
+                break;
+            }
+        }
+        for (const CPInterface* ui : GetInterfaceRegistry().GetInterfaces()) {
+            if (ui == notice || ui->GetName() == "backdrop" || (!ui->IsActive() && ui->GetName() != screen)) {
+                continue;
+            }
+            for (const gamedata::ScreenRect& needed : NeededRects(*ui, static_cast<float>(kSmallWidth))) {
+                if (Overlap(place, needed)) {
+                    seen += " covers " + ui->GetName() + "." + needed.name;
+                }
+            }
+        }
+    }
+    return seen.empty() ? "no notice" : seen;
+}
+
+// A step: a look at the notice once the screen is shown and drawn.
+void LookAtTheNotice(GameDriver& driver, const std::string& screen, std::vector<std::string>& seen) {
+    if (screen != "caption") {
+        driver.Then(GameDriver::WaitFor(screen));
+    }
+    driver.Then(PassesGo(3));
+    driver.Then(Do([&seen] { seen.push_back(NoticeShown()); }));
+}
+
+const char* const kNotSaved = "Progress not saved: Saves is not a folder";
+
+// Every save fails: the notice of the new game's save is looked at over
+// each screen the player reaches from the play screen in its time.
+TEST(GamePlay, TheNoticeOfAFailedSaveCoversNothingOnTheScreensItShowsOver) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    WriteBytes("data/Saves", Bytes("not a folder"));
+    GameDriver driver(kPassLimit);
+    std::vector<std::string> seen;
+    driver.Then(GameDriver::WaitFor("menu"));
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    LookAtTheNotice(driver, "hud", seen);
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+    LookAtTheNotice(driver, "pause", seen);
+    Taps(driver, {SDL_SCANCODE_UP, SDL_SCANCODE_UP, SDL_SCANCODE_RETURN});
+    LookAtTheNotice(driver, "levels", seen);
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+    LookAtTheNotice(driver, "menu", seen);
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    LookAtTheNotice(driver, "newgame", seen);
+    Taps(driver, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    LookAtTheNotice(driver, "slots", seen);
+    Taps(driver, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    LookAtTheNotice(driver, "options", seen);
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    const std::string told = std::string(": ") + kNotSaved;
+    EXPECT_EQ(seen, (std::vector<std::string>{"hud" + told, "pause" + told, "levels" + told, "menu" + told,
+                                              "newgame" + told, "slots" + told,
+                                              "options: Progress not saved:^Saves is not a folder"}));
+}
+
+// The win's save fails too: its notice over the win screen, and over the
+// way to the next level.
+TEST(GamePlay, TheNoticeOfAFailedSaveCoversNothingOnTheWinScreenOrTheWay) {
+    GameArchiveFolder folder(kSmallWidth, kSmallHeight);
+    WriteBytes("data/Saves", Bytes("not a folder"));
+    GameDriver driver(kPassLimit);
+    std::vector<std::string> seen;
+    WinTheFirstLevel(driver);
+    LookAtTheNotice(driver, "win", seen);
+    Taps(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    LookAtTheNotice(driver, "caption", seen);
+    driver.Run();
+
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    EXPECT_EQ(seen, (std::vector<std::string>{std::string("win: ") + kNotSaved, std::string("caption: ") + kNotSaved}));
 }
 
 

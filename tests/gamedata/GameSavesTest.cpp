@@ -24,9 +24,9 @@ namespace {
 constexpr uint64_t kPassLimit = 20000;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-// The rows the notice strip covers at the top of the screen.
-constexpr int kNoticeTop = 108;
-constexpr int kNoticeBottom = 164;
+// The rows the notice's strip covers on the play screen, under its panels.
+constexpr int kNoticeTop = 106;
+constexpr int kNoticeBottom = 128;
 
 std::string ScreenText(const std::string& screen, const std::string& name) {
     const CPInterface* ui = GameDriver::FindInterface(screen);
@@ -68,7 +68,7 @@ NewGameSeen PlayANewGame() {
     driver.Then(GameDriver::WaitFor("hud"));
     driver.Then(PassesGo(3));
     driver.Then(Do([&seen] {
-        seen.notice = GameDriver::FindInterface("notice") ? ScreenText("notice", "nt_t") : "";
+        seen.notice = GameDriver::FindInterface("notice") ? ScreenText("notice", "nt_hud_t") : "";
         const std::vector<uint32_t> pixels = rendertest::ReadBackPixels(*GetRender()->GetDevice(), kWidth, kHeight);
         if (const char* folder = std::getenv("BF_SCREENSHOT_DIR")) {
             rendertest::WritePng(std::string(folder) + "/new_game_" + std::to_string(seen.notice.size()) + ".png",

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GameFolder.h"
+#include "PlayScreen.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
@@ -260,6 +261,64 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, GameScreenPictures, ::testing::ValuesIn(In
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, GameInterfaceFiles, ::testing::ValuesIn(InterfaceNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+struct NoticeScreen {
+    std::string screen;
+    int width;
+    int height;
+};
+
+std::string Name(const NoticeScreen& c) {
+    return c.screen + "_at_" + std::to_string(c.width) + "x" + std::to_string(c.height);
+}
+
+void PrintTo(const NoticeScreen& c, std::ostream* out) { *out << Name(c); }
+
+// Every screen the notice can show over, at the smallest and the largest
+// window the options offer.
+std::vector<NoticeScreen> NoticeScreens() {
+    std::vector<NoticeScreen> cases;
+    for (const auto& [width, height] : kSmallestAndLargestScreens) {
+        for (const char* screen : {"menu", "newgame", "slots", "levels", "options", "pause", "win", "hud", "caption"}) {
+            cases.push_back({screen, width, height});
+        }
+    }
+    return cases;
+}
+
+class SaveNoticePlace : public ::testing::TestWithParam<NoticeScreen> {
+protected:
+    GameScreenOfSize screen_{GetParam().width, GetParam().height};
+};
+
+// The notice that a save was not written takes, over each screen, the place
+// named after it in the notice's file: on the screen, and clear of all the
+// player needs there, whatever its texts say and whichever medal, lock or
+// message it shows.
+TEST_P(SaveNoticePlace, CoversNothingThePlayerNeeds) {
+    CPRefPtr<CPInterface> screen(new CPInterface);
+    screen->Load(GetParam().screen, 0);
+    CPRefPtr<CPInterface> notice(new CPInterface);
+    notice->Load("notice", 0);
+    const auto found = notice->GetWindows().find("nt_" + GetParam().screen);
+    ASSERT_NE(found, notice->GetWindows().end());
+    const CPVertex& corner = found->second->GetVertices()[2];
+    const ScreenRect place{found->first, found->second->GetX(), found->second->GetY(),
+                           found->second->GetX() + corner.x, found->second->GetY() + corner.y};
+    const ScreenRect window{"the window", 0.0f, 0.0f, static_cast<float>(GetParam().width),
+                            static_cast<float>(GetParam().height)};
+    EXPECT_TRUE(window.Contains(place.left, place.top) && window.Contains(place.right - 1.0f, place.bottom - 1.0f));
+    std::vector<std::string> covered;
+    for (const ScreenRect& needed : NeededRects(*screen, window.right)) {
+        if (Overlap(place, needed)) {
+            covered.push_back(needed.name);
+        }
+    }
+    EXPECT_TRUE(covered.empty()) << ::testing::PrintToString(covered);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, SaveNoticePlace, ::testing::ValuesIn(NoticeScreens()),
+                         [](const ::testing::TestParamInfo<NoticeScreen>& info) { return Name(info.param); });
 
 }  // namespace
 }  // namespace gamedata

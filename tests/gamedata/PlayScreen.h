@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Render/PPerspectiveCamera.h"
 #include "game/puzzle/LevelGeometry.h"
 #include "game/puzzle/PLevel.h"
+#include "interface/PButton.h"
 #include "interface/PInterface.h"
+#include "interface/SPFontManager.h"
 #include "platform/gfxx/Math.h"
 #include "scene/PRenderObject.h"
 
@@ -51,6 +54,52 @@ inline std::vector<ScreenRect> CoveredRects(const CPInterface& ui) {
         rects.push_back(rect);
     }
     return rects;
+}
+
+// What the player needs of a screen, wherever its texts reach whatever they
+// say: each text from its place to the right edge of its box (the smallest
+// window under its first letter) or of the screen, a line of its font high;
+// each button; and each other window, shown now or not, but the boxes texts
+// lie on, a panel's pieces, a divider and the pointer (so medals, locks,
+// sliders and the name's field).
+inline std::vector<ScreenRect> NeededRects(const CPInterface& ui, float screenWidth) {
+    const auto rectOf = [](const CPWindow& window) {
+        const CPVertex& corner = window.GetVertices()[2];
+        return ScreenRect{window.GetName(), window.GetX(), window.GetY(), window.GetX() + corner.x,
+                          window.GetY() + corner.y};
+    };
+    const auto area = [](const ScreenRect& r) { return (r.right - r.left) * (r.bottom - r.top); };
+    std::vector<ScreenRect> rects;
+    std::set<const CPWindow*> boxes;
+    for (const auto& [name, text] : ui.GetTexts()) {
+        const CPRefPtr<SPFont> font = GetFontManager()->FindFont(text.font);
+        const float height = font ? font->GetHeight() : 0.0f;
+        std::optional<ScreenRect> box;
+        for (const CPRefPtr<CPWindow>& window : ui.GetElements()) {
+            const ScreenRect under = rectOf(*window);
+            if (!under.Contains(text.x + 1.0f, text.y + 0.5f * height)) {
+                continue;
+            }
+            boxes.insert(window.Get());
+            if (window->IsVisible() && (!box || area(under) < area(*box))) {
+                box = under;
+            }
+        }
+        rects.push_back({"text " + name, text.x, text.y, box ? box->right : screenWidth, text.y + height});
+    }
+    for (const CPRefPtr<CPWindow>& window : ui.GetElements()) {
+        const std::string& name = window->GetName();
+        const bool button = dynamic_cast<const CPButton*>(window.Get()) != nullptr;
+        const bool decoration = name == "cursor" || name == "divider" || name.rfind("panel_", 0) == 0;
+        if (button || (!decoration && boxes.count(window.Get()) == 0)) {
+            rects.push_back(rectOf(*window));
+        }
+    }
+    return rects;
+}
+
+inline bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 // The rectangle that holds the pixel, if any.

@@ -58,10 +58,9 @@ protected:
 // taken the rest: the first interface's picture is made, the other nine are
 // refused with one line. In the next pass an interface has a load of its own.
 TEST_F(InterfaceLoadBudgetTest, TheInterfacesMadeInOnePassShareOneLoad) {
-    {
-        AssetLoad::Scope pass(GetInterfaceRegistry().PassLoad());
-        LeaveRoom(pass.Load(), AssetLoad::Kind::Texels, kPictureTexels + kPictureTexels / 2);
-    }
+    AssetLoad::Build(GetInterfaceRegistry().PassLoad(), "Earlier interfaces", [](AssetLoad& pass) {
+        LeaveRoom(pass, AssetLoad::Kind::Texels, kPictureTexels + kPictureTexels / 2);
+    });
     LogCapture log;
     RunProbe("for i = 1, 10 do CreateInterface('ui' .. i, 0) end");
     std::vector<std::string> pictures;

@@ -20,6 +20,15 @@ TEST(WindowTest, ClientAreaHasRequestedSize) {
     }
 }
 
+// A window that cannot be resized: the window manager is asked to keep its
+// size (its smallest and largest sizes are that size), so it can neither
+// stretch nor maximise it.
+TEST(WindowTest, TheWindowManagerMayNotReshapeIt) {
+    auto window = plat::win::Window::Create("Brackenfold", 640, 480, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SDL_GetWindowFlags(window->GetSdlWindow()) & SDL_WINDOW_RESIZABLE, 0u);
+}
+
 TEST(WindowTest, NullCursorHidesThePointer) {
     auto window = plat::win::Window::Create("Brackenfold", 320, 200, true);
     ASSERT_NE(window, nullptr);

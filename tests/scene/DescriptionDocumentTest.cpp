@@ -105,7 +105,7 @@ TEST_P(DescriptionRefusalTest, TheModelLoadsWithoutIt) {
     const CPRefPtr<CPGameObject> box = library.LoadModel("box.rdf", 0);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->GetDescription().FirstChild(), nullptr);
-    EXPECT_TRUE(log.Contains("data\\descriptions\\deep.xml is damaged"));
+    EXPECT_TRUE(log.Contains("data\\descriptions\\deep.xml"));
     EXPECT_TRUE(log.Contains(GetParam().logged));
 }
 
@@ -115,17 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"TwentyThousandDeep", Nested("<a>", "", 20000), "deeper than"},
                       RefusalCase{"ADeepTailAfterEncodedText", "<a>\xC3\xA9</a>" + Nested("<b>", "</b>", 300),
                                   "deeper than"},
-                      RefusalCase{"OneLevelTooDeep", Nested("<a>", "</a>", kMostDescriptionNestingLevels + 1),
-                                  "nest up to 257 deep"}),
+                      RefusalCase{"OneLevelTooDeep", Nested("<a>", "</a>", kMostNestingLevels + 1),
+                                  "its elements deeper than 64 levels; it is damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DescriptionLoadTest, ADescriptionAsDeepAsOneCanBeLoads) {
     WriteBytes("data/descriptions/deep.xml",
-               Bytes("\r\n" + Nested("<a x='1'>\r\n", "</a>\r\n", kMostDescriptionNestingLevels)));
+               Bytes("\r\n" + Nested("<a x='1'>\r\n", "</a>\r\n", kMostNestingLevels)));
     WritePlainModel("box.rdf", {PlainTriangle("box")}, "description = deep.xml\n");
     const CPRefPtr<CPGameObject> box = library.LoadModel("box.rdf", 0);
     ASSERT_TRUE(box);
-    EXPECT_EQ(ParsedNesting(box->GetDescription()), kMostDescriptionNestingLevels);
+    EXPECT_EQ(ParsedNesting(box->GetDescription()), kMostNestingLevels);
 }
 
 }  // namespace

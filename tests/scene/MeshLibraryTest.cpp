@@ -228,33 +228,22 @@ TEST_F(MeshLibraryTest, SpritesOfManyLevelsOfDetailListTheTexturesOnce) {
                                               "names), not once a sprite";
 }
 
-// Sprites past the load's budget are left out, with one line naming the
-// description.
-TEST_F(MeshLibraryTest, SpritesPastTheBudgetAreLeftOutWithOneLine) {
+// A model whose sprites would take the live memory past its ceiling is
+// refused whole with one line naming it and the description being built,
+// and nothing it built stays.
+TEST_F(MeshLibraryTest, AModelPastTheLiveCeilingIsRefusedWholeWithOneLine) {
     WriteSpriteDetails(50);
     LogCapture log;
-    AssetLoad::Scope test("Model test");
-    LeaveRoom(test.Load(), AssetLoad::Kind::Sprites, 120);
-    const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
-    ASSERT_TRUE(model);
-    EXPECT_EQ(SpritesIn(model), 120u);
-    EXPECT_EQ(LinesWith(log, "makes more than"), 1);
-    EXPECT_TRUE(log.Contains("Model test makes more than 65536 sprites; Data\\Meshes\\sprites.rdf"));
-}
-
-// Vertices past the load's budget leave the model that would pass it out,
-// with one line naming its mesh file.
-TEST_F(MeshLibraryTest, VerticesPastTheBudgetLeaveTheirModelOut) {
-    WritePlainModel("leaf.rdf", {PlainTriangle("leaf")});
-    WritePlainModel("top.rdf", {PlainTriangle("top")}, Lines("lod = leaf.rdf, 10\n", 10));
-    LogCapture log;
-    AssetLoad::Scope test("Model test");
-    LeaveRoom(test.Load(), AssetLoad::Kind::Vertices, 3 * 5);
-    const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
-    ASSERT_TRUE(model);
-    EXPECT_EQ(ModelsIn(model), 5u);
-    EXPECT_EQ(LinesWith(log, "makes more than"), 1);
-    EXPECT_TRUE(log.Contains("makes more than 4194304 vertices; data\\meshes\\leaf.rdf.msh"));
+    const uint64_t before = LiveMemory::Bytes();
+    {
+        const LiveRoom room(256 << 10);
+        EXPECT_FALSE(library.LoadModel("top.rdf", 0));
+    }
+    EXPECT_LT(LiveMemory::Bytes(), before + (64 << 10));
+    EXPECT_EQ(LinesWith(log, "is refused"), 1);
+    EXPECT_TRUE(log.Contains("Model Data\\Meshes\\top.rdf is refused: building Data\\Meshes\\sprites.rdf would take "
+                             "more than the 512 MB the game may hold"));
+    EXPECT_EQ(SpritesIn(library.LoadModel("top.rdf", 0)), 1000u) << "the next load, with room, is whole";
 }
 
 // The models of one load share one description document, read once.
@@ -338,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Levels of detail nested in levels of detail, each a model of its own,
 // stop at a depth no real model reaches.
 TEST_F(MeshLibraryTest, LevelsOfDetailNestOnlySoDeep) {
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < kMostNestingLevels + 10; ++i) {
         const std::string name = "n" + std::to_string(i);
         WritePlainModel(name + ".rdf", {PlainTriangle(name)}, "lod = n" + std::to_string(i + 1) + ".rdf, 10\n");
     }
@@ -348,8 +337,8 @@ TEST_F(MeshLibraryTest, LevelsOfDetailNestOnlySoDeep) {
     for (; model && !model->GetLodEntries().empty(); model = model->GetLodEntries()[0].object) {
         ++depth;
     }
-    EXPECT_EQ(depth, kMostDetailNestingLevels);
-    EXPECT_TRUE(log.Contains("Levels of detail in Data\\Meshes\\n0.rdf nest deeper than 16"));
+    EXPECT_EQ(depth, kMostNestingLevels);
+    EXPECT_TRUE(log.Contains("Model Data\\Meshes\\n0.rdf nests its levels of detail deeper than 64 levels"));
 }
 
 struct LayerCase {

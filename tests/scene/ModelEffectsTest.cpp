@@ -1,6 +1,5 @@
 // The effects a model description names: one for each effect file and the
-// one option that changes it, however many request texts name it, with its
-// GL programs counted against the load.
+// one option that changes it, however many request texts name it.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +7,6 @@
 
 #include "core/AssetLoad.h"
 #include "scene/ModelFixture.h"
-#include "support/LoadRoom.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -62,34 +60,17 @@ protected:
     }
 };
 
-TEST_F(ModelEffectsTest, OneEffectFileUnderManyTextsIsOneEffectCountedOnce) {
+TEST_F(ModelEffectsTest, OneEffectFileUnderManyTextsIsOneEffect) {
     LogCapture log;
-    AssetLoad::Scope test("Model test");
-    const CPRefPtr<CPGameObject> model = library.LoadModel("texts.rdf", 0);
-    ASSERT_TRUE(model);
-    ASSERT_EQ(model->GetChildren().size(), static_cast<size_t>(kTexts));
-    const std::set<const CPEffect*> effects = EffectsOf(model);
-    ASSERT_EQ(effects.size(), 1u);
-    EXPECT_NE((*effects.begin())->GetEffect(), nullptr);
-    EXPECT_EQ(test.Load().Taken(AssetLoad::Kind::GlPrograms), kPasses);
-    EXPECT_EQ(test.Load().Taken(AssetLoad::Kind::EffectFileBytes), FourPassEffect().size());
-    EXPECT_EQ(LinesWith(log, "makes more than"), 0);
-}
-
-// With room for fewer programs than its passes link the effect is refused,
-// once, with one line naming its file, and drawn with error.fx.
-TEST_F(ModelEffectsTest, AnEffectPastTheProgramBudgetIsRefusedWithOneLine) {
-    LogCapture log;
-    AssetLoad::Scope test("Model test");
-    LeaveRoom(test.Load(), AssetLoad::Kind::GlPrograms, kPasses - 1);
-    const CPRefPtr<CPGameObject> model = library.LoadModel("texts.rdf", 0);
-    ASSERT_TRUE(model);
-    const std::set<const CPEffect*> effects = EffectsOf(model);
-    ASSERT_EQ(effects.size(), 1u);
-    EXPECT_STREQ((*effects.begin())->GetTypeName(), "CPEffect - error.fx");
-    EXPECT_EQ(LinesWith(log, "makes more than"), 1);
-    EXPECT_TRUE(log.Contains("Model test makes more than 256 GL programs; data\\effects\\prog.fx and what it would "
-                             "make past that are left out"));
+    AssetLoad::Build("Model test", [&](AssetLoad&) {
+        const CPRefPtr<CPGameObject> model = library.LoadModel("texts.rdf", 0);
+        ASSERT_TRUE(model);
+        ASSERT_EQ(model->GetChildren().size(), static_cast<size_t>(kTexts));
+        const std::set<const CPEffect*> effects = EffectsOf(model);
+        ASSERT_EQ(effects.size(), 1u);
+        EXPECT_NE((*effects.begin())->GetEffect(), nullptr);
+        EXPECT_EQ(LinesWith(log, "makes more than"), 0);
+    });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "scene/PQuadList.h"
 #include "scene/PRenderObject.h"
 #include "scene/PSprite.h"
+#include "support/LogCapture.h"
 #include "support/SourcePaths.h"
 
 namespace {
@@ -61,6 +62,30 @@ protected:
         lamp->SetRenderable(light);
         lamp->SetPosition(position);
         return lamp;
+    }
+
+    // The game's block model, its mesh and its texture.
+    static void CopyGameBlock() {
+        for (const char* file : {"meshes/cuboid_small1.rdf", "meshes/cuboid_small1.msh", "textures/block.tga"}) {
+            WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
+        }
+    }
+
+    // Two frames of the block at (-2, 0, 0), lit by the lamp when there is
+    // one, read back.
+    void DrawBlock(const CPRefPtr<CPGameObject>& block, const CPRefPtr<CPGameObject>& lamp) {
+        const CPRefPtr<CPGameObject> scene(new CPGameObject("scene"));
+        scene->AddChild(block);
+        if (lamp) {
+            scene->AddChild(lamp);
+        }
+        block->SetPosition(D3DXVECTOR3(-2, 0, 0));
+        scene->UpdateTransform();
+        for (int frame = 0; frame < 2; ++frame) {
+            Submit(scene);
+            Frame();
+        }
+        pixels_ = Pixels();
     }
 
     CPRefPtr<CPPerspectiveCamera> camera_;
@@ -123,9 +148,7 @@ TEST_F(ScenePixelTest, MeshSpriteAndParticlesLandWhereTheCameraPutsThem) {
 // The game's block as the mesh writer made it: loaded from its model
 // description, shared into the renderer's buffers and drawn lit.
 TEST_F(ScenePixelTest, TheGameBlockModelDraws) {
-    for (const char* file : {"meshes/cuboid_small1.rdf", "meshes/cuboid_small1.msh", "textures/block.tga"}) {
-        WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
-    }
+    CopyGameBlock();
     CPMeshLibrary library;
     const CPRefPtr<CPGameObject> block = library.LoadModel("cuboid_small1.rdf", 20);
     ASSERT_TRUE(block);
@@ -133,17 +156,35 @@ TEST_F(ScenePixelTest, TheGameBlockModelDraws) {
 
     const CPRefPtr<CPGameObject> lamp = WhiteLamp(D3DXVECTOR3(0, -6, 0));
 
-    const CPRefPtr<CPGameObject> scene(new CPGameObject("scene"));
-    scene->AddChild(block);
-    scene->AddChild(lamp);
-    block->SetPosition(D3DXVECTOR3(-2, 0, 0));
-    scene->UpdateTransform();
-    for (int frame = 0; frame < 2; ++frame) {
-        Submit(scene);
-        Frame();
-    }
-    pixels_ = Pixels();
+    DrawBlock(block, lamp);
     EXPECT_NE(At(D3DXVECTOR3(-2, -1, 0)), 0u) << "the face towards the camera";
+    EXPECT_EQ(At(D3DXVECTOR3(1.5f, -1, 0)), 0u) << "beside the block";
+}
+
+// A block whose effect's one pass sums 20,000 terms: a driver compiling it
+// would recurse that deep and end the process. The effect is refused by
+// name before the driver sees it and the block draws as with any damaged
+// effect, in error.fx's magenta.
+TEST_F(ScenePixelTest, ABlockWhoseEffectIsPastTheDriversBoundsDrawsAsDamaged) {
+    CopyGameBlock();
+    std::string sum = "a";
+    for (int i = 1; i < 20000; ++i) {
+        sum += "+a";
+    }
+    WriteBytes("data/effects/sum.fx",
+               Bytes("float a;\ntechnique T { pass P {\n"
+                     "vertex { void main() { gl_Position = fx_Projection * (fx_View * (fx_World * aPosition)); } }\n"
+                     "fragment { void main() { fragColor = vec4(" + sum + "); } } } }\n"));
+    WriteBytes("data/meshes/summed.rdf", Bytes("mesh = cuboid_small1.msh\n[block]\neffectfile = sum.fx\ntype = 51\n"));
+    LogCapture log;
+    CPMeshLibrary library;
+    const CPRefPtr<CPGameObject> block = library.LoadModel("summed.rdf", 20);
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(log.Contains("sum.fx(4): the fragment program is refused before the driver sees it: a statement holds "
+                             "more than 1024 tokens"));
+
+    DrawBlock(block, nullptr);
+    EXPECT_EQ(At(D3DXVECTOR3(-2, -1, 0)), 0xFF00FFu) << "the block, in error.fx's colour";
     EXPECT_EQ(At(D3DXVECTOR3(1.5f, -1, 0)), 0u) << "beside the block";
 }
 

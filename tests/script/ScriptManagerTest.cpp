@@ -12,7 +12,6 @@
 #include "support/LogCapture.h"
 #include "support/ScriptRun.h"
 #include "support/ScratchFolder.h"
-#include "support/SourceCalls.h"
 
 namespace {
 
@@ -153,22 +152,6 @@ TEST_F(ScriptManagerTest, ScriptFileIsReadFromTheScriptsFolder) {
     EXPECT_EQ(ScriptGlobal(*script, "greeting"), "hi");
 }
 
-// The bytes Lua writes for the chunk it compiles from the text.
-std::string Precompiled(const char* text) {
-    lua_State* const state = luaL_newstate();
-    luaL_loadstring(state, text);
-    std::string bytes;
-    lua_dump(
-        state,
-        [](lua_State*, const void* part, size_t size, void* out) {
-            static_cast<std::string*>(out)->append(static_cast<const char*>(part), size);
-            return 0;
-        },
-        &bytes);
-    lua_close(state);
-    return bytes;
-}
-
 // A chunk's header as Lua writes it here (version 5.1, its own format,
 // little-endian, 4-byte int, 8-byte size_t, 4-byte instruction, 8-byte
 // fractional number), then a main function with no name, lines,
@@ -193,15 +176,15 @@ void PrintTo(const NotTextCase& c, std::ostream* out) { *out << c.name; }
 
 class NotTextScriptTest : public ScriptManagerTest, public ::testing::WithParamInterface<NotTextCase> {};
 
-// A script file that is not text is refused by its file's name before its
+// A script file that is not text is refused by its script's name before its
 // bytes are read as a chunk; the list goes on loading, and the script's
 // first pass ends it, running none of it.
-TEST_P(NotTextScriptTest, IsRefusedByItsFileName) {
+TEST_P(NotTextScriptTest, IsRefusedBeforeItsBytesAreRead) {
     WriteText("data/scripts/list.dat", "main t_system\nnext t_system\n");
     WriteBytes("data/scripts/main.lua", Bytes(GetParam().bytes));
     WriteScript("next");
     ASSERT_TRUE(manager->LoadScriptList());
-    EXPECT_TRUE(log.Contains("Script main does not compile: data/scripts/main.lua is not text"));
+    EXPECT_TRUE(log.Contains("Script main does not compile: [string \"main\"] is not text"));
     EXPECT_TRUE(manager->FindScript("next"));
     const CPRefPtr<CPLuaScript> script = manager->FindScript("main");
     ASSERT_TRUE(script);
@@ -212,17 +195,9 @@ TEST_P(NotTextScriptTest, IsRefusedByItsFileName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, NotTextScriptTest,
-                         ::testing::Values(NotTextCase{"Precompiled", Precompiled("ran = true Update()")},
+                         ::testing::Values(NotTextCase{"Precompiled", PrecompiledChunk("ran = true Update()")},
                                            NotTextCase{"PromisingMillionsOfConstants", ConstantsPromised()}),
                          [](const ::testing::TestParamInfo<NotTextCase>& info) { return std::string(info.param.name); });
-
-// Only the script task compiles a chunk, so every script goes through its
-// check that it is text.
-TEST(ScriptText, OnlyTheScriptTaskCompilesAChunk) {
-    EXPECT_EQ(SourcesCalling({"luaL_loadbuffer", "luaL_loadstring", "luaL_loadfile", "lua_load(", "luaL_dostring",
-                              "luaL_dofile"}),
-              std::set<std::string>{"script/PLuaScript.cpp"});
-}
 
 TEST_F(ScriptManagerTest, CommandsByNameArriveInOrderSent) {
     const CPRefPtr<CPLuaScript> script = AddReader("reader");

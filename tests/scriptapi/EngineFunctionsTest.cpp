@@ -41,6 +41,12 @@ TEST_F(EngineFunctionsTest, ToIntTruncatesTowardZero) {
               "-2,2,9,0");
 }
 
+// NaN, made by the script or read from a text, has no whole part.
+TEST_F(EngineFunctionsTest, ToIntOfNaNIsZero) {
+    EXPECT_EQ(RunAndRead("local n = ToInt(0/0) result = n .. ',' .. ToInt('nan') .. ',' .. tostring(n == n)"),
+              "0,0,true");
+}
+
 TEST_F(EngineFunctionsTest, CheckStringReturnsItsTextOrEndsTheScript) {
     EXPECT_EQ(RunAndRead("result = CheckString('abc') .. CheckString(12)"), "abc12");
     const CPRefPtr<CPLuaScript> script = Run("CheckString() reached = true");

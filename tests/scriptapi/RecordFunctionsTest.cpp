@@ -179,6 +179,17 @@ TEST_F(RecordFunctionsTest, SaveScoreWritesTheScoreFile) {
     EXPECT_FALSE(ReadBytes(ResolveReadPath("Data\\scores.dat")).empty());
 }
 
+// A NaN handed to AddScore comes back as the 0 it adds; the score, and the
+// score file saved after it, are what they were.
+TEST_F(RecordFunctionsTest, AddScoreOfNaNAddsNothing) {
+    ProbeResult("SetKills(3) SaveScore()");
+    const std::vector<uint8_t> before = ReadBytes(ResolveReadPath("Data\\scores.dat"));
+    EXPECT_EQ(ProbeResult("local score = GetScore() + AddScore(0/0) + AddScore('nan')\n"
+                          "result = score .. ',' .. AddScore(0/0) .. ',' .. GetScore() SaveScore()"),
+              "3,0,3");
+    EXPECT_EQ(ReadBytes(ResolveReadPath("Data\\scores.dat")), before);
+}
+
 TEST_F(RecordFunctionsTest, AMissingStringIsEnteredEmpty) {
     data.Strings["hello"] = "Hi";
     EXPECT_EQ(ProbeResult("result = GetString('hello') .. '|' .. GetString('none') .. '|' .. GetString('none') .. "

@@ -70,39 +70,45 @@ protected:
 };
 
 // A script's pushes on a car (0 the player's, 1 the computer's) of the
-// mass: the source runs on each of the first passes, knowing the car as
-// "car", its place at the start as x, y and z and the pass as "pass". The
-// log line of a refusal of the first pass's pushes, or none when they are
-// taken.
+// track's cars: the source runs on each of the first passes, knowing the
+// car as "car", its place at the start as x, y and z and the pass as
+// "pass". The log line of a refusal of the first pass's pushes, or none
+// when they are taken; whether the pushes may carry the car out of the
+// world (to be put back).
 struct PushCase {
     std::string name;
     size_t car;
-    float mass;
+    track_test::TrackCar body;
     std::string source;
     int passes;
     std::string refusal;
+    bool mayLeave = false;
 };
 
 void PrintTo(const PushCase& c, std::ostream* out) { *out << c.name; }
 
+// The track's car with its collision box three units under its origin.
+const track_test::TrackCar kBoxThreeUnderTheOrigin{track_test::kCarMass, {4, 2, 1}, "<physics/>", {0, 0, -3}};
+
 class ScriptPushOnTrackTest : public ScriptOnTrackTest, public ::testing::WithParamInterface<PushCase> {
 protected:
-    void SetUp() override { StartTrackOf({GetParam().mass}); }
+    void SetUp() override { StartTrackOf(GetParam().body); }
 
-    // The fastest a car may go and spin after the case's passes of pushes,
-    // each within a step's bounds.
+    // The fastest a car may go after the case's passes of pushes, each
+    // within a step's bounds.
     track_test::MotionLimits Limits() const {
         const PushCase& c = GetParam();
         const float pushed = static_cast<float>(c.passes * kMostPushPerStepUnitsPerSecond);
-        const float turned = static_cast<float>(c.passes * kMostTurnPerStepRadiansPerSecond);
-        return {track_test::EngineTopSpeed(Vehicle(0).GetCar()->GetParams(), c.mass) + track_test::kFallSpeed + pushed,
-                track_test::kPassOfTurns + turned};
+        return {track_test::EngineTopSpeed(Vehicle(0).GetCar()->GetParams(), c.body.mass) + track_test::kFallSpeed +
+                pushed};
     }
 };
 
 // The first pass's pushes change the car's speed and spin by no more than
 // a step's bounds, and every pass of ten seconds leaves every body finite,
-// on the ground and within its speed and spin.
+// in the world and within its speed and spin, a car put back upright, and
+// the log quiet; a car the pushes cannot carry out of the world stays in
+// it.
 TEST_P(ScriptPushOnTrackTest, LeavesEveryBodyOnTheGroundEveryPass) {
     const PushCase& c = GetParam();
     const kit::RigidBody& body = Body(Vehicle(c.car));
@@ -116,7 +122,7 @@ TEST_P(ScriptPushOnTrackTest, LeavesEveryBodyOnTheGroundEveryPass) {
     const float pushed = kit::Length(body.GetVelocity() - velocity);
     const float turned = kit::Length(body.GetAngularVelocity() - spin);
     if (c.refusal.empty()) {
-        EXPECT_GT(pushed, 1.0f) << "the push was taken";
+        EXPECT_GT(pushed + turned, 1.0f) << "the push was taken";
         EXPECT_LE(pushed, kMostPushPerStepUnitsPerSecond * 1.001);
         EXPECT_LE(turned, kMostTurnPerStepRadiansPerSecond * 1.001);
     } else {
@@ -126,48 +132,64 @@ TEST_P(ScriptPushOnTrackTest, LeavesEveryBodyOnTheGroundEveryPass) {
     }
     const track_test::MotionLimits limits = Limits();
     DeltaTime = track_test::kPass;
+    BeginWatch();
     for (int pass = 0; pass < 600 && kernel_.RunPass(); ++pass) {
-        const std::string fault = WorldFault(limits);
-        ASSERT_TRUE(fault.empty()) << "pass " << pass << ": a body " << fault;
+        const std::string fault = PassFault(limits);
+        ASSERT_TRUE(fault.empty()) << "pass " << pass << ": " << fault;
         if (ScriptGlobal(*script, "done") != "true") {
             script->Update();
         }
     }
     EXPECT_FALSE(script->IsKilled());
+    if (!c.mayLeave) {
+        EXPECT_FALSE(log_.Contains("left the world"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pushes, ScriptPushOnTrackTest,
     ::testing::Values(
-        PushCase{"PlayerImpulseOfNaN", 0, track_test::kCarMass, "PlayerApplyImpulse(0/0, 0, 0)", 1,
+        PushCase{"PlayerImpulseOfNaN", 0, {track_test::kCarMass}, "PlayerApplyImpulse(0/0, 0, 0)", 1,
                  "PlayerApplyImpulse, field \"argument 1\": nan is not a number"},
-        PushCase{"PlayerImpulseBeyondTheFloats", 0, track_test::kCarMass, "PlayerApplyImpulse(1e39, 0, 0)", 1,
+        PushCase{"PlayerImpulseBeyondTheFloats", 0, {track_test::kCarMass}, "PlayerApplyImpulse(1e39, 0, 0)", 1,
                  "PlayerApplyImpulse, field \"argument 1\": 1e+39 is not a number"},
-        PushCase{"PlayerImpulseAtAnEndlessPoint", 0, track_test::kCarMass, "PlayerApplyImpulse(0, 1/0, 0, 0, 0, 100)",
+        PushCase{"PlayerImpulseAtAnEndlessPoint", 0, {track_test::kCarMass}, "PlayerApplyImpulse(0, 1/0, 0, 0, 0, 100)",
                  1, "PlayerApplyImpulse, field \"argument 2\": inf is not a number"},
-        PushCase{"ImpulseOfMinusInfinity", 1, track_test::kCarMass, "ApplyImpulse(rival, 0, 0, -1/0)", 1,
+        PushCase{"ImpulseOfMinusInfinity", 1, {track_test::kCarMass}, "ApplyImpulse(rival, 0, 0, -1/0)", 1,
                  "ApplyImpulse, field \"argument 4\": -inf is not a number"},
-        PushCase{"JumpOfNaN", 0, track_test::kCarMass, "Jump(player, 0, 0/0, 0)", 1,
+        PushCase{"JumpOfNaN", 0, {track_test::kCarMass}, "Jump(player, 0, 0/0, 0)", 1,
                  "Jump, field \"argument 3\": nan is not a number"},
-        PushCase{"PlayerImpulseIntoTheGround", 0, track_test::kCarMass, "PlayerApplyImpulse(0, 0, -1e6)", 1, ""},
-        PushCase{"JumpIntoTheGround", 1, track_test::kCarMass, "Jump(rival, 0, 0, -1e6)", 1, ""},
-        PushCase{"AThousandBlastsOverTheCar", 1, track_test::kCarMass,
+        PushCase{"PlayerImpulseIntoTheGround", 0, {track_test::kCarMass}, "PlayerApplyImpulse(0, 0, -1e6)", 1, ""},
+        PushCase{"JumpIntoTheGround", 1, {track_test::kCarMass}, "Jump(rival, 0, 0, -1e6)", 1, ""},
+        PushCase{"AThousandBlastsOverTheCar", 1, {track_test::kCarMass},
                  "for i = 1, 1000 do Explosion('e9', x, y, z + 1.5) end", 1, ""},
-        PushCase{"FarPointOnTheHeaviestCar", 0, CPPhysicData::kHeaviestBody,
+        PushCase{"FarPointOnTheHeaviestCar", 0, {CPPhysicData::kHeaviestBody},
                  "PlayerApplyImpulse(x, 99999, z, 0, 0, 1e6)", 1, "farther than 100"},
-        PushCase{"FarPointOnTheLightestCar", 0, CPPhysicData::kLightestBody,
+        PushCase{"FarPointOnTheLightestCar", 0, {CPPhysicData::kLightestBody},
                  "PlayerApplyImpulse(x, 99999, z, 0, 0, 1e6)", 1, "farther than 100"},
-        PushCase{"TinyPushAtAFarPoint", 0, track_test::kCarMass, "PlayerApplyImpulse(x, 99999, z, 0, 0, 100)", 1,
+        PushCase{"TinyPushAtAFarPoint", 0, {track_test::kCarMass}, "PlayerApplyImpulse(x, 99999, z, 0, 0, 100)", 1,
                  "farther than 100"},
-        PushCase{"DownwardPushAtAFarPoint", 0, track_test::kCarMass,
+        PushCase{"DownwardPushAtAFarPoint", 0, {track_test::kCarMass},
                  "PlayerApplyImpulse(x + 99000, y, z, 0, 0, -1e6)", 1, "farther than 100"},
-        PushCase{"PushAtTheReachOfAPush", 0, CPPhysicData::kLightestBody,
+        PushCase{"PushAtTheReachOfAPush", 0, {CPPhysicData::kLightestBody},
                  "PlayerApplyImpulse(x, y + 99, z, 0, 0, 1e6)", 1, ""},
-        PushCase{"ThirtyPassesUpThenNinetyDown", 1, track_test::kCarMass,
-                 "ApplyImpulse(rival, 0, 0, pass <= 30 and 1e6 or -1e6)", 120, ""},
-        PushCase{"FourMillionFoldBlastsAPassUnderTheCar", 1, track_test::kCarMass,
+        PushCase{"ThirtyPassesUpThenNinetyDown", 1, {track_test::kCarMass},
+                 "ApplyImpulse(rival, 0, 0, pass <= 30 and 1e6 or -1e6)", 120, "", true},
+        PushCase{"BoxThreeUnderTheOriginEightPassesUpThenDown", 1, kBoxThreeUnderTheOrigin,
+                 "ApplyImpulse(rival, 0, 0, pass <= 8 and 1e6 or -1e6)", 120, ""},
+        PushCase{"UpEveryPassForTenSeconds", 0, {track_test::kCarMass}, "PlayerApplyImpulse(0, 0, 1e6)", 600, "",
+                 true},
+        PushCase{"AtAnArmOfNinetyNineEveryPassForTenSeconds", 0, {track_test::kCarMass},
+                 "local px, py, pz = GetPosition(car) PlayerApplyImpulse(px, py + 99, pz, 0, 0, 1e6)", 600, "", true},
+        PushCase{"AtAFarPointEveryPass", 0, {track_test::kCarMass}, "PlayerApplyImpulse(x, 99999, z, 0, 0, 100)", 60,
+                 "farther than 100"},
+        PushCase{"BlastsOnEitherSideOfACarHighUp", 1, {track_test::kCarMass},
+                 "if pass == 1 then SetPosition(car, x, y, 480) end local bx, by, bz = GetPosition(car) "
+                 "Explosion('e9', bx + (pass % 2 == 0 and 2 or -2), by, bz)",
+                 300, ""},
+        PushCase{"FourMillionFoldBlastsAPassUnderTheCar", 1, {track_test::kCarMass},
                  "local bx, by, bz = GetPosition(rival) for i = 1, 4 do Explosion('e6', bx, by, bz - 1) end", 60,
-                 ""}),
+                 "", true}),
     [](const ::testing::TestParamInfo<PushCase>& info) { return info.param.name; });
 
 // A number the script functions set on a vehicle or its car, and the

@@ -5,7 +5,7 @@
 // The largest single request to operator new while a watch lives, so a test
 // can show that a reader refused its input before reserving memory for it,
 // and the sum of all requests, so it can show that a load reserves about
-// what it keeps, not that many times over. The test program's operator new
+// what it keeps, not that many times over. The engine's operator new
 // reports every request here.
 class AllocationWatch {
 public:

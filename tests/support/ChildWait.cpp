@@ -89,8 +89,8 @@ bool ChildWatch::JudgedHung() {
     return !why.empty();
 }
 
-bool ChildWatch::Changed(int& status) {
-    const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+bool ChildWatch::Changed(int& status, rusage* usage) {
+    const pid_t got = ::wait4(pid_, &status, WNOHANG, usage);
     if (got < 0) {
         ADD_FAILURE() << "process " << pid_ << " is no child of this one to wait for";
         lost_ = true;
@@ -103,7 +103,7 @@ bool ChildWatch::Changed(int& status) {
     }
     hung_ = true;
     ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, &status, 0) == pid_ && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+    while (::wait4(pid_, &status, 0, usage) == pid_ && !WIFEXITED(status) && !WIFSIGNALED(status)) {
     }
     return true;
 }

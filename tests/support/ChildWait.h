@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -44,8 +45,9 @@ public:
     explicit ChildWatch(pid_t pid, const HangLimits& limits = {});
 
     // Whether the child's state changed as waitpid reports it (an end, or a
-    // stop of a traced child), with the status; a hung child ends here.
-    bool Changed(int& status);
+    // stop of a traced child), with the status and, when asked for, what
+    // the child used; a hung child ends here.
+    bool Changed(int& status, rusage* usage = nullptr);
     // Waits for the next change.
     void Await(int& status);
     bool Hung() const { return hung_; }

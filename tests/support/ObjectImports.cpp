@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -30,20 +26,11 @@ std::string SourceOf(const fs::path& object, const fs::path& targetFolder) {
     return name.substr(0, name.size() - 2);
 }
 
-// What a program of the system writes to its standard output.
-std::string ProgramOutput(const std::string& program, const std::vector<std::string>& args) {
-    const fs::path file = fs::temp_directory_path() / ("bf-" + program + "-" + std::to_string(::getpid()) + ".txt");
-    EXPECT_EQ(RunProgram(program, args, file.string()), 0) << program;
-    std::ifstream in(file);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    fs::remove(file);
-    return text;
-}
-
-// One nm over a target's objects: lines "object: U symbol". An object
+// One nm over a target's objects: lines "object: U symbol", or with
+// definitions ("--defined-only") "object:ADDRESS T symbol". An object
 // whose source is gone is left over from an older build.
-void ReadTarget(const fs::path& targetFolder, ObjectImportTable& table) {
-    std::vector<std::string> args = {"-A", "-C", "-u"};
+void ReadTarget(const fs::path& targetFolder, ObjectImportTable& table, const char* which) {
+    std::vector<std::string> args = {"-A", "-C", which};
     for (const auto& entry : fs::recursive_directory_iterator(targetFolder)) {
         if (entry.is_regular_file() && entry.path().extension() == ".o" &&
             fs::exists(fs::path(SourceDir()) / SourceOf(entry.path(), targetFolder))) {
@@ -60,6 +47,9 @@ void ReadTarget(const fs::path& targetFolder, ObjectImportTable& table) {
         const std::string object = line.substr(0, cut + 2);
         std::string rest = line.substr(cut + 3);
         rest.erase(0, rest.find_first_not_of(' '));
+        if (rest.size() > 2 && rest[1] != ' ') {
+            rest.erase(0, rest.find(' ') + 1);
+        }
         if (rest.size() < 3 || rest[1] != ' ') {
             continue;
         }
@@ -67,13 +57,13 @@ void ReadTarget(const fs::path& targetFolder, ObjectImportTable& table) {
     }
 }
 
-ObjectImportTable ReadTargets(const std::vector<std::string>& targets) {
+ObjectImportTable ReadTargets(const std::vector<std::string>& targets, const char* which = "-u") {
     ObjectImportTable read;
     for (const std::string& target : targets) {
         const fs::path folder = TargetFolder(target);
         EXPECT_TRUE(fs::is_directory(folder)) << folder << " is not built";
         if (fs::is_directory(folder)) {
-            ReadTarget(folder, read);
+            ReadTarget(folder, read, which);
         }
     }
     EXPECT_GT(read.size(), 100u) << "the objects were not found under " << BinaryDir();
@@ -144,6 +134,15 @@ std::map<std::string, std::set<std::string>> ObjectsImporting(const std::vector<
         }
     }
     return found;
+}
+
+std::map<std::string, std::set<std::string>> ObjectsDefining(const std::vector<std::string>& patterns) {
+    static const ObjectImportTable table = [] {
+        std::vector<std::string> targets = kEngineTargets;
+        targets.insert(targets.end(), kTestTargets.begin(), kTestTargets.end());
+        return ReadTargets(targets, "--defined-only");
+    }();
+    return ObjectsImporting(patterns, table);
 }
 
 int SymbolReferences(const std::string& object, const std::vector<std::string>& patterns) {

@@ -36,6 +36,10 @@ bool SymbolMatches(const std::string& symbol, const std::string& pattern);
 std::map<std::string, std::set<std::string>> ObjectsImporting(const std::vector<std::string>& patterns,
                                                               const ObjectImportTable& table = EngineObjectImports());
 
+// Each object of the engine, the program or the test program defining any
+// of the symbols, with the symbols it defines of them.
+std::map<std::string, std::set<std::string>> ObjectsDefining(const std::vector<std::string>& patterns);
+
 // How many places in an object's code and data refer to any of the symbols:
 // each call, and each address taken, as the object's relocations tell them
 // (its debug information and unwind tables left out). A file allowed one

@@ -30,6 +30,23 @@ inline CPRefPtr<CPLuaScript> RunProbe(const std::string& source) {
     return script;
 }
 
+// The bytes Lua writes for the chunk it compiles from the text, made on a
+// state of its own.
+inline std::string PrecompiledChunk(const char* text) {
+    lua_State* const state = luaL_newstate();
+    luaL_loadstring(state, text);
+    std::string bytes;
+    lua_dump(
+        state,
+        [](lua_State*, const void* part, size_t size, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(part), size);
+            return 0;
+        },
+        &bytes);
+    lua_close(state);
+    return bytes;
+}
+
 // A global of the script as text: a text or number as such, a flag as
 // "true" or "false", anything else as its type name.
 inline std::string ScriptGlobal(const CPLuaScript& script, const char* name) {

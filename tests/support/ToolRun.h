@@ -4,8 +4,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,18 @@ inline int RunProgram(const std::string& program, std::vector<std::string> args,
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "cannot start " << program;
     return spawned == 0 ? WaitForChild(pid) : -1;
+}
+
+// What a program writes to its standard output, run as RunProgram runs it
+// (a test fails when it does not end with 0).
+inline std::string ProgramOutput(const std::string& program, const std::vector<std::string>& args) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("bf-" + program + "-" + std::to_string(::getpid()) + ".txt");
+    EXPECT_EQ(RunProgram(program, args, file.string()), 0) << program;
+    std::ifstream in(file);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(file);
+    return text;
 }
 
 // Runs a host tool of the build tree, wherever the tests run from.

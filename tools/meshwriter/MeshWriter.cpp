@@ -46,6 +46,28 @@ std::vector<uint8_t> MeshWriter::AnimatedFile(const AnimatedNode& root) {
     return writer.bytes_;
 }
 
+template <class NodeRecord>
+std::vector<uint8_t> MeshWriter::ChainFile(const NodeRecord& link, int32_t levels) {
+    MeshWriter writer;
+    writer.Int(0);
+    writer.Int(1);
+    for (int32_t level = 0; level < levels; ++level) {
+        NodeRecord node = link;
+        node.name += std::to_string(level);
+        writer.NodeHead(node);
+        writer.Int(level + 1 < levels ? 1 : 0);
+    }
+    return writer.bytes_;
+}
+
+std::vector<uint8_t> MeshWriter::PlainChain(const PlainNode& link, int32_t levels) { return ChainFile(link, levels); }
+
+std::vector<uint8_t> MeshWriter::P3dChain(const P3dNode& link, int32_t levels) { return ChainFile(link, levels); }
+
+std::vector<uint8_t> MeshWriter::AnimatedChain(const AnimatedNode& link, int32_t levels) {
+    return ChainFile(link, levels);
+}
+
 std::vector<uint8_t> MeshWriter::PartAnimationFile(const std::vector<PartTrack>& tracks) {
     MeshWriter writer;
     writer.Int(static_cast<int32_t>(tracks.size()));
@@ -153,6 +175,14 @@ void MeshWriter::Columns(const plat::gfxx::D3DXMATRIX& matrix) {
 }
 
 void MeshWriter::Node(const PlainNode& node) {
+    NodeHead(node);
+    Int(static_cast<int32_t>(node.children.size()));
+    for (const PlainNode& child : node.children) {
+        Node(child);
+    }
+}
+
+void MeshWriter::NodeHead(const PlainNode& node) {
     Int(0);
     Name(node.name);
     Geometry(node.geometry);
@@ -160,13 +190,17 @@ void MeshWriter::Node(const PlainNode& node) {
     for (const meshwriter::Box& box : node.boxes) {
         Box(box);
     }
+}
+
+void MeshWriter::Node(const P3dNode& node) {
+    NodeHead(node);
     Int(static_cast<int32_t>(node.children.size()));
-    for (const PlainNode& child : node.children) {
+    for (const P3dNode& child : node.children) {
         Node(child);
     }
 }
 
-void MeshWriter::Node(const P3dNode& node) {
+void MeshWriter::NodeHead(const P3dNode& node) {
     Int(0);
     Name(node.name);
     Vector(node.position);
@@ -177,13 +211,17 @@ void MeshWriter::Node(const P3dNode& node) {
     for (const meshwriter::Collision& shape : node.shapes) {
         Collision(shape);
     }
+}
+
+void MeshWriter::Node(const AnimatedNode& node) {
+    NodeHead(node);
     Int(static_cast<int32_t>(node.children.size()));
-    for (const P3dNode& child : node.children) {
+    for (const AnimatedNode& child : node.children) {
         Node(child);
     }
 }
 
-void MeshWriter::Node(const AnimatedNode& node) {
+void MeshWriter::NodeHead(const AnimatedNode& node) {
     Name(node.name);
     Vector({});
     Quaternion({0.0f, 0.0f, 0.0f, 1.0f});
@@ -193,10 +231,6 @@ void MeshWriter::Node(const AnimatedNode& node) {
     Int(static_cast<int32_t>(node.shapes.size()));
     for (const meshwriter::Collision& shape : node.shapes) {
         Collision(shape);
-    }
-    Int(static_cast<int32_t>(node.children.size()));
-    for (const AnimatedNode& child : node.children) {
-        Node(child);
     }
 }
 

@@ -19,6 +19,12 @@ public:
     static std::vector<uint8_t> P3dFile(const std::vector<P3dNode>& roots, const std::vector<Locator>& locators = {});
     static std::vector<uint8_t> AnimatedFile(const AnimatedNode& root);
     static std::vector<uint8_t> PartAnimationFile(const std::vector<PartTrack>& tracks);
+    // One root and levels nodes deep: each node is link (its children left
+    // out) with its level added to its name, the only child of the one
+    // before. Written a node at a time, however deep.
+    static std::vector<uint8_t> PlainChain(const PlainNode& link, int32_t levels);
+    static std::vector<uint8_t> P3dChain(const P3dNode& link, int32_t levels);
+    static std::vector<uint8_t> AnimatedChain(const AnimatedNode& link, int32_t levels);
 
     void Int(int32_t value);
     void Float(float value);
@@ -44,6 +50,12 @@ public:
 private:
     template <class NodeRecord>
     static std::vector<uint8_t> File(const std::vector<NodeRecord>& roots, const std::vector<Locator>& locators);
+    template <class NodeRecord>
+    static std::vector<uint8_t> ChainFile(const NodeRecord& link, int32_t levels);
+    // A node up to its child count.
+    void NodeHead(const PlainNode& node);
+    void NodeHead(const P3dNode& node);
+    void NodeHead(const AnimatedNode& node);
     void Raw(const void* data, size_t size);
 
     std::vector<uint8_t> bytes_;

@@ -94,8 +94,8 @@ bool Open(const fs::path& path, CPArchive& archive, std::vector<const CPArchiveE
     if (plat::Failed(archive.Mount(path.string()))) {
         return false;
     }
-    for (const auto& item : archive.GetEntries()) {
-        entries.push_back(&item.second);
+    for (const CPArchiveEntry& entry : archive.GetEntries()) {
+        entries.push_back(&entry);
     }
     std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->name < b->name; });
     return true;

@@ -1,13 +1,21 @@
 #include "game/puzzle/LevelLife.h"
 
 #include "Render/PRender.h"
+#include "core/PRefObject.h"
 #include "game/puzzle/PLevel.h"
 #include "scene/PParticlesManager.h"
 
 CPLevel* CreateLevel(const std::string& name, bool singleMode, bool timeMode) {
     DestroyLevel();
-    CPLevel* const level = new CPLevel;
-    level->Load(name, singleMode, timeMode);
+    const uint64_t made = ObjectsMade();
+    CPLevel* level = new CPLevel;
+    if (!level->Load(name, singleMode, timeMode)) {
+        // A level that did not load holds nothing: what a load refused half
+        // way had built goes at once, and nothing outside it holds that.
+        DestroyLevel();
+        CollectGarbageMadeSince(made);
+        level = new CPLevel;
+    }
     return level;
 }
 

@@ -109,7 +109,8 @@ public:
     // the shared models, the path, the board and its tiles, the block above
     // its start, the cameras, the light and the scenery tree. A missing,
     // short or corrupt file, or one whose start is not on the board, builds
-    // nothing and gives false with one log line.
+    // nothing and gives false with one log line; so does a load that would
+    // pass the live memory ceiling, after building part of the level.
     bool Load(const std::string& name, bool singleMode, bool timeMode);
     bool IsLoaded() const { return loaded_; }
     // Puts the cameras on their layers, starts the updater and tells the
@@ -314,6 +315,7 @@ public:
 
 private:
     // Loading.
+    bool Build(const std::string& name, bool singleMode, bool timeMode);
     void ResetPlayState();
     void LoadSharedModels();
     void LoadPath();

@@ -113,9 +113,14 @@ bool HasStartOnBoard(const LevelFileData& data) {
 }  // namespace
 
 // Everything the level's load reads and makes (records, models, the sky,
-// textures, sounds) shares one file cache and one budget.
+// textures, sounds) shares one file cache and one budget, and is refused
+// whole past the live memory ceiling.
 bool CPLevel::Load(const std::string& name, bool singleMode, bool timeMode) {
-    const AssetLoad::Scope load("Level " + LevelFilePath(name));
+    return AssetLoad::Build("Level " + LevelFilePath(name),
+                            [&](AssetLoad&) { return Build(name, singleMode, timeMode); });
+}
+
+bool CPLevel::Build(const std::string& name, bool singleMode, bool timeMode) {
     LevelFileData data;
     CPFileReader reader(LevelFilePath(name));
     if (!ReadLevelFile(reader, data)) {

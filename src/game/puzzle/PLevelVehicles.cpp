@@ -221,6 +221,10 @@ void CPLevel::LogPlacement(const std::string& levelName, const SpawnPlacement& p
         LogMessage(GetLogStream(), 0, "Level \"%s\": %d enemy cars placed in or under the ground were lifted onto it",
                    ClipForLog(levelName).c_str(), placement.GetLiftedCount());
     }
+    if (placement.GetLoweredCount() > 0) {
+        LogMessage(GetLogStream(), 0, "Level \"%s\": %d enemy cars placed above the world's top were lowered to it",
+                   ClipForLog(levelName).c_str(), placement.GetLoweredCount());
+    }
     if (placement.GetMovedCount() > 0) {
         LogMessage(GetLogStream(), 0, "Level \"%s\": %d enemy cars placed on another car were moved aside",
                    ClipForLog(levelName).c_str(), placement.GetMovedCount());

@@ -9,16 +9,33 @@
 using plat::gfxx::D3DXVECTOR3;
 
 D3DXVECTOR3 SpawnPlacement::Place(const D3DXVECTOR3& wanted) {
+    const D3DXVECTOR3 lift(0.0f, 0.0f, lift_);
     D3DXVECTOR3 spot = ground_.OnGround(wanted, 0.0f);
     if (spot.z != wanted.z) {
         ++lifted_;
     }
+    const D3DXVECTOR3 lowered = ground_.UnderTop(spot + lift) - lift;
+    if (lowered.z != spot.z) {
+        ++lowered_;
+        spot = lowered;
+    }
     if (!IsClear(spot)) {
-        spot = NearestClear(spot);
+        spot = NearestClear(spot, 0.0f);
         ++moved_;
     }
-    taken_[CellOf(spot)].push_back(spot);
-    return spot + D3DXVECTOR3(0.0f, 0.0f, lift_);
+    Take(spot);
+    return spot + lift;
+}
+
+void SpawnPlacement::Take(const D3DXVECTOR3& spot) { taken_[CellOf(spot)].push_back(spot); }
+
+D3DXVECTOR3 SpawnPlacement::Rest(const D3DXVECTOR3& wanted, float inset, float height) {
+    D3DXVECTOR3 spot = ground_.InsideEdge(wanted, inset, height);
+    if (!IsClear(spot)) {
+        spot = NearestClear(spot, inset);
+    }
+    Take(spot);
+    return spot;
 }
 
 SpawnPlacement::Cell SpawnPlacement::CellOf(const D3DXVECTOR3& point) const {
@@ -49,9 +66,9 @@ bool SpawnPlacement::IsClear(const D3DXVECTOR3& point) const {
 }
 
 // Ring r holds the spots r spacings away along x or y, farther along
-// neither; a spot off the ground is passed over. None clear: the spot
-// itself.
-D3DXVECTOR3 SpawnPlacement::NearestClear(const D3DXVECTOR3& wanted) const {
+// neither; a spot off the ground drawn in by the inset is passed over. None
+// clear: the spot itself.
+D3DXVECTOR3 SpawnPlacement::NearestClear(const D3DXVECTOR3& wanted, float inset) const {
     for (int64_t ring = 1; ring <= kMostSpawnSpreadSpacings; ++ring) {
         for (int64_t i = -ring; i <= ring; ++i) {
             for (int64_t j = -ring; j <= ring; ++j) {
@@ -60,7 +77,7 @@ D3DXVECTOR3 SpawnPlacement::NearestClear(const D3DXVECTOR3& wanted) const {
                 }
                 const D3DXVECTOR3 spot = wanted + D3DXVECTOR3(static_cast<float>(i) * kSpacing,
                                                               static_cast<float>(j) * kSpacing, 0.0f);
-                if (ground_.IsOverGround(spot) && IsClear(spot)) {
+                if (ground_.IsOverGround(spot, inset) && IsClear(spot)) {
                     return spot;
                 }
             }

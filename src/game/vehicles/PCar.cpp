@@ -60,6 +60,9 @@ constexpr float kFlameSpread = 18.2f;
 constexpr float kStableLoad = 0.9f * 4.0f;
 // The physics service's pull, which holds a car on its wheels.
 constexpr float kGravity = 9.8f;
+// A car resting on its body on one side is propped by its wheels to no
+// more than this share of the slope at which it tips over.
+constexpr float kPropShare = 0.5f;
 
 // The zero vector for a vector too short to have a direction.
 Vec3 Unit(const Vec3& v) { return plat::physics::Dot(v, v) < kTinySquare ? Vec3{} : plat::physics::Normalize(v); }
@@ -110,6 +113,7 @@ void CPCar::Init(bool sound) {
     LoadParams(sound);
     BindWheels();
     if (rigidBody_ != nullptr) {
+        KeepStanding();
         rigidBody_->UpdateBoundingInfo();
         controller_ = rigidBody_->AddController(*this, 0);
         physicData_->CreateBody();
@@ -169,6 +173,65 @@ void CPCar::ReportSuspensionShare() const {
                    static_cast<double>(rigidBody_->GetMass()), params_.wheelCount,
                    static_cast<double>(1.0f / CPPhysics::kStep), static_cast<double>(share));
     }
+}
+
+void CPCar::KeepStanding() {
+    const float length = StandingLength(rigidBody_->GetShapeBox());
+    if (!(length < params_.suspensionLength)) {
+        return;
+    }
+    const std::string& file = owner_->GetDescription().ValueStr();
+    LogMessage(GetLogStream(), 0,
+               "%s: wheels of length %g, all on one side of the car, would prop it over the far edge of its body; "
+               "the car keeps length %g",
+               file.empty() ? "car description" : file.c_str(), static_cast<double>(params_.suspensionLength),
+               static_cast<double>(length));
+    params_.suspensionLength = length;
+    for (int32_t i = 0; i < params_.wheelCount; ++i) {
+        wheels_[i].offset = params_.wheelRadius - length;
+    }
+}
+
+// Whether wheels stand on either side of the centre along the body's axis.
+bool CPCar::HasWheelsOnBothSides(int axis) const {
+    bool below = false;
+    bool above = false;
+    for (int32_t i = 0; i < params_.wheelCount; ++i) {
+        if (wheels_[i].sensor != nullptr) {
+            below = below || wheels_[i].mount[axis] < 0.0f;
+            above = above || wheels_[i].mount[axis] > 0.0f;
+        }
+    }
+    return below && above;
+}
+
+// Wheels all on one side of the centre, across the car or along it, leave
+// it resting on its body's far edge; a wheel's line reaching below the
+// body props it up about that edge, and once its centre passes over the
+// edge it tips over. Each such line is kept to prop the car to no more
+// than kPropShare of the slope at which that happens.
+float CPCar::StandingLength(const plat::physics::AxisBox& body) const {
+    float length = params_.suspensionLength;
+    const float height = -body.low.z;
+    if (!(height > 0.0f)) {
+        return length;
+    }
+    for (int axis = 0; axis < 2; ++axis) {
+        if (HasWheelsOnBothSides(axis)) {
+            continue;
+        }
+        for (int32_t i = 0; i < params_.wheelCount; ++i) {
+            if (wheels_[i].sensor == nullptr) {
+                continue;
+            }
+            const Vec3& mount = wheels_[i].mount;
+            const float edge = mount[axis] >= 0.0f ? -body.low[axis] : body.high[axis];
+            const float spread = std::fabs(mount[axis]) + edge;
+            const float overUnderside = mount.z - body.low.z;
+            length = std::min(length, overUnderside + kPropShare * spread * edge / height);
+        }
+    }
+    return std::max(length, 0.0f);
 }
 
 // A damper pushes at its wheel's mount, where the body gives 1/m + r^2/I

@@ -8,6 +8,7 @@
 #include "game/vehicles/CarParameters.h"
 #include "game/vehicles/PCarBase.h"
 #include "platform/gfxx/Math.h"
+#include "platform/physics/Geometry.h"
 #include "platform/physics/RigidBodyControllerCallback.h"
 #include "platform/physics/Transform.h"
 
@@ -112,6 +113,11 @@ private:
     void UpdateSlide(float step, const plat::physics::Vec3& velocity);
     void ReportImmovableBody() const;
     void ReportSuspensionShare() const;
+    // Cuts the wheels' lines to what the body stands on, with a line.
+    void KeepStanding();
+    // The longest wheel line that cannot prop the car over its body's edge.
+    float StandingLength(const plat::physics::AxisBox& body) const;
+    bool HasWheelsOnBothSides(int axis) const;
     // What the steps of the length carry of the springs and dampers on the
     // body: 1, or less for a suspension too stiff for it.
     float SuspensionShare(const plat::physics::RigidBody& body, float step) const;

@@ -1,6 +1,7 @@
 #include "game/vehicles/PPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Render/PMaterialManager.h"
 #include "core/FrameValues.h"
@@ -187,15 +188,41 @@ void CPPlayer::Spawn(bool) {
 }
 
 // Back on the route as a respawn places it, whatever the lock and the
-// cooldown; without a route, stopped over the ground nearest where it left.
+// cooldown; without a route, stopped and upright over the ground nearest
+// where it left, wholly inside its edge, facing as it did.
 void CPPlayer::LeftWorld() {
     if (PlaceOnRoute()) {
         return;
     }
-    const CPPhysics* const physics = GetPhysics();
+    // Where the body left, which the object follows only at the pass's end.
+    const plat::physics::RigidBody* const body = RigidBodyOf(*this);
+    const D3DXQUATERNION rotation = body != nullptr ? FromKit(body->GetRotationQ()) : GetRotation();
+    plat::gfxx::D3DXMATRIX turn;
+    plat::gfxx::D3DXMatrixRotationQuaternion(&turn, &rotation);
+    PlaceUpright(RestingSpot(body != nullptr ? FromKit(body->GetPos()) : GetPosition()),
+                 std::atan2(-turn._21, turn._22));
+}
+
+// Over the ground near the point, clear of the other bodies, as high over
+// the ground there as a respawn puts a car.
+D3DXVECTOR3 CPPlayer::RestingSpot(const D3DXVECTOR3& point) const {
+    D3DXVECTOR3 spot(point.x, point.y, 0.0f);
+    if (CPPhysics* const physics = GetPhysics()) {
+        spot = physics->RestingSpot(*this, point, 0.0f);
+        spot.z = physics->GetGridCell(physics->GetGridCoords(spot)).height;
+    }
+    spot.z += kRespawnHeight;
+    return spot;
+}
+
+// Stopped at the point, turned about the up axis only.
+void CPPlayer::PlaceUpright(const D3DXVECTOR3& point, float yaw) {
     StopMotion();
-    SetPosition(physics != nullptr ? physics->GetWorldBounds().BackOnGround(GetPosition(), kRespawnHeight)
-                                   : GetPosition());
+    SetPosition(point);
+    const D3DXVECTOR3 up(0.0f, 0.0f, 1.0f);
+    D3DXQUATERNION rotation;
+    plat::gfxx::D3DXQuaternionRotationAxis(&rotation, &up, yaw);
+    SetRotation(rotation);
     UpdateTransform();
 }
 
@@ -228,20 +255,8 @@ bool CPPlayer::PlaceOnRoute() {
         world_->GetLevelNumber() % 4 == 3 && !vehicles.empty() ? vehicles.front()->GetPosition() : GetPosition();
     CPLine* segment = nullptr;
     RespawnHeading(from, segment);
-    StopMotion();
-    const D3DXVECTOR3 point = RespawnPoint(*segment);
-    float height = 0.0f;
-    if (const CPPhysics* const physics = GetPhysics()) {
-        height = physics->GetGridCell(physics->GetGridCoords(point)).height;
-    }
-    const D3DXVECTOR3 placed(point.x, point.y, height + kRespawnHeight);
-    SetPosition(placed);
-    const float yaw = RespawnHeading(placed, segment) + plat::gfxx::D3DX_PI / 2.0f;
-    const D3DXVECTOR3 up(0.0f, 0.0f, 1.0f);
-    D3DXQUATERNION rotation;
-    plat::gfxx::D3DXQuaternionRotationAxis(&rotation, &up, yaw);
-    SetRotation(rotation);
-    UpdateTransform();
+    const D3DXVECTOR3 spot = RestingSpot(RespawnPoint(*segment));
+    PlaceUpright(spot, RespawnHeading(spot, segment) + plat::gfxx::D3DX_PI / 2.0f);
     return true;
 }
 

@@ -78,7 +78,8 @@ public:
     // others, once per cooldown; the flag changes nothing. Without a route
     // to place it on nothing moves and no cooldown starts.
     void Spawn(bool force);
-    // Its body left the world: back on the route as a respawn places it.
+    // Its body left the world: back on the route as a respawn places it,
+    // or over the ground near where it left, inside the edge.
     void LeftWorld() override;
     // One pass: the respawn cooldown runs down and, unless input is locked,
     // the car takes the stored throttle and steering.
@@ -208,6 +209,8 @@ private:
     plat::gfxx::D3DXVECTOR3 RespawnPoint(const CPLine& segment) const;
     bool IsClearAt(const plat::gfxx::D3DXVECTOR3& point) const;
     bool IsClearOf(const CPPlayer& other, const plat::gfxx::D3DXVECTOR3& point) const;
+    plat::gfxx::D3DXVECTOR3 RestingSpot(const plat::gfxx::D3DXVECTOR3& point) const;
+    void PlaceUpright(const plat::gfxx::D3DXVECTOR3& point, float yaw);
     void StopMotion() const;
     void ShowWeapon(const std::string& name);
     void BurnTouched();

@@ -45,6 +45,21 @@ NumberRange FrameRateRange(int32_t frames) {
     return {static_cast<double>(frames) / kLongestTime, kMostAmount};
 }
 
+// A point of the body a blast pushes at: the middle of its shapes' box,
+// moved along each of the body's axes by up to a quarter of the box's half
+// extent either way. The object's bounds would not do: they reach down to
+// its shadow on the ground.
+plat::physics::Vec3 PushPoint(const plat::physics::RigidBody& body) {
+    const plat::physics::AxisBox box = body.GetShapeBox();
+    plat::physics::Vec3 local;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float middle = 0.5f * (box.low[axis] + box.high[axis]);
+        const float half = 0.5f * (box.high[axis] - box.low[axis]);
+        local[axis] = middle + half * (0.5f * UnitRand() - 0.25f);
+    }
+    return plat::physics::TransformPoint(body.GetTransform(), local);
+}
+
 // The impulse cut to the most speed it may give a body of the mass.
 D3DXVECTOR3 BoundedPush(const D3DXVECTOR3& impulse, float mass) {
     const float most = static_cast<float>(kMostBlastPushUnitsPerSecond) * std::max(mass, 0.0f);
@@ -321,13 +336,8 @@ void CPExplosion::PushObject(CPGameObject& object, const D3DXVECTOR3& centre) co
     const float distance = plat::gfxx::D3DXVec3Length(&offset);
     const D3DXVECTOR3 away = distance > kTinyDistance ? offset / distance : D3DXVECTOR3(0.0f, 0.0f, 1.0f);
     const float reachLeft = kReachScale * size_ - distance;
-    const D3DXVECTOR3& half = object.GetBoundsBox().half;
-    D3DXVECTOR3 point = object.GetPosition();
-    point.x += half.x * (0.5f * UnitRand() - 0.25f);
-    point.y += half.y * (0.5f * UnitRand() - 0.25f);
-    point.z += half.z * (0.5f * UnitRand() - 0.25f);
     plat::physics::RigidBody& body = *object.GetPhysicData()->GetRigidBody();
-    body.ApplyImpulse(ToKit(BoundedPush(away * (pushFactor_ * reachLeft), body.GetMass())), ToKit(point));
+    body.ApplyImpulse(ToKit(BoundedPush(away * (pushFactor_ * reachLeft), body.GetMass())), PushPoint(body));
 
     D3DXVECTOR3 flat(away.x, away.y, 0.0f);
     plat::gfxx::D3DXVec3Normalize(&flat, &flat);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Render/PRender.h"
+#include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
@@ -95,14 +96,23 @@ CPWeaponsSystem::~CPWeaponsSystem() {
     }
 }
 
+// A table refused for the memory it would take makes no weapons, as a
+// table that cannot be read.
 bool CPWeaponsSystem::Begin() {
-    CPFileReader file(kWeaponTableFile);
-    if (file.Load() < 0) {
-        LogMessage(GetLogStream(), 0, "Cannot load weapons \"%s\"\n", kWeaponTableFile);
-        return false;
-    }
-    LoadTable(file.GetData(), static_cast<int32_t>(file.GetLength()));
-    return CPTask::Begin();
+    bool loaded = false;
+    AssetLoad::Build(
+        std::string("Weapons ") + kWeaponTableFile,
+        [&](AssetLoad&) {
+            CPFileReader file(kWeaponTableFile);
+            if (file.Load() < 0) {
+                LogMessage(GetLogStream(), 0, "Cannot load weapons \"%s\"; the game plays without weapons", kWeaponTableFile);
+                return;
+            }
+            LoadTable(file.GetData(), static_cast<int32_t>(file.GetLength()));
+            loaded = true;
+        },
+        [this] { weapons_.clear(); });
+    return loaded && CPTask::Begin();
 }
 
 void CPWeaponsSystem::LoadTable(const void* data, int32_t size) {

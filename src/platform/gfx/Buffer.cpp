@@ -7,6 +7,7 @@ namespace plat::gfx {
 
 Buffer::Buffer(Device& device, UINT length, DWORD usage, D3DPOOL pool, bool index)
     : Resource(device, pool),
+      store_(length),
       size_(length),
       usage_(usage),
       handle_(device.GetBackend().CreateBuffer(length, index)),

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/LiveMemory.h"
 #include "platform/gfx/Resource.h"
 
 namespace plat::gfx {
@@ -39,6 +40,8 @@ protected:
     virtual void Written(UINT offset, UINT size) {}
 
 private:
+    // The backend's store, which the driver keeps outside the counted heap.
+    LiveMemory::Held store_;
     std::vector<uint8_t> data_;
     UINT size_;
     DWORD usage_;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GlBackend.h"
+#include "platform/gfxx/DriverPrograms.h"
 #include "platform/gfxx/EffectParser.h"
 #include "platform/gfxx/EffectPool.h"
 #include "platform/gfxx/EffectProgram.h"
@@ -41,10 +43,26 @@ Effect::~Effect() {
     if (begun_) {
         End();
     }
+    DriverPrograms::Give(programs_);
     if (pool_ != nullptr) {
         pool_->Release();
     }
     device_->Release();
+}
+
+bool Effect::TakePrograms(const EffectFile& file, const std::string& source, std::string* error) {
+    uint32_t programs = 0;
+    for (const EffectTechniqueDecl& technique : file.techniques) {
+        programs += static_cast<uint32_t>(std::count_if(technique.passes.begin(), technique.passes.end(),
+                                                        [](const EffectPassDecl& pass) { return pass.HasPrograms(); }));
+    }
+    if (!DriverPrograms::Take(programs)) {
+        *error = source + ": its " + std::to_string(programs) + " programs would pass the " +
+                 std::to_string(kMostLiveDriverPrograms) + " the driver may hold at once";
+        return false;
+    }
+    programs_ = programs;
+    return true;
 }
 
 bool Effect::Build(EffectFile file, const std::string& source, std::string* error) {
@@ -52,6 +70,9 @@ bool Effect::Build(EffectFile file, const std::string& source, std::string* erro
         return false;
     }
     const bool compile = dynamic_cast<gfx::GlBackend*>(&device_->GetBackend()) != nullptr;
+    if (compile && !TakePrograms(file, source, error)) {
+        return false;
+    }
     std::string messages;
     for (EffectTechniqueDecl& decl : file.techniques) {
         auto technique = std::make_unique<Technique>();

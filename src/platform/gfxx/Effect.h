@@ -83,6 +83,9 @@ private:
     ~Effect() override;
 
     bool Build(EffectFile file, const std::string& source, std::string* error);
+    // Room for the programs of every pass that has them, before any is
+    // handed to the driver.
+    bool TakePrograms(const EffectFile& file, const std::string& source, std::string* error);
     EffectParameterValue* Value(D3DXHANDLE parameter, EffectValueType type) const;
     EffectParameterValue* Scalar(D3DXHANDLE parameter) const;
     EffectParameterValue* Vector(D3DXHANDLE parameter) const;
@@ -104,6 +107,8 @@ private:
     int pass_ = -1;
     std::vector<EffectStateAssignment> savedStates_;
     std::vector<std::pair<uint32_t, gfx::BaseTexture*>> savedTextures_;
+    // Programs counted among those the driver holds, given back when freed.
+    uint32_t programs_ = 0;
 };
 
 // Compiles effect text on the device, sharing `shared` parameters through

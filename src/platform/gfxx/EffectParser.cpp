@@ -5,6 +5,7 @@
 
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfxx/EffectStateTable.h"
+#include "platform/gfxx/ProgramBounds.h"
 
 namespace plat::gfxx {
 namespace {
@@ -259,6 +260,11 @@ bool EffectParser::ParseProgram(const EffectToken& keyword, EffectProgramSource*
     }
     if (program->text.find_first_not_of(" \t\r\n") == std::string::npos) {
         return Fail(keyword.line, "the " + keyword.text + " program is empty");
+    }
+    std::string why;
+    int line = 0;
+    if (!ProgramBounds::Check(program->text, program->line, &why, &line)) {
+        return Fail(line, "the " + keyword.text + " program is refused before the driver sees it: " + why);
     }
     return true;
 }

@@ -46,7 +46,7 @@ protected:
     virtual void OnAcquired() {}
     virtual void OnReleased() {}
     virtual bool NeedsPolling() const { return false; }
-    virtual bool Attached() const { return true; }
+    virtual bool Attached() const { return backend_->Plugged(kind_); }
     virtual HRESULT SetRange(const DIPROPRANGE&) { return DIERR_UNSUPPORTED; }
     virtual HRESULT GetRange(DIPROPRANGE&) const { return DIERR_UNSUPPORTED; }
 

@@ -40,6 +40,8 @@ public:
 
     // Brings the state up to date with the system before a read.
     virtual void Pump() {}
+    // Whether the keyboard or the mouse is there to be acquired.
+    virtual bool Plugged(DeviceKind) const { return true; }
     // The exclusive mouse: relative motion with the cursor hidden, or let go.
     virtual void SetMouseCaptured(bool captured) = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "platform/input/InputBackend.h"
@@ -26,10 +27,13 @@ public:
     void SetJoystickButton(int index, int button, bool down);
     void SetJoystickPov(int index, int hat, DWORD direction);
     void UnplugJoystick(int index);
+    // The keyboard or the mouse goes; it cannot be acquired after.
+    void Unplug(DeviceKind kind) { unplugged_[static_cast<size_t>(kind)] = true; }
 
     bool MouseCaptured() const { return mouseCaptured_; }
     bool JoystickOpen(int index) const { return joysticks_.at(static_cast<size_t>(index)).open; }
 
+    bool Plugged(DeviceKind kind) const override { return !unplugged_[static_cast<size_t>(kind)]; }
     void SetMouseCaptured(bool captured) override { mouseCaptured_ = captured; }
     int JoystickCount() const override;
     std::string JoystickName(int index) const override;
@@ -47,6 +51,7 @@ private:
     };
 
     bool mouseCaptured_ = false;
+    std::array<bool, 3> unplugged_{};
     std::vector<Joystick> joysticks_;
 };
 

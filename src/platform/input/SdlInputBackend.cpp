@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "core/LiveMemory.h"
 #include "core/PLog.h"
 #include "platform/Window.h"
 #include "platform/input/KeyMap.h"
@@ -63,7 +64,9 @@ SdlInputBackend::~SdlInputBackend() {
     SDL_QuitSubSystem(kSubsystems);
 }
 
+// SDL calls back from its own frames, which no exception may cross.
 int SdlInputBackend::Watch(void* backend, SDL_Event* event) {
+    const LiveMemory::Aside aside;
     static_cast<SdlInputBackend*>(backend)->OnEvent(*event);
     return 0;
 }

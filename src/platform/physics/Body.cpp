@@ -1,5 +1,7 @@
 #include "platform/physics/Body.h"
 
+#include <algorithm>
+
 #include "platform/physics/Dynamics.h"
 #include "platform/physics/Simulator.h"
 
@@ -15,6 +17,21 @@ Geometry* Body::AddGeometry() {
 uint32_t Body::GetMaterialIndex() const { return geometries_.empty() ? 0 : geometries_.front()->GetUserData(); }
 
 Material Body::GetMaterial() const { return simulator_.GetMaterial(GetMaterialIndex()); }
+
+AxisBox Body::GetShapeBox() const {
+    if (geometries_.empty()) {
+        return {};
+    }
+    AxisBox box = geometries_.front()->GetBodyBox();
+    for (const auto& geometry : geometries_) {
+        const AxisBox part = geometry->GetBodyBox();
+        for (int axis = 0; axis < 3; ++axis) {
+            box.low[axis] = std::min(box.low[axis], part.low[axis]);
+            box.high[axis] = std::max(box.high[axis], part.high[axis]);
+        }
+    }
+    return box;
+}
 
 void Body::UpdateBoundingInfo() { GetDynamics().ShapeChanged(*this); }
 

@@ -36,6 +36,9 @@ public:
     Geometry* AddGeometry();
     const std::vector<std::unique_ptr<Geometry>>& GetGeometries() const { return geometries_; }
     void UpdateBoundingInfo();
+    // The box round every geometry in the body's frame; a point at its
+    // origin without one.
+    AxisBox GetShapeBox() const;
 
     void SetPos(const Vec3& position);
     // The quaternion is normalised; a zero one is the identity.

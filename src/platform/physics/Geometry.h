@@ -6,6 +6,12 @@
 
 namespace plat::physics {
 
+// A box along the axes of a frame, from its lowest to its highest corner.
+struct AxisBox {
+    Vec3 low;
+    Vec3 high;
+};
+
 // One collision shape of a body, placed by a transform in the body's frame.
 // A box has full extents; a cylinder stands along its local y axis. A new
 // geometry is a unit box at the body's origin.
@@ -26,6 +32,8 @@ public:
     float GetCylinderHeight() const { return height_; }
     const Transform& GetTransform() const { return transform_; }
     uint32_t GetUserData() const { return userData_; }
+    // The box round the shape in the body's frame.
+    AxisBox GetBodyBox() const;
 
 private:
     Kind kind_ = Kind::Box;

@@ -42,7 +42,16 @@ double DistanceOf(const Vec3& point, const Vec3& position) {
 }
 
 constexpr MotionChange kUnitSpeed{1.0, 0.0};
+// A refusal's line says its kind is logged once an episode.
+constexpr const char* kLikeOnesUnlogged = " (like refusals within a second of it are not logged)";
 constexpr MotionChange kUnitSpin{0.0, 1.0};
+
+// The angular velocity cut along itself to the most spin a body has.
+Vec3 BoundedSpin(const Vec3& angularVelocity) {
+    const double spin = LengthOf(angularVelocity);
+    const auto most = static_cast<float>(kMostSpinRadiansPerSecond);
+    return spin > kMostSpinRadiansPerSecond ? Along(angularVelocity, spin) * most : angularVelocity;
+}
 
 }  // namespace
 
@@ -51,8 +60,10 @@ RigidBody::RigidBody(Simulator& simulator, bool particle)
 
 void RigidBody::SetVelocity(const Vec3& velocity) {
     if (!IsFinite(velocity)) {
-        LogMessage(GetLogStream(), 0, "Physics: SetVelocity of (%g, %g, %g) ignored: not finite\n", velocity.x,
-                   velocity.y, velocity.z);
+        if (Opens(Refusal::NotFinite)) {
+            LogMessage(GetLogStream(), 0, "Physics: SetVelocity of (%g, %g, %g) ignored: not finite%s\n", velocity.x,
+                       velocity.y, velocity.z, kLikeOnesUnlogged);
+        }
         return;
     }
     velocity_ = Gained(velocity, velocity_, kUnitSpeed);
@@ -62,11 +73,13 @@ void RigidBody::SetVelocity(const Vec3& velocity) {
 void RigidBody::SetAngularMomentum(const Vec3& momentum) {
     const Vec3 angularVelocity = AngularVelocityFor(momentum);
     if (!IsFinite(momentum) || !IsFinite(angularVelocity)) {
-        LogMessage(GetLogStream(), 0, "Physics: SetAngularMomentum of (%g, %g, %g) ignored: not finite\n",
-                   momentum.x, momentum.y, momentum.z);
+        if (Opens(Refusal::NotFinite)) {
+            LogMessage(GetLogStream(), 0, "Physics: SetAngularMomentum of (%g, %g, %g) ignored: not finite%s\n",
+                       momentum.x, momentum.y, momentum.z, kLikeOnesUnlogged);
+        }
         return;
     }
-    angularVelocity_ = Gained(angularVelocity, angularVelocity_, kUnitSpin);
+    angularVelocity_ = BoundedSpin(Gained(angularVelocity, angularVelocity_, kUnitSpin));
     GetDynamics().MotionChanged(*this);
 }
 
@@ -116,15 +129,21 @@ double RigidBody::SpinOf(const Vec3& momentum) const {
 
 void RigidBody::ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint) {
     if (!IsFinite(impulse) || !IsFinite(worldPoint)) {
-        LogMessage(GetLogStream(), 0, "Physics: ApplyImpulse of (%g, %g, %g) at (%g, %g, %g) ignored: not finite\n",
-                   impulse.x, impulse.y, impulse.z, worldPoint.x, worldPoint.y, worldPoint.z);
+        if (Opens(Refusal::NotFinite)) {
+            LogMessage(GetLogStream(), 0,
+                       "Physics: ApplyImpulse of (%g, %g, %g) at (%g, %g, %g) ignored: not finite%s\n", impulse.x,
+                       impulse.y, impulse.z, worldPoint.x, worldPoint.y, worldPoint.z, kLikeOnesUnlogged);
+        }
         return;
     }
     const double reach = DistanceOf(worldPoint, GetPos());
     if (!(reach <= kMostPushArmUnits)) {
-        LogMessage(GetLogStream(), 0,
-                   "Physics: ApplyImpulse at (%g, %g, %g) ignored: %g from the body's position, farther than %g\n",
-                   worldPoint.x, worldPoint.y, worldPoint.z, reach, kMostPushArmUnits);
+        if (Opens(Refusal::FarPush)) {
+            LogMessage(GetLogStream(), 0,
+                       "Physics: ApplyImpulse at (%g, %g, %g) ignored: %g from the body's position, farther than "
+                       "%g%s\n",
+                       worldPoint.x, worldPoint.y, worldPoint.z, reach, kMostPushArmUnits, kLikeOnesUnlogged);
+        }
         return;
     }
     const Vec3 arm = worldPoint - GetPos();
@@ -133,10 +152,13 @@ void RigidBody::ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint) {
     const double share = budget_.Share(StepIndex(), change);
     const Vec3 taken = impulse * static_cast<float>(share);
     const Vec3 velocity = velocity_ + taken * GetInverseMass();
-    const Vec3 angularVelocity = AngularVelocityFor(GetAngularMomentum() + Cross(arm, taken));
+    const Vec3 angularVelocity = BoundedSpin(AngularVelocityFor(GetAngularMomentum() + Cross(arm, taken)));
     if (!IsFinite(velocity) || !IsFinite(angularVelocity)) {
-        LogMessage(GetLogStream(), 0, "Physics: ApplyImpulse at (%g, %g, %g) ignored: the motion would not be finite\n",
-                   worldPoint.x, worldPoint.y, worldPoint.z);
+        if (Opens(Refusal::NotFinite)) {
+            LogMessage(GetLogStream(), 0,
+                       "Physics: ApplyImpulse at (%g, %g, %g) ignored: the motion would not be finite%s\n",
+                       worldPoint.x, worldPoint.y, worldPoint.z, kLikeOnesUnlogged);
+        }
         return;
     }
     velocity_ = velocity;
@@ -146,6 +168,8 @@ void RigidBody::ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint) {
 }
 
 uint64_t RigidBody::StepIndex() const { return GetSimulator().GetStepCount(); }
+
+bool RigidBody::Opens(Refusal kind) const { return GetSimulator().OpensRefusalEpisode(kind); }
 
 void RigidBody::SetForce(const Vec3& force, const Vec3& worldPoint) {
     force_ = force;
@@ -236,9 +260,11 @@ void RigidBody::ApplyStepForces(float step) {
     const Vec3 force = GetStepForce();
     const Vec3 torque = GetStepTorque();
     if (!IsFinite(force) || !IsFinite(torque)) {
-        LogMessage(GetLogStream(), 0,
-                   "Physics: a step's force (%g, %g, %g) and torque (%g, %g, %g) ignored: not finite\n", force.x,
-                   force.y, force.z, torque.x, torque.y, torque.z);
+        if (Opens(Refusal::NotFinite)) {
+            LogMessage(GetLogStream(), 0,
+                       "Physics: a step's force (%g, %g, %g) and torque (%g, %g, %g) ignored: not finite%s\n", force.x,
+                       force.y, force.z, torque.x, torque.y, torque.z, kLikeOnesUnlogged);
+        }
         return;
     }
     // The force and the torque are cut each by its own bound.
@@ -254,10 +280,15 @@ void RigidBody::DropRemovedControllers() {
     std::erase_if(controllers_, [](const std::unique_ptr<RigidBodyController>& c) { return c->IsRemoved(); });
 }
 
+// Contacts and forces may spin a body past the bound too; the backend
+// takes the cut spin back.
 void RigidBody::StoreMotion(const Transform& transform, const Vec3& velocity, const Vec3& angularVelocity) {
     StorePose(transform);
     velocity_ = velocity;
-    angularVelocity_ = IsParticle() ? Vec3{} : angularVelocity;
+    angularVelocity_ = IsParticle() ? Vec3{} : BoundedSpin(angularVelocity);
+    if (!(angularVelocity_ == angularVelocity) && !IsParticle()) {
+        GetDynamics().MotionChanged(*this);
+    }
 }
 
 }  // namespace plat::physics

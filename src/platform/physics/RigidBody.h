@@ -11,6 +11,9 @@ namespace plat::physics {
 
 class RigidBodyControllerCallback;
 
+// The kinds of change a body refuses with a log line.
+enum class Refusal { NotFinite, FarPush };
+
 // A body moved by the simulator. A rigid particle never rotates. A mass of
 // 0 or less makes the body immovable.
 class RigidBody final : public Body {
@@ -23,8 +26,10 @@ public:
     // (StepBudget): together, what one step's pushes and forces change of
     // the speed stays within kMostPushPerStepUnitsPerSecond, and what its
     // pushes and turns change of the spin within
-    // kMostTurnPerStepRadiansPerSecond. A value that is not finite, or would
-    // leave the motion so, is refused with a log line and spends nothing.
+    // kMostTurnPerStepRadiansPerSecond; the spin itself never passes
+    // kMostSpinRadiansPerSecond. A value that is not finite, or would leave
+    // the motion so, is refused and spends nothing, with a log line once an
+    // episode of like refusals (Simulator::OpensRefusalEpisode).
 
     // A new velocity or angular momentum gains at most what the budget has
     // left of speed or spin, and is cut along its own direction to that;
@@ -90,6 +95,7 @@ private:
     // the budget has left; a unit gain changes the speed or the spin by unit.
     Vec3 Gained(const Vec3& wanted, const Vec3& before, const MotionChange& unit);
     uint64_t StepIndex() const;
+    bool Opens(Refusal kind) const;
 
     Vec3 velocity_;
     Vec3 angularVelocity_;

@@ -128,12 +128,15 @@ void Simulator::Advance(float step, int32_t subSteps) {
             dynamics_->Step(subStep, *this);
         }
         ++stepCount_;
+        elapsed_ += subStep;
         for (auto& body : rigidBodies_) {
             body->DropRemovedControllers();
         }
         FreePending();
     }
 }
+
+bool Simulator::OpensRefusalEpisode(Refusal kind) { return refusals_.at(static_cast<size_t>(kind)).Opens(elapsed_); }
 
 // By index: callbacks may make bodies.
 void Simulator::BeforeIntegration(float step) {

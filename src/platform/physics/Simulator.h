@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "core/LogEpisode.h"
 #include "platform/physics/AnimatedBody.h"
 #include "platform/physics/Dynamics.h"
 #include "platform/physics/RigidBody.h"
@@ -47,6 +49,11 @@ public:
     Dynamics& GetDynamics() const { return *dynamics_; }
     bool IsStepping() const { return stepping_; }
     uint64_t GetStepCount() const { return stepCount_; }
+    // Seconds stepped so far.
+    double GetElapsed() const { return elapsed_; }
+    // Whether a refusal of the kind opens an episode of them, every body's
+    // together, so is logged.
+    bool OpensRefusalEpisode(Refusal kind);
 
 private:
     void BeforeIntegration(float step) override;
@@ -65,6 +72,8 @@ private:
     std::vector<AnimatedBody*> pendingAnimatedFrees_;
     bool stepping_ = false;
     uint64_t stepCount_ = 0;
+    double elapsed_ = 0.0;
+    std::array<LogEpisode, 2> refusals_;
 };
 
 }  // namespace plat::physics

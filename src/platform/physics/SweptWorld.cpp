@@ -1,5 +1,6 @@
 #include "platform/physics/SweptWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat::physics {
@@ -38,15 +39,29 @@ private:
     btDispatcher& dispatcher_;
 };
 
+// The sphere a shape sweeps: this share of the least half extent of its
+// bounds; none for a shape without extent.
+btScalar SweptRadius(const btCollisionShape& shape) {
+    btVector3 low;
+    btVector3 high;
+    shape.getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * 0.5f;
+    const btScalar radius = kSweptShare * half[half.minAxis()];
+    return radius > 0.0f && std::isfinite(radius) ? radius : 0.0f;
+}
+
 }  // namespace
 
 void SweptWorld::SetSweep(btRigidBody& body) {
-    btVector3 low;
-    btVector3 high;
-    body.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
-    const btVector3 half = (high - low) * 0.5f;
-    const btScalar radius = kSweptShare * half[half.minAxis()];
-    const btScalar sweep = radius > 0.0f && std::isfinite(radius) ? radius : 0.0f;
+    const btCollisionShape& shape = *body.getCollisionShape();
+    btScalar sweep = SweptRadius(shape);
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        sweep = compound.getNumChildShapes() > 0 ? BT_LARGE_FLOAT : 0.0f;
+        for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+            sweep = std::min(sweep, SweptRadius(*compound.getChildShape(i)));
+        }
+    }
     body.setCcdMotionThreshold(sweep);
     body.setCcdSweptSphereRadius(sweep);
 }
@@ -57,27 +72,36 @@ void SweptWorld::createPredictiveContacts(btScalar step) {
     btDiscreteDynamicsWorld::createPredictiveContacts(step);
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody& body = *m_nonStaticRigidBodies[i];
-        if (!body.getCollisionShape()->isConvex()) {
-            PredictContact(body, step);
+        if (body.getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            PredictContacts(body, step);
         }
     }
 }
 
-void SweptWorld::PredictContact(btRigidBody& body, btScalar step) {
+void SweptWorld::PredictContacts(btRigidBody& body, btScalar step) {
     if (!body.isActive() || body.isStaticOrKinematicObject() || body.getCcdSquareMotionThreshold() == 0.0f) {
         return;
     }
     btTransform predicted;
     body.predictIntegratedTransform(step, predicted);
-    const btTransform& from = body.getWorldTransform();
-    const btVector3 motion = predicted.getOrigin() - from.getOrigin();
-    if (!(motion.length2() > body.getCcdSquareMotionThreshold())) {
+    const auto& compound = static_cast<const btCompoundShape&>(*body.getCollisionShape());
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        PredictContact(body, predicted, compound.getChildTransform(i), *compound.getChildShape(i));
+    }
+}
+
+void SweptWorld::PredictContact(btRigidBody& body, const btTransform& predicted, const btTransform& place,
+                                const btCollisionShape& shape) {
+    const btScalar radius = SweptRadius(shape);
+    const btTransform from = body.getWorldTransform() * place;
+    const btVector3 to = predicted * place.getOrigin();
+    const btVector3 motion = to - from.getOrigin();
+    if (!(radius > 0.0f) || !(motion.length2() > radius * radius)) {
         return;
     }
-    AheadCallback ahead(body, from.getOrigin(), predicted.getOrigin(), *m_dispatcher1);
-    const btSphereShape sphere(body.getCcdSweptSphereRadius());
-    const btTransform to(from.getBasis(), predicted.getOrigin());
-    convexSweepTest(&sphere, from, to, ahead, getDispatchInfo().m_allowedCcdPenetration);
+    AheadCallback ahead(body, from.getOrigin(), to, *m_dispatcher1);
+    const btSphereShape sphere(radius);
+    convexSweepTest(&sphere, from, btTransform(from.getBasis(), to), ahead, getDispatchInfo().m_allowedCcdPenetration);
     if (!ahead.hasHit() || !(ahead.m_closestHitFraction < 1.0f)) {
         return;
     }
@@ -86,12 +110,14 @@ void SweptWorld::PredictContact(btRigidBody& body, btScalar step) {
     const btVector3 reached = from.getOrigin() + travel;
     btPersistentManifold* const manifold = m_dispatcher1->getNewManifold(&body, other);
     m_predictiveManifolds.push_back(manifold);
+    // The contact holds the body's middle, as Bullet's own holds a convex
+    // body's: at the shape it would turn the body on every sweep.
     const btManifoldPoint point(btVector3(0.0f, 0.0f, 0.0f), other->getWorldTransform().inverse() * reached,
                                 ahead.m_hitNormalWorld, travel.dot(-ahead.m_hitNormalWorld));
     btManifoldPoint& contact = manifold->getContactPoint(manifold->addManifoldPoint(point, true));
     contact.m_combinedRestitution = 0.0f;
     contact.m_combinedFriction = btManifoldResult::calculateCombinedFriction(&body, other);
-    contact.m_positionWorldOnA = from.getOrigin();
+    contact.m_positionWorldOnA = body.getWorldTransform().getOrigin();
     contact.m_positionWorldOnB = reached;
 }
 

@@ -11,6 +11,7 @@
 #include "Render/PRender.h"
 #include "core/AssetLoad.h"
 #include "core/Budgets.h"
+#include "core/LiveMemory.h"
 #include "core/Settings.h"
 #include "game/puzzle/LevelDescription.h"
 #include "game/puzzle/LevelFiles.h"
@@ -351,7 +352,7 @@ TEST_F(LevelModelLoad, RecordsNamingOneModelReadItsFilesOnceAndShareOneBudget) {
 // be share one document, read once.
 TEST_F(LevelModelLoad, RecordsNamingOneModelShareItsDescriptionDocument) {
     std::string deep;
-    for (int i = 0; i < kMostDescriptionNestingLevels; ++i) {
+    for (int i = 0; i < kMostNestingLevels; ++i) {
         deep = "<a x='" + std::to_string(i) + "'>" + deep + "</a>";
     }
     WriteBytes("data/descriptions/deep.xml", Bytes(deep));
@@ -416,26 +417,28 @@ TEST_F(LevelModelLoad, PartAnimationEntriesShareTheKeysOfOneRead) {
     EXPECT_EQ(opens.Count("x.anm"), 1);
 }
 
-// The keys of a file count once, when it is read; a file whose keys would
-// pass the load's budget is left out with one line naming it.
-TEST_F(LevelModelLoad, PartAnimationKeysPastTheBudgetAreLeftOutWithOneLine) {
-    WriteLidModel(AnimationEntries('x', "x.anm", 20) + ";" + AnimationEntries('y', "y.anm", 20));
+// A level whose part animation would take the live memory past its ceiling
+// is refused whole, by a line naming the level and the file, as the script
+// that asked for it sees: the level is not loaded, and the script goes on.
+TEST_F(LevelModelLoad, AnAnimationPastTheLiveCeilingRefusesTheLevelByName) {
+    WriteLidModel(AnimationEntries('x', "x.anm", 1));
+    PartKey key;
+    key.matrix = plat::gfxx::IdentityMatrix();
+    key.time = 1.0f;
+    WriteBytes("data/animations/x.anm",
+               MeshWriter::PartAnimationFile({PartTrack{"Lid", std::vector<PartKey>(400000, key)}}));
     WriteLevelNaming("box", 5);
     LogCapture log;
-    AssetLoad::Scope test("Level test");
-    LeaveRoom(test.Load(), AssetLoad::Kind::AnimationKeys, 5);
-    InitLevel();
-    EXPECT_EQ(test.Load().Taken(AssetLoad::Kind::AnimationKeys),
-              AssetLoad::Budget(AssetLoad::Kind::AnimationKeys) - 5 + 3);
-    ASSERT_EQ(LinesWith(log, "makes more than 1048576 animation keys"), 1);
-    EXPECT_EQ(LinesWith(log, "y.anm and what it would make past that are left out"), 1);
-    const std::vector<CPRefPtr<CPGameObject>> models = RecordModels();
-    ASSERT_EQ(models.size(), 5u);
-    for (const CPRefPtr<CPGameObject>& model : models) {
-        const CPRefPtr<CPGameObject> lid = model->FindChild("lid");
-        EXPECT_TRUE(lid->FindAnimation("x19"));
-        EXPECT_FALSE(lid->FindAnimation("y0"));
+    {
+        const LiveRoom room(16 << 20);
+        RunProbe("if InitLevel('level1') then error('loaded') end");
     }
+    EXPECT_FALSE(GetLevel()->IsLoaded());
+    EXPECT_TRUE(GetLevel()->CheckPoints.empty()) << "nothing of the refused load stays";
+    EXPECT_EQ(LinesWith(log, "is refused"), 1);
+    EXPECT_TRUE(log.Contains("Level Data\\Levels\\level1.lvl is refused: building Data\\Animations\\x.anm would "
+                             "take more than the 512 MB the game may hold"));
+    EXPECT_FALSE(log.Contains("not enough memory"));
 }
 
 }  // namespace
@@ -443,21 +446,26 @@ TEST_F(LevelModelLoad, PartAnimationKeysPastTheBudgetAreLeftOutWithOneLine) {
 namespace {
 
 // The game's own levels, loaded whole from the shipped data, refuse nothing
-// and make at most a quarter of each budget.
+// and make at most a quarter of each budget, and hold at most a quarter of
+// the live memory ceiling.
 class ShippedLevelLoad : public LevelModelLoad, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShippedLevelLoad, RefusesNothingAndMakesAQuarterOfEachBudgetAtMost) {
     std::filesystem::remove_all("data");
     std::filesystem::create_directory_symlink(SourceDir() + "/data", "data");
     LogCapture log;
-    AssetLoad::Scope test("Level test");
-    RunProbe("InitLevel('level" + std::to_string(GetParam()) + "')");
-    ASSERT_TRUE(GetLevel()->IsLoaded());
-    EXPECT_FALSE(log.Contains("makes more than"));
-    for (size_t kind = 0; kind < AssetLoad::kKindCount; ++kind) {
-        const auto which = static_cast<AssetLoad::Kind>(kind);
-        EXPECT_LE(test.Load().Taken(which), AssetLoad::Budget(which) / 4) << "kind " << kind;
-    }
+    const uint64_t before = LiveMemory::Bytes();
+    AssetLoad::Build("Level test", [&](AssetLoad& test) {
+        RunProbe("InitLevel('level" + std::to_string(GetParam()) + "')");
+        ASSERT_TRUE(GetLevel()->IsLoaded());
+        EXPECT_FALSE(log.Contains("makes more than"));
+        EXPECT_FALSE(log.Contains("is refused"));
+        for (size_t kind = 0; kind < AssetLoad::kKindCount; ++kind) {
+            const auto which = static_cast<AssetLoad::Kind>(kind);
+            EXPECT_LE(test.Taken(which), AssetLoad::Budget(which) / 4) << "kind " << kind;
+        }
+    });
+    EXPECT_LE(LiveMemory::Bytes(), before + LiveMemory::Ceiling() / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelLoad, ::testing::Range(1, 13),

@@ -27,15 +27,20 @@ constexpr int kPasses = 2400;
 const char* const kOneWheelFiveAside =
     R"(<physics><geometry><wheels count="1" x="-5" length="5"/></geometry>)"
     R"(<params><wheels spring1="40500" spring2="40500" damping="1215"/></params></physics>)";
+// One wheel at a corner whose line reaches four units below the body: it
+// would prop the car over its body's far edge.
+const char* const kOneWheelOnALineOfFive =
+    R"(<physics><geometry><wheels count="1" length="5"/></geometry>)"
+    R"(<params><wheels spring1="40500" spring2="40500" damping="1215"/></params></physics>)";
+const char* const kOneSoftWheelOnALineOfFive =
+    R"(<physics><geometry><wheels count="1" length="5"/></geometry></physics>)";
+constexpr const char* kPropping = "criminal.xml: wheels of length 5, all on one side of the car";
 
 struct ShapeCase {
     std::string name;
     TrackCar car;
     // A line the load logs, or nothing.
     const char* logged;
-    // A car that can stand on its wheels; one on a single long line at a
-    // corner falls over at any mass and any spring.
-    bool stands;
     // A car its driver steers along the route; one without grip slides off
     // the ground at its side sooner or later and falls from the world.
     bool steered = true;
@@ -60,9 +65,9 @@ protected:
     }
 };
 
-// Every pass every body is finite, over the ground and not under it,
-// within its engine's speed and no faster in spin than a pass of turns
-// gives.
+// Every pass every body is finite, in the world, within its engine's
+// speed and the track's spin, a car put back upright and the log quiet; no
+// car lies on its roof or its side for more than a hundredth of the passes.
 TEST_P(CarShapeOnTrack, DrivesOnTheGroundWithinItsEngineAndUpright) {
     const ShapeCase& c = GetParam();
     if (c.logged != nullptr) {
@@ -70,19 +75,18 @@ TEST_P(CarShapeOnTrack, DrivesOnTheGroundWithinItsEngineAndUpright) {
     }
     const track_test::MotionLimits limits{
         track_test::EngineTopSpeed(Vehicle(0).GetCar()->GetParams(), c.car.mass) + track_test::kFallSpeed,
-        track_test::kPassOfTurns, c.steered};
+        track_test::kFastestSpin, c.steered};
     int upsideDown = 0;
+    BeginWatch();
     for (int pass = 0; pass < kPasses; ++pass) {
         Pass();
-        const std::string fault = WorldFault(limits);
+        const std::string fault = PassFault(limits);
         ASSERT_TRUE(fault.empty()) << "pass " << pass << ": " << fault;
         for (size_t i = 0; i < level_->Opponents.size(); ++i) {
             upsideDown += Up(Vehicle(i)).z < 0.0f && OverTheGround(Vehicle(i)) ? 1 : 0;
         }
     }
-    if (c.stands) {
-        EXPECT_LE(upsideDown, static_cast<int>(level_->Opponents.size()) * kPasses / 100) << "passes upside down";
-    }
+    EXPECT_LE(upsideDown, static_cast<int>(level_->Opponents.size()) * kPasses / 100) << "passes upside down";
 }
 
 TrackCar Car(float mass, const char* description, const D3DXVECTOR3& edges = {4.0f, 2.0f, 1.0f}) {
@@ -93,28 +97,24 @@ INSTANTIATE_TEST_SUITE_P(
     IssueShapes, CarShapeOnTrack,
     testing::Values(
         ShapeCase{"OneWheelWithTheWholeBudgetFiveAside", Car(kLightest, kOneWheelFiveAside),
-                  "criminal.xml: springs", true},
-        ShapeCase{"OneWheelWithTheWholeBudgetOnALineOfFive",
-                  Car(kLightest, R"(<physics><geometry><wheels count="1" length="5"/></geometry>)"
-                                 R"(<params><wheels spring1="40500" spring2="40500" damping="1215"/>)"
-                                 R"(</params></physics>)"),
-                  "criminal.xml: springs", false},
+                  "criminal.xml: springs"},
+        ShapeCase{"OneWheelWithTheWholeBudgetOnALineOfFive", Car(kLightest, kOneWheelOnALineOfFive), kPropping},
+        ShapeCase{"OneWheelOnALineOfFive", Car(kLightest, kOneSoftWheelOnALineOfFive), kPropping},
         ShapeCase{"FourWheelsAtTheBudgetFiveAside",
                   Car(kLightest, R"(<physics><geometry><wheels count="4" x="-5" length="5"/></geometry>)"
                                  R"(<params><wheels spring1="10125" spring2="10125" damping="303.75"/>)"
                                  R"(</params></physics>)"),
-                  "criminal.xml: springs", true},
-        ShapeCase{"EveryValueAtItsLimit", Car(kLightest, cartest::kEveryLimit), "criminal.xml: springs", true},
-        ShapeCase{"ShortestBodyEdges", Car(kLightest, "<physics/>", {kShortest, kShortest, kShortest}), nullptr,
-                  true},
+                  "criminal.xml: springs"},
+        ShapeCase{"EveryValueAtItsLimit", Car(kLightest, cartest::kEveryLimit), "criminal.xml: springs"},
+        ShapeCase{"ShortestBodyEdges", Car(kLightest, "<physics/>", {kShortest, kShortest, kShortest}), nullptr},
         ShapeCase{"ShortestBodyEdgesOfTheHeaviest", Car(kHeaviest, "<physics/>", {kShortest, kShortest, kShortest}),
-                  nullptr, true},
+                  nullptr},
         ShapeCase{"BodyEdgesOfAHundredth", Car(track_test::kCarMass, "<physics/>", {0.01f, 0.01f, 0.01f}),
-                  "criminal.p3d, entry \"criminal\", field \"body edge 1\": 0.01 is not a number", true},
+                  "criminal.p3d, entry \"criminal\", field \"body edge 1\": 0.01 is not a number"},
         ShapeCase{"BodyEdgesOfAThousandthOfTheHeaviest", Car(kHeaviest, "<physics/>", {0.001f, 0.001f, 0.001f}),
-                  "field \"body edge 1\": 0.001 is not a number", true},
+                  "field \"body edge 1\": 0.001 is not a number"},
         ShapeCase{"LongestEdgeOfThreeHundredths", Car(track_test::kCarMass, "<physics/>", {0.03f, 0.02f, 0.01f}),
-                  "field \"body edge 1\": 0.03 is not a number", true}),
+                  "field \"body edge 1\": 0.03 is not a number"}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 struct BodyMass {
@@ -131,26 +131,28 @@ const BodyMass kHeaviestMass{"AtTheHeaviest", kHeaviest};
 struct Handling {
     const char* name;
     const char* description;
-    bool stands;
     bool steered = true;
     std::vector<BodyMass> masses{kLightestMass, kTracksMass, kHeaviestMass};
 };
 
 const Handling kHandlings[] = {
-    {"YawAndPitchMinusOne", R"(<physics><params><inertion yaw="-1" pitch="-1"/></params></physics>)", true},
-    {"YawAndPitchPlusOne", R"(<physics><params><inertion yaw="1" pitch="1"/></params></physics>)", true},
-    {"YawMinusOnePitchPlusOne", R"(<physics><params><inertion yaw="-1" pitch="1"/></params></physics>)", true},
+    {"YawAndPitchMinusOne", R"(<physics><params><inertion yaw="-1" pitch="-1"/></params></physics>)"},
+    {"YawAndPitchPlusOne", R"(<physics><params><inertion yaw="1" pitch="1"/></params></physics>)"},
+    {"YawMinusOnePitchPlusOne", R"(<physics><params><inertion yaw="-1" pitch="1"/></params></physics>)"},
     // The lightest of these still leaves the route and drives off the ground.
     {"YawPlusOnePitchMinusOne", R"(<physics><params><inertion yaw="1" pitch="-1"/></params></physics>)", true,
-     true, {kTracksMass, kHeaviestMass}},
+     {kTracksMass, kHeaviestMass}},
     {"NoGripWithTheMostAcceleration",
      R"(<physics><params><acceleration front="1000" back="1000"/><friction front="0" back="0"/></params></physics>)",
-     true, false},
-    // The lightest of the next two, which logs its springs, is among the
-    // shapes above. At the track's mass the car of every limit, its wheels
-    // all on one side, still rolls over now and then.
-    {"OneWheelWithTheWholeBudgetFiveAside", kOneWheelFiveAside, true, true, {kTracksMass, kHeaviestMass}},
-    {"EveryValueAtItsLimit", cartest::kEveryLimit, true, true, {kHeaviestMass}},
+     false},
+    // The lightest of the next four, which log their springs or their
+    // lines, are among the shapes above. At the track's mass the car of
+    // every limit, its wheels all on one side and its grip and drive at
+    // their most, still rolls over now and then.
+    {"OneWheelWithTheWholeBudgetFiveAside", kOneWheelFiveAside, true, {kTracksMass, kHeaviestMass}},
+    {"OneWheelWithTheWholeBudgetOnALineOfFive", kOneWheelOnALineOfFive, true, {kTracksMass, kHeaviestMass}},
+    {"OneWheelOnALineOfFive", kOneSoftWheelOnALineOfFive, true, {kTracksMass, kHeaviestMass}},
+    {"EveryValueAtItsLimit", cartest::kEveryLimit, true, {kHeaviestMass}},
 };
 
 std::vector<ShapeCase> HandlingsAtTheirMasses() {
@@ -158,7 +160,7 @@ std::vector<ShapeCase> HandlingsAtTheirMasses() {
     for (const Handling& handling : kHandlings) {
         for (const BodyMass& body : handling.masses) {
             cases.push_back({std::string(handling.name) + body.name, Car(body.mass, handling.description), nullptr,
-                             handling.stands, handling.steered});
+                             handling.steered});
         }
     }
     return cases;

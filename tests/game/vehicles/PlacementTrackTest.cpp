@@ -1,9 +1,11 @@
 // Bodies on the test track, through the real loader, kernel, drivers,
-// weapons and Bullet: a body that leaves the world is brought back (a car,
-// onto its route) or removed (anything else), whatever kind it is; cars
-// placed in or under the ground, or on one spot, start on the ground and
-// apart; a script cannot place a car off the ground or in it; and refusals
-// asked for every pass leave one line.
+// weapons and Bullet: a body that leaves the world by any side is brought
+// back (a car, onto its route or inside the ground's edge, upright and
+// apart from the others, where it stays) or removed (anything else),
+// whatever kind it is; cars placed in or under the ground, or on one spot,
+// start on the ground and apart; a script cannot place a car off the
+// ground, in it or above the world; and what is refused or leaves every
+// pass leaves one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,8 +27,10 @@ namespace {
 namespace kit = plat::physics;
 using plat::gfxx::D3DXVECTOR3;
 
-// The track's gun and a gib of the car's model that lives a minute.
-const std::string kWeapons = std::string(track_test::kTrackWeapons) + "chunk gib criminal.rdf;0.5;;60\n";
+// The track's gun, a gib of the car's model that lives a minute and a mine
+// of the model whose fuse burns a minute.
+const std::string kWeapons =
+    std::string(track_test::kTrackWeapons) + "chunk gib criminal.rdf;0.5;;60\nlandmine mine chunk;60;timer;none\n";
 
 std::vector<LevelObjectRecord*> Enemies(LevelFileData& level) {
     std::vector<LevelObjectRecord*> enemies;
@@ -50,15 +54,17 @@ protected:
         LevelFileData level = track_test::TrackLevel();
         edit(level);
         WriteTrack(level);
+        WriteBytes("data/meshes/landmine.rdf", Bytes("mesh = criminal.p3d\n"));
         StartTrack(kWeapons);
     }
 
-    void PassesInTheWorld(float seconds) {
-        for (int i = 0; i < std::lround(seconds / track_test::kPass); ++i) {
-            Pass();
-            ExpectEveryBodyInTheWorld("pass " + std::to_string(i));
-            if (HasFailure()) {
-                return;
+    // No two cars closer in the plane than two cars of 2 x 4 side by side.
+    void ExpectCarsApart() const {
+        const std::vector<CPRefPtr<CPGameObject>>& cars = level_->Opponents;
+        for (size_t i = 0; i < cars.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                const D3DXVECTOR3 apart = cars[i]->GetPosition() - cars[j]->GetPosition();
+                ASSERT_GE(std::hypot(apart.x, apart.y), 4.0f) << i << " and " << j;
             }
         }
     }
@@ -100,30 +106,54 @@ TEST_P(StrayCarTest, ComesBackOnItsRouteWithOneLine) {
     EXPECT_NEAR(std::hypot(back.x, back.y), 150.0f, 10.0f) << "on the route round the middle";
     EXPECT_GE(back.z, 0.0f);
     EXPECT_EQ(LinesWith("left the world"), 1u);
-    PassesInTheWorld(2.0f);
+    WatchedPasses(2.0f);
     EXPECT_EQ(LinesWith("left the world"), 1u);
+    EXPECT_EQ(watch_.GetReturns(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strays, StrayCarTest,
                          ::testing::Values(StrayCase{"FiftyBelowTheGround", {150.0f, 0.0f, -50.0f}},
                                            StrayCase{"PastTheEdgeFalling", {1600.0f, 0.0f, -2.0f}},
-                                           StrayCase{"HighPastTheCorner", {-1800.0f, 1800.0f, 40.0f}}),
+                                           StrayCase{"HighPastTheCorner", {-1800.0f, 1800.0f, 40.0f}},
+                                           StrayCase{"AboveTheTop", {150.0f, 0.0f, 600.0f}}),
                          [](const ::testing::TestParamInfo<StrayCase>& info) { return info.param.name; });
 
-// A gib through the ground ends with the pass: out of the world, its body
-// let go, no longer a live shot.
-TEST_F(PlacementTrackTest, AGibThroughTheGroundIsRemoved) {
+class ShotThroughTheGroundTest : public PlacementTrackTest, public ::testing::WithParamInterface<std::string> {};
+
+// A shot in the world through the ground ends with the pass: out of the
+// world, its body let go, no longer a live shot, whether its own end takes
+// it from the world (a gib) or only from the physics (a mine, which its
+// launch leaves out of the world; put there as the level puts its models).
+TEST_P(ShotThroughTheGroundTest, IsRemoved) {
     StartEdited([](LevelFileData&) {});
-    weapons_->Fire("chunk", D3DXVECTOR3(0.0f, 0.0f, 5.0f), D3DXVECTOR3(0.0f, 0.0f, 1.0f), -1.0f, nullptr);
+    weapons_->Fire(GetParam(), D3DXVECTOR3(0.0f, 0.0f, 5.0f), D3DXVECTOR3(0.0f, 0.0f, 1.0f), -1.0f, nullptr);
     ASSERT_EQ(weapons_->GetLiveShots().size(), 1u);
-    const CPRefPtr<CPShot> gib = weapons_->GetLiveShots().front();
+    const CPRefPtr<CPShot> shot = weapons_->GetLiveShots().front();
+    shot->Add(CPLevel::kWorldOrderKey);
     Pass();
-    Body(*gib).SetPos({0.0f, 0.0f, -40.0f});
+    ASSERT_TRUE(shot->GetPhysicData() && shot->GetPhysicData()->GetRigidBody()) << "the shot flies on a body";
+    Body(*shot).SetPos({0.0f, 0.0f, -40.0f});
     Pass();
     Pass();
     EXPECT_TRUE(weapons_->GetLiveShots().empty());
-    EXPECT_FALSE(gib->IsAdded());
-    EXPECT_FALSE(gib->GetPhysicData()->HasBody());
+    EXPECT_FALSE(shot->IsAdded());
+    EXPECT_FALSE(shot->GetPhysicData()->HasBody());
+    EXPECT_EQ(LinesWith("left the world"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, ShotThroughTheGroundTest, ::testing::Values("chunk", "landmine"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A gib thrown past the ground's edge every pass for ten seconds: each is
+// removed, with one line for them all.
+TEST_F(PlacementTrackTest, GibsLeavingEveryPassLeaveOneLine) {
+    StartEdited([](LevelFileData&) {});
+    WatchedPasses(10.0f, {}, [this] {
+        weapons_->Fire("chunk", D3DXVECTOR3(1530.0f, 0.0f, 5.0f), D3DXVECTOR3(0.0f, 0.0f, 1.0f), -1.0f, nullptr);
+    });
+    // The weapons let the last one go in the pass after it left.
+    Pass();
+    EXPECT_TRUE(weapons_->GetLiveShots().empty());
     EXPECT_EQ(LinesWith("left the world"), 1u);
 }
 
@@ -143,7 +173,7 @@ TEST_F(PlacementTrackTest, AnyBodyOfThePhysicsServiceIsHeldToTheWorld) {
     EXPECT_FALSE(crate->IsAdded());
     EXPECT_FALSE(crate->GetPhysicData()->HasBody());
     EXPECT_FALSE(physics_->IsActiveObject(*crate));
-    PassesInTheWorld(0.5f);
+    WatchedPasses(0.5f);
 }
 
 // The track's enemy records moved, and the line the load leaves.
@@ -157,24 +187,20 @@ void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
 
 class EnemyRecordTest : public PlacementTrackTest, public ::testing::WithParamInterface<RecordCase> {};
 
-// Each car starts on the ground and apart from the others, and none leaves
-// the world to be brought back.
-TEST_P(EnemyRecordTest, CarsStartOnTheGroundApartAndStayInTheWorld) {
+// Each car starts in the world over the ground, apart from the others,
+// and none leaves the world to be brought back.
+TEST_P(EnemyRecordTest, CarsStartInTheWorldApartAndStayThere) {
     StartEdited(GetParam().edit);
     EXPECT_EQ(LinesWith(GetParam().line), 1u) << GetParam().line;
-    const std::vector<CPRefPtr<CPGameObject>>& cars = level_->Opponents;
-    for (size_t i = 0; i < cars.size(); ++i) {
-        EXPECT_GE(cars[i]->GetPosition().z, 0.0f) << i;
-        for (size_t j = 0; j < i; ++j) {
-            const D3DXVECTOR3 apart = cars[i]->GetPosition() - cars[j]->GetPosition();
-            ASSERT_GE(std::hypot(apart.x, apart.y), 4.0f) << i << " and " << j;
-        }
+    for (const CPRefPtr<CPGameObject>& car : level_->Opponents) {
+        EXPECT_GE(car->GetPosition().z, 0.0f);
     }
-    PassesInTheWorld(1.0f);
+    ExpectCarsApart();
+    WatchedPasses(1.0f);
     EXPECT_EQ(LinesWith("left the world"), 0u);
 }
 
-void SinkEnemies(LevelFileData& level, float z) {
+void EnemiesAtHeight(LevelFileData& level, float z) {
     for (LevelObjectRecord* record : Enemies(level)) {
         record->Position[2] = z;
     }
@@ -191,21 +217,24 @@ void EnemiesOnOneSpot(LevelFileData& level, size_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, EnemyRecordTest,
-    ::testing::Values(RecordCase{"FiftyUnderTheGround", [](LevelFileData& l) { SinkEnemies(l, -50.0f); },
+    ::testing::Values(RecordCase{"FiftyUnderTheGround", [](LevelFileData& l) { EnemiesAtHeight(l, -50.0f); },
                                  "3 enemy cars placed in or under the ground were lifted onto it"},
-                      RecordCase{"ThreeUnderTheGround", [](LevelFileData& l) { SinkEnemies(l, -3.0f); },
+                      RecordCase{"ThreeUnderTheGround", [](LevelFileData& l) { EnemiesAtHeight(l, -3.0f); },
                                  "3 enemy cars placed in or under the ground were lifted onto it"},
+                      RecordCase{"FarAboveTheWorld", [](LevelFileData& l) { EnemiesAtHeight(l, 99999.0f); },
+                                 "3 enemy cars placed above the world's top were lowered to it"},
                       RecordCase{"TwoHundredOnOneSpot", [](LevelFileData& l) { EnemiesOnOneSpot(l, 200); },
                                  "enemy cars placed on another car were moved aside"}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 // A script's place for a car, and what the car does with it: stay where it
-// is, or stand on the ground at the place.
+// is, or stand at the place at the height given.
 struct PlaceCase {
     std::string name;
     std::string call;
     bool refused;
     std::string line;
+    float height = CPPlayer::kRespawnHeight;
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
@@ -222,9 +251,9 @@ TEST_P(ScriptPlaceTest, KeepsTheCarInTheWorld) {
     if (GetParam().refused) {
         EXPECT_EQ(car.GetPosition(), before);
     } else {
-        EXPECT_EQ(car.GetPosition(), D3DXVECTOR3(20.0f, 30.0f, CPPlayer::kRespawnHeight));
+        EXPECT_EQ(car.GetPosition(), D3DXVECTOR3(20.0f, 30.0f, GetParam().height));
     }
-    PassesInTheWorld(2.0f);
+    WatchedPasses(2.0f);
     EXPECT_EQ(LinesWith("left the world"), 0u);
 }
 
@@ -237,22 +266,37 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"TenIntoTheGround", "SetPosition(rival, 20, 30, -10)", false,
                                 "SetPosition: (20, 30, -10) lies in the ground"},
                       PlaceCase{"OneIntoTheGround", "SetPosition(rival, 20, 30, -1)", false,
-                                "SetPosition: (20, 30, -1) lies in the ground"}),
+                                "SetPosition: (20, 30, -1) lies in the ground"},
+                      PlaceCase{"FarAboveTheWorld", "SetPosition(rival, 20, 30, 99999)", false,
+                                "SetPosition: (20, 30, 99999) lies above the world's top", 500.0f}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+
+// Every route of the track moved off the ground, so left out.
+void RoutesOffTheGround(LevelFileData& level) {
+    const D3DXVECTOR3 away(5000.0f, 0.0f, 0.0f);
+    for (SplineRecord& path : level.Paths) {
+        for (SplineSegment& segment : path.segments) {
+            for (D3DXVECTOR3* point : {&segment.p0, &segment.p1, &segment.p2, &segment.p3}) {
+                *point += away;
+            }
+        }
+    }
+}
+
+// The race route's first node moved off the ground, so the route is left
+// out and the car has none to come back on.
+void FirstNodeOffTheGround(LevelFileData& level) {
+    for (SplineRecord& path : level.Paths) {
+        if (path.name == "c_path") {
+            path.segments.front().p0 += D3DXVECTOR3(5000.0f, 0.0f, 0.0f);
+        }
+    }
+}
 
 // A script asking every pass to respawn a car on a track whose routes were
 // all left out: one line, not one a pass.
 TEST_F(PlacementTrackTest, ARespawnWithoutARouteAskedEveryPassLeavesOneLine) {
-    StartEdited([](LevelFileData& level) {
-        const D3DXVECTOR3 away(5000.0f, 0.0f, 0.0f);
-        for (SplineRecord& path : level.Paths) {
-            for (SplineSegment& segment : path.segments) {
-                for (D3DXVECTOR3* point : {&segment.p0, &segment.p1, &segment.p2, &segment.p3}) {
-                    *point += away;
-                }
-            }
-        }
-    });
+    StartEdited(RoutesOffTheGround);
     ASSERT_FALSE(level_->GetRespawnSpline()) << "every route lies off the ground";
     const CPRefPtr<CPLuaScript> script =
         StartTestScript("probe", Local("rival", Vehicle(1)) + "while true do Spawn(rival) Update() end");
@@ -262,6 +306,57 @@ TEST_F(PlacementTrackTest, ARespawnWithoutARouteAskedEveryPassLeavesOneLine) {
     }
     EXPECT_FALSE(script->IsKilled());
     EXPECT_EQ(LinesWith("the vehicle has no respawn route"), 1u);
+}
+
+struct StrandedCase {
+    std::string name;
+    std::function<void(LevelFileData&)> edit;
+};
+
+void PrintTo(const StrandedCase& c, std::ostream* out) { *out << c.name; }
+
+class StrandedCarTest : public PlacementTrackTest, public ::testing::WithParamInterface<StrandedCase> {};
+
+// A car with no route to come back on, pushed tilted off the ground's edge:
+// it comes back once, stopped and upright, wholly over the ground (the
+// middle of a car 4 long and 2 wide more than its half diagonal inside
+// the edge), and stays there.
+TEST_P(StrandedCarTest, ComesBackInsideTheEdgeUprightAndStays) {
+    StartEdited(GetParam().edit);
+    ASSERT_FALSE(level_->GetRespawnSpline()) << "no route to come back on";
+    Passes(0.5f);
+    CPPlayer& car = Vehicle(1);
+    Body(car).SetPos({1511.0f, 40.0f, 0.5f});
+    Body(car).SetRotation({0.0f, 0.6f, 0.0f, 0.8f});
+    Body(car).SetVelocity({10.0f, 0.0f, -2.0f});
+    WatchedPasses(10.0f);
+    EXPECT_EQ(watch_.GetReturns(), 1);
+    EXPECT_EQ(LinesWith("left the world"), 1u);
+    const D3DXVECTOR3 at = car.GetPosition();
+    EXPECT_LE(at.x, track_test::kGroundHalfSide - std::hypot(1.0f, 2.0f));
+    EXPECT_NEAR(at.y, 40.0f, 5.0f) << "near where it left";
+    EXPECT_GT(Up(car).z, track_test::kUpright);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, StrandedCarTest,
+                         ::testing::Values(StrandedCase{"EveryRouteOffTheGround", RoutesOffTheGround},
+                                           StrandedCase{"FirstNodeOffTheGround", FirstNodeOffTheGround}),
+                         [](const ::testing::TestParamInfo<StrandedCase>& info) { return info.param.name; });
+
+// Two hundred cars set under the ground in one pass: each comes back on
+// the route apart from the others, as placement spreads cars put on one
+// spot, with one line.
+TEST_F(PlacementTrackTest, CarsLeavingInOnePassComeBackApart) {
+    StartEdited([](LevelFileData& level) { EnemiesOnOneSpot(level, 200); });
+    Passes(0.5f);
+    for (const CPRefPtr<CPGameObject>& car : level_->Opponents) {
+        const D3DXVECTOR3 at = car->GetPosition();
+        Body(*car).SetPos({at.x, at.y, -50.0f});
+    }
+    Pass();
+    EXPECT_EQ(LinesWith("left the world"), 1u);
+    ExpectCarsApart();
+    WatchedPasses(1.0f);
 }
 
 }  // namespace

@@ -261,10 +261,17 @@ TEST_F(PlayerVehicle, RespawnWaitsForItsCooldownAndIgnoresALockedVehicle) {
     EXPECT_EQ(vehicle->GetPosition(), placed);
 }
 
+// Where a respawn puts the vehicle: the route segment's start, its end, or
+// (the end taken by another vehicle) the nearest clear spot round the end,
+// as placement spreads cars put on one spot.
+enum class Placed { AtTheStart, AtTheEnd, RoundTheEnd };
+// Two cars of 2 x 4 this far apart in the plane do not touch.
+constexpr float kSpacing = 5.0f;
+
 struct BlockCase {
     const char* name;
     D3DXVECTOR3 other;
-    bool blocked;
+    Placed placed;
 };
 
 void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.name; }
@@ -277,17 +284,30 @@ TEST_P(PlayerRespawnPlace, TakesTheFirstClearCandidateElseTheEnd) {
     const CPLine* const segment = Segment({50, 3, 2}, heading);
     const D3DXVECTOR3 centre = segment->GetCentre();
     const D3DXVECTOR3& offset = GetParam().other;
-    LevelVehicle(offset.z < 0.0f ? D3DXVECTOR3(50, 3, 2) : centre + offset);
+    const CPRefPtr<CPPlayer> other = LevelVehicle(offset.z < 0.0f ? D3DXVECTOR3(50, 3, 2) : centre + offset);
     vehicle->Spawn(false);
-    const D3DXVECTOR3 expected = GetParam().blocked ? segment->GetSecondPoint() : segment->GetFirstPoint();
-    EXPECT_EQ(vehicle->GetPosition().x, expected.x);
-    EXPECT_EQ(vehicle->GetPosition().y, expected.y);
+    const D3DXVECTOR3 placed = vehicle->GetPosition();
+    const D3DXVECTOR3 end = segment->GetSecondPoint();
+    switch (GetParam().placed) {
+        case Placed::AtTheStart:
+        case Placed::AtTheEnd: {
+            const D3DXVECTOR3 expected = GetParam().placed == Placed::AtTheStart ? segment->GetFirstPoint() : end;
+            EXPECT_EQ(placed.x, expected.x);
+            EXPECT_EQ(placed.y, expected.y);
+            break;
+        }
+        case Placed::RoundTheEnd:
+            EXPECT_LE(std::hypot(placed.x - end.x, placed.y - end.y), std::hypot(kSpacing, kSpacing));
+            EXPECT_GE(std::hypot(placed.x - other->GetPosition().x, placed.y - other->GetPosition().y), kSpacing);
+            break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayerRespawnPlace,
-                         testing::Values(BlockCase{"OthersFarAway", {0, 60, 0}, false},
-                                         BlockCase{"AnotherNearEveryCandidate", {0, 0, 0}, true},
-                                         BlockCase{"AnotherOverlappingThisVehicle", {0, 0, -1}, true}),
+                         testing::Values(BlockCase{"OthersFarAway", {0, 60, 0}, Placed::AtTheStart},
+                                         BlockCase{"AnotherNearEveryCandidate", {0, 0, 0}, Placed::AtTheEnd},
+                                         BlockCase{"AnotherOverlappingThisVehicleBesideTheEnd", {0, 0, -1},
+                                                   Placed::RoundTheEnd}),
                          [](const testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
 
 TEST_F(PlayerVehicle, WithoutARouteNothingMoves) {

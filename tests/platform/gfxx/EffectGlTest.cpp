@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "EffectFixture.h"
+#include "core/Budgets.h"
+#include "platform/gfxx/DriverPrograms.h"
 #include "support/LogCapture.h"
 #include "support/SourcePaths.h"
 
@@ -279,11 +282,107 @@ TEST_F(EffectGlTest, BrokenFilesFailCleanlyNamingTheLine) {
     }
 }
 
+// A fragment program of one statement: the colour and what follows it.
+std::string PainterOf(const std::string& statement) {
+    return Painter("float a;", statement);
+}
+
+std::string Joined(const std::string& first, const std::string& then, int times) {
+    std::string text = first;
+    for (int i = 1; i < times; ++i) {
+        text += then;
+    }
+    return text;
+}
+
+std::string Brackets(int depth) { return std::string(depth, '(') + "a" + std::string(depth, ')'); }
+
+struct BoundsCase {
+    const char* name;
+    std::string text;
+    const char* why;
+};
+
+void PrintTo(const BoundsCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramBoundsGlTest : public EffectGlTest, public ::testing::WithParamInterface<BoundsCase> {};
+
+// A program that would drive the compiler's recursion deep is refused by
+// the effect's file and line before the driver sees it: the driver itself
+// would take its stack and end the process.
+TEST_P(ProgramBoundsGlTest, IsRefusedByNameBeforeTheDriverSeesIt) {
+    const uint32_t alive = plat::gfxx::DriverPrograms::Alive();
+    EXPECT_EQ(Make(GetParam().text), nullptr);
+    EXPECT_EQ(status_, E_FAIL);
+    EXPECT_NE(errors_.find("test.fx("), std::string::npos) << errors_;
+    EXPECT_NE(errors_.find(std::string("the fragment program is refused before the driver sees it: ") + GetParam().why),
+              std::string::npos)
+        << errors_;
+    EXPECT_EQ(plat::gfxx::DriverPrograms::Alive(), alive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramBoundsGlTest,
+    ::testing::Values(
+        BoundsCase{"TwentyThousandTerms", PainterOf("vec4(" + Joined("a", "+a", 20000) + ")"),
+                   "a statement holds more than 1024 tokens"},
+        BoundsCase{"TwentyThousandBrackets", PainterOf("vec4(" + Brackets(20000) + ")"),
+                   "its brackets nest deeper than 64 levels"},
+        BoundsCase{"OneBracketTooDeep", PainterOf("vec4" + Brackets(kMostNestingLevels)),
+                   "its brackets nest deeper than 64 levels"},
+        BoundsCase{"MacrosThatExpand", PainterOf("vec4(a)\n#define B a+a\n"),
+                   "a program may hold no preprocessor directive"},
+        BoundsCase{"TooManyStatements", PainterOf("vec4(a);" + Joined("a;", "a;", kMostProgramStatements)),
+                   "it holds more than 4096 statements"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// At the bounds a program compiles and draws.
+TEST_F(EffectGlTest, AProgramAtTheBoundsCompiles) {
+    const std::string terms = Joined("a", "+a", (kMostProgramStatementTokens - 4) / 2);
+    Owned<Effect> effect = Make(PainterOf("vec4(" + terms + ")") + "\n// " + Brackets(kMostNestingLevels + 10));
+    ASSERT_NE(effect, nullptr) << errors_;
+    EXPECT_NE(Make(PainterOf("vec4" + Brackets(kMostNestingLevels - 2))), nullptr) << errors_;
+}
+
+// Programs handed to the driver count against one ceiling while their
+// effect lives, whichever load made it.
+TEST_F(EffectGlTest, ProgramsAliveCountUntilTheirEffectIsFreed) {
+    const uint32_t alive = plat::gfxx::DriverPrograms::Alive();
+    const std::string pass =
+        "pass { vertex { void main() { gl_Position = vec4(a); } } fragment { void main() { fragColor = vec4(a); } } }\n";
+    const std::string twoPasses = "float a;\ntechnique T {\n" + pass + pass + "}\n";
+    Owned<Effect> effect = Make(twoPasses);
+    ASSERT_NE(effect, nullptr) << errors_;
+    EXPECT_EQ(plat::gfxx::DriverPrograms::Alive(), alive + 2);
+    effect.reset();
+    EXPECT_EQ(plat::gfxx::DriverPrograms::Alive(), alive);
+
+    // With room for one program less than its passes take, it is refused
+    // whole.
+    const uint32_t filler = kMostLiveDriverPrograms - alive - 1;
+    ASSERT_TRUE(plat::gfxx::DriverPrograms::Take(filler));
+    EXPECT_EQ(Make(twoPasses), nullptr);
+    plat::gfxx::DriverPrograms::Give(filler);
+    EXPECT_NE(errors_.find("test.fx: its 2 programs would pass the 1024 the driver may hold at once"),
+              std::string::npos)
+        << errors_;
+    EXPECT_EQ(plat::gfxx::DriverPrograms::Alive(), alive);
+}
+
 std::string ReadDataEffect(const std::string& name) {
     std::ifstream file(SourceDir() + "/data/effects/" + name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// Every effect the game ships compiles within the program bounds.
+TEST_F(EffectGlTest, TheGameEffectsAllCompile) {
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(SourceDir() + "/data/effects")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(Make(ReadDataEffect(name)), nullptr) << name << ": " << errors_;
+    }
 }
 
 TEST_F(EffectGlTest, TheEngineEffectsCompileAndErrorIsLoud) {

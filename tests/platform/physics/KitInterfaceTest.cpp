@@ -324,12 +324,41 @@ TEST_P(KitInterface, BadCallsAreLoggedAndChangeNothing) {
     body->ApplyImpulse({0, 0, 1}, {INFINITY, 0, 0});
     body->ApplyImpulse({0, 0, 1}, {3e38f, 0, 0});
     EXPECT_EQ(controller.calls, 0);
-    EXPECT_EQ(log.Lines().size(), 11u);
+    // The push at an endless point is refused in the episode the one that
+    // is not a number opened.
+    EXPECT_EQ(log.Lines().size(), 10u);
     ExpectNear(body->GetVelocity(), {}, 0.0f);
     ExpectNear(body->GetAngularVelocity(), {}, 0.0f);
     sim_->Advance(kStep);
     EXPECT_EQ(controller.calls, 1);
     EXPECT_EQ(foreign->GetSensors().size(), 1u);
+}
+
+// Refusals of a body's changes that could come every call (a push that is
+// not finite, one too far from the body) leave one line an episode of each
+// kind, every body's together; once none has come for a second, the next
+// opens a new episode.
+TEST_P(KitInterface, LikeRefusalsLeaveOneLineAnEpisode) {
+    LogCapture log;
+    RigidBody* body = AddBox(*sim_, {1, 1, 1}, 1.0f, {});
+    RigidBody* other = AddBox(*sim_, {1, 1, 1}, 1.0f, {5, 0, 0});
+    const auto refuse = [&] {
+        for (RigidBody* pushed : {body, other}) {
+            pushed->ApplyImpulse({0, 0, 1}, {0, 0, 1e6f});
+            pushed->ApplyImpulse({NAN, 0, 0}, pushed->GetPos());
+            pushed->SetVelocity({0, INFINITY, 0});
+        }
+    };
+    for (int step = 0; step < 150; ++step) {
+        refuse();
+        sim_->Advance(kStep);
+    }
+    EXPECT_EQ(log.Lines().size(), 2u) << "a second of refusals of two kinds";
+    for (int step = 0; step < 151; ++step) {
+        sim_->Advance(kStep);
+    }
+    refuse();
+    EXPECT_EQ(log.Lines().size(), 4u) << "after a quiet second";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KitInterface, testing::Values(Backend::Bullet, Backend::Fake), BackendName);
