@@ -2,6 +2,10 @@
 // the compiler really left for the linker.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "support/CallDoor.h"
 #include "support/ObjectImports.h"
 
 namespace {
@@ -42,4 +46,20 @@ TEST(ObjectImports, TheReadDoorImportsTheOpenCallAndTheProgramItsApplication) {
     const auto opening = ObjectsImporting({"open", "open64", "__open_2", "__open64_2"});
     EXPECT_TRUE(opening.count("src/core/ReadDoor.cpp"));
     EXPECT_FALSE(opening.count("src/main.cpp"));
+}
+
+// A door names each object outside it that makes the call, an allowed one
+// that makes it in more places than allowed, and an allowance no longer used.
+TEST(ObjectImports, ADoorNamesEachWayAroundIt) {
+    const ObjectImportTable objects = {{"src/core/ReadDoor.cpp", {"open"}}, {"src/core/PLog.cpp", {"open"}},
+                                       {"src/core/AtomicFile.cpp", {"open"}}};
+    const CallDoor door{"Opens",
+                        {"open"},
+                        {{"src/core/ReadDoor.cpp", 1, "one call"},
+                         {"src/core/AtomicFile.cpp", 1, "one call"},
+                         {"src/core/Gone.cpp", kAllOfTheObject, "gone"}}};
+    EXPECT_EQ(WaysAroundTheDoor(door, objects),
+              (std::vector<std::string>{"src/core/AtomicFile.cpp refers to open in 2 places; 1 allowed (one call)",
+                                        "src/core/PLog.cpp calls open outside the door",
+                                        "src/core/Gone.cpp no longer makes the call (gone): drop its allowance"}));
 }

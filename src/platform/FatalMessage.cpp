@@ -16,7 +16,7 @@ FatalMessageBox g_Box;
 // Video is brought up quietly: without it there is no box, and the text is
 // told anyway.
 bool HasScreen() {
-    return (SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) && !IsHeadlessVideo();
+    return (SDL_WasInit(SDL_INIT_VIDEO) != 0 || StartSdl(SDL_INIT_VIDEO)) && !IsHeadlessVideo();
 }
 
 std::string ShowSdlBox(const std::string& title, const std::string& text) {

@@ -69,11 +69,16 @@ bool Refuse(std::string* why, const std::string& reason) {
 
 }  // namespace
 
+bool StartSdl(uint32_t subsystems) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(subsystems) == 0;
+}
+
 bool StartVideo(std::string* why) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!StartSdl(SDL_INIT_VIDEO)) {
         return Refuse(why, std::string("video cannot start: ") + SDL_GetError());
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,11 @@ struct PictureRect {
     int height = 0;
 };
 PictureRect PlacePicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
+
+// Brings SDL's subsystems up, leaving the end signals to the game's own
+// handler (EndSignals): SDL would take the ones still unhandled as it
+// starts, and keep them for the process. False when they cannot start.
+bool StartSdl(uint32_t subsystems);
 
 // Brings SDL's video up, once for the process, and leaves it up: shut down
 // and brought up again, video can lose the display (an X server then

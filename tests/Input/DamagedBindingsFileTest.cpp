@@ -57,7 +57,7 @@ TEST_P(DamagedBindingsFileTest, KeepsTheGamesBindingForTheActionAndTheFilesName)
     WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
     WriteBytes(c.file, Bytes(c.bytes));
 
-    EXPECT_EQ(WaitForGameToEnd(StartGame()), 0) << TextOf("game.out");
+    EXPECT_EQ(WaitForGame(StartGame()), 0) << TextOf("game.out");
 
     EXPECT_NE(TextOf("log.txt").find(c.told), std::string::npos) << TextOf("log.txt");
     EXPECT_EQ(BindingsFiles(), (std::set<std::string>{c.file, c.kept}));

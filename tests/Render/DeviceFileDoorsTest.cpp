@@ -1,66 +1,43 @@
 // Textures and effects are made from files in one place each, where the
 // texel ceiling and the load under way count them: a call that makes one
-// anywhere else gets around the budgets and the sharing.
+// anywhere else gets around the budgets and the sharing. The calls are read
+// from what each object imports, so no line break, macro or pointer hides one.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/ScratchFolder.h"
-#include "support/SourcePaths.h"
+#include "support/CallDoor.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct DoorCase {
-    const char* name;
-    std::vector<std::string> calls;
-    const char* door;  // the one file under src/ that makes the calls
-};
-
-void PrintTo(const DoorCase& c, std::ostream* out) { *out << c.name; }
-
-// The files under src/, outside the platform layer that defines the calls,
-// whose text holds one of them.
-std::vector<std::string> FilesCalling(const std::vector<std::string>& calls) {
-    const fs::path source = fs::path(SourceDir()) / "src";
-    std::vector<std::string> found;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
-        const std::string relative = fs::relative(entry.path(), source).generic_string();
-        const std::string extension = entry.path().extension().string();
-        if (!entry.is_regular_file() || relative.rfind("platform/", 0) == 0 ||
-            (extension != ".cpp" && extension != ".h")) {
-            continue;
-        }
-        const std::vector<uint8_t> bytes = ReadBytes(entry.path());
-        const std::string text(bytes.begin(), bytes.end());
-        for (const std::string& call : calls) {
-            if (text.find(call) != std::string::npos) {
-                found.push_back(relative);
-                break;
-            }
-        }
-    }
-    return found;
-}
-
-class DeviceFileDoorsTest : public ::testing::TestWithParam<DoorCase> {};
+class DeviceFileDoorsTest : public ::testing::TestWithParam<CallDoor> {};
 
 TEST_P(DeviceFileDoorsTest, OnlyTheDoorMakesThemFromFiles) {
-    EXPECT_EQ(FilesCalling(GetParam().calls), std::vector<std::string>{GetParam().door});
+    EXPECT_EQ(WaysAroundTheDoor(GetParam()), std::vector<std::string>());
 }
+
+const char* const kTextureDoor = "the texture, shared by its lookup key and counted by the load";
 
 INSTANTIATE_TEST_SUITE_P(
     Doors, DeviceFileDoorsTest,
-    ::testing::Values(DoorCase{"TexturesFromPictureFiles",
-                               {"CreateTextureFromFileInMemory", "CreateCubeTextureFromFileInMemory",
-                                "DecodePictureInMemory", "CreateTextureFromPicture", "CreateCubeTextureFromPicture",
-                                "LoadTextureFile"},
-                               "Render/PTexture.cpp"},
-                      DoorCase{"EffectsFromEffectFiles", {"D3DXCreateEffect("}, "Render/DeviceFiles.cpp"}),
-    [](const ::testing::TestParamInfo<DoorCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        CallDoor{"TexturesFromPictureFiles",
+                 {"plat::gfxx::D3DXCreateTextureFromFileInMemory*",
+                  "plat::gfxx::D3DXCreateCubeTextureFromFileInMemory*", "plat::gfxx::DecodePictureInMemory*",
+                  "plat::gfxx::CreateTextureFromPicture*", "plat::gfxx::CreateCubeTextureFromPicture*"},
+                 {{"src/Render/PTexture.cpp", 3, kTextureDoor}}},
+        // The layer's own way from a picture file to pixels, and SDL's.
+        CallDoor{"PicturesDecoded",
+                 {"plat::gfxx::DecodeImage*", "plat::gfxx::DescribeImage*", "SDL_LoadBMP_RW", "png_create_read_struct*",
+                  "png_image_begin_read*", "jpeg_CreateDecompress"},
+                 {{"src/platform/gfxx/TextureFromMemory.cpp", kAllOfTheObject,
+                   "the texture made from a picture file in memory"},
+                  {"src/platform/gfxx/PngDecoder.cpp", kAllOfTheObject, "the PNG reader under the picture decoder"},
+                  {"src/platform/gfxx/JpegDecoder.cpp", kAllOfTheObject, "the JPEG reader under the picture decoder"}}},
+        CallDoor{"EffectsFromEffectFiles",
+                 {"plat::gfxx::D3DXCreateEffect"},
+                 {{"src/Render/DeviceFiles.cpp", 1, "the effect, cached by its file's key and options"}}}),
+    CallDoorName);
 
 }  // namespace

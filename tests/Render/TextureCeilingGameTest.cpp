@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/gfxx/PictureFiles.h"
+#include "support/ChildWait.h"
 #include "support/GameRun.h"
 #include "support/LoadRoom.h"
 #include "support/ScratchFolder.h"
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 
 // The most the process may hold, in the kilobytes ru_maxrss counts.
 constexpr long kGigabyteKilobytes = 1000L * 1024;
-constexpr auto kHung = std::chrono::minutes(3);
 
 // The pictures the start loads, each named by a part of its own: the
 // loading screen's two, the noise, the two fonts, a particle's and the
@@ -72,38 +72,31 @@ std::set<std::string> RefusedOf(const std::vector<std::string>& names) {
 
 // How a started game ended and the most memory it held.
 struct GameEnd {
-    int status = -1;  // 128 + the signal that ended it; -2 when it hung and was killed
+    int status = -1;  // 128 + the signal that ended it; -1 when it hung and was killed
     long peakKilobytes = 0;
 };
 
-GameEnd WaitForEnd(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + kHung;
+// Waits for the watched game to end; one judged hung is killed.
+GameEnd WaitForEnd(ChildWatch& watch) {
     GameEnd end;
     int status = 0;
     rusage usage{};
-    while (pid > 0 && wait4(pid, &status, WNOHANG, &usage) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &usage);
-            end.status = -2;
-            end.peakKilobytes = usage.ru_maxrss;
-            return end;
-        }
+    while (!watch.Changed(status, &usage)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    end.peakKilobytes = usage.ru_maxrss;
+    if (!watch.Hung() && !watch.Lost()) {
+        end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        end.peakKilobytes = usage.ru_maxrss;
+    }
     return end;
 }
 
 // Waits until the log holds the refusals, while the game plays; false when
-// it ended or hung first.
-bool WaitForRefusals(pid_t pid, size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + kHung;
+// it ended or hung first (and has been waited for then).
+bool WaitForRefusals(ChildWatch& watch, size_t count) {
+    int status = 0;
     while (Refusals().size() < count) {
-        siginfo_t ended{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0 ||
-            std::chrono::steady_clock::now() > deadline) {
+        if (watch.Changed(status)) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -143,10 +136,11 @@ TEST(TextureCeilingGameTest, TheStartsPicturesOfTheLargestSizeFitOneAtATime) {
     const ScratchFolder folder;
     LinkGameDataReplacing(kStartPictures, picturefiles::BlackSquarePng(8192));
     const pid_t game = StartGame();
+    ChildWatch watch(game);
 
-    ASSERT_TRUE(WaitForRefusals(game, kStartPictures.size() - 1)) << FileText("game.out");
+    ASSERT_TRUE(WaitForRefusals(watch, kStartPictures.size() - 1)) << FileText("game.out");
     kill(game, SIGTERM);
-    const GameEnd end = WaitForEnd(game);
+    const GameEnd end = WaitForEnd(watch);
 
     EXPECT_EQ(end.status, 0) << FileText("game.out");
     EXPECT_LT(end.peakKilobytes, kGigabyteKilobytes);
@@ -178,7 +172,8 @@ TEST(TextureCeilingGameTest, InterfacesMadeOneAPassFillTheCeilingAndThenAreRefus
                                               " do\n  CreateInterface('ui' .. i, 0)\n  Update()\nend\n"
                                               "KillAllTasks()\nUpdate()\n"));
 
-    const GameEnd end = WaitForEnd(StartGame());
+    ChildWatch watch(StartGame());
+    const GameEnd end = WaitForEnd(watch);
 
     EXPECT_EQ(end.status, 0) << FileText("game.out");
     EXPECT_LT(end.peakKilobytes, kGigabyteKilobytes);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +34,7 @@
 #include "scene/PMeshLibrary.h"
 #include "scene/PParticlesManager.h"
 #include "script/PScriptManager.h"
+#include "support/ChildWait.h"
 #include "support/LogCapture.h"
 #include "support/ShownBoxes.h"
 #include "support/ScratchFolder.h"
@@ -244,7 +244,7 @@ pid_t EndedProcess() {
     if (pid == 0) {
         ::_exit(0);
     }
-    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(WaitForChild(pid), 0);
     return pid;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/PFileWriter.h"
+#include "support/ChildWait.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -37,8 +38,6 @@ bool IsWhole(const std::vector<uint8_t>& bytes) {
     return bytes.size() == kFileSize && std::all_of(bytes.begin(), bytes.end(), [&](uint8_t b) { return b == bytes[0]; });
 }
 
-int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-
 TEST(AtomicFileTest, TwoProcessesSavingOneFileAtOnceNeverLeaveItTorn) {
     const ScratchFolder folder;
     WriteBytes("data/saves/save0.sav", std::vector<uint8_t>(kFileSize, 'o'));
@@ -46,15 +45,14 @@ TEST(AtomicFileTest, TwoProcessesSavingOneFileAtOnceNeverLeaveItTorn) {
     const pid_t second = StartWriter('b');
     int torn = 0;
     int looks = 0;
+    ChildWatch firstWatch(first);
     int firstStatus = 0;
-    while (::waitpid(first, &firstStatus, WNOHANG) == 0) {
+    while (!firstWatch.Changed(firstStatus)) {
         torn += IsWhole(ReadBytes("data/saves/save0.sav")) ? 0 : 1;
         ++looks;
     }
-    int secondStatus = 0;
-    ::waitpid(second, &secondStatus, 0);
-    EXPECT_EQ(ExitStatus(firstStatus), 0);
-    EXPECT_EQ(ExitStatus(secondStatus), 0);
+    EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
+    EXPECT_EQ(WaitForChild(second), 0);
     EXPECT_EQ(torn, 0) << "of " << looks << " looks while they saved";
     const std::vector<uint8_t> last = ReadBytes("data/saves/save0.sav");
     EXPECT_TRUE(IsWhole(last) && (last[0] == 'a' || last[0] == 'b'));

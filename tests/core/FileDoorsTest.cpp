@@ -1,102 +1,77 @@
 // Every file the game opens by name goes through one of two doors: the read
 // door (ReadDoor) and the write door (the atomic writer). A new way of
-// opening a file anywhere else in src/ fails here, so it cannot wait on a
-// pipe, read a device without end or read a huge file whole unnoticed.
+// opening a file anywhere else in the engine fails here, so it cannot wait
+// on a pipe, read a device without end or read a huge file whole unnoticed;
+// nor can a second call in a file allowed one. The calls are read from what
+// each object imports, so no line break, macro or pointer hides one.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "support/SourcePaths.h"
+#include "support/CallDoor.h"
 
 namespace {
 
-// A way of opening a file: a word every use of it holds, and the pattern
-// that finds it in a line of source.
-struct OpeningCall {
-    const char* name;
-    const char* word;
-    std::regex pattern;
-};
+class FileDoorsTest : public ::testing::TestWithParam<CallDoor> {};
 
-const std::vector<OpeningCall>& OpeningCalls() {
-    static const std::vector<OpeningCall> calls = {
-        {"fopen", "fopen", std::regex(R"(\bfopen(64)?\s*\()")},
-        {"freopen", "freopen", std::regex(R"(\bfreopen(64)?\s*\()")},
-        {"fdopen", "fdopen", std::regex(R"(\bfdopen\s*\()")},
-        {"a file stream", "stream", std::regex(R"(\b(basic_)?[io]?fstream\b)")},
-        {"a file buffer", "filebuf", std::regex(R"(\b(basic_)?filebuf\b)")},
-        {"open", "open", std::regex(R"((^|[^\w.>:])(::)?open(64)?\s*\()")},
-        {"openat", "openat", std::regex(R"(\bopenat(2|64)?\s*\()")},
-        {"creat", "creat", std::regex(R"(\bcreat(64)?\s*\()")},
-        {"opendir", "opendir", std::regex(R"(\bopendir\s*\()")},
-        {"dlopen", "dlopen", std::regex(R"(\bdlopen\s*\()")},
-        {"copy_file", "copy_file", std::regex(R"(\bcopy_file\s*\()")},
-        {"sf_open", "sf_", std::regex(R"(\bsf_(wchar_)?open\s*\()")},
-        {"avformat_open_input", "avformat_open_input", std::regex(R"(\bavformat_open_input\s*\()")},
-        {"avio_open", "avio_open", std::regex(R"(\bavio_open2?\s*\()")},
-        {"SDL_RWFromFile", "SDL_RWFromFile", std::regex(R"(\bSDL_RWFromFile\s*\()")},
-        {"a Lua file load", "luaL_", std::regex(R"(\bluaL_(loadfile|dofile)\s*\()")},
-        {"an XML file load", "File", std::regex(R"([.>](LoadFile|SaveFile)\s*\()")},
-    };
-    return calls;
+TEST_P(FileDoorsTest, NoFileIsOpenedOutsideTheReadAndWriteDoors) {
+    EXPECT_EQ(WaysAroundTheDoor(GetParam()), std::vector<std::string>());
 }
 
-// The files allowed a way of opening, and why.
-const std::map<std::pair<std::string, std::string>, const char*> kAllowed = {
-    {{"src/core/ReadDoor.cpp", "open"}, "the read door"},
-    {{"src/core/AtomicFile.cpp", "open"},
-     "the write door: its own new temporary file (O_EXCL) and the folder it syncs (O_DIRECTORY)"},
-    {{"src/core/PLog.cpp", "open"}, "the log, the one file written in place, opened only when it is a plain file"},
-    {{"src/core/GameFolderLock.cpp", "open"},
-     "the folder's lock: never read or written, opened without waiting and held only when a plain file"},
-    {{"src/core/PathResolver.cpp", "opendir"}, "lists a folder; opening a folder never waits"},
-    {{"src/core/PFileFinder.cpp", "opendir"}, "lists a folder; opening a folder never waits"},
-    {{"src/platform/video/MediaStream.cpp", "avformat_open_input"},
-     "opens the plain file the read door holds, through /proc/self/fd"},
-    {{"src/platform/video/FfmpegLibrary.cpp", "dlopen"}, "loads the system's FFmpeg libraries, no game file"},
-};
+const char* const kFolderListing = "lists a folder; opening a folder never waits";
 
-std::vector<std::string> Lines(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FileDoorsTest,
+    ::testing::Values(
+        CallDoor{"OpenByName",
+                 {"open", "open64", "__open_2", "__open64_2", "openat", "openat64", "__openat_2", "__openat64_2",
+                  "creat", "creat64", "open_by_handle_at"},
+                 {{"src/core/ReadDoor.cpp", 1, "the read door"},
+                  {"src/core/AtomicFile.cpp", 2,
+                   "the write door: its own new temporary file (O_EXCL) and the folder it syncs (O_DIRECTORY)"},
+                  {"src/core/PLog.cpp", 1, "the log, the one file written in place, opened only when a plain file"},
+                  {"src/core/GameFolderLock.cpp", 2,
+                   "the folder's lock, naming the copy that holds it: opened without waiting or following a link, "
+                   "to write or else to read, and held only when a plain file"}}},
+        CallDoor{"StandardStreams", {"fopen", "fopen64", "freopen", "freopen64", "fdopen"}, {}},
+        CallDoor{"FileStreams",
+                 {"std::basic_ifstream<*", "std::basic_ofstream<*", "std::basic_fstream<*", "std::basic_filebuf<*",
+                  "std::__basic_file<*", "VTT for std::basic_ifstream<*", "VTT for std::basic_ofstream<*",
+                  "VTT for std::basic_fstream<*"},
+                 {}},
+        CallDoor{"TemporaryFiles",
+                 {"tmpfile", "tmpfile64", "mkstemp", "mkstemp64", "mkostemp", "mkostemp64", "mkstemps", "mkstemps64",
+                  "mkostemps", "mkostemps64"},
+                 {}},
+        CallDoor{"ShellCommands", {"popen", "system"}, {}},
+        CallDoor{"TruncationByName", {"truncate", "truncate64", "std::filesystem::resize_file"}, {}},
+        CallDoor{"SystemCallsByNumber", {"syscall"}, {}},
+        CallDoor{"Copies", {"std::filesystem::copy", "std::filesystem::copy_file", "copy_file_range", "sendfile"}, {}},
+        CallDoor{"FolderListings",
+                 {"opendir", "std::filesystem::__cxx11::directory_iterator::directory_iterator",
+                  "std::filesystem::__cxx11::recursive_directory_iterator::recursive_directory_iterator"},
+                 {{"src/core/PathResolver.cpp", 1, kFolderListing},
+                  {"src/core/PFileFinder.cpp", 1, kFolderListing},
+                  {"src/core/AtomicFile.cpp", 1, "finds the temporary files of writers that no longer run"}}},
+        CallDoor{"SharedLibraries",
+                 {"dlopen", "dlmopen", "SDL_LoadObject"},
+                 {{"src/platform/video/FfmpegLibrary.cpp", 1, "loads the system's FFmpeg libraries, no game file"}}},
+        CallDoor{"CallsLookedUpByName",
+                 {"dlsym", "dlvsym", "SDL_LoadFunction"},
+                 {{"src/platform/video/FfmpegLibrary.cpp", kAllOfTheObject,
+                   "FFmpeg's calls, of which the demuxer's open takes only a file the read door holds"}}},
+        CallDoor{"LibraryFileLoads",
+                 {"SDL_RWFromFile", "SDL_LoadFile", "sf_open", "sf_wchar_open", "avformat_open_input", "avio_open",
+                  "avio_open2", "av_file_map", "FT_New_Face", "FT_Open_Face", "FT_Attach_File", "luaL_loadfile",
+                  "TiXmlDocument::LoadFile", "TiXmlDocument::SaveFile"},
+                 {}},
+        CallDoor{"FilesOfAStartedProgram",
+                 {"posix_spawn_file_actions_addopen"},
+                 {{"src/platform/PosixProcessSpawner.cpp", 1, "the link opener's standard streams on /dev/null"}}},
+        CallDoor{"ScriptsOwnFiles",
+                 {"luaopen_io", "luaL_openlibs"},
+                 {{"src/script/PLuaScript.cpp", 1, "the io library the scripts' interface names"}}}),
+    CallDoorName);
 
 }  // namespace
-
-TEST(FileDoors, NoFileIsOpenedOutsideTheReadAndWriteDoors) {
-    const std::filesystem::path root = SourceDir();
-    std::set<std::pair<std::string, std::string>> used;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "src")) {
-        if (!entry.is_regular_file()) {
-            continue;
-        }
-        const std::string file = std::filesystem::relative(entry.path(), root).generic_string();
-        const std::vector<std::string> lines = Lines(entry.path());
-        for (size_t number = 0; number < lines.size(); ++number) {
-            for (const OpeningCall& call : OpeningCalls()) {
-                if (lines[number].find(call.word) == std::string::npos ||
-                    !std::regex_search(lines[number], call.pattern)) {
-                    continue;
-                }
-                used.insert({file, call.name});
-                EXPECT_TRUE(kAllowed.count({file, call.name}) != 0)
-                    << file << ":" << number + 1 << ": " << call.name << " outside the read and write doors:\n"
-                    << lines[number];
-            }
-        }
-    }
-    // An allowance nothing uses any more is one too many.
-    for (const auto& [place, why] : kAllowed) {
-        EXPECT_TRUE(used.count(place) != 0) << place.first << " no longer uses " << place.second << " (" << why << ")";
-    }
-}

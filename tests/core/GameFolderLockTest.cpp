@@ -73,9 +73,9 @@ TEST_P(LockEntryTest, TheFirstCopyPlaysASecondIsRefusedAndNoLockFileStays) {
     const pid_t first = StartGame();
     ASSERT_TRUE(WaitForGameToLeave(first, "playing")) << TextOf("game.out");
 
-    EXPECT_EQ(WaitForGameToEnd(StartGame({}, -1, "second.out")), 1) << TextOf("second.out");
+    EXPECT_EQ(WaitForGame(StartGame({}, -1, "second.out")), 1) << TextOf("second.out");
     ::kill(first, SIGTERM);
-    EXPECT_EQ(WaitForGameToEnd(first), 0) << TextOf("game.out");
+    EXPECT_EQ(WaitForGame(first), 0) << TextOf("game.out");
 
     EXPECT_NE(TextOf("second.out").find(kAnotherCopy + folder_.Path().string() + "."), std::string::npos)
         << TextOf("second.out");
@@ -112,12 +112,12 @@ TEST(GameFolderWithoutLocksTest, ASecondCopyIsRefusedAndAKilledCopyHoldsNothing)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(WaitForGameToLeave(first, "playing")) << TextOf("game.out");
 
-    EXPECT_EQ(WaitForGameToEnd(StartGameWithoutLocks("second.out")), 1) << TextOf("second.out");
+    EXPECT_EQ(WaitForGame(StartGameWithoutLocks("second.out")), 1) << TextOf("second.out");
     ::kill(first, SIGKILL);
-    ASSERT_EQ(WaitForGameToEnd(first), 128 + SIGKILL);
+    ASSERT_EQ(WaitForGame(first), 128 + SIGKILL);
     ASSERT_TRUE(fs::exists(kLock)) << "a killed copy takes nothing with it";
     // Past the lock, a game started while "playing" is there ends at once.
-    EXPECT_EQ(WaitForGameToEnd(StartGameWithoutLocks("third.out")), 0) << TextOf("third.out");
+    EXPECT_EQ(WaitForGame(StartGameWithoutLocks("third.out")), 0) << TextOf("third.out");
 
     EXPECT_NE(TextOf("second.out").find(kAnotherCopy + folder.Path().string() + "."), std::string::npos)
         << TextOf("second.out");
@@ -145,7 +145,7 @@ TEST(GameFolderWithoutDataTest, IsToldOfAndLeftAsItWasFound) {
     WriteBytes("player/actions.cfg", Bytes("menu;menu;Esc;false\r\n"));
     fs::current_path("player");
 
-    EXPECT_EQ(WaitForGameToEnd(StartGame({}, -1, "../game.out")), 1) << TextOf("../game.out");
+    EXPECT_EQ(WaitForGame(StartGame({}, -1, "../game.out")), 1) << TextOf("../game.out");
 
     EXPECT_NE(TextOf("../game.out")
                   .find("Brackenfold cannot start: The game's data is missing: there is no folder \"data\" in the "

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "scriptapi/SlotMedals.h"
 #include "support/EndSignalCases.h"
 #include "support/GameRun.h"
+#include "support/PlayingGame.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
 
@@ -254,7 +254,7 @@ TEST_P(OddFileTest, IsToldOfAndLeftAsItWas) {
     entry.make(file.path);
     const std::filesystem::file_type before = std::filesystem::symlink_status(file.path).type();
 
-    EXPECT_EQ(WaitForGameToEnd(StartGame()), file.status) << FileText("game.out");
+    EXPECT_EQ(WaitForGame(StartGame()), file.status) << FileText("game.out");
 
     // Standard error carries every log line, wherever the log file went.
     const std::string log = FileText("game.out");
@@ -308,7 +308,7 @@ TEST_P(PlayersFileTest, IsReadAsWrittenAndWhatCannotBeIsKept) {
     WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
     WriteBytes(c.path, Bytes(c.bytes));
 
-    EXPECT_EQ(WaitForGameToEnd(StartGame()), 0) << FileText("game.out");
+    EXPECT_EQ(WaitForGame(StartGame()), 0) << FileText("game.out");
 
     const std::string log = FileText("log.txt");
     const std::string written = FileText(ResolveReadPath(c.path));
@@ -374,7 +374,7 @@ TEST(GameProcessTest, AGameWhoseOutputNobodyReadsEndsNormallyAndWritesItsSetting
     const pid_t game = StartGame({}, output[1]);
     ::close(output[1]);
 
-    EXPECT_EQ(WaitForGameToEnd(game), 0);
+    EXPECT_EQ(WaitForGame(game), 0);
 
     EXPECT_TRUE(std::filesystem::exists("config.cfg"));
 }
@@ -413,10 +413,8 @@ TEST(GameProcessTest, AGameStartingWhileAnotherSavesLeavesThatSaveAlone) {
         EXPECT_EQ(RunGame(), 0) << FileText("game.out");
     }
     ::close(stop[1]);
-    int status = 0;
-    ::waitpid(saving, &status, 0);
 
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the other game failed";
+    EXPECT_EQ(WaitForChild(saving), 0) << "a save of the other game failed";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data/saves"), {}), 1) << "no temporary file stays";
 }
 
@@ -435,19 +433,6 @@ else
 end
 )";
 
-// Waits until the game's main script plays; false when the game ended
-// first (it is left to WaitForGame).
-bool WaitUntilPlaying(pid_t game) {
-    while (!std::filesystem::exists("running")) {
-        siginfo_t ended{};
-        if (::waitid(P_PID, static_cast<id_t>(game), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0) {
-            return false;
-        }
-        plat::win::Sleep(10);
-    }
-    return true;
-}
-
 // A second copy in the folder leaves the first one's files alone, its log
 // above all, and says why it ends; a copy that dies leaves the folder free.
 TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFolderFree) {
@@ -455,7 +440,7 @@ TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFo
     WriteSmallGame();
     WriteBytes("data/scripts/main.lua", Bytes(kPlayUntilEnded));
     const pid_t first = StartGame();
-    ASSERT_TRUE(WaitUntilPlaying(first)) << FileText("game.out");
+    ASSERT_TRUE(WaitForGameToLeave(first, "running")) << FileText("game.out");
     const std::string firstLog = FileText("log.txt");
     EXPECT_FALSE(firstLog.empty());
 
@@ -494,7 +479,7 @@ TEST_P(OwnNameTest, TheGamePlaysAsTheProgramStartedWithItsEnvironment) {
                      "f:close()\n" +
                      std::string(kPlayUntilEnded)));
     const pid_t game = StartGame({"GLIBC_TUNABLES"}, -1, "game.out", GetParam().launcher);
-    ASSERT_TRUE(WaitUntilPlaying(game)) << FileText("game.out");
+    ASSERT_TRUE(WaitForGameToLeave(game, "running")) << FileText("game.out");
 
     EXPECT_EQ(FileText("/proc/" + std::to_string(game) + "/comm"), std::string(GetParam().comm) + "\n");
     ::kill(game, SIGTERM);
@@ -516,7 +501,7 @@ TEST_P(EndSignalTest, EndsThePlayingGameAsACloseDoes) {
     WriteSmallGame();
     WriteBytes("data/scripts/main.lua", Bytes(kPlayUntilEnded));
     const pid_t game = StartGame();
-    ASSERT_TRUE(WaitUntilPlaying(game)) << FileText("game.out");
+    ASSERT_TRUE(WaitForGameToLeave(game, "running")) << FileText("game.out");
 
     ::kill(game, GetParam().signal);
 

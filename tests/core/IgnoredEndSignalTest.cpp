@@ -41,7 +41,7 @@ TEST_P(IgnoredEndSignalTest, PassesThePlayingGameBy) {
     ASSERT_TRUE(WaitForGameToLeave(game, "went")) << "the game ended:\n" << TextOf("game.out");
 
     ::kill(game, GetParam().signal == SIGTERM ? SIGINT : SIGTERM);
-    EXPECT_EQ(WaitForGameToEnd(game), 0) << TextOf("game.out");
+    EXPECT_EQ(WaitForGame(game), 0) << TextOf("game.out");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, IgnoredEndSignalTest, EndSignalCases(), EndSignalCaseName);

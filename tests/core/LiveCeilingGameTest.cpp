@@ -105,19 +105,19 @@ struct GameEnd {
 GameEnd RunGameToItsEnd() {
     const pid_t pid = StartGame();
     GameEnd end;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    if (pid <= 0) {
+        return end;
+    }
+    ChildWatch watch(pid);
     int status = 0;
     rusage usage{};
-    while (pid > 0 && wait4(pid, &status, WNOHANG, &usage) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &usage);
-            return end;
-        }
+    while (!watch.Changed(status, &usage)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    end.peakKilobytes = usage.ru_maxrss;
+    if (!watch.Hung()) {
+        end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        end.peakKilobytes = usage.ru_maxrss;
+    }
     return end;
 }
 

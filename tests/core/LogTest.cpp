@@ -11,6 +11,7 @@
 
 #include "core/Budgets.h"
 #include "core/PLog.h"
+#include "support/ChildWait.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
@@ -105,6 +106,7 @@ TEST(LogTest, ALineCutByAFileSizeLimitIsTakenBackAndWrittenWholeToTheNewFile) {
 // Writes far more than the system lets one file hold, then ends the
 // process: 0 when the last line still reached the log.
 [[noreturn]] void WriteLogUnderFileSizeLimit() {
+    EndThisProcessWhenHung();
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = 4096;
     setrlimit(RLIMIT_FSIZE, &limit);

@@ -47,7 +47,7 @@ protected:
 TEST_P(TaskFailureTest, IsToldAndTheGamePlaysOnOrEndsWithAFailure) {
     GetParam().prepare();
 
-    EXPECT_EQ(WaitForGameToEnd(StartGame(GetParam().environment)), GetParam().status) << TextOf("game.out");
+    EXPECT_EQ(WaitForGame(StartGame(GetParam().environment)), GetParam().status) << TextOf("game.out");
 
     EXPECT_NE(TextOf("game.out").find(GetParam().told), std::string::npos) << TextOf("game.out");
     EXPECT_NE(TextOf("log.txt").find(GetParam().told), std::string::npos) << TextOf("log.txt");

@@ -9,8 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "core/PApplication.h"
-#include "core/PArchive.h"
 #include "interface/InterfaceRegistry.h"
 #include "interface/PInterface.h"
 #include "platform/Clock.h"
@@ -33,10 +31,9 @@ public:
     // A frame of a screen that shows sixty a second.
     static constexpr double kPassSeconds = 1.0 / 60.0;
 
-    explicit GameDriver(uint64_t passLimit) : SdlMessageSource(nullptr), passLimit_(passLimit) {
-        plat::win::SetClock(&clock_);
-    }
-    ~GameDriver() override { plat::win::SetClock(nullptr); }
+    // The game's clock is the driver's while it lives.
+    explicit GameDriver(uint64_t passLimit);
+    ~GameDriver() override;
     GameDriver(const GameDriver&) = delete;
     GameDriver& operator=(const GameDriver&) = delete;
 
@@ -44,11 +41,7 @@ public:
 
     // Runs the whole program: start-up, the steps, shutdown. The program
     // keeps its archives mounted until its process ends; the tests go on.
-    void Run() {
-        CPApplication application(this);
-        application.RunApplication(nullptr);
-        UnmountArchives();
-    }
+    void Run();
 
     bool PeekMessage(plat::win::MSG& message) override {
         clock_.AdvanceSeconds(NextPassSeconds());

@@ -7,7 +7,7 @@
 #include "GameFolder.h"
 #include "core/FrameValues.h"
 #include "platform/Clock.h"
-#include "support/SourceLines.h"
+#include "support/CallDoor.h"
 
 namespace gamedata {
 namespace {
@@ -56,8 +56,11 @@ TEST(GameDriver, ASlowPassMovesTheGamesTimeNoFurtherThanAnyOther) {
 // A play test that ran the program or set the clock on its own would wait
 // for the wall clock, and so for how busy the machine is.
 TEST(GameDriverDoor, EveryPlayTestRunsTheProgramThroughTheDriverThatPacesTheGamesClock) {
-    EXPECT_EQ(SourceLinesWith("tests/gamedata", {"RunApplication(", "SetClock("},
-                              {"tests/gamedata/GameDriver.h", "tests/gamedata/GameDriverTest.cpp"}),
+    const CallDoor door{"TheProgramAndTheGamesClock",
+                        {"CPApplication::RunApplication", "plat::win::SetClock"},
+                        {{"tests/gamedata/GameDriver.cpp", kAllOfTheObject,
+                          "the driver: runs the program, sets and gives back the clock"}}};
+    EXPECT_EQ(WaysAroundTheDoor(door, ObjectsUnder(TestObjectImports(), "tests/gamedata/")),
               std::vector<std::string>());
 }
 

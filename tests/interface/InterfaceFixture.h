@@ -8,6 +8,7 @@
 
 #include "core/PSectionReader.h"
 #include "core/Settings.h"
+#include "interface/InterfaceRegistry.h"
 #include "interface/PInterface.h"
 #include "interface/SPFontManager.h"
 #include "script/PScriptManager.h"
@@ -63,6 +64,8 @@ protected:
         fonts_.reset();
         CollectGarbage();
         ResetSettings();
+        // One left would hear the next test's mouse and keys.
+        EXPECT_EQ(GetInterfaceRegistry().GetInterfaces().size(), 0u) << "an interface outlives its test";
     }
 
     CPRefPtr<CPLuaScript> Listener(const std::string& name, const std::vector<std::string>& categories) {

@@ -34,9 +34,9 @@ protected:
 
     void TearDown() override {
         GetInterfaceRegistry().SetMousePositionSource(nullptr);
-        for (const CPRefPtr<CPInterface>& ui : made_) {
-            CPScriptHandles::DropScriptReference(ui.Get());
-        }
+        // Each add took a reference for the scripts, and an interface put
+        // away and shown again took two.
+        CPScriptHandles::DropAllScriptReferences();
         made_.clear();
         InterfaceFixture::TearDown();
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scriptapi/ScriptRegistry.h"
+#include "support/ChildWait.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
@@ -257,6 +258,7 @@ TEST_F(LuaScriptDeathTest, ErrorOutsideAProtectedCallEndsTheProcess) {
     CPRefPtr<CPLuaScript> script = LoadTestScript("panic", "");
     EXPECT_EXIT(
         {
+            EndThisProcessWhenHung();
             lua_State* const thread = script->GetThread();
             lua_getglobal(thread, "error");
             lua_pushstring(thread, "unprotected boom");
@@ -265,6 +267,7 @@ TEST_F(LuaScriptDeathTest, ErrorOutsideAProtectedCallEndsTheProcess) {
         ::testing::ExitedWithCode(1), "Script Error!\n+unprotected boom");
     EXPECT_EXIT(
         {
+            EndThisProcessWhenHung();
             lua_State* const thread = script->GetThread();
             lua_newtable(thread);
             lua_error(thread);

@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/ChildWait.h"
 #include "support/SourcePaths.h"
 
 extern char** environ;
@@ -68,31 +65,8 @@ inline pid_t StartGame(const std::vector<std::string>& extraEnvironment = {}, in
     return spawned == 0 ? pid : -1;
 }
 
-// The exit status of a started game, or 128 + the signal that ended it.
-inline int WaitForGame(pid_t pid) {
-    if (pid < 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+// The exit status of a started game, 128 + the signal that ended it, or -2
+// when it hung (judged by its progress; the test has failed then).
+inline int WaitForGame(pid_t pid) { return WaitForChild(pid); }
 
 inline int RunGame() { return WaitForGame(StartGame()); }
-
-// The status of a game that is to end by itself; one still running after
-// far longer than any start and end takes is killed, and -2 tells it hung.
-inline int WaitForGameToEnd(pid_t pid) {
-    constexpr auto kHung = std::chrono::minutes(2);
-    const auto deadline = std::chrono::steady_clock::now() + kHung;
-    int status = 0;
-    while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pid < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}

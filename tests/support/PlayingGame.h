@@ -1,8 +1,5 @@
 #pragma once
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
@@ -10,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildWait.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
 
@@ -60,17 +58,12 @@ end
 }
 
 // Waits until the game leaves the file; false, with the game ended and
-// waited for, when it ended first or had not left it two minutes on, far
-// longer than any start takes.
+// waited for, when it ended first or hung (the test has failed then).
 inline bool WaitForGameToLeave(pid_t game, const std::string& file) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    ChildWatch watch(game);
+    int status = 0;
     while (!std::filesystem::exists(file)) {
-        siginfo_t ended{};
-        const bool over = ::waitid(P_PID, static_cast<id_t>(game), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                          ended.si_pid != 0;
-        if (over || std::chrono::steady_clock::now() > deadline) {
-            ::kill(game, SIGKILL);
-            ::waitpid(game, nullptr, 0);
+        if (watch.Changed(status)) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

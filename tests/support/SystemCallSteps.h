@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/ChildWait.h"
+
 // How a run of a body in a traced child process ended.
 enum class StepEnd { kKilled, kFinished, kLost };
 
@@ -23,15 +25,24 @@ StepEnd RunKilledAtSystemCall(Body body, int step) {
         body();
         ::_exit(0);
     }
+    if (child < 0) {
+        return StepEnd::kLost;
+    }
+    ChildWatch watch(child);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
+    watch.Await(status);
+    if (watch.Hung() || watch.Lost() || !WIFSTOPPED(status)) {
         return StepEnd::kLost;
     }
     ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
     int calls = 0;
     bool entering = false;
     long passOn = 0;
-    while (::ptrace(PTRACE_SYSCALL, child, nullptr, passOn) == 0 && ::waitpid(child, &status, 0) == child) {
+    while (::ptrace(PTRACE_SYSCALL, child, nullptr, passOn) == 0) {
+        watch.Await(status);
+        if (watch.Hung() || watch.Lost()) {
+            return StepEnd::kLost;
+        }
         if (WIFEXITED(status) || WIFSIGNALED(status)) {
             return StepEnd::kFinished;
         }
@@ -43,7 +54,7 @@ StepEnd RunKilledAtSystemCall(Body body, int step) {
         entering = !entering;
         if (entering && ++calls == step) {
             ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
+            watch.Await(status);
             return StepEnd::kKilled;
         }
     }

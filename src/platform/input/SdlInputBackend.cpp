@@ -4,6 +4,7 @@
 
 #include "core/LiveMemory.h"
 #include "core/PLog.h"
+#include "platform/Window.h"
 #include "platform/input/KeyMap.h"
 
 namespace plat::input {
@@ -40,7 +41,7 @@ DWORD PovOfHat(Uint8 hat) {
 }  // namespace
 
 std::unique_ptr<SdlInputBackend> SdlInputBackend::Create() {
-    if (SDL_InitSubSystem(kSubsystems) != 0) {
+    if (!win::StartSdl(kSubsystems)) {
         LogMessage(GetLogStream(), 0, "SDL input init failed: %s", SDL_GetError());
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <optional>
+#include <string>
 
 #include "core/PLog.h"
 
@@ -34,17 +35,18 @@ public:
         return true;
     }
 
-    // Looks the call up in every library opened; false once one is missing.
-    template <typename Call>
-    void Find(Call& call, const char* name) {
-        call = nullptr;
+    // Looks the call up in every library opened; null, and incomplete from
+    // then on, when none has it.
+    void* Find(const char* name) {
+        void* call = nullptr;
         for (int i = 0; i < opened_ && call == nullptr; ++i) {
-            call = reinterpret_cast<Call>(dlsym(handles_[i], name));
+            call = dlsym(handles_[i], name);
         }
         if (call == nullptr && complete_) {
             LogMessage(GetLogStream(), 0, "Video unavailable: FFmpeg has no %s", name);
             complete_ = false;
         }
+        return call;
     }
 
     bool Complete() const { return complete_; }
@@ -55,13 +57,16 @@ private:
     bool complete_ = true;
 };
 
-std::optional<FfmpegLibrary> Load() {
+}  // namespace
+
+std::optional<FfmpegLibrary> FfmpegLibrary::Load() {
     Loader loader;
     if (!loader.Open()) {
         return std::nullopt;
     }
     FfmpegLibrary calls{};
-#define FF_FIND(name) loader.Find(calls.name, #name)
+#define FF_FIND_AS(member, name) calls.member = reinterpret_cast<decltype(calls.member)>(loader.Find(#name))
+#define FF_FIND(name) FF_FIND_AS(name, name)
     FF_FIND(av_dict_free);
     FF_FIND(av_dict_set);
     FF_FIND(av_find_best_stream);
@@ -85,18 +90,26 @@ std::optional<FfmpegLibrary> Load() {
     FF_FIND(avcodec_send_packet);
     FF_FIND(avformat_close_input);
     FF_FIND(avformat_find_stream_info);
-    FF_FIND(avformat_open_input);
+    FF_FIND_AS(avformat_open_input_, avformat_open_input);
     FF_FIND(sws_freeContext);
     FF_FIND(sws_getCachedContext);
     FF_FIND(sws_scale);
 #undef FF_FIND
+#undef FF_FIND_AS
     if (!loader.Complete()) {
         return std::nullopt;
     }
     return calls;
 }
 
-}  // namespace
+int FfmpegLibrary::OpenHeldFile(AVFormatContext** format, int descriptor) const {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:/proc/self/fd/" + std::to_string(descriptor);
+    const int status = avformat_open_input_(format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return status;
+}
 
 // The libraries stay loaded for the process: streams of any later video
 // call into them.

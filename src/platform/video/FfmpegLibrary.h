@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -36,14 +38,23 @@ struct FfmpegLibrary {
     decltype(&::avcodec_send_packet) avcodec_send_packet;
     decltype(&::avformat_close_input) avformat_close_input;
     decltype(&::avformat_find_stream_info) avformat_find_stream_info;
-    decltype(&::avformat_open_input) avformat_open_input;
     decltype(&::sws_freeContext) sws_freeContext;
     decltype(&::sws_getCachedContext) sws_getCachedContext;
     decltype(&::sws_scale) sws_scale;
 
+    // The demuxer on a plain file already open (the read door's), taken
+    // again through /proc/self/fd: it can open no file by name, so nothing
+    // opened behind the door waits on a pipe or reads a device.
+    int OpenHeldFile(AVFormatContext** format, int descriptor) const;
+
     // The calls, loaded on the first request and kept for the process; null
     // (with a log line, once) when a library or a call is missing.
     static const FfmpegLibrary* Get();
+
+private:
+    static std::optional<FfmpegLibrary> Load();
+
+    decltype(&::avformat_open_input) avformat_open_input_;
 };
 
 }  // namespace plat::video

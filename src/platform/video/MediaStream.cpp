@@ -121,14 +121,9 @@ HRESULT MediaStream::Open(const char* path, bool withSound, std::unique_ptr<Medi
         return audio::VFW_E_UNKNOWN_FILE_TYPE;
     }
     std::unique_ptr<MediaStream> opened(new MediaStream);
-    AVDictionary* options = nullptr;
-    Ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     // The demuxer opens the very plain file the door holds, whatever
     // has taken its name since.
-    const std::string url = "file:/proc/self/fd/" + std::to_string(door.Handle());
-    const int status = Ff().avformat_open_input(&opened->format_, url.c_str(), nullptr, &options);
-    Ff().av_dict_free(&options);
-    if (status < 0) {
+    if (Ff().OpenHeldFile(&opened->format_, door.Handle()) < 0) {
         return audio::VFW_E_UNKNOWN_FILE_TYPE;
     }
     const HRESULT video = opened->OpenVideo(path);

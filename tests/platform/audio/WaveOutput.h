@@ -61,12 +61,18 @@ inline off_t FileBytes(const std::string& path) {
 // Waits until the mixer has written this many more milliseconds of output.
 // The writer keeps the wall clock's pace only on an idle machine; on a busy
 // one it falls behind and catches up, so a test that sleeps instead may see
-// two plays mixed with no silence between them.
+// two plays mixed with no silence between them. The writer is stuck when
+// its file stops growing, however long the whole wait has taken.
 inline void WaitForOutput(const std::string& path, int ms) {
-    const off_t target = FileBytes(path) + off_t{kRate} * ms / 1000 * kFrameBytes;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (FileBytes(path) < target) {
-        if (std::chrono::steady_clock::now() > giveUp) {
+    off_t written = FileBytes(path);
+    const off_t target = written + off_t{kRate} * ms / 1000 * kFrameBytes;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (written < target) {
+        const off_t now = FileBytes(path);
+        if (now != written) {
+            written = now;
+            giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        } else if (std::chrono::steady_clock::now() > giveUp) {
             ADD_FAILURE() << "the wave writer wrote nothing for 30 s";
             return;
         }

@@ -10,16 +10,16 @@
 // the call is spelt.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "support/ObjectImports.h"
 #include "support/SourceCalls.h"
 #include "support/SourcePaths.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -47,20 +47,10 @@ std::string SourceOfTarget(const std::string& line) {
 // whose path holds the part, with the first such header, as the build's
 // own record of what each compile read (ninja's deps) gives it.
 std::map<std::string, std::string> ObjectsReading(const std::string& part) {
-    const std::string command = "ninja -C '" + BinaryDir() + "' -t deps 2>/dev/null";
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::istringstream lines(ProgramOutput("ninja", {"-C", BinaryDir(), "-t", "deps"}));
     std::map<std::string, std::string> found;
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return found;
-    }
     std::string object;
-    char buffer[8192];
-    while (fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
-        std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-            line.pop_back();
-        }
+    for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.front() != ' ') {
             object = SourceOfTarget(line);
         } else if (!object.empty() && line.find(part) != std::string::npos && found.count(object) == 0) {
