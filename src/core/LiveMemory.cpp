@@ -53,6 +53,10 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
 // library (nor through frames the walk cannot read): one that would is
 // counted instead, and the next request of the program's own is refused.
 bool MayRefuseHere() {
+    // A destructor run while a refusal unwinds would end the program instead.
+    if (std::uncaught_exceptions() != 0) {
+        return false;
+    }
     StackWalk walk{tBuildingFrame};
     _Unwind_Backtrace(VisitFrame, &walk);
     return walk.reached;

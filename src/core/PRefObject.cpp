@@ -69,20 +69,22 @@ CPRefObject::~CPRefObject() {
 
 void CPRefObject::AddRef() {
     ++refCount_;
-    if (list_ != ListState::Live) {
-        if (list_ == ListState::Garbage) {
-            GarbageList().erase(garbagePos_);
-        }
-        list_ = ListState::Live;
+    if (list_ == ListState::Garbage) {
+        LiveList().splice(LiveList().end(), GarbageList(), garbagePos_);
+        livePos_ = garbagePos_;
+    } else if (list_ == ListState::Detached) {
         livePos_ = LiveList().insert(LiveList().end(), this);
     }
+    list_ = ListState::Live;
 }
 
 void CPRefObject::Release() {
     --refCount_;
+    // The entry moves between the lists, so a release, often in a
+    // destructor, never allocates and so never fails.
     if (list_ == ListState::Live && refCount_ <= 0) {
-        LiveList().erase(livePos_);
-        garbagePos_ = GarbageList().insert(GarbageList().end(), this);
+        GarbageList().splice(GarbageList().end(), LiveList(), livePos_);
+        garbagePos_ = livePos_;
         list_ = ListState::Garbage;
     }
 }

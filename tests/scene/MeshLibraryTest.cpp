@@ -246,6 +246,37 @@ TEST_F(MeshLibraryTest, AModelPastTheLiveCeilingIsRefusedWholeWithOneLine) {
     EXPECT_EQ(SpritesIn(library.LoadModel("top.rdf", 0)), 1000u) << "the next load, with room, is whole";
 }
 
+// Wherever in its build a model meets the ceiling, it is refused whole or
+// made whole and nothing it built stays: no refusal lands where nothing can
+// catch it (a release, a destructor, the unwinding of a refusal).
+TEST_F(MeshLibraryTest, AtEveryRoomAModelIsRefusedOrMadeWhole) {
+    constexpr uint64_t kStep = 16;
+    WriteSpriteDetails(5);
+    LogCapture log;
+    uint64_t refused = 0;
+    int refusalLines = 0;
+    for (uint64_t room = 0;; room += kStep) {
+        const uint64_t before = LiveMemory::Bytes();
+        bool made = false;
+        {
+            const LiveRoom held(room);
+            const CPRefPtr<CPGameObject> model = library.LoadModel("top.rdf", 0);
+            made = model != nullptr;
+            ASSERT_EQ(made ? SpritesIn(model) : 100u, 100u) << "made with " << room << " bytes of room";
+        }
+        CollectGarbage();
+        refusalLines += LinesWith(log, "is refused");
+        log.Clear();
+        ASSERT_LT(LiveMemory::Bytes(), before + 1024) << "left behind by the load with " << room << " bytes of room";
+        if (made) {
+            break;
+        }
+        ++refused;
+    }
+    EXPECT_GT(refused, 100u);
+    EXPECT_EQ(refusalLines, static_cast<int>(refused));
+}
+
 // The models of one load share one description document, read once.
 TEST_F(MeshLibraryTest, TheModelsOfOneLoadShareTheirDescriptionDocument) {
     WriteBytes("data/descriptions/look.xml", Bytes("<look><camera distance=\"5\"/></look>"));
