@@ -27,7 +27,18 @@ D3DXVECTOR3 SpawnPlacement::Place(const D3DXVECTOR3& wanted) {
     return spot + lift;
 }
 
-void SpawnPlacement::Take(const D3DXVECTOR3& spot) { taken_[CellOf(spot)].push_back(spot); }
+// A spot no cell can hold (not finite, or far off any ground) is never
+// checked, so it is not kept either.
+void SpawnPlacement::Take(const D3DXVECTOR3& spot) {
+    if (InCells(spot)) {
+        taken_[CellOf(spot)].push_back(spot);
+    }
+}
+
+bool SpawnPlacement::InCells(const D3DXVECTOR3& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= kFarthestCell &&
+           std::fabs(point.y) <= kFarthestCell;
+}
 
 D3DXVECTOR3 SpawnPlacement::Rest(const D3DXVECTOR3& wanted, float inset, float height) {
     D3DXVECTOR3 spot = ground_.InsideEdge(wanted, inset, height);
@@ -45,7 +56,7 @@ SpawnPlacement::Cell SpawnPlacement::CellOf(const D3DXVECTOR3& point) const {
 // Only finite points over the ground come here: the level's records and
 // spots on rings round them.
 bool SpawnPlacement::IsClear(const D3DXVECTOR3& point) const {
-    if (!std::isfinite(point.x) || !std::isfinite(point.y) || std::fabs(point.x) > 1e6f || std::fabs(point.y) > 1e6f) {
+    if (!InCells(point)) {
         return true;
     }
     const Cell cell = CellOf(point);

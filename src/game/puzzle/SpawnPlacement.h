@@ -37,7 +37,10 @@ public:
 
 private:
     using Cell = std::pair<int64_t, int64_t>;
+    // Farther out in the plane than this, no spot is checked or kept.
+    static constexpr float kFarthestCell = 1e6f;
 
+    static bool InCells(const plat::gfxx::D3DXVECTOR3& point);
     Cell CellOf(const plat::gfxx::D3DXVECTOR3& point) const;
     bool IsClear(const plat::gfxx::D3DXVECTOR3& point) const;
     plat::gfxx::D3DXVECTOR3 NearestClear(const plat::gfxx::D3DXVECTOR3& wanted, float inset) const;
