@@ -13,11 +13,16 @@
 namespace {
 
 std::atomic<uint64_t> gLiveBytes{0};
+std::atomic<uint64_t> gLiveBlocks{0};
 std::atomic<LiveMemory::RequestWatch> gRequestWatch{nullptr};
 thread_local int tBuildingDepth = 0;
 // Where the outermost Building of the thread lies on its stack: the frames
 // below it are what a refusal would unwind.
 thread_local uintptr_t tBuildingFrame = 0;
+thread_local uint64_t tRequests = 0;
+// The request from which a Refusal refuses; none while none lives.
+constexpr uint64_t kNoRefusal = UINT64_MAX;
+thread_local uint64_t tRefusedFrom = kNoRefusal;
 
 // The object a code address lies in.
 const void* ObjectOf(uintptr_t address) {
@@ -86,6 +91,7 @@ void* Allocate(size_t size, size_t alignment) {
         return nullptr;
     }
     gLiveBytes.fetch_add(malloc_usable_size(block) - taken, std::memory_order_relaxed);
+    gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
@@ -109,6 +115,7 @@ void* AllocateOrNull(size_t size, size_t alignment) noexcept {
 void Release(void* block) noexcept {
     if (block != nullptr) {
         LiveMemory::Give(malloc_usable_size(block));
+        gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
         std::free(block);
     }
 }
@@ -137,13 +144,20 @@ void LiveMemory::Take(uint64_t bytes) {
         gLiveBytes.fetch_add(bytes, std::memory_order_relaxed);
         return;
     }
+    const bool refused = tRequests++ >= tRefusedFrom;
     uint64_t live = gLiveBytes.load(std::memory_order_relaxed);
     do {
-        if ((bytes > kMostLiveBytes || live > kMostLiveBytes - bytes) && MayRefuseHere()) {
+        if ((refused || bytes > kMostLiveBytes || live > kMostLiveBytes - bytes) && MayRefuseHere()) {
             throw MemoryCeilingReached();
         }
     } while (!gLiveBytes.compare_exchange_weak(live, live + bytes, std::memory_order_relaxed));
 }
+
+LiveMemory::Refusal::Refusal(uint64_t point) : previous_(tRefusedFrom) { tRefusedFrom = tRequests + point; }
+
+LiveMemory::Refusal::~Refusal() { tRefusedFrom = previous_; }
+
+uint64_t LiveMemory::Requests() { return tRequests; }
 
 void LiveMemory::Held::Resize(uint64_t bytes) {
     Take(bytes);
@@ -154,6 +168,8 @@ void LiveMemory::Held::Resize(uint64_t bytes) {
 void LiveMemory::Give(uint64_t bytes) { gLiveBytes.fetch_sub(bytes, std::memory_order_relaxed); }
 
 uint64_t LiveMemory::Bytes() { return gLiveBytes.load(std::memory_order_relaxed); }
+
+uint64_t LiveMemory::Blocks() { return gLiveBlocks.load(std::memory_order_relaxed); }
 
 uint64_t LiveMemory::Ceiling() { return kMostLiveBytes; }
 

@@ -61,12 +61,35 @@ public:
         uint64_t bytes_ = 0;
     };
 
+    // Refuses, while it lives, every request the calling thread makes while
+    // building from its point-th such request on (0: the next), as the
+    // ceiling refuses, wherever the live bytes stand: the one way to meet
+    // the ceiling at each allocation of a load, so that what a refusal there
+    // leaves behind can be seen.
+    class Refusal {
+    public:
+        explicit Refusal(uint64_t point);
+        ~Refusal();
+        Refusal(const Refusal&) = delete;
+        Refusal& operator=(const Refusal&) = delete;
+
+    private:
+        uint64_t previous_;
+    };
+
+    // Requests the calling thread has made while building: the points where
+    // a load may be refused.
+    static uint64_t Requests();
+
     // Counts bytes taken; throws MemoryCeilingReached instead, counting
     // nothing, when the thread is building and they would take what lives
     // past the ceiling.
     static void Take(uint64_t bytes);
     static void Give(uint64_t bytes);
     static uint64_t Bytes();
+    // Blocks of operator new alive: exact where Bytes, counting what each
+    // block holds, moves a little with how the heap happens to split.
+    static uint64_t Blocks();
     static uint64_t Ceiling();
     static bool IsBuilding();
 

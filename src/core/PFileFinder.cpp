@@ -1,11 +1,11 @@
 #include "core/PFileFinder.h"
 
-#include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "core/FolderListing.h"
 #include "core/PathResolver.h"
 
 namespace {
@@ -30,19 +30,15 @@ bool IsFolderOnDisk(const std::string& path) {
 
 std::vector<CPFileFinder::FoundEntry> ListFolder(const std::string& hostFolder) {
     std::vector<CPFileFinder::FoundEntry> entries;
-    DIR* dir = ::opendir(hostFolder.empty() ? "." : hostFolder.c_str());
-    if (dir == nullptr) {
-        return entries;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
+    FolderListing listing(hostFolder);
+    while (const char* const entry = listing.Next()) {
+        const std::string name = entry;
         if (name == "." || name == "..") {
             continue;
         }
         const std::string full = hostFolder.empty() ? name : hostFolder + "/" + name;
         entries.push_back({name, IsFolderOnDisk(full)});
     }
-    ::closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
     return entries;

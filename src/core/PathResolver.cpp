@@ -1,6 +1,5 @@
 #include "core/PathResolver.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <climits>
 #include <vector>
 
+#include "core/FolderListing.h"
 #include "core/PLog.h"
 #include "core/TextUtils.h"
 
@@ -35,18 +35,14 @@ std::string FindOnDisk(const std::string& folder, const std::string& name) {
     if (Exists(Join(folder, name))) {
         return name;
     }
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr) {
-        return {};
-    }
+    FolderListing listing(folder);
     std::string best;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string candidate = entry->d_name;
+    while (const char* const entry = listing.Next()) {
+        const std::string candidate = entry;
         if (EqualsIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
             best = candidate;
         }
     }
-    ::closedir(dir);
     return best;
 }
 

@@ -20,6 +20,7 @@
 #include "support/FileOpens.h"
 #include "support/LoadRoom.h"
 #include "support/LogCapture.h"
+#include "support/RefusalSweep.h"
 #include "support/ScriptRun.h"
 
 namespace {
@@ -275,6 +276,25 @@ TEST_F(MeshLibraryTest, AtEveryRoomAModelIsRefusedOrMadeWhole) {
     }
     EXPECT_GT(refused, 100u);
     EXPECT_EQ(refusalLines, static_cast<int>(refused));
+}
+
+// Refused at each allocation of its build, a model with a material, a
+// texture, boxes, a child and sprites gives back all it took, and then
+// loads whole.
+TEST_F(MeshLibraryTest, RefusedAtEveryAllocationAModelLeavesNothingBehind) {
+    PlainNode root = PlainTriangle("House");
+    root.boxes.push_back(meshwriter::Box{D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(0.5f, 0.5f, 0.5f)});
+    root.children.push_back(PlainTriangle("Roof01"));
+    WritePlainModel("house.rdf", {root},
+                    "[house]\neffectfile = simple.fx\ntexturefile1 = wall.tga\ntype = 5\n"
+                    "sprite = s0,0,0,0,1\nlod = roof.rdf, 10\n");
+    WritePlainModel("roof.rdf", {PlainTriangle("Roof01")});
+    WriteBytes("data/textures/wall.tga", ReadBytes("data/textures/error.tga"));
+    const refusal::Outcome outcome = refusal::Sweep([this] { return library.LoadModel("house.rdf", 0) != nullptr; });
+    EXPECT_GT(outcome.points, 100u);
+    EXPECT_EQ(outcome.refused, outcome.points);
+    EXPECT_TRUE(outcome.madeWithRoom);
+    EXPECT_EQ(outcome.faults, std::vector<std::string>());
 }
 
 // The models of one load share one description document, read once.

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "core/LiveTexels.h"
 #include "core/PLog.h"
 #include "platform/gfx/Device.h"
 
 namespace plat::gfx {
 
-BaseTexture::BaseTexture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, BackendHandle handle)
-    : Resource(device, pool), handle_(handle), spec_(spec), usage_(usage) {
+BaseTexture::BaseTexture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, TextureStore store)
+    : Resource(device, pool), store_(std::move(store)), spec_(spec), usage_(usage) {
     const bool lockable = !spec.renderTarget && (spec.format == D3DFMT_A8R8G8B8 || spec.format == D3DFMT_X8R8G8B8);
     const size_t levels = lockable ? size_t{spec.cube ? kCubeFaces : 1u} * spec.levels : 0;
     memory_.resize(levels);
@@ -18,11 +18,7 @@ BaseTexture::BaseTexture(Device& device, const TextureSpec& spec, DWORD usage, D
     written_.assign(levels, false);
 }
 
-BaseTexture::~BaseTexture() {
-    device_.ForgetResource(this);
-    device_.GetBackend().DestroyTexture(handle_);
-    LiveTexels::Give(spec_.Texels());
-}
+BaseTexture::~BaseTexture() { device_.ForgetResource(this); }
 
 D3DSURFACE_DESC BaseTexture::LevelDesc(const TextureSpec& spec, DWORD usage, D3DPOOL pool, UINT level) {
     D3DSURFACE_DESC desc{};
@@ -45,7 +41,7 @@ Surface& BaseTexture::MemoryOf(size_t index, UINT face, UINT level, DWORD flags)
     if (!memory) {
         memory = std::make_unique<Surface>(this, SurfaceKind::SystemMemory, LevelDesc(level), 0, level);
         if (written_[index] && (flags & D3DLOCK_DISCARD) == 0) {
-            device_.GetBackend().ReadTextureLevel(handle_, IsCube(), face, level, memory->Desc().Width,
+            device_.GetBackend().ReadTextureLevel(Handle(), IsCube(), face, level, memory->Desc().Width,
                                                   memory->Desc().Height, memory->BitsToOverwrite());
         }
     }
@@ -73,7 +69,7 @@ HRESULT BaseTexture::UnlockLevel(UINT face, UINT level) {
     Surface& memory = *memory_[index];
     const HRESULT status = memory.UnlockRect();
     if (Succeeded(status) && !readOnly_[index]) {
-        device_.GetBackend().UploadTextureLevel(handle_, IsCube(), face, level, memory.Desc().Width,
+        device_.GetBackend().UploadTextureLevel(Handle(), IsCube(), face, level, memory.Desc().Width,
                                                 memory.Desc().Height, memory.Bits());
     }
     return status;
@@ -93,14 +89,14 @@ HRESULT BaseTexture::WriteLevel(UINT face, UINT level, const uint32_t* texels) {
         std::memcpy(memory_[index]->BitsToOverwrite(), bytes, size_t{desc.Width} * desc.Height * 4);
     }
     written_[index] = true;
-    device_.GetBackend().UploadTextureLevel(handle_, IsCube(), face, level, desc.Width, desc.Height, bytes);
+    device_.GetBackend().UploadTextureLevel(Handle(), IsCube(), face, level, desc.Width, desc.Height, bytes);
     return S_OK;
 }
 
 DWORD BaseTexture::SetLOD(DWORD lod) {
     const DWORD previous = lod_;
     lod_ = std::min<DWORD>(lod, spec_.levels - 1);
-    device_.GetBackend().SetTextureLod(handle_, IsCube(), lod_);
+    device_.GetBackend().SetTextureLod(Handle(), IsCube(), lod_);
     return previous;
 }
 

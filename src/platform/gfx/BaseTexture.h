@@ -5,6 +5,7 @@
 
 #include "platform/gfx/Resource.h"
 #include "platform/gfx/Surface.h"
+#include "platform/gfx/TextureStore.h"
 
 namespace plat::gfx {
 
@@ -20,7 +21,7 @@ class BaseTexture : public Resource {
 public:
     virtual D3DRESOURCETYPE GetType() const = 0;
     UINT GetLevelCount() const { return spec_.levels; }
-    BackendHandle Handle() const { return handle_; }
+    BackendHandle Handle() const { return store_.Handle(); }
     D3DFORMAT Format() const { return spec_.format; }
     // The most detailed level sampled; returns the previous one.
     DWORD SetLOD(DWORD lod);
@@ -30,7 +31,7 @@ public:
     HRESULT WriteLevel(UINT face, UINT level, const uint32_t* texels);
 
 protected:
-    BaseTexture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, BackendHandle handle);
+    BaseTexture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, TextureStore store);
     ~BaseTexture() override;
 
     HRESULT LockLevel(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
@@ -46,7 +47,7 @@ private:
     // unless the lock discards it.
     Surface& MemoryOf(size_t index, UINT face, UINT level, DWORD flags);
 
-    BackendHandle handle_;
+    TextureStore store_;
     TextureSpec spec_;
     DWORD usage_;
     DWORD lod_ = 0;

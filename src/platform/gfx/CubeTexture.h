@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/gfx/BaseTexture.h"
 
 namespace plat::gfx {
@@ -8,8 +10,8 @@ namespace plat::gfx {
 // not sample cubes; effects do.
 class CubeTexture : public BaseTexture {
 public:
-    CubeTexture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, BackendHandle handle)
-        : BaseTexture(device, spec, usage, pool, handle) {}
+    CubeTexture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, TextureStore store)
+        : BaseTexture(device, spec, usage, pool, std::move(store)) {}
 
     D3DRESOURCETYPE GetType() const override { return D3DRTYPE_CUBETEXTURE; }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const;

@@ -354,22 +354,18 @@ HRESULT Device::MakeTexture(TextureSpec spec, DWORD usage, D3DPOOL pool, T** tex
         return status;
     }
     spec.levels = spec.levels == 0 ? FullMipCount(spec.width, spec.height) : spec.levels;
-    const uint64_t texels = spec.Texels();
-    if (spec.renderTarget) {
-        LiveTexels::Count(texels);
-    } else if (!LiveTexels::Take(texels)) {
+    TextureStore store;
+    if (!store.TakeTexels(spec)) {
         LogMessage(GetLogStream(), 0,
                    "Texture of %u x %u refused: its %llu texels would take the textures alive past %llu texels",
-                   spec.width, spec.height, static_cast<unsigned long long>(texels),
+                   spec.width, spec.height, static_cast<unsigned long long>(spec.Texels()),
                    static_cast<unsigned long long>(LiveTexels::Ceiling()));
         return D3DERR_OUTOFVIDEOMEMORY;
     }
-    const BackendHandle handle = backend_->CreateTexture(spec);
-    if (handle == 0) {
-        LiveTexels::Give(texels);
+    if (!store.Create(*backend_, spec)) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
-    *texture = new T(*this, spec, usage, pool, handle);
+    *texture = new T(*this, spec, usage, pool, std::move(store));
     return S_OK;
 }
 

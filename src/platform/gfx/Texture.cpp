@@ -1,14 +1,16 @@
 #include "platform/gfx/Texture.h"
 
+#include <utility>
+
 #include "platform/gfx/Device.h"
 
 namespace plat::gfx {
 
-Texture::Texture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, BackendHandle handle)
-    : BaseTexture(device, spec, usage, pool, handle) {
+Texture::Texture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, TextureStore store)
+    : BaseTexture(device, spec, usage, pool, std::move(store)) {
     for (UINT level = 0; level < spec.levels; ++level) {
         levels_.push_back(std::make_unique<Surface>(this, SurfaceKind::TextureLevel,
-                                                    LevelDesc(spec, usage, pool, level), handle, level));
+                                                    LevelDesc(spec, usage, pool, level), Handle(), level));
     }
 }
 

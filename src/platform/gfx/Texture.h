@@ -9,7 +9,7 @@ namespace plat::gfx {
 
 class Texture : public BaseTexture {
 public:
-    Texture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, BackendHandle handle);
+    Texture(Device& device, const TextureSpec& spec, DWORD usage, D3DPOOL pool, TextureStore store);
     ~Texture() override;
 
     D3DRESOURCETYPE GetType() const override { return D3DRTYPE_TEXTURE; }

@@ -15,9 +15,12 @@ public:
     virtual uint32_t AddRef();
     virtual uint32_t Release();
 
+    // Objects alive in the process, the device and every resource of it.
+    static uint64_t Alive();
+
 protected:
-    Unknown() = default;
-    virtual ~Unknown() = default;
+    Unknown();
+    virtual ~Unknown();
 
 private:
     uint32_t refs_ = 1;

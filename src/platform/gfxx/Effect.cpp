@@ -107,24 +107,25 @@ HRESULT D3DXCreateEffect(gfx::Device* device, const void* data, uint32_t length,
     EffectParser parser(std::string_view(static_cast<const char*>(data), length), source);
     EffectFile file;
     std::string error;
-    Effect* made = nullptr;
+    // Owned while it builds, so a refusal thrown through the build gives
+    // back its references and driver programs.
+    gfx::Owned<Effect> made;
     if (parser.Parse(&file)) {
-        made = new Effect(device, pool);
+        made.reset(new Effect(device, pool));
         if (!made->Build(std::move(file), source, &error)) {
-            made->Release();
-            made = nullptr;
+            made.reset();
         }
     } else {
         error = parser.Error();
     }
-    if (made == nullptr) {
+    if (!made) {
         LogMessage(GetLogStream(), 0, "Effect not created: %s", error.c_str());
         if (errors != nullptr) {
             *errors = error;
         }
         return E_FAIL;
     }
-    *effect = made;
+    *effect = made.release();
     return S_OK;
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+// The fuzz targets' refusal mode: an input's load runs whole, then refused
+// at points spread over its build, and a refusal that leaves anything
+// behind (memory, texels, driver programs, descriptors, objects), or a load
+// that then fails with room, stops the run as a crash does.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "../tests/support/RefusalSweep.h"
+#include "Check.h"
+
+namespace fuzzrefusal {
+
+// Points tried an input: few, since every input of a run is swept.
+inline constexpr uint64_t kPointsPerInput = 8;
+
+// load runs the input's load whole and lets go of what it made, answering
+// whether it was made.
+inline void Sweep(const std::function<bool()>& load) {
+    const refusal::Outcome outcome = refusal::Sweep(load, kPointsPerInput);
+    for (const std::string& fault : outcome.faults) {
+        std::fprintf(stderr, "refusal sweep: %s\n", fault.c_str());
+    }
+    if (!outcome.madeWithRoom) {
+        std::fprintf(stderr, "refusal sweep: the load failed with room after its refusals\n");
+    }
+    Check(outcome.faults.empty() && outcome.madeWithRoom);
+}
+
+}  // namespace fuzzrefusal

@@ -1,0 +1,148 @@
+#pragma once
+
+// Refuses a load at each point of its build where it may meet the live
+// memory ceiling (every request for memory it makes while building), and
+// tells what a refusal left behind: as allocation failures are tested in
+// the most trusted C libraries. Free of the test framework, so the fuzz
+// targets sweep their inputs with it too.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/LiveMemory.h"
+#include "core/LiveTexels.h"
+#include "core/PRefObject.h"
+#include "platform/gfx/Unknown.h"
+#include "platform/gfxx/DriverPrograms.h"
+
+namespace refusal {
+
+// What the process holds alive that a load takes: what a refusal must give
+// back whole.
+struct LiveCounts {
+    uint64_t blocks = 0;
+    uint64_t bytes = 0;
+    uint64_t texels = 0;
+    uint32_t driverPrograms = 0;
+    uint64_t descriptors = 0;
+    uint64_t refObjects = 0;
+    uint64_t deviceObjects = 0;
+
+    // Bytes are alike within what the heap's splitting of the same blocks
+    // moves them by.
+    bool operator==(const LiveCounts& other) const {
+        const uint64_t apart = bytes > other.bytes ? bytes - other.bytes : other.bytes - bytes;
+        return blocks == other.blocks && apart <= kHeapJitterBytes && texels == other.texels &&
+               driverPrograms == other.driverPrograms && descriptors == other.descriptors &&
+               refObjects == other.refObjects && deviceObjects == other.deviceObjects;
+    }
+
+    static constexpr uint64_t kHeapJitterBytes = 256;
+};
+
+// Entries of the process's descriptor table, the listing's own left out.
+inline uint64_t OpenDescriptors() {
+    DIR* const folder = ::opendir("/proc/self/fd");
+    if (folder == nullptr) {
+        return 0;
+    }
+    uint64_t entries = 0;
+    while (const dirent* const entry = ::readdir(folder)) {
+        entries += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    ::closedir(folder);
+    return entries - 1;
+}
+
+// The counts once what was let go is collected.
+inline LiveCounts CountLive() {
+    CollectGarbage();
+    LiveCounts counts;
+    counts.texels = LiveTexels::Texels();
+    counts.driverPrograms = plat::gfxx::DriverPrograms::Alive();
+    counts.descriptors = OpenDescriptors();
+    counts.refObjects = LiveObjectCount() + GarbageObjectCount();
+    counts.deviceObjects = plat::gfx::Unknown::Alive();
+    counts.bytes = LiveMemory::Bytes();
+    counts.blocks = LiveMemory::Blocks();
+    return counts;
+}
+
+inline std::string Difference(const LiveCounts& before, const LiveCounts& after) {
+    std::string text;
+    const auto add = [&text](const char* name, uint64_t was, uint64_t is) {
+        if (was != is) {
+            text += (text.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(was) + " -> " +
+                    std::to_string(is);
+        }
+    };
+    add("live blocks", before.blocks, after.blocks);
+    add("live bytes", before.bytes, after.bytes);
+    add("live texels", before.texels, after.texels);
+    add("driver programs", before.driverPrograms, after.driverPrograms);
+    add("open descriptors", before.descriptors, after.descriptors);
+    add("reference-counted objects", before.refObjects, after.refObjects);
+    add("device objects", before.deviceObjects, after.deviceObjects);
+    return text;
+}
+
+// What a sweep found: empty faults when every refusal gave back everything.
+struct Outcome {
+    uint64_t points = 0;   // requests the load makes while building
+    uint64_t refused = 0;  // points tried at which the load was refused
+    bool madeWithRoom = false;
+    std::vector<std::string> faults;
+};
+
+// The points tried of a build of points requests: every one up to most,
+// else most of them spread evenly over it, its first and last among them.
+inline std::vector<uint64_t> PointsToTry(uint64_t points, uint64_t most) {
+    std::vector<uint64_t> tried;
+    if (points <= most) {
+        for (uint64_t point = 0; point < points; ++point) {
+            tried.push_back(point);
+        }
+        return tried;
+    }
+    for (uint64_t i = 0; i < most; ++i) {
+        tried.push_back(most == 1 ? 0 : i * (points - 1) / (most - 1));
+    }
+    tried.erase(std::unique(tried.begin(), tried.end()), tried.end());
+    return tried;
+}
+
+// load runs one load whole and lets go of what it made, answering whether
+// it was made. It runs once to fill what the process keeps between loads
+// (caches, tables grown once), once to count its points, then once refused
+// at each point tried, and last once more with room. After each run, what
+// was let go is collected and the counts must be as they were before it.
+inline Outcome Sweep(const std::function<bool()>& load, uint64_t mostPoints = UINT64_MAX) {
+    Outcome outcome;
+    load();
+    const auto run = [&outcome, &load](const std::string& how) {
+        const LiveCounts before = CountLive();
+        const bool made = load();
+        const LiveCounts after = CountLive();
+        if (!(before == after)) {
+            outcome.faults.push_back(how + " left " + Difference(before, after));
+        }
+        return made;
+    };
+    const uint64_t first = LiveMemory::Requests();
+    const bool made = run("the load");
+    outcome.points = LiveMemory::Requests() - first;
+    for (const uint64_t point : PointsToTry(outcome.points, mostPoints)) {
+        const LiveMemory::Refusal refusal(point);
+        const bool madeHere =
+            run("a refusal at point " + std::to_string(point) + " of " + std::to_string(outcome.points));
+        outcome.refused += madeHere ? 0 : 1;
+    }
+    outcome.madeWithRoom = run("the load after the refusals") || !made;
+    return outcome;
+}
+
+}  // namespace refusal
