@@ -6,10 +6,13 @@
 // their own copy of the saves and settings over the other's. The lock is
 // the system's lock on the file "brackenfold.lock" in the working folder,
 // taken without waiting and held while this lives; the system lets it go
-// when the process ends, however it ends, so no crash leaves it held. The
-// file also names the process holding it, so a copy that the system gives
-// no lock (ENOLCK) still finds the one that holds the folder. The file goes
-// when its holder ends.
+// when the process ends, however it ends, so no crash leaves it held, and
+// what the file says never keeps a copy out (a folder copied while its
+// game plays holds a file naming that game). The file also names the
+// process holding it, for a copy that the system gives no lock (ENOLCK):
+// there the file stands in for the lock, put in place whole by the copy
+// that takes the folder, and a file naming a process that no longer runs
+// is set aside for a fresh one. The file goes when its holder ends.
 class GameFolderLock {
 public:
     GameFolderLock();
@@ -32,11 +35,15 @@ private:
     // changed under it.
     bool Take();
     bool Open();
-    // Whether the lock file names another process that still runs.
-    bool NamesAnotherRunningCopy() const;
-    bool WriteHolder() const;
+    // With the system's lock on the open file.
+    bool TakeLocked();
+    // Without a lock from the system, whose refusal noLock tells.
+    void TakeByRecord(const std::string& noLock);
+    void WriteHolder() const;
     void Close();
 
+    // The lock file, locked; or, without locks, this process's record that
+    // is in its place.
     int file_ = -1;
     bool writable_ = false;
     bool heldByAnother_ = false;

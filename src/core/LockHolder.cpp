@@ -48,15 +48,21 @@ std::string SystemStart() {
     return start.empty() ? "unknown" : start;
 }
 
-std::optional<uint64_t> StartTicksOf(int64_t process) {
-    return LockHolder::StartTicksFromStat(SystemLine("/proc/" + std::to_string(process) + "/stat"));
+std::string StatOf(int64_t process) { return SystemLine("/proc/" + std::to_string(process) + "/stat"); }
+
+// The fields of a "stat" line from its third, the state, on. The process's
+// name, in parentheses before them, may hold blanks and parentheses: they
+// are counted from the last ")".
+std::vector<std::string_view> FieldsAfterName(std::string_view stat) {
+    const size_t name = stat.rfind(')');
+    return name == std::string_view::npos ? std::vector<std::string_view>() : Words(stat.substr(name + 1));
 }
 
 }  // namespace
 
 std::optional<LockHolder> LockHolder::ThisProcess() {
     const int64_t process = ::getpid();
-    const std::optional<uint64_t> start = StartTicksOf(process);
+    const std::optional<uint64_t> start = StartTicksFromStat(StatOf(process));
     return start ? std::optional<LockHolder>(LockHolder(process, *start, SystemStart())) : std::nullopt;
 }
 
@@ -73,20 +79,23 @@ std::optional<LockHolder> LockHolder::FromRecord(std::string_view record) {
     return LockHolder(*process, *start, std::string(words[2]));
 }
 
-// The process's name, in parentheses, may hold blanks and parentheses: the
-// fields are counted from the last ")".
 std::optional<uint64_t> LockHolder::StartTicksFromStat(std::string_view stat) {
     constexpr size_t kStartAfterName = 22 - 3;
-    const size_t name = stat.rfind(')');
-    if (name == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::vector<std::string_view> fields = Words(stat.substr(name + 1));
+    const std::vector<std::string_view> fields = FieldsAfterName(stat);
     return fields.size() > kStartAfterName ? NumberOf<uint64_t>(fields[kStartAfterName]) : std::nullopt;
+}
+
+// "X" is a process being removed, "x" on some older kernels.
+bool LockHolder::HasEndedInStat(std::string_view stat) {
+    const std::vector<std::string_view> fields = FieldsAfterName(stat);
+    return !fields.empty() && (fields[0] == "Z" || fields[0] == "X" || fields[0] == "x");
 }
 
 std::string LockHolder::Record() const {
     return std::to_string(process_) + " " + std::to_string(startTicks_) + " " + systemStart_ + "\n";
 }
 
-bool LockHolder::IsRunning() const { return SystemStart() == systemStart_ && StartTicksOf(process_) == startTicks_; }
+bool LockHolder::IsRunning() const {
+    const std::string stat = StatOf(process_);
+    return SystemStart() == systemStart_ && !HasEndedInStat(stat) && StartTicksFromStat(stat) == startTicks_;
+}

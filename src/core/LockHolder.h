@@ -19,10 +19,15 @@ public:
     // The start of a process, field 22 of its "stat" line; none when the
     // line gives none.
     static std::optional<uint64_t> StartTicksFromStat(std::string_view stat);
+    // The process of a "stat" line has ended: its state, field 3, is that
+    // of a process that waits only for its parent to take its status (a
+    // zombie) or is gone.
+    static bool HasEndedInStat(std::string_view stat);
 
     // One line that FromRecord reads back.
     std::string Record() const;
-    // The process recorded still runs.
+    // The process recorded still runs: the one of its number that started
+    // then, in this start of the system, and has not ended.
     bool IsRunning() const;
     bool operator==(const LockHolder&) const = default;
 

@@ -1,24 +1,39 @@
 // One game to a folder, whatever stands in the lock file's place and
 // whether or not the system gives locks; and a folder without the game's
 // data is left as it was found. Played with the built program, as a
-// player starts it.
+// player starts it; copies that start at the same moment, or are killed
+// as they take the folder, take the lock as the game does, each in a
+// process of the test's.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
+#include "core/GameFolderLock.h"
+#include "support/ChildWait.h"
 #include "support/GameRun.h"
 #include "support/PlayingGame.h"
 #include "support/RefusedSystemCall.h"
 #include "support/ScratchFolder.h"
+#include "support/SystemCallSteps.h"
 
 namespace {
 
@@ -103,28 +118,417 @@ pid_t StartGameWithoutLocks(const std::string& output) {
     return WithSystemCallRefused(SYS_flock, ENOLCK, [&] { return StartGame({}, -1, output); });
 }
 
-// Where the system gives no lock, the copy holding the folder is found by
-// the process its lock file names; a copy that was killed holds nothing.
-TEST(GameFolderWithoutLocksTest, ASecondCopyIsRefusedAndAKilledCopyHoldsNothing) {
-    const ScratchFolder folder;
+// Whether the system gives the games of a test the lock it asks for.
+struct LockMode {
+    const char* name;
+    bool givesLocks;
+};
+
+std::ostream& operator<<(std::ostream& out, const LockMode& mode) { return out << mode.name; }
+
+const LockMode kLockModes[] = {{"WithLocks", true}, {"WithoutLocks", false}};
+
+pid_t StartGameIn(const LockMode& mode, const std::string& output) {
+    return mode.givesLocks ? StartGame({}, -1, output) : StartGameWithoutLocks(output);
+}
+
+// A child of the test that has ended and is not reaped yet, as a killed
+// game is until its parent takes its status: its entry in /proc stays, in
+// state Z, until this goes.
+class EndedChild {
+public:
+    // Waits until the child has ended, leaving its status to be taken. A
+    // process killed does nothing more; it is stuck when it has not ended
+    // within the time a hang takes.
+    explicit EndedChild(pid_t pid) : pid_(pid) {
+        const auto deadline = std::chrono::steady_clock::now() + HangLimits{}.still;
+        while (!HasEnded() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~EndedChild() { Reap(); }
+    EndedChild(const EndedChild&) = delete;
+    EndedChild& operator=(const EndedChild&) = delete;
+
+    bool HasEnded() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid_;
+    }
+    // Its status, taken now.
+    int Reap() {
+        const int status = pid_ > 0 ? WaitForChild(pid_) : -1;
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// A child of the test that ends at once.
+pid_t StartEndingChild() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    return child;
+}
+
+// When a process started, in clock ticks since the system started: field
+// 22 of its stat line, counted from its name's closing parenthesis.
+uint64_t StartTicksOf(pid_t pid) {
+    const std::string stat = TextOf("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    for (int at = 3; at <= 22; ++at) {
+        fields >> field;
+    }
+    return std::stoull(field);
+}
+
+std::string ThisStartOfTheSystem() {
+    const std::string boot = TextOf("/proc/sys/kernel/random/boot_id");
+    return boot.substr(0, boot.find('\n'));
+}
+
+// A lock file's record: a process, its start and the system's start.
+std::string RecordOf(pid_t pid, uint64_t startTicks, const std::string& systemStart) {
+    return std::to_string(pid) + " " + std::to_string(startTicks) + " " + systemStart + "\n";
+}
+
+std::string RecordOf(pid_t pid) { return RecordOf(pid, StartTicksOf(pid), ThisStartOfTheSystem()); }
+
+// The names the lock leaves in the folder: its file, and any of its own
+// beside it.
+std::set<std::string> LockNames() {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kLock, 0) == 0) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+class LockModeTest : public ::testing::TestWithParam<LockMode> {
+protected:
+    ScratchFolder folder_;
+};
+
+// The copy holding the folder is found while it plays, by the system's lock
+// or, without one, by the process its lock file names; a copy that was
+// killed holds nothing, even before its parent has taken its status.
+TEST_P(LockModeTest, ASecondCopyIsRefusedAndAKilledCopyHoldsNothingBeforeItIsReaped) {
     WritePlayingGame();
-    const pid_t first = StartGameWithoutLocks("game.out");
+    const pid_t first = StartGameIn(GetParam(), "game.out");
     ASSERT_GT(first, 0);
     ASSERT_TRUE(WaitForGameToLeave(first, "playing")) << TextOf("game.out");
 
-    EXPECT_EQ(WaitForGame(StartGameWithoutLocks("second.out")), 1) << TextOf("second.out");
+    EXPECT_EQ(WaitForGame(StartGameIn(GetParam(), "second.out")), 1) << TextOf("second.out");
     ::kill(first, SIGKILL);
-    ASSERT_EQ(WaitForGame(first), 128 + SIGKILL);
+    EndedChild killed(first);
+    ASSERT_TRUE(killed.HasEnded());
     ASSERT_TRUE(fs::exists(kLock)) << "a killed copy takes nothing with it";
     // Past the lock, a game started while "playing" is there ends at once.
-    EXPECT_EQ(WaitForGame(StartGameWithoutLocks("third.out")), 0) << TextOf("third.out");
+    EXPECT_EQ(WaitForGame(StartGameIn(GetParam(), "third.out")), 0) << TextOf("third.out");
+    EXPECT_EQ(killed.Reap(), 128 + SIGKILL);
 
-    EXPECT_NE(TextOf("second.out").find(kAnotherCopy + folder.Path().string() + "."), std::string::npos)
+    EXPECT_NE(TextOf("second.out").find(kAnotherCopy + folder_.Path().string() + "."), std::string::npos)
         << TextOf("second.out");
-    EXPECT_NE(TextOf("game.out").find("The game folder is held without the system's lock: brackenfold.lock: cannot "
-                                    "be locked: No locks available"),
-              std::string::npos)
+    EXPECT_EQ(TextOf("game.out").find("The game folder is held without the system's lock: brackenfold.lock: cannot "
+                                      "be locked: No locks available") != std::string::npos,
+              !GetParam().givesLocks)
         << TextOf("game.out");
+    EXPECT_EQ(LockNames(), std::set<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LockModeTest, ::testing::ValuesIn(kLockModes),
+                         [](const ::testing::TestParamInfo<LockMode>& info) { return info.param.name; });
+
+// A record found in the lock file as a game starts, naming a process of
+// the test's.
+struct FoundRecordCase {
+    const char* name;
+    // The record; a child it names that has ended is kept unreaped in
+    // ended until the test is over.
+    std::string (*record)(std::optional<EndedChild>& ended);
+    // It names a process that runs, so it holds the folder where the
+    // system gives no locks.
+    bool namesAHolder;
+};
+
+std::ostream& operator<<(std::ostream& out, const FoundRecordCase& c) { return out << c.name; }
+
+const FoundRecordCase kFoundRecords[] = {
+    {"OfThisProcess", [](std::optional<EndedChild>&) { return RecordOf(::getpid()); }, true},
+    // Its number given again, to a process that started later.
+    {"OfThisProcessNumberStartedAtAnotherTime",
+     [](std::optional<EndedChild>&) {
+         return RecordOf(::getpid(), StartTicksOf(::getpid()) + 1, ThisStartOfTheSystem());
+     },
+     false},
+    {"OfThisProcessNumberInAnotherStartOfTheSystem",
+     [](std::optional<EndedChild>&) {
+         return RecordOf(::getpid(), StartTicksOf(::getpid()), "2b1c0e4e-another-start");
+     },
+     false},
+    {"OfAProcessEndedButNotReaped",
+     [](std::optional<EndedChild>& ended) {
+         const pid_t child = StartEndingChild();
+         ended.emplace(child);
+         return RecordOf(child);
+     },
+     false},
+    {"OfAProcessEndedAndReaped",
+     [](std::optional<EndedChild>&) {
+         const pid_t child = StartEndingChild();
+         const std::string record = RecordOf(child);
+         EndedChild(child).Reap();
+         return record;
+     },
+     false},
+};
+
+class FoundRecordTest : public ::testing::TestWithParam<std::tuple<LockMode, FoundRecordCase>> {
+protected:
+    ScratchFolder folder_;
+    std::optional<EndedChild> ended_;
+};
+
+// Where the system gives locks, only its lock decides, whatever the lock
+// file says (a folder copied while its game plays holds a record naming
+// that game). Without locks, the record decides: a game starts unless it
+// names a process that still runs, the one that started then, in this
+// start of the system. A refused game leaves the record as it found it; a
+// game that played takes its lock file with it.
+TEST_P(FoundRecordTest, RefusesAStartOnlyWithoutLocksAndWhenItNamesAProcessThatRuns) {
+    const auto& [mode, found] = GetParam();
+    WritePlayingGame();
+    WriteBytes("playing", Bytes(""));
+    const std::string record = found.record(ended_);
+    WriteBytes(kLock, Bytes(record));
+    const bool refused = !mode.givesLocks && found.namesAHolder;
+
+    EXPECT_EQ(WaitForGame(StartGameIn(mode, "game.out")), refused ? 1 : 0) << TextOf("game.out");
+
+    EXPECT_EQ(TextOf("game.out").find(kAnotherCopy) != std::string::npos, refused) << TextOf("game.out");
+    EXPECT_EQ(LockNames(), refused ? std::set<std::string>{kLock} : std::set<std::string>());
+    EXPECT_EQ(TextOf(kLock), refused ? record : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, FoundRecordTest,
+                         ::testing::Combine(::testing::ValuesIn(kLockModes), ::testing::ValuesIn(kFoundRecords)),
+                         [](const ::testing::TestParamInfo<FoundRecordTest::ParamType>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                         });
+
+// A folder copied whole while its game plays (cp -a) holds a lock file
+// naming that game; where the system gives locks, a game plays in the copy
+// all the same.
+TEST(CopiedGameFolderTest, PlaysWhileTheGameOfTheOriginalPlays) {
+    const ScratchFolder folder;
+    fs::create_directory("original");
+    fs::current_path("original");
+    WritePlayingGame();
+    const pid_t original = StartGame();
+    ASSERT_TRUE(WaitForGameToLeave(original, "playing")) << TextOf("game.out");
+    fs::copy(".", "../copy", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::current_path("../copy");
+    ASSERT_TRUE(fs::exists(kLock));
+
+    // A game started while "playing" is there ends at once.
+    EXPECT_EQ(WaitForGame(StartGame()), 0) << TextOf("game.out");
+    ::kill(original, SIGTERM);
+    EXPECT_EQ(WaitForGame(original), 0) << TextOf("../original/game.out");
+
+    EXPECT_EQ(TextOf("game.out").find(kAnotherCopy), std::string::npos) << TextOf("game.out");
+    EXPECT_EQ(LockNames(), std::set<std::string>());
+}
+
+// A pipe, its ends closed as it goes.
+class Pipe {
+public:
+    Pipe() {
+        if (::pipe(ends_) != 0) {
+            ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        }
+    }
+    ~Pipe() {
+        CloseReading();
+        CloseWriting();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    int Reading() const { return ends_[0]; }
+    int Writing() const { return ends_[1]; }
+    void CloseReading() { Close(ends_[0]); }
+    void CloseWriting() { Close(ends_[1]); }
+
+private:
+    static void Close(int& end) {
+        if (end >= 0) {
+            ::close(end);
+        }
+        end = -1;
+    }
+
+    int ends_[2] = {-1, -1};
+};
+
+// Waits until every writer of the pipe has closed it.
+void AwaitClose(int reading) {
+    char byte = 0;
+    while (::read(reading, &byte, 1) > 0 || errno == EINTR) {
+    }
+}
+
+// How a copy's take of the folder went, as the copy tells it.
+constexpr char kHeld = 'h';
+constexpr char kRefused = 'r';
+constexpr char kFailed = 'f';
+
+char OutcomeOf(const GameFolderLock& lock) {
+    return lock.HeldByAnother() ? kRefused : lock.Failure().empty() ? kHeld : kFailed;
+}
+
+// A copy taking the folder, as the game takes it, in a process of its own:
+// it takes it once go closes, tells how that went on told and holds what
+// it took until release closes.
+pid_t StartTake(Pipe& go, Pipe& told, Pipe& release) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        go.CloseWriting();
+        told.CloseReading();
+        release.CloseWriting();
+        AwaitClose(go.Reading());
+        bool toldIt = false;
+        {
+            const GameFolderLock lock;
+            const char outcome = OutcomeOf(lock);
+            toldIt = ::write(told.Writing(), &outcome, 1) == 1;
+            AwaitClose(release.Reading());
+        }
+        ::_exit(toldIt ? 0 : 1);
+    }
+    return pid;
+}
+
+// Copies take the folder at the same moment where the system gives no
+// locks, and hold what they took until all have told how their takes went:
+// what they told, in order, or less when one ended or hung first.
+std::string TakesAtOnce(int copies) {
+    Pipe go;
+    Pipe told;
+    Pipe release;
+    const std::vector<pid_t> takes = WithSystemCallRefused(SYS_flock, ENOLCK, [&] {
+        std::vector<pid_t> started;
+        for (int copy = 0; copy < copies; ++copy) {
+            started.push_back(StartTake(go, told, release));
+        }
+        return started;
+    });
+    told.CloseWriting();
+    go.CloseWriting();
+    std::vector<ChildWatch> watches(takes.begin(), takes.end());
+    const auto anyEnded = [&watches] {
+        int status = 0;
+        return std::any_of(watches.begin(), watches.end(), [&](ChildWatch& watch) { return watch.Changed(status); });
+    };
+    std::string outcomes;
+    while (outcomes.size() < takes.size() && !anyEnded()) {
+        pollfd ready{told.Reading(), POLLIN, 0};
+        char outcome = 0;
+        if (::poll(&ready, 1, 10) > 0 && ::read(told.Reading(), &outcome, 1) == 1) {
+            outcomes += outcome;
+        }
+    }
+    release.CloseWriting();
+    for (const pid_t take : takes) {
+        if (outcomes.size() < takes.size()) {
+            ::kill(take, SIGKILL);
+        }
+        WaitForChild(take);
+    }
+    return outcomes;
+}
+
+// Removes the lock's files from the folder.
+void RemoveLockNames() {
+    for (const std::string& name : LockNames()) {
+        fs::remove(name);
+    }
+}
+
+// What is in the lock file's place as copies start.
+struct StartingCase {
+    const char* name;
+    void (*make)();
+};
+
+std::ostream& operator<<(std::ostream& out, const StartingCase& c) { return out << c.name; }
+
+const StartingCase kStartings[] = {
+    {"Nothing", [] {}},
+    {"RecordOfAProcessThatEnded",
+     [] {
+         const pid_t child = StartEndingChild();
+         WriteBytes(kLock, Bytes(RecordOf(child)));
+         EndedChild(child).Reap();
+     }},
+};
+
+// Enough rounds that copies taking the folder by reading the record and
+// then writing their own, or removing a stale record without claiming it
+// first, hold it together in some of them.
+constexpr int kRoundsOfTakesAtOnce = 20;
+constexpr int kCopiesAtOnce = 4;
+
+class TakesAtOnceTest : public ::testing::TestWithParam<StartingCase> {
+protected:
+    // The copies write and sync their records over and over.
+    ScratchFolder folder_ = ScratchFolder::InMemory();
+};
+
+// Where the system gives no locks, the record is taken in one step: of
+// copies starting at the same moment exactly one holds the folder, whether
+// they take it fresh or set a stale record aside together, and it leaves
+// no file of the lock behind.
+TEST_P(TakesAtOnceTest, ExactlyOneCopyHoldsTheFolder) {
+    for (int round = 0; round < kRoundsOfTakesAtOnce; ++round) {
+        GetParam().make();
+        std::string outcomes = TakesAtOnce(kCopiesAtOnce);
+        std::sort(outcomes.begin(), outcomes.end());
+        ASSERT_EQ(outcomes, kHeld + std::string(kCopiesAtOnce - 1, kRefused)) << "in round " << round;
+        ASSERT_EQ(LockNames(), std::set<std::string>()) << "in round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Startings, TakesAtOnceTest, ::testing::ValuesIn(kStartings),
+                         [](const ::testing::TestParamInfo<StartingCase>& info) { return info.param.name; });
+
+// A copy killed at any step of its take where the system gives no locks
+// (as it sets a stale record aside, claims it, links its own into place,
+// removes its own as it ends) leaves nothing that keeps the next copy out.
+TEST(FolderTakenWithoutLocksTest, ByACopyKilledAtAnyStepOfItsTakeIsLeftToTheNext) {
+    const ScratchFolder folder = ScratchFolder::InMemory();
+    const auto stale = [] { WriteBytes(kLock, Bytes("1 2 another-start\n")); };
+    stale();
+    const int killed = WithSystemCallRefused(SYS_flock, ENOLCK, [&] {
+        return KillAtEverySystemCall([] { const GameFolderLock lock; },
+                                     [&](int step) {
+                                         const GameFolderLock next;
+                                         EXPECT_EQ(OutcomeOf(next), kHeld)
+                                             << "after a take killed at its system call " << step << ": "
+                                             << next.Failure();
+                                         EXPECT_NE(next.Note(), "") << "it is held by its record";
+                                         RemoveLockNames();
+                                         stale();
+                                     });
+    });
+    EXPECT_GT(killed, 10);
 }
 
 std::set<std::string> Entries(const fs::path& folder) {
