@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "../tests/support/RefusalSweep.h"
 #include "Check.h"
+#include "ScratchFolder.h"
 
 namespace fuzzrefusal {
 
@@ -27,6 +29,16 @@ inline void Sweep(const std::function<bool()>& load) {
         std::fprintf(stderr, "refusal sweep: the load failed with room after its refusals\n");
     }
     Check(outcome.faults.empty() && outcome.madeWithRoom);
+}
+
+// The input written as the game's file at path in the scratch game folder,
+// and its load swept there.
+inline void SweepGameFile(const std::string& path, const uint8_t* data, size_t size,
+                          const std::function<bool()>& load) {
+    const fuzzscratch::Inside scratch;
+    fuzzscratch::Write(path, data, size);
+    Sweep(load);
+    CollectGarbage();
 }
 
 }  // namespace fuzzrefusal

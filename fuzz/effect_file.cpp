@@ -2,12 +2,16 @@
 // drawing with each of its valid techniques, every parameter set and every
 // texture parameter holding a texture: no crash, no hang; a refused file
 // says why; and End gives back every device state and texture the passes
-// changed.
+// changed. Loaded as the game's effects are, inside a load, and refused at
+// points spread over its making, it leaves nothing behind.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "RecordingRenderer.h"
+#include "RefusalSweep.h"
+#include "Render/PEffectManager.h"
+#include "core/AssetLoad.h"
 #include "core/PLog.h"
 #include "platform/gfxx/Effect.h"
 
@@ -63,6 +67,16 @@ void DrawWith(Effect& effect, D3DXHANDLE technique) {
     }
 }
 
+// The file as an effect a model asks for, made inside its load; whether
+// it compiled as itself rather than as the error effect.
+bool LoadInALoad() {
+    CPRefPtr<CPEffect> effect;
+    const bool built = AssetLoad::Build("Model fuzz", [&effect](AssetLoad&) {
+        effect = GetEffectManager()->GetEffect("fuzz.fx");
+    });
+    return built && effect->GetName() == "fuzz.fx";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -76,6 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzrefusal::SweepGameFile("data/effects/fuzz.fx", data, size, LoadInALoad);
     Effect* created = nullptr;
     std::string errors;
     const plat::HRESULT status = D3DXCreateEffect(&g_Renderer->Device(), data, static_cast<uint32_t>(size), 0, nullptr,

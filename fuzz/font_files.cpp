@@ -3,7 +3,8 @@
 // every glyph of a font that reads stays inside its texture. Then the font
 // manager loads them over a recording device: the bytes up to a NUL (all of
 // them without one) as the list, the bytes after it (or all) as the metrics
-// of the first fonts it names, whose textures are the game's fonts'.
+// of the first fonts it names, whose textures are the game's fonts'; that
+// load refused at points spread over it leaves nothing behind.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "RecordingMaterials.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/CheckedNumber.h"
 #include "core/PLog.h"
@@ -43,10 +45,12 @@ void LoadThroughTheManager(const uint8_t* data, size_t size) {
             fuzzscratch::Write("data/fonts/" + entry.name + ".fnt", metrics, metricsSize);
         }
     }
-    {
+    fuzzrefusal::Sweep([&written] {
         SPFontManager fonts;
         fonts.LoadFonts();
-    }
+        return std::any_of(written.begin(), written.end(),
+                           [&fonts](const std::string& name) { return fonts.FindFont(name) != nullptr; });
+    });
     CollectGarbage();
 }
 

@@ -7,9 +7,10 @@
 // a picture that decodes was described with its size; what is made has the
 // size and levels asked for; only a cube file makes a cube texture; the
 // textures alive never hold more texels than the ceiling, a larger picture
-// being refused from its header. The size read from the header alone is
-// the one described, and the first half of the file tells the same or that
-// the header runs on.
+// being refused from its header; a load refused at points spread over the
+// texture's making leaves nothing behind. The size read from the header
+// alone is the one described, and the first half of the file tells the same
+// or that the header runs on.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,9 @@
 
 #include "Check.h"
 #include "RecordingRenderer.h"
+#include "RefusalSweep.h"
 #include "Render/PTexture.h"
+#include "core/AssetLoad.h"
 #include "core/LiveTexels.h"
 #include "core/PLog.h"
 #include "platform/gfxx/ImageDecoder.h"
@@ -85,21 +88,26 @@ void CheckSizeInHead(const uint8_t* data, size_t size, const D3DXIMAGE_INFO* des
           (part == whole && (part != SizeInHead::Found || (partWidth == width && partHeight == height))));
 }
 
+// The texture file loaded inside a load, as a model or an interface loads
+// its textures; whether its texture was made.
+bool LoadInALoad() {
+    bool made = false;
+    const bool built = AssetLoad::Build("Texture fuzz.pic", [&made](AssetLoad&) {
+        const CPRefPtr<CPTexture> texture(new CPTexture);
+        made = texture->Load("fuzz.pic");
+        Check(LiveTexels::Texels() <= LiveTexels::Ceiling());
+    });
+    return built && made;
+}
+
 // The bytes as a texture file of the game, loaded while the textures alive
 // leave room under the ceiling for a picture of kMostLoadedPixels and its
 // chain.
 void LoadAsTexture(const uint8_t* data, size_t size) {
-    const fuzzscratch::Inside scratch;
-    fuzzscratch::Write("data/textures/fuzz.pic", data, size);
     const uint64_t others = LiveTexels::Ceiling() - LiveTexels::Texels() - (kMostLoadedPixels * 4 / 3 + 64);
     LiveTexels::Count(others);
-    {
-        const CPRefPtr<CPTexture> texture(new CPTexture);
-        texture->Load("fuzz.pic");
-        Check(LiveTexels::Texels() <= LiveTexels::Ceiling());
-    }
+    fuzzrefusal::SweepGameFile("data/textures/fuzz.pic", data, size, LoadInALoad);
     LiveTexels::Give(others);
-    CollectGarbage();
 }
 
 }  // namespace

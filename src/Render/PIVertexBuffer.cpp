@@ -1,6 +1,7 @@
 #include "Render/PIVertexBuffer.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Render/PIVBlock.h"
 #include "Render/RenderDevice.h"
@@ -13,6 +14,19 @@ using namespace plat::gfx;
 namespace {
 
 constexpr const char* kSource = "Render/PIVertexBuffer";
+
+// Unlocks a buffer its holder locked.
+struct UnlockBuffer {
+    void operator()(Buffer* buffer) const { buffer->Unlock(); }
+};
+
+// Room for one element more, so the push that follows cannot fail.
+template <class T>
+void MakeRoomForOne(std::vector<T>& items) {
+    if (items.size() == items.capacity()) {
+        items.reserve(std::max<size_t>(1, items.size() * 2));
+    }
+}
 
 }  // namespace
 
@@ -41,12 +55,12 @@ bool CPIVertexBuffer::Create(bool isStatic, int32_t vertexCapacity, int32_t inde
     }
     bool created = true;
     for (size_t slot = 0; slot < vertexBuffers_.size(); ++slot) {
-        created = MakeSlot(*device, slot) && created;
+        created = MakeBuffers(*device, vertexBuffers_[slot], indexBuffers_[slot]) && created;
     }
     return created;
 }
 
-bool CPIVertexBuffer::MakeSlot(Device& device, size_t slot) {
+bool CPIVertexBuffer::MakeBuffers(Device& device, Owned<VertexBuffer>& vertexBuffer, Owned<IndexBuffer>& indexBuffer) {
     const DWORD usage = D3DUSAGE_WRITEONLY | (static_ ? 0 : D3DUSAGE_DYNAMIC);
     bool created = true;
     VertexBuffer* vertices = nullptr;
@@ -56,7 +70,7 @@ bool CPIVertexBuffer::MakeSlot(Device& device, size_t slot) {
         LogDXError(kSource, 94, status);
         created = false;
     }
-    vertexBuffers_[slot].reset(vertices);
+    vertexBuffer.reset(vertices);
     IndexBuffer* indices = nullptr;
     status = device.CreateIndexBuffer(indexCapacity_ * sizeof(uint16_t), usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
                                       &indices, nullptr);
@@ -64,26 +78,30 @@ bool CPIVertexBuffer::MakeSlot(Device& device, size_t slot) {
         LogDXError(kSource, 105, status);
         created = false;
     }
-    indexBuffers_[slot].reset(indices);
+    indexBuffer.reset(indices);
     return created;
 }
 
+// The new slot's buffers are made, and room for it taken, before the ring
+// holds it: a slot whose making fails or is refused leaves the ring as it
+// was.
 bool CPIVertexBuffer::Grow() {
     Device* device = GetRenderDevice();
     if (device == nullptr) {
         return false;
     }
-    const size_t slot = vertexBuffers_.size();
-    slotLocks_.push_back(0);
-    vertexBuffers_.emplace_back();
-    indexBuffers_.emplace_back();
-    if (!MakeSlot(*device, slot)) {
-        slotLocks_.pop_back();
-        vertexBuffers_.pop_back();
-        indexBuffers_.pop_back();
+    Owned<VertexBuffer> vertices;
+    Owned<IndexBuffer> indices;
+    if (!MakeBuffers(*device, vertices, indices)) {
         return false;
     }
-    current_ = static_cast<int32_t>(slot);
+    MakeRoomForOne(slotLocks_);
+    MakeRoomForOne(vertexBuffers_);
+    MakeRoomForOne(indexBuffers_);
+    slotLocks_.push_back(0);
+    vertexBuffers_.push_back(std::move(vertices));
+    indexBuffers_.push_back(std::move(indices));
+    current_ = GetRingSize() - 1;
     grew_ = true;
     return true;
 }
@@ -109,6 +127,9 @@ bool CPIVertexBuffer::Lock(int32_t vertexCount, int32_t indexCount, bool lockVer
     IndexBuffer* indexBuffer = indexBuffers_.empty() ? nullptr : indexBuffers_[current_].get();
     // A slot whose buffers were never made is reported like a failed lock.
     void* vertices = nullptr;
+    // The vertices stay locked only once the indices are: a failure or a
+    // refusal in between unlocks them again.
+    std::unique_ptr<VertexBuffer, UnlockBuffer> vertexLock;
     if (lockVertices) {
         const HRESULT status = vertexBuffer != nullptr
                                    ? vertexBuffer->Lock(0, vertexRoom_ * sizeof(CPVertex), &vertices, flags)
@@ -117,17 +138,16 @@ bool CPIVertexBuffer::Lock(int32_t vertexCount, int32_t indexCount, bool lockVer
             LogDXError(kSource, 167, status);
             return false;
         }
+        vertexLock.reset(vertexBuffer);
     }
     void* indices = nullptr;
     const HRESULT status =
         indexBuffer != nullptr ? indexBuffer->Lock(0, indexRoom_ * sizeof(uint16_t), &indices, flags) : D3DERR_INVALIDCALL;
     if (Failed(status)) {
         LogDXError(kSource, 190, status);
-        if (lockVertices) {
-            vertexBuffer->Unlock();
-        }
         return false;
     }
+    vertexLock.release();
     vertexWrite_ = static_cast<CPVertex*>(vertices);
     indexWrite_ = static_cast<uint16_t*>(indices);
     verticesLocked_ = lockVertices;

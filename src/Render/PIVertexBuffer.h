@@ -95,7 +95,8 @@ public:
 
 private:
     bool Fits(int32_t vertexCount, int32_t indexCount) const;
-    bool MakeSlot(plat::gfx::Device& device, size_t slot);
+    bool MakeBuffers(plat::gfx::Device& device, plat::gfx::Owned<plat::gfx::VertexBuffer>& vertexBuffer,
+                     plat::gfx::Owned<plat::gfx::IndexBuffer>& indexBuffer);
     // Adds a slot after the last and makes it the current one.
     bool Grow();
     void UnlockSlot();

@@ -24,25 +24,15 @@ constexpr int64_t kLineUnits = 50;
 
 std::string FlareFileName(const std::string& name) { return "Data\\Interface\\" + name + ".int"; }
 
-// A flare refused for the memory it would take has no elements, as one
-// whose file cannot be read.
+// The elements a flare's file describes; none when it cannot be read.
 std::vector<FlareElement> ReadElements(const std::string& name) {
-    std::vector<FlareElement> elements;
-    AssetLoad::Build(
-        "Lens flare " + FlareFileName(name),
-        [&](AssetLoad&) {
-            CPFileReader file(FlareFileName(name));
-            if (plat::Failed(file.Load())) {
-                LogMessage(GetLogStream(), 0, "Lens flare \"%s\": cannot read \"%s\"", name.c_str(),
-                           file.GetPath().c_str());
-                return;
-            }
-            const uint32_t size = std::min<uint32_t>(file.GetLength(), std::numeric_limits<int32_t>::max());
-            elements = ReadFlareFile(file.GetData(), static_cast<int32_t>(size), g_Settings.screenWidth,
-                                     g_Settings.screenHeight);
-        },
-        [&] { elements.clear(); });
-    return elements;
+    CPFileReader file(FlareFileName(name));
+    if (plat::Failed(file.Load())) {
+        LogMessage(GetLogStream(), 0, "Lens flare \"%s\": cannot read \"%s\"", name.c_str(), file.GetPath().c_str());
+        return {};
+    }
+    const uint32_t size = std::min<uint32_t>(file.GetLength(), std::numeric_limits<int32_t>::max());
+    return ReadFlareFile(file.GetData(), static_cast<int32_t>(size), g_Settings.screenWidth, g_Settings.screenHeight);
 }
 
 // Without elements the texture name is empty and the error texture stands in.
@@ -64,17 +54,35 @@ uint32_t WithAlpha(uint32_t colour, float fade) {
 
 }  // namespace
 
+// Everything the file makes (its elements, their windows, the material) is
+// built inside the load's door; a flare refused for the memory it would
+// take has no elements, as one whose file cannot be read.
 void CPLensFlare::Load(const std::string& name, int32_t layer) {
     SetKind(KindMesh);
-    flares_ = ReadElements(name);
-    GetQuadBatch()->SetMaterial(FlareMaterial(layer, flares_));
-    for (size_t i = 0; i < flares_.size(); ++i) {
-        AddElementWindow(flares_[i], i);
+    std::vector<CPRefPtr<CPWindow>> windows;
+    CPRefPtr<CPMaterial> material;
+    AssetLoad::Build(
+        "Lens flare " + FlareFileName(name),
+        [&](AssetLoad&) {
+            flares_ = ReadElements(name);
+            material = FlareMaterial(layer, flares_);
+            for (size_t i = 0; i < flares_.size(); ++i) {
+                windows.push_back(MakeElementWindow(flares_[i], i));
+            }
+        },
+        [&] {
+            flares_.clear();
+            windows.clear();
+            material = nullptr;
+        });
+    GetQuadBatch()->SetMaterial(material ? material : FlareMaterial(layer, flares_));
+    for (const CPRefPtr<CPWindow>& window : windows) {
+        AddElement(window);
     }
     UpdateBuffers();
 }
 
-void CPLensFlare::AddElementWindow(FlareElement& element, size_t index) {
+CPRefPtr<CPWindow> CPLensFlare::MakeElementWindow(FlareElement& element, size_t index) {
     const int32_t w = ScaledBy(element.Width, element.ScaleX);
     const int32_t h = ScaledBy(element.Height, element.ScaleY);
     const int32_t u = ScaledBy(element.U, element.ScaleX);
@@ -90,7 +98,7 @@ void CPLensFlare::AddElementWindow(FlareElement& element, size_t index) {
                    static_cast<float>(v), fw, fh);
     window->SetColour(element.Colour);
     window->SetPosition(0.0f, 0.0f);
-    AddElement(window);
+    return window;
 }
 
 void CPLensFlare::Update() {

@@ -26,7 +26,8 @@ public:
     // Reads "Data\Interface\<name>.int" into one window an element, named
     // by its index, with the material of layer 200 + layer, "lensflare.fx"
     // and the first element's texture. The flare keeps its own name and
-    // has no script. A missing file gives no elements.
+    // has no script. A missing file, or a flare refused for the memory it
+    // would take, gives no elements.
     void Load(const std::string& name, int32_t layer) override;
     // One drawing step: the fade, the elements along the flare line at the
     // fade's opacity, then the quads drawn.
@@ -43,7 +44,8 @@ public:
     float GetFade() const { return fade_; }
 
 private:
-    void AddElementWindow(FlareElement& element, size_t index);
+    // The element's window, its half size noted in the element.
+    CPRefPtr<CPWindow> MakeElementWindow(FlareElement& element, size_t index);
     void StepFade();
     void PlaceElements();
 

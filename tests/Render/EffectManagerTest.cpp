@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "MaterialsFixture.h"
+#include "core/AssetLoad.h"
 #include "support/LogCapture.h"
+#include "support/RefusalSweep.h"
 
 namespace rendertest {
 namespace {
@@ -96,6 +98,75 @@ TEST_F(EffectManagerTest, FirstSharedEffectOwnsTheSharedHandles) {
     one = nullptr;
     CollectGarbage();
     EXPECT_EQ(Effects().GetSharedHandle(1), nullptr);
+}
+
+// Three techniques: one of a program pass and a fixed-function pass, one
+// of two program passes, and one whose program does not compile, with
+// shared and own parameters.
+const char* const kLayered = R"(
+shared float4x4 g_mWorldViewProjection;
+shared float4 g_vLight;
+float4 tint = {1, 0.5, 0.25, 1};
+texture tex0;
+technique Lit {
+    pass Colour {
+        CullMode = None;
+        vertex { void main() { gl_Position = g_mWorldViewProjection * vec4(aPosition.xyz, 1.0); } }
+        fragment { void main() { fragColor = tint * g_vLight; } }
+    }
+    pass Glow {
+        AlphaBlendEnable = true;
+        Texture[0] = tex0;
+    }
+}
+technique Textured {
+    pass Base {
+        vertex {
+            out vec2 uv;
+            void main() { gl_Position = vec4(aPosition.xyz, 1.0); uv = aTexCoord0; }
+        }
+        fragment {
+            in vec2 uv;
+            void main() { fragColor = texture(tex0, uv); }
+        }
+    }
+    pass Tint {
+        vertex { void main() { gl_Position = vec4(aPosition.xyz, 1.0); } }
+        fragment { void main() { fragColor = tint; } }
+    }
+}
+technique Broken {
+    pass Wrong {
+        vertex { void main() { gl_Position = undeclared; } }
+        fragment { void main() { fragColor = tint; } }
+    }
+}
+)";
+
+// On OpenGL, where the passes' programs are compiled and counted.
+class EffectManagerGlTest : public MaterialsFixture {
+protected:
+    void SetUp() override { OpenMaterials(false); }
+};
+
+// An effect a load asks for, refused at each allocation of its build (the
+// compiler's messages of a program that does not compile among them),
+// gives back all it took, its programs too, and then compiles whole.
+TEST_F(EffectManagerGlTest, RefusedAtEveryAllocationAnEffectLeavesNothingBehind) {
+    WriteEffect("layered.fx", kLayered);
+    const refusal::Outcome outcome = refusal::Sweep(
+        [this] {
+            CPRefPtr<CPEffect> effect;
+            const bool built = AssetLoad::Build("Model layered", [&](AssetLoad&) {
+                effect = Effects().GetEffect("layered.fx,shared");
+            });
+            return built && effect->GetName() == "layered.fx,shared";
+        },
+        400);
+    EXPECT_GT(outcome.points, 20u);
+    EXPECT_EQ(outcome.refused, std::min<uint64_t>(outcome.points, 400));
+    EXPECT_TRUE(outcome.madeWithRoom);
+    EXPECT_EQ(outcome.faults, std::vector<std::string>());
 }
 
 }  // namespace

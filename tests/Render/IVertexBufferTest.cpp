@@ -3,6 +3,7 @@
 #include "Render/PIVertexBuffer.h"
 #include "RenderFixture.h"
 #include "UploadRecorder.h"
+#include "core/AssetLoad.h"
 #include "platform/gfx/RecordingBackend.h"
 #include "support/LogCapture.h"
 
@@ -130,6 +131,30 @@ TEST_F(IVertexBufferTest, ReserveRefusesWhatCannotFitAnySlot) {
     EXPECT_TRUE(log.Contains("does not fit"));
     EXPECT_EQ(ring->GetCurrentSlot(), 0);
     EXPECT_EQ(ring->GetVertexFill(), 0);
+}
+
+// Static geometry met while a level loads fills the ring: a slot the ring
+// grows by, refused anywhere in its making, leaves the ring as it was, so
+// every slot of it still locks in the frames after.
+TEST_F(IVertexBufferTest, AGrowthRefusedInALoadLeavesEverySlotWhole) {
+    bool built = false;
+    for (uint64_t point = 0; !built && point < 100; ++point) {
+        SCOPED_TRACE(point);
+        CPRefPtr<CPIVertexBuffer> ring = MakeRing(1, 8, 12);
+        ASSERT_TRUE(ring->Lock(0, 0, true));
+        CPVertexRange range;
+        ASSERT_TRUE(ring->Reserve(8, 12, range));
+        {
+            const LiveMemory::Refusal refusal(point);
+            built = AssetLoad::Build("Level static", [&](AssetLoad&) { return ring->Reserve(8, 12, range); });
+        }
+        ring->Unlock();
+        for (int32_t frame = 0; frame < 2 * ring->GetRingSize(); ++frame) {
+            ASSERT_TRUE(ring->Lock(0, 0, true)) << "frame " << frame;
+            ring->Unlock();
+        }
+    }
+    EXPECT_TRUE(built);
 }
 
 TEST_F(IVertexBufferTest, FailedLockIsReportedAndHandsOutNothing) {

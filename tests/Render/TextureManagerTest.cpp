@@ -14,6 +14,7 @@
 #include "support/FileOpens.h"
 #include "support/LoadRoom.h"
 #include "support/LogCapture.h"
+#include "support/RefusalSweep.h"
 
 namespace rendertest {
 namespace {
@@ -251,6 +252,66 @@ TEST_F(TextureManagerTest, EffectBindsTheBlocksTexturesAsFarAsItsHandlesGo) {
 
     effect->SetTextures(*Textures().GetTextureBlock({}));
     EXPECT_EQ(bound("tex0"), cube->GetTextures()[0]->GetCubeTexture());
+}
+
+// A picture file of each kind the game reads, asked for as a load asks.
+struct PictureCase {
+    const char* name;
+    const char* file;
+    Bytes (*bytes)();
+    const char* request;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedPictureTest : public TextureManagerTest, public ::testing::WithParamInterface<PictureCase> {
+protected:
+    // The texture a load asks for by request; whether it is the picture's.
+    bool Load(const std::string& request) {
+        CPRefPtr<CPTexture> texture;
+        const bool built =
+            AssetLoad::Build("Model pictured", [&](AssetLoad&) { texture = Textures().GetTexture(request); });
+        return built && texture->GetName() == request;
+    }
+};
+
+// Refused at each allocation of its making, a texture gives back its
+// texels, its device texture and all its memory, and then loads whole.
+TEST_P(RefusedPictureTest, RefusedAtEveryAllocationAPictureLeavesNothingBehind) {
+    WriteTexture(GetParam().file, GetParam().bytes());
+    const refusal::Outcome outcome = refusal::Sweep([this] { return Load(GetParam().request); });
+    EXPECT_GT(outcome.points, 10u);
+    EXPECT_EQ(outcome.refused, outcome.points);
+    EXPECT_TRUE(outcome.madeWithRoom);
+    EXPECT_EQ(outcome.faults, std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, RefusedPictureTest,
+    ::testing::Values(PictureCase{"Targa", "a.tga", [] { return picturefiles::Tga(32, true, false); }, "a.tga"},
+                      PictureCase{"Png", "a.png", picturefiles::Png, "a.png"},
+                      PictureCase{"Jpeg", "a.jpg", picturefiles::Jpeg, "a.jpg"},
+                      PictureCase{"Bitmap", "a.bmp", [] { return picturefiles::Bmp(24, false); }, "a.bmp"},
+                      PictureCase{"Dds", "a.dds", [] { return picturefiles::DdsArgb(false); }, "a.dds,nomip"},
+                      PictureCase{"CubeDds", "sky.dds", [] { return picturefiles::DdsArgb(true); }, "sky.dds,cube"}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+// A picture of the largest size refused early, midway or last in its making
+// gives back every texel it was to take, and then loads.
+TEST_F(TextureManagerTest, ALargestPictureRefusedGivesBackAllItsTexels) {
+    WriteTexture("vast.bmp", picturefiles::WithBmpSize(picturefiles::BmpOf({40, 8, 1, {}, {0xFF0000FF}}, {0, 1}),
+                                                       kMostTextureSidePixels, kMostTextureSidePixels));
+    const refusal::Outcome outcome = refusal::Sweep(
+        [this] {
+            CPRefPtr<CPTexture> texture;
+            const bool built =
+                AssetLoad::Build("Model vast", [&](AssetLoad&) { texture = Textures().GetTexture("vast.bmp"); });
+            return built && texture->GetWidth() == kMostTextureSidePixels;
+        },
+        3);
+    EXPECT_EQ(outcome.refused, 3u);
+    EXPECT_TRUE(outcome.madeWithRoom);
+    EXPECT_EQ(outcome.faults, std::vector<std::string>());
 }
 
 }  // namespace

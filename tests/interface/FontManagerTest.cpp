@@ -8,6 +8,8 @@
 #include "platform/gfxx/PictureFiles.h"
 #include "support/FileOpens.h"
 #include "support/LogCapture.h"
+#include "support/RefusalSweep.h"
+#include "support/SourcePaths.h"
 
 namespace interfacetest {
 namespace {
@@ -218,6 +220,30 @@ TEST_F(FontTexturesTest, AThousandSpellingsOfOneFontReadItsFilesOnceAndShareIt) 
     EXPECT_EQ(others, 0) << "spellings finding a font of their own";
     EXPECT_EQ(fontFiles.Count("main.fnt"), 1);
     EXPECT_EQ(textures.Count("main.tga"), 1);
+}
+
+// The game's fonts file in small, three fonts with their spacings, a layer
+// offset, metrics and textures, refused at each allocation of their load,
+// give back all they took (materials, the effect and textures among it),
+// and then load whole.
+TEST_F(FontTexturesTest, RefusedAtEveryAllocationTheFontsLeaveNothingBehind) {
+    WriteBytes("data/effects/interface.fx", ReadBytes(SourceDir() + "/data/effects/interface.fx"));
+    WriteText("data/fonts/fonts.dat", "main\t1\t0\r\ntitle\t2\t1\r\nsmall\r\n");
+    WriteText("data/fonts/main.fnt", FontText(2, 2, 1, 1, {"a\t1", "b\t2"}));
+    WriteText("data/fonts/title.fnt", FontText(2, 2, 1, 1, {"a\t1"}));
+    WriteText("data/fonts/small.fnt", FontText(2, 2, 1, 1, {"a\t1"}));
+    for (const char* texture : {"main.tga", "title.tga", "small.tga"}) {
+        WriteBytes(std::string("data/textures/") + texture, picturefiles::Tga(32, false, false));
+    }
+    const refusal::Outcome outcome = refusal::Sweep([] {
+        SPFontManager fonts;
+        fonts.LoadFonts();
+        return fonts.FindFont("main") && fonts.FindFont("title") && fonts.FindFont("small");
+    });
+    EXPECT_GT(outcome.points, 50u);
+    EXPECT_EQ(outcome.refused, outcome.points);
+    EXPECT_TRUE(outcome.madeWithRoom);
+    EXPECT_EQ(outcome.faults, std::vector<std::string>());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "interface/FlareFile.h"
 #include "interface/PLensFlare.h"
 #include "platform/Clock.h"
+#include "support/LoadRoom.h"
 #include "support/LogCapture.h"
+#include "support/RefusalSweep.h"
 #include "support/SourcePaths.h"
 
 namespace {
@@ -145,6 +147,44 @@ TEST_F(LensFlareTest, AMissingOrEmptyFileGivesAnEmptyFlareThatStillDraws) {
         flare_->Update();
         EXPECT_FLOAT_EQ(flare_->GetFade(), 5.0f);
     }
+}
+
+// A flare of two elements, refused at each allocation of its load, gives
+// back all it took, and then loads whole.
+TEST_F(LensFlareTest, RefusedAtEveryAllocationAFlareLeavesNothingBehind) {
+    WriteBytes("data/textures/glow.tga", ReadBytes(SourceDir() + "/data/textures/glow.tga"));
+    WriteBytes("data/interface/flare.int", Bytes("glow.tga\t0\t1.0\t1.0\t4278190335\t100\t50\t0\t0\n"
+                                                  "ring.tga\t50\t2.0\t0.5\t16777215\t10\t10\t20\t40\n"));
+    const refusal::Outcome outcome = refusal::Sweep([] {
+        const CPRefPtr<CPLensFlare> flare(new CPLensFlare);
+        flare->Load("flare", 198);
+        return flare->GetElements().size() == 2;
+    });
+    EXPECT_GT(outcome.points, 5u);
+    EXPECT_EQ(outcome.refused, outcome.points);
+    EXPECT_TRUE(outcome.madeWithRoom);
+    EXPECT_EQ(outcome.faults, std::vector<std::string>());
+}
+
+// A flare whose file and elements fit the live memory but whose windows
+// would take it past its ceiling is refused whole with one line naming it,
+// and is an empty flare that still draws; with room it loads whole.
+TEST_F(LensFlareTest, AFlarePastTheLiveCeilingIsRefusedWholeWithOneLine) {
+    std::string text;
+    for (int i = 0; i < 4000; ++i) {
+        text += "glow.tga\t0\t1\t1\t0\t10\t10\t0\t0\n";
+    }
+    LogCapture log;
+    {
+        const LiveRoom room(1 << 20);
+        Load(text);
+    }
+    EXPECT_TRUE(flare_->GetElements().empty());
+    EXPECT_TRUE(flare_->GetFlares().empty());
+    EXPECT_TRUE(flare_->GetQuadBatch()->GetMaterial()) << "the error texture stands in";
+    EXPECT_TRUE(log.Contains("Lens flare Data\\Interface\\flare.int is refused: it would take more than the 512 MB "
+                             "the game may hold"));
+    EXPECT_EQ(Load(text).GetElements().size(), 4000u);
 }
 
 struct PlaceCase {

@@ -288,12 +288,11 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     if (pool == D3DPOOL_DEFAULT && lost_) {
         return D3DERR_DEVICELOST;
     }
-    auto* created = new VertexBuffer(*this, length, usage, fvf, pool);
+    Owned<VertexBuffer> created(new VertexBuffer(*this, length, usage, fvf, pool));
     if (created->Handle() == 0) {
-        created->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
     }
-    *buffer = created;
+    *buffer = created.release();
     return S_OK;
 }
 
@@ -315,12 +314,11 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     if (pool == D3DPOOL_DEFAULT && lost_) {
         return D3DERR_DEVICELOST;
     }
-    auto* created = new IndexBuffer(*this, length, usage, pool);
+    Owned<IndexBuffer> created(new IndexBuffer(*this, length, usage, pool));
     if (created->Handle() == 0) {
-        created->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
     }
-    *buffer = created;
+    *buffer = created.release();
     return S_OK;
 }
 

@@ -153,14 +153,13 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     } else {
         backend = std::make_unique<GlBackend>();
     }
-    auto* created = new Device(std::move(backend));
+    Owned<Device> created(new Device(std::move(backend)));
     const HRESULT status = created->Start(params);
     if (Failed(status)) {
         createFailure_ = created->GetStartFailure();
-        created->Release();
         return status;
     }
-    *device = created;
+    *device = created.release();
     return S_OK;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/PLog.h"
 #include "platform/gfx/BaseTexture.h"
+#include "platform/gfx/GlShader.h"
 #include "platform/gfx/VertexLayout.h"
 
 namespace plat::gfx {
@@ -273,19 +274,14 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const std::string& header, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    const char* parts[] = {header.c_str(), type == GL_VERTEX_SHADER ? kGlslFogFactor : "", source};
-    glShaderSource(shader, 3, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
+GlShader Compile(GLenum type, const std::string& header, const char* source) {
+    const char* const parts[] = {header.c_str(), type == GL_VERTEX_SHADER ? kGlslFogFactor : "", source};
+    GlShader shader(type, 3, parts);
+    if (!shader.Compiled()) {
         char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        glGetShaderInfoLog(shader.Name(), sizeof(log), nullptr, log);
         LogMessage(GetLogStream(), 0, "Fixed-function shader does not compile: %s", log);
-        glDeleteShader(shader);
-        return 0;
+        return GlShader();
     }
     return shader;
 }
@@ -458,24 +454,20 @@ GlProgram::~GlProgram() {
 }
 
 GLuint GlProgram::Link(const VertexKey& vertexKey, const StageKey& stages) {
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, VertexConstants(vertexKey), kVertexSource);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, StageConstants(stages), kFragmentSource);
-    if (vertex == 0 || fragment == 0) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
+    const GlShader vertex = Compile(GL_VERTEX_SHADER, VertexConstants(vertexKey), kVertexSource);
+    const GlShader fragment = Compile(GL_FRAGMENT_SHADER, StageConstants(stages), kFragmentSource);
+    if (vertex.Name() == 0 || fragment.Name() == 0) {
         return 0;
     }
     const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
+    glAttachShader(program, vertex.Name());
+    glAttachShader(program, fragment.Name());
     glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        LogMessage(GetLogStream(), 0, "Fixed-function shader does not link");
         glDeleteProgram(program);
+        LogMessage(GetLogStream(), 0, "Fixed-function shader does not link");
         return 0;
     }
     glUseProgram(program);

@@ -140,18 +140,13 @@ EffectProgram::~EffectProgram() {
     }
 }
 
-GLuint EffectProgram::Compile(GLenum type, const std::string& text, const std::string& source,
-                              std::string* error) const {
-    const GLuint shader = glCreateShader(type);
-    const char* chars = text.c_str();
-    glShaderSource(shader, 1, &chars, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        *error += WithFileLines(InfoLog(shader, false), source);
-        glDeleteShader(shader);
-        return 0;
+gfx::GlShader EffectProgram::Compile(GLenum type, const std::string& text, const std::string& source,
+                                     std::string* error) const {
+    const char* const chars = text.c_str();
+    gfx::GlShader shader(type, 1, &chars);
+    if (!shader.Compiled()) {
+        *error += WithFileLines(InfoLog(shader.Name(), false), source);
+        return gfx::GlShader();
     }
     return shader;
 }
@@ -163,19 +158,15 @@ bool EffectProgram::Build(const EffectParameters& parameters, const EffectPassDe
                                    LineDirective(pass.vertex.line) + pass.vertex.text + kVertexEpilogue;
     const std::string fragmentText =
         kVersion + uniforms + kFragmentPrelude + LineDirective(pass.fragment.line) + pass.fragment.text;
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexText, source, error);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentText, source, error);
-    if (vertex == 0 || fragment == 0) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
+    const gfx::GlShader vertex = Compile(GL_VERTEX_SHADER, vertexText, source, error);
+    const gfx::GlShader fragment = Compile(GL_FRAGMENT_SHADER, fragmentText, source, error);
+    if (vertex.Name() == 0 || fragment.Name() == 0) {
         return false;
     }
     program_ = glCreateProgram();
-    glAttachShader(program_, vertex);
-    glAttachShader(program_, fragment);
+    glAttachShader(program_, vertex.Name());
+    glAttachShader(program_, fragment.Name());
     glLinkProgram(program_);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
     GLint ok = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {

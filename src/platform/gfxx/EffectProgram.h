@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/GlShader.h"
 #include "platform/gfx/ProgramHook.h"
 #include "platform/gfxx/EffectFile.h"
 #include "platform/gfxx/EffectParameters.h"
@@ -40,7 +41,10 @@ private:
         uint32_t uploaded;
     };
 
-    GLuint Compile(GLenum type, const std::string& text, const std::string& source, std::string* error) const;
+    // The stage's shader; none when it does not compile, the compiler's
+    // messages then added to error.
+    gfx::GlShader Compile(GLenum type, const std::string& text, const std::string& source,
+                          std::string* error) const;
     void FindUniforms(const EffectParameters& parameters);
     static void UploadValue(GLuint program, const Uniform& uniform);
     // The device's ambient colour and fog, for programs that honour them.

@@ -1,0 +1,28 @@
+#include "platform/gfx/GlShader.h"
+
+#include <utility>
+
+namespace plat::gfx {
+
+GlShader::GlShader(GLenum type, GLsizei parts, const char* const* source) : name_(glCreateShader(type)) {
+    glShaderSource(name_, parts, source, nullptr);
+    glCompileShader(name_);
+}
+
+GlShader::~GlShader() {
+    if (name_ != 0) {
+        glDeleteShader(name_);
+    }
+}
+
+GlShader::GlShader(GlShader&& other) noexcept : name_(std::exchange(other.name_, 0)) {}
+
+bool GlShader::Compiled() const {
+    GLint ok = GL_FALSE;
+    if (name_ != 0) {
+        glGetShaderiv(name_, GL_COMPILE_STATUS, &ok);
+    }
+    return ok == GL_TRUE;
+}
+
+}  // namespace plat::gfx
