@@ -2,13 +2,15 @@
 // no crash, no read outside the input, every entry that is kept lies inside
 // the archive and is found by its key, and its bytes, read by itself or
 // through a file read of its path, are the archive's bytes there,
-// unscrambled.
+// unscrambled. A refusal anywhere in building its directory leaves nothing
+// behind.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Check.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/LittleEndian.h"
 #include "core/PArchive.h"
@@ -42,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ScrambleBuffer(bytes.data() + 8, directorySize);
     }
     fuzzscratch::Write("game1.dat", bytes.data(), bytes.size());
+    const std::string hostPath = (fuzzscratch::Folder() / "game1.dat").string();
+    fuzzrefusal::Sweep([&hostPath] { return plat::Succeeded(CPArchive(1, "Data\\game1.dat").Mount(hostPath)); });
     CPArchive archive(1, "Data\\game1.dat");
-    archive.Mount((fuzzscratch::Folder() / "game1.dat").string());
+    archive.Mount(hostPath);
     // The game folder is empty, so every file read goes to the archive.
     const fuzzscratch::Inside scratch("game");
     g_Archives.push_back(archive);

@@ -1,35 +1,63 @@
-// Reading an interface file from arbitrary bytes: no crash, no hang, every
-// block has the lines of its kind, and every element line reads.
+// An interface file of arbitrary bytes: read by the file's reader, every
+// block has the lines of its kind and every element line reads; loaded as
+// the game loads an interface (written as "Data\Interface\fuzz1024.int" of
+// a scratch game folder), each block is one element or one child of the
+// interface, and a refusal anywhere in the load leaves nothing behind. No
+// crash, no hang.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
+#include "Check.h"
+#include "RefusalSweep.h"
+#include "ScratchFolder.h"
+#include "core/PLog.h"
 #include "interface/InterfaceFile.h"
+#include "interface/PInterface.h"
 
 namespace {
 
 size_t LinesOf(InterfaceElementBlock::Kind kind) { return kind == InterfaceElementBlock::Button ? 3 : 1; }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto length = static_cast<int32_t>(std::min<size_t>(size, std::numeric_limits<int32_t>::max()));
-    InterfaceFileContents contents;
-    if (!ReadInterfaceFile(data, length, contents)) {
-        return 0;
-    }
-    if (contents.effect != "interface.fx" && contents.effect != "interface2.fx") {
-        __builtin_trap();
-    }
+void CheckBlocks(const InterfaceFileContents& contents) {
+    Check(contents.effect == "interface.fx" || contents.effect == "interface2.fx");
     for (const InterfaceElementBlock& block : contents.elements) {
-        if (block.lines.size() != LinesOf(block.kind)) {
-            __builtin_trap();
-        }
+        Check(block.lines.size() == LinesOf(block.kind));
         for (const std::string& line : block.lines) {
             SplitElementLine(line);
             ReadEditBoxLine(line);
             ReadTextLine(line);
         }
     }
+}
+
+// A window or button is an element, a cursor window, an edit box or a text
+// a child of the interface.
+bool LoadsEveryBlock(size_t blocks) {
+    const CPRefPtr<CPInterface> ui(new CPInterface);
+    ui->Load("fuzz", 0);
+    return ui->GetElements().size() + ui->GetChildren().size() == blocks;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GetLogStream()->SetEchoToStderr(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto length = static_cast<int32_t>(std::min<size_t>(size, std::numeric_limits<int32_t>::max()));
+    InterfaceFileContents contents;
+    const bool read = ReadInterfaceFile(data, length, contents);
+    if (read) {
+        CheckBlocks(contents);
+    }
+    fuzzscratch::Write("data/interface/fuzz1024.int", data, size);
+    const fuzzscratch::Inside scratch;
+    const size_t blocks = contents.elements.size();
+    Check(LoadsEveryBlock(blocks));
+    fuzzrefusal::Sweep([blocks] { return LoadsEveryBlock(blocks); });
+    CollectGarbage();
     return 0;
 }

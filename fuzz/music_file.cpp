@@ -4,7 +4,9 @@
 // then started and sought through the piece, every start decoding the
 // second after it. No crash, no hang; a piece that loads has a finite
 // length above zero, takes every seek inside it, and every position the
-// graph reports lies inside it.
+// graph reports lies inside it. A refusal anywhere in loading the piece
+// leaves nothing behind, the sound library's buffers and sources and the
+// open file included.
 #include <stdlib.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "Check.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "Sound/PMusic.h"
 #include "core/PLog.h"
@@ -40,6 +43,13 @@ void PlayThrough(CPMusic& music, plat::audio::FilterGraph& graph) {
     Check(!music.IsPlaying() && InsidePiece(graph, duration));
 }
 
+// Loads the piece without starting it; whether it loaded.
+bool LoadPiece() {
+    const CPRefPtr<CPMusic> music(new CPMusic);
+    music->Play("fuzz.ogg", false);
+    return music->IsPlaying();
+}
+
 }  // namespace
 
 // Refusing some damaged Ogg files, libsndfile leaks the stream header it
@@ -58,6 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzscratch::Write("data/music/fuzz.ogg", data, size);
     const fuzzscratch::Inside scratch;
+    fuzzrefusal::Sweep(LoadPiece);
     {
         std::shared_ptr<plat::audio::FilterGraph> graph;
         const CPRefPtr<CPMusic> music(new CPMusic([&graph](std::shared_ptr<plat::audio::FilterGraph>& made) {

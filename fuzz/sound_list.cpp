@@ -4,7 +4,8 @@
 // output (OpenAL's null output). No crash, no hang; every named sound has a
 // name that came from the input, and the sounds together hold no more
 // samples than the live memory ceiling however often, and however spelt,
-// the list names one wave.
+// the list names one wave. A refusal anywhere in the list's load leaves
+// nothing behind, the sound library's buffers and sources included.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "Check.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "Sound/NAudio.h"
 #include "Sound/SoundListLoader.h"
@@ -74,6 +76,14 @@ uint64_t HeldSamples(const CNAudio& bank) {
     return held;
 }
 
+size_t LoadedSounds(const CNAudio& bank) {
+    size_t loaded = 0;
+    for (const auto& [name, sound] : bank.GetNamedSounds()) {
+        loaded += sound && sound->IsLoaded() ? 1 : 0;
+    }
+    return loaded;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -96,6 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(name.size() <= size);
         }
         Check(HeldSamples(bank) <= LiveMemory::Ceiling());
+        // Made whole: as many sounds as the first load made.
+        const size_t loaded = LoadedSounds(bank);
+        bank.ReleaseSounds();
+        fuzzrefusal::Sweep([&bank, data, size, loaded] {
+            bank.LoadSoundList(data, static_cast<int32_t>(size));
+            const bool made = LoadedSounds(bank) == loaded;
+            bank.ReleaseSounds();
+            return made;
+        });
     }
     CollectGarbage();
     return 0;

@@ -1,7 +1,8 @@
 // Reading a wave file from arbitrary bytes, and making a sound of it as the
 // game does over the real output (OpenAL's null output): no crash, no read
 // outside the file whatever its chunk sizes claim, and neither the data
-// chunk nor the sound's buffer holds more bytes than the file.
+// chunk nor the sound's buffer holds more bytes than the file. A refusal
+// anywhere in making the sound leaves nothing behind.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Check.h"
+#include "RefusalSweep.h"
 #include "Sound/NSound.h"
 #include "Sound/NWaveFile.h"
 #include "core/PLog.h"
@@ -38,12 +40,10 @@ void ReadWhole(size_t size) {
     Check(wave.GetFormat() != nullptr && plat::Succeeded(wave.Reset()));
 }
 
-void MakeSound(size_t size) {
-    {
-        const CPRefPtr<CNSound> sound(new CNSound(g_Device.get(), kPath, 0));
-        Check(!sound->IsLoaded() || sound->GetBufferSize() <= size);
-    }
-    CollectGarbage();
+bool MakeSound(size_t size) {
+    const CPRefPtr<CNSound> sound(new CNSound(g_Device.get(), kPath, 0));
+    Check(!sound->IsLoaded() || sound->GetBufferSize() <= size);
+    return sound->IsLoaded();
 }
 
 }  // namespace
@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_Data = data;
     g_Size = size;
     ReadWhole(size);
-    MakeSound(size);
+    fuzzrefusal::Sweep([size] { return MakeSound(size); });
     return 0;
 }

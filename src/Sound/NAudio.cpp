@@ -155,7 +155,8 @@ SoundListDamage CNAudio::LoadSoundList(const void* data, int32_t size) {
             namedSounds_[name] = nullptr;
         });
     }
-    // A list refused for the memory it would take names no sound.
+    // A list refused for the memory it would take names no sound; a wave
+    // refused for its own is left out alone (CNSound).
     SoundListDamage damage;
     std::unordered_map<std::string, CPRefPtr<CNSound>> named;
     AssetLoad::Build(

@@ -46,7 +46,9 @@ public:
     // Loads the sounds of a sound list, within the load under way or one of
     // its own; a later line of a name replaces the earlier one. Lines of one
     // wave share its samples, which count once against the load's budget
-    // (SoundListLoader). Tells what of the list was no sound.
+    // (SoundListLoader). A wave past the live memory ceiling is refused
+    // alone, and the list keeps its other sounds. Tells what of the list
+    // was no sound.
     SoundListDamage LoadSoundList(const void* data, int32_t size);
 
     void SetListenerPosition(const plat::gfxx::D3DXVECTOR3& position, const plat::gfxx::D3DXVECTOR3& velocity);

@@ -56,23 +56,12 @@ LONG CNSound::VolumeToHundredths(float level) {
     return static_cast<LONG>(hundredths);
 }
 
+// A sound refused for the memory it would take is unloaded, and a list it
+// is part of goes on without it.
 CNSound::CNSound(Device* device, const std::string& path, int32_t flags)
-    : wave_(std::make_shared<CNWaveFile>()), flags_(flags), typeName_("CNSound_" + path) {
-    // The sound library keeps the samples outside the counted heap.
-    const bool refused = !AssetLoad::Build("Sound " + path, [&](AssetLoad&) {
-        OpenWave(path);
-        bufferSize_ = wave_->GetSize();
-        samples_.Resize(device != nullptr ? bufferSize_ : 0);
-    });
-    const HRESULT status = refused ? plat::S_OK : device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
-    if (refused || ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
-        // An unloaded sound keeps nothing of its file.
-        wave_->Close();
-        samples_.Resize(0);
-        return;
-    }
-    Fill();
-    Finish();
+    : wave_(std::make_shared<CNWaveFile>()), flags_(flags), path_(path), typeName_("CNSound_" + path) {
+    AssetLoad::BuildPart(
+        "Sound " + path, [&](AssetLoad&) { return Load(device); }, [this] { Unload(); });
 }
 
 CNSound::CNSound(Device* device, const CNSound& original)
@@ -80,45 +69,81 @@ CNSound::CNSound(Device* device, const CNSound& original)
       wave_(original.wave_),
       flags_(original.flags_),
       baseFrequency_(original.baseFrequency_),
+      path_(original.path_),
       typeName_(original.typeName_) {
-    const HRESULT status = device != nullptr && original.buffer_ != nullptr
-                               ? device->DuplicateSoundBuffer(original.buffer_, buffer_)
-                               : DSERR_NODRIVER;
-    if (!ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
-        Finish();
-    }
+    AssetLoad::BuildPart(
+        "Sound " + path_, [&](AssetLoad&) { return Duplicate(device, original); }, [this] { DropBuffers(); });
 }
 
 CNSound::~CNSound() {
-    buffer3D_.reset();
-    buffer_.reset();
+    DropBuffers();
     if (loaded_) {
         std::erase(g_LiveSounds, this);
     }
 }
 
-void CNSound::OpenWave(const std::string& path) {
-    if (plat::Succeeded(wave_->Open(path.c_str(), CNWaveFile::kRead))) {
+bool CNSound::Load(Device* device) {
+    OpenWave();
+    bufferSize_ = wave_->GetSize();
+    // The sound library keeps the samples outside the counted heap.
+    samples_.Resize(device != nullptr ? bufferSize_ : 0);
+    const HRESULT status = device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
+    if (ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
+        Unload();
+        return false;
+    }
+    Fill();
+    Finish();
+    return true;
+}
+
+bool CNSound::Duplicate(Device* device, const CNSound& original) {
+    const HRESULT status = device != nullptr && original.buffer_ != nullptr
+                               ? device->DuplicateSoundBuffer(original.buffer_, buffer_)
+                               : DSERR_NODRIVER;
+    if (ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
+        return false;
+    }
+    Finish();
+    return true;
+}
+
+// An unloaded sound keeps nothing of its file.
+void CNSound::Unload() {
+    DropBuffers();
+    wave_->Close();
+    samples_.Resize(0);
+}
+
+void CNSound::DropBuffers() {
+    buffer3D_.reset();
+    buffer_.reset();
+}
+
+void CNSound::OpenWave() {
+    if (plat::Succeeded(wave_->Open(path_.c_str(), CNWaveFile::kRead))) {
         return;
     }
     if (wave_->IsTooLarge()) {
-        LogReadFailure("Sound", path, TooLargeReason(kMostWaveFileBytes));
+        LogReadFailure("Sound", path_, TooLargeReason(kMostWaveFileBytes));
     } else if (wave_->IsCutShort()) {
-        LogReadFailure("Sound", path, "it is damaged: its data chunk claims more bytes than the file holds");
+        LogReadFailure("Sound", path_, "it is damaged: its data chunk claims more bytes than the file holds");
     } else {
-        LogReadFailure("Sound", path);
+        LogReadFailure("Sound", path_);
     }
 }
 
+// Entering the live list is the last step that may be refused, so a
+// refused sound is never in it.
 void CNSound::Finish() {
     Rewind();
     buffer_->QueryInterface(buffer3D_);
     if (flags_ != 0) {
         Init3D();
     }
+    ApplyMasterVolume();
     g_LiveSounds.push_back(this);
     loaded_ = true;
-    ApplyMasterVolume();
 }
 
 HRESULT CNSound::CreateBuffer(Device& device) {

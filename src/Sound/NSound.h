@@ -21,13 +21,13 @@ public:
     static constexpr int32_t kFlag3D = 1;
 
     // Loads the wave file at path into a new buffer of the device (none:
-    // an unloaded sound). Its samples count against the load under way (or
-    // one of its own); past the load's budget the sound gets no buffer and
-    // is unloaded, the load's log line telling why.
+    // an unloaded sound). It is built as a part of the load under way (or
+    // as a load of its own): past the live memory ceiling the sound alone is
+    // refused, with its line, and is unloaded.
     CNSound(plat::audio::Device* device, const std::string& path, int32_t flags);
     // A second sound of the original's wave and kind whose buffer is a
     // duplicate of the original's: it plays on its own, over the same
-    // samples, and costs the load nothing.
+    // samples, and costs the load little.
     CNSound(plat::audio::Device* device, const CNSound& original);
     ~CNSound() override;
 
@@ -70,7 +70,13 @@ public:
     plat::audio::DS3DBUFFER& GetParams3D() { return params3D_; }
 
 private:
-    void OpenWave(const std::string& path);
+    // The steps of the two constructors' builds: false for a sound that
+    // got no buffer.
+    bool Load(plat::audio::Device* device);
+    bool Duplicate(plat::audio::Device* device, const CNSound& original);
+    void Unload();
+    void DropBuffers();
+    void OpenWave();
     plat::HRESULT CreateBuffer(plat::audio::Device& device);
     // The steps after the buffer was made: position, 3D values, the live
     // list and the master volume.
@@ -93,5 +99,7 @@ private:
     bool loaded_ = false;
     std::shared_ptr<plat::audio::SoundBuffer3D> buffer3D_;
     plat::audio::DS3DBUFFER params3D_;
+    // The wave file's game path.
+    std::string path_;
     std::string typeName_;
 };

@@ -2,6 +2,7 @@
 
 #include "Sound/NSound.h"
 #include "Sound/SoundReport.h"
+#include "core/AssetLoad.h"
 #include "core/PathResolver.h"
 #include "core/ReadFailure.h"
 #include "core/Settings.h"
@@ -73,7 +74,12 @@ plat::HRESULT CPMusic::Play(const std::string& name, bool loop) {
         Reported(graph_->QueryInterface(audio_), kLineAudio)) {
         return plat::S_OK;
     }
-    const plat::HRESULT status = Render(path);
+    // A piece refused for the memory it would take is its door's line, and
+    // plays nothing.
+    plat::HRESULT status = plat::S_OK;
+    if (!AssetLoad::Build("Music " + path, [&](AssetLoad&) { status = Render(path); })) {
+        return plat::S_OK;
+    }
     if (Reported(status, kLineRender)) {
         LogReadFailure("Music", path);
         return plat::S_OK;

@@ -32,7 +32,9 @@ public:
     void End() override;
 
     // Loads a piece without starting it (a looping one starts at the next
-    // Update); the piece before it ends here. The render status, or 0.
+    // Update); the piece before it ends here. The render status, or 0. A
+    // piece is built as a load: past the live memory ceiling it is refused
+    // by name and plays nothing.
     plat::HRESULT Play(const std::string& name, bool loop);
     // Kept for every later piece as well.
     plat::HRESULT SetVolume(float level);

@@ -1,5 +1,7 @@
 #include "core/AssetLoad.h"
 
+#include <malloc.h>
+
 #include <exception>
 
 #include "core/Budgets.h"
@@ -59,9 +61,12 @@ AssetLoad::Parsing::~Parsing() {
     load_.building_.pop_back();
 }
 
-// What the load made and let go goes with it.
+// What the load made and let go goes with it, and the heap it took goes
+// back to the system: the game would otherwise stay as large as the
+// refused load made it.
 void AssetLoad::RefuseForMemory(const std::string& what, uint64_t objectsMade) {
     CollectGarbageMadeSince(objectsMade);
+    malloc_trim(0);
     const std::string in = what == what_ ? std::string() : " in " + what_;
     const std::string building = refusedIn_.empty() || refusedIn_ == what ? "it" : "building " + refusedIn_;
     LogMessage(GetLogStream(), 0, "%s is refused%s: %s would take more than the %llu MB the game may hold", what.c_str(),

@@ -57,10 +57,11 @@ public:
     // false. Nothing is left half made: undo drops what body put where it
     // outlives the door, and what the load made and let go is deleted at
     // once (CollectGarbageMadeSince), so the loads after it have the room
-    // back. Inner doors pass the refusal out. body answers void, or false
-    // for a load that failed by itself. Code a C library or a script calls
-    // back runs aside from the building (LiveMemory::Aside), so a door
-    // inside it refuses for itself.
+    // back, and the heap it freed goes back to the system. Inner doors pass
+    // the refusal out. body answers void, or false for a load that failed
+    // by itself. Code a C library or a script calls back runs aside from
+    // the building (LiveMemory::Aside), so a door inside it refuses for
+    // itself.
     template <class Body, class Undo = void (*)()>
     static bool Build(const std::string& what, Body&& body, Undo undo = [] {}) {
         Scope scope(current_ == nullptr ? Kept(what) : nullptr);
@@ -73,6 +74,15 @@ public:
                       Undo undo = [] {}) {
         Scope scope(kept);
         return scope.Run(what, body, undo);
+    }
+    // The door of a part of a load that stands on its own (a wave of a
+    // sound list): as Build, except that inside a load the part alone is
+    // refused past the ceiling, with its own line, and the load goes on
+    // without it.
+    template <class Body, class Undo = void (*)()>
+    static bool BuildPart(const std::string& what, Body&& body, Undo undo = [] {}) {
+        Scope scope(current_ == nullptr ? Kept(what) : nullptr);
+        return scope.Run(what, body, undo, true);
     }
 
     // Names the file a loader parses while it lives, for a refusal's line.
@@ -150,10 +160,11 @@ private:
         Scope& operator=(const Scope&) = delete;
 
         template <class Body, class Undo>
-        bool Run(const std::string& what, Body& body, Undo& undo) {
-            // The outermost building on the thread refuses: one inside a
-            // script the load runs is outermost, as no refusal may cross it.
-            const bool outermost = !LiveMemory::IsBuilding();
+        bool Run(const std::string& what, Body& body, Undo& undo, bool part = false) {
+            // The outermost building on the thread refuses, and a part for
+            // itself: one inside a script the load runs is outermost, as no
+            // refusal may cross it.
+            const bool outermost = part || !LiveMemory::IsBuilding();
             if (outermost) {
                 load_->refusedIn_.clear();
             }

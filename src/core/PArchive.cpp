@@ -133,11 +133,11 @@ plat::HRESULT CPArchive::Mount(const std::string& hostPath) {
     if (door.ReadAt(0, magic, sizeof(magic)) != sizeof(magic) || LoadLittleEndian32(magic) != kMagic) {
         return Refuse("wrong magic");
     }
-    if (!AssetLoad::Build("Archive " + path_, [&](AssetLoad&) { LoadDirectory(door); })) {
-        entries_.clear();
-        return plat::E_FAIL;
-    }
-    return plat::S_OK;
+    // A refused directory goes with its table, which it made as large as
+    // the entries it held.
+    const bool built =
+        AssetLoad::Build("Archive " + path_, [&](AssetLoad&) { LoadDirectory(door); }, [this] { entries_ = {}; });
+    return built ? plat::S_OK : plat::E_FAIL;
 }
 
 // Only an archive that cannot be opened or has the wrong magic fails; damage

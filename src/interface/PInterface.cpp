@@ -116,8 +116,9 @@ void CPInterface::Remove() {
     CPGameObject::Remove();
 }
 
-// An interface refused for the memory it would take has no elements, as
-// one whose file cannot be read.
+// An interface refused for the memory it would take has no elements nor
+// picture, as one whose file cannot be read. Its texts and cursors become
+// its children once it is made whole, for a child cannot be taken back.
 void CPInterface::Load(const std::string& name, int32_t layer) {
     SetName(name);
     typeName_ = "CPInterface - " + name;
@@ -134,19 +135,28 @@ void CPInterface::Load(const std::string& name, int32_t layer) {
                 Read(file.GetData(), static_cast<int32_t>(size), layer);
             }
         },
-        [this] { ClearElements(); });
+        [this] { Unload(); });
+    for (const CPRefPtr<CPGameObject>& child : madeChildren_) {
+        AddChild(child);
+    }
+    madeChildren_ = {};
     UpdateBuffers();
 }
 
-void CPInterface::ClearElements() {
-    windows_.clear();
-    elements_.clear();
-    buttons_.clear();
-    editBoxes_.clear();
-    texts_.clear();
-    cursors_.clear();
+// The tables go with their storage, which a refused load made as large as
+// its file.
+void CPInterface::Unload() {
+    windows_ = {};
+    elements_ = {};
+    buttons_ = {};
+    editBoxes_ = {};
+    texts_ = {};
+    cursors_ = {};
+    madeChildren_ = {};
     cursor_ = nullptr;
     hotElement_ = nullptr;
+    lightOn_ = false;
+    quadBatch_->SetMaterial(nullptr);
 }
 
 void CPInterface::Read(const void* data, int32_t size, int32_t layer) {
@@ -214,7 +224,8 @@ void CPInterface::AddEditBoxBlock(const InterfaceElementBlock& block) {
     const EditBoxLine line = ReadEditBoxLine(block.lines.front());
     const TextRecord record = MakeTextRecord(line.font, line.x, line.y, line.anchor);
     // The box lays its own text out, followed by "_".
-    editBoxes_[line.name] = new CPEditBox(record, line.maxLength, line.text);
+    const CPRefPtr<CPEditBox> box(new CPEditBox(record, line.maxLength, line.text));
+    editBoxes_[line.name] = box;
     texts_[line.name] = record;
 }
 
@@ -233,7 +244,7 @@ TextRecord CPInterface::MakeTextRecord(const std::string& font, float x, float y
     record.x = x + kTextShift;
     record.y = y + kTextShift;
     AlignToScreen(record.x, record.y, anchor);
-    AddChild(record.object);
+    madeChildren_.push_back(record.object);
     return record;
 }
 
@@ -244,7 +255,7 @@ void CPInterface::BuildCursor(const CPWindow& window, const std::string& texture
     quad->SetGeometry({window.GetVertices(), window.GetVertices() + 4}, {window.GetIndices(), window.GetIndices() + 6});
     quad->SetMaterial(Material(kCursorLayer, kCursorEffect, texture));
     cursor_->SetRenderable(quad);
-    AddChild(cursor_);
+    madeChildren_.push_back(cursor_);
     cursors_[kCursorName] = cursor_;
 }
 

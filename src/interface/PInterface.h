@@ -118,7 +118,8 @@ public:
     bool IsActive() const { return active_; }
 
 private:
-    void ClearElements();
+    // Back to an interface of no file: no elements, light nor picture.
+    void Unload();
     void Read(const void* data, int32_t size, int32_t layer);
     void AddWindowBlock(const InterfaceElementBlock& block, const InterfaceFileContents& contents);
     void AddButtonBlock(const InterfaceElementBlock& block, const InterfaceFileContents& contents);
@@ -152,6 +153,8 @@ private:
     CPRefPtr<CPGameObject> cursor_;
     std::unordered_map<std::string, CPRefPtr<CPGameObject>> cursors_;
     std::string cursorName_;
+    // The text objects and cursors of the load under way, in file order.
+    std::vector<CPRefPtr<CPGameObject>> madeChildren_;
     bool active_ = false;
     std::string typeName_;
 };

@@ -319,19 +319,27 @@ void WriteSilentWave(const std::string& name, uint32_t bytes) {
     std::filesystem::resize_file(path, head.size() + bytes);
 }
 
-// A list whose waves would take the live memory past its ceiling is
-// refused whole with one line naming it and the wave, and names no sound.
-TEST_F(AudioTest, AListPastTheLiveCeilingIsRefusedWholeWithOneLine) {
+// A wave of a list that would take the live memory past its ceiling is
+// refused alone, with one line naming it: the sounds before and after it
+// load and play.
+TEST_F(AudioTest, AWavePastTheLiveCeilingIsRefusedAloneAndTheOtherSoundsPlay) {
     WriteSilentWave("big.wav", 2 << 20);
     {
         const LiveRoom room(1 << 20);
         InitWith("a;mono.wav\r\nb;big.wav\r\nc;mono.wav;3d\r\n");
     }
-    EXPECT_TRUE(bank->GetNamedSounds().empty());
+    EXPECT_FALSE(bank->GetSound("b"));
+    ASSERT_TRUE(bank->GetSound("a") && bank->GetSound("c"));
+    bank->PlaySound("a");
+    bank->PlaySound("c");
+    ASSERT_EQ(record->voices.size(), 2u);
+    for (const auto& voice : record->voices) {
+        EXPECT_TRUE(voice->playing);
+        EXPECT_EQ(voice->data, std::vector<uint8_t>(64, 0x10));
+    }
     ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
-    EXPECT_NE(log.Lines()[0].find("Sound list Data\\Sounds\\Sounds.dat is refused: building Sound "
-                                  "Data\\Sounds\\big.wav would take more than the 512 MB the game may hold"),
-              std::string::npos)
+    EXPECT_NE(log.Lines()[0].find("Sound Data\\Sounds\\big.wav is refused"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("would take more than the 512 MB the game may hold"), std::string::npos)
         << log.Lines()[0];
 }
 

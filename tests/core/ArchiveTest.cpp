@@ -14,6 +14,7 @@
 #include "core/PScrambler.h"
 #include "core/TextUtils.h"
 #include "support/LogCapture.h"
+#include "support/RefusalSweepExpect.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -120,6 +121,21 @@ TEST_F(ArchiveTest, KeysAreLowerCasedAsciiOnly) {
     EXPECT_EQ(Load("DATA\\TEXTURES\\SKY.TGA"), "sky");
     EXPECT_EQ(Load("data\\\xC4.txt"), "upper");
     EXPECT_EQ(Load("data\\\xE4.txt"), std::nullopt);
+}
+
+// Two archives of folders and files, mounted as the game mounts them and
+// unmounted again: refused anywhere in building their directories, they
+// keep nothing and hold no file open.
+TEST_F(ArchiveTest, RefusedAtEveryAllocationAMountLeavesNothingBehind) {
+    Pack("game1.dat", {{"a.txt", "one"}, {"Textures\\Sky.TGA", "sky"}, {"levels\\deep\\level1.txt", "1"}});
+    Pack("game2.dat", {{"a.txt", "two"}, {"a long name of a file in a folder\\b.txt", "b"}});
+    const auto mount = [] {
+        const bool mounted = MountArchives() == S_OK && g_Archives.size() == 2 && Load("data\\a.txt") == "two" &&
+                             Load("data\\levels\\deep\\level1.txt") == "1";
+        UnmountArchives();
+        return mounted;
+    };
+    ExpectRefusedAtEveryPointLeavingNothing(mount, 10);
 }
 
 TEST_F(ArchiveTest, ArchiveNamesAndNumbers) {

@@ -140,6 +140,16 @@ const CeilingCase kCeilingCases[] = {
          });
      },
      true, "Interface menu is refused in Level data\\levels\\level3.txt: it would take more than the 512 MB"},
+    {"APartRefusesForItselfAndTheLoadGoesOn",
+     [] {
+         return AssetLoad::Build("Sound list Data\\Sounds\\Sounds.dat", [](AssetLoad&) {
+             EXPECT_FALSE(AssetLoad::BuildPart("Sound Data\\Sounds\\big.wav", BuildPastTheRoom));
+             EXPECT_TRUE(AssetLoad::BuildPart("Sound Data\\Sounds\\small.wav", [](AssetLoad&) {}));
+         });
+     },
+     true,
+     "Sound Data\\Sounds\\big.wav is refused in Sound list Data\\Sounds\\Sounds.dat: it would take more than "
+     "the 512 MB"},
 };
 
 class AssetLoadCeilingTest : public ::testing::TestWithParam<CeilingCase> {};

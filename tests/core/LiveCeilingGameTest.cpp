@@ -1,8 +1,9 @@
 // Hostile data files in the game's own data folder, met as a player would
 // meet them: the built game started as a child process over the shipped
-// data, its main script loading level 1. Each file either loads or is
-// refused with one line naming it, and the whole process stays under a
-// gigabyte at its peak.
+// data. Each file either loads or is refused with one line naming it; at
+// its peak the process holds no more than the game does without the file
+// and the live memory ceiling besides, and after a refusal it gives back
+// to the system what the refused load took.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -10,14 +11,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "packer/DeepArchive.h"
 #include "support/GameRun.h"
+#include "support/PlayingGame.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
 
@@ -25,12 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A gigabyte; a sanitized build carries shadow memory and a quarantine of
-// freed blocks besides, which say nothing of the game's own peak.
+constexpr long kCeilingKilobytes = static_cast<long>(kMostLiveBytes >> 10);
+// A sanitized build carries shadow memory, red zones round every block and
+// a quarantine of freed blocks besides, which say nothing of the game's own
+// peak.
 #ifdef __SANITIZE_ADDRESS__
-constexpr long kMostPeakKilobytes = 4 << 20;
+constexpr long kSanitizerKilobytes = 3L << 20;
 #else
-constexpr long kMostPeakKilobytes = 1 << 20;
+constexpr long kSanitizerKilobytes = 0;
 #endif
 
 std::string FileText(const fs::path& path) {
@@ -44,7 +50,7 @@ void LinkShippedData(const std::string& probe) {
     const fs::path shipped = fs::path(SourceDir()) / "data";
     for (const fs::directory_entry& entry : fs::directory_iterator(shipped)) {
         const std::string name = entry.path().filename().string();
-        if (name == "meshes" || name == "scripts") {
+        if (name == "meshes" || name == "scripts" || name == "interface") {
             fs::create_directories("data/" + name);
             for (const fs::directory_entry& file : fs::directory_iterator(entry.path())) {
                 fs::create_symlink(file.path(), "data/" + name + "/" + file.path().filename().string());
@@ -96,6 +102,15 @@ void WriteDeepArchive(uint32_t entries) {
     WriteBytes("data/game1.dat", DeepArchive(entries));
 }
 
+// The interface "huge": as many plain windows as given.
+void WriteHugeInterface(int windows) {
+    std::ofstream file("data/interface/huge1024.int", std::ios::binary);
+    file << "none\nui.tga,512,512\nlight,off\n";
+    for (int i = 0; i < windows; ++i) {
+        file << "window\nw" << i << " 0,0,8,8,0,0,8,8\n";
+    }
+}
+
 // How a started game ended: its status and its peak resident memory.
 struct GameEnd {
     int status = -1;
@@ -125,34 +140,70 @@ constexpr const char* kLevelLoads =
     "if not InitLevel('level1') then error('level 1 did not load') end\nKillAllTasks()\nUpdate()\n";
 constexpr const char* kLevelIsRefused =
     "if InitLevel('level1') then error('level 1 loaded') end\nKillAllTasks()\nUpdate()\n";
+constexpr const char* kHugeInterfaceThenTheLevel =
+    "CreateInterface('huge', 0)\n"
+    "if not InitLevel('level1') then error('level 1 did not load') end\nKillAllTasks()\nUpdate()\n";
+
+// The game's own peak over the shipped data, loading level 1 as every case
+// does or tries to: measured once a process, in a folder of its own.
+long OwnPeakKilobytes() {
+    static const long peak = [] {
+        const ScratchFolder folder;
+        LinkShippedData(kLevelLoads);
+        const GameEnd end = RunGameToItsEnd();
+        EXPECT_EQ(end.status, 0) << "the game without a hostile file";
+        return end.peakKilobytes;
+    }();
+    return peak;
+}
+
+// What the heap holds besides the bytes the live memory counts of its
+// blocks: a word in front of each block, so a case's blocks of some tens of
+// bytes on average cost it a fraction of the ceiling more.
+constexpr long HeapOverheadKilobytes(long blockBytes) { return kCeilingKilobytes * 8 / blockBytes; }
 
 struct HostileCase {
     const char* name;
     std::function<void()> write;
     const char* probe;
     const char* line;  // the refusal, or null for a file that loads
+    // The heap's own overhead for the case's blocks.
+    long marginKilobytes;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
+// Flip books and frame effects are tables of half a megabyte; a deep
+// archive's entry is two blocks of some three hundred bytes on average (a
+// node and its long path); a window of the huge interface is some blocks of
+// sixty-odd bytes on average (its lines, the window, its table entries).
+constexpr long kLargeBlocks = HeapOverheadKilobytes(512 << 10);
+constexpr long kArchiveBlocks = HeapOverheadKilobytes(300);
+constexpr long kWindowBlocks = HeapOverheadKilobytes(64);
+
 const HostileCase kHostileCases[] = {
     {"TwoThousandFlipBooks", [] { WriteFlipBooks(2000); }, kLevelLoads,
-     "Particles Data\\particles.dat is refused: building data\\particles.dat would take more than"},
+     "Particles Data\\particles.dat is refused: building data\\particles.dat would take more than", kLargeBlocks},
     {"ThirteenThousandFlipBooks", [] { WriteFlipBooks(13000); }, kLevelLoads,
-     "Particles Data\\particles.dat is refused: building data\\particles.dat would take more than"},
+     "Particles Data\\particles.dat is refused: building data\\particles.dat would take more than", kLargeBlocks},
     {"AThousandFrameEffectsOnTheBlock", [] { WriteBlockEffects(1000); }, kLevelIsRefused,
-     "Level Data\\Levels\\level1.lvl is refused: building Data\\Meshes\\cuboid_small1.rdf would take more than"},
+     "Level Data\\Levels\\level1.lvl is refused: building Data\\Meshes\\cuboid_small1.rdf would take more than",
+     kLargeBlocks},
     {"EightThousandFrameEffectsOnTheBlock", [] { WriteBlockEffects(8000); }, kLevelIsRefused,
-     "Level Data\\Levels\\level1.lvl is refused: building Data\\Meshes\\cuboid_small1.rdf would take more than"},
+     "Level Data\\Levels\\level1.lvl is refused: building Data\\Meshes\\cuboid_small1.rdf would take more than",
+     kLargeBlocks},
     {"AnArchiveOfAMillionDeepEntries", [] { WriteDeepArchive(1000000); }, kLevelLoads,
-     "Archive Data\\game1.dat is refused: it would take more than"},
+     "Archive Data\\game1.dat is refused: it would take more than", kArchiveBlocks},
     {"AnArchiveOfFourMillionDeepEntries", [] { WriteDeepArchive(4000000); }, kLevelLoads,
-     "Archive Data\\game1.dat is refused: it would take more than"},
+     "Archive Data\\game1.dat is refused: it would take more than", kArchiveBlocks},
+    {"AnInterfaceOfAMillionWindows", [] { WriteHugeInterface(1000000); }, kHugeInterfaceThenTheLevel,
+     "Interface huge is refused in Interfaces: it would take more than", kWindowBlocks},
 };
 
 class HostileDataGameTest : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(HostileDataGameTest, LoadsOrIsRefusedByNameWithTheProcessUnderAGigabyte) {
+TEST_P(HostileDataGameTest, LoadsOrIsRefusedByNameWithinTheGamesOwnPeakAndTheCeiling) {
+    const long mostPeak = OwnPeakKilobytes() + kCeilingKilobytes + GetParam().marginKilobytes + kSanitizerKilobytes;
     const ScratchFolder folder;
     LinkShippedData(GetParam().probe);
     GetParam().write();
@@ -161,7 +212,7 @@ TEST_P(HostileDataGameTest, LoadsOrIsRefusedByNameWithTheProcessUnderAGigabyte) 
 
     const std::string log = FileText("log.txt");
     EXPECT_EQ(end.status, 0) << log.substr(0, 4000);
-    EXPECT_LT(end.peakKilobytes, kMostPeakKilobytes);
+    EXPECT_LT(end.peakKilobytes, mostPeak) << "the game's own peak is " << OwnPeakKilobytes() << " kB";
     if (GetParam().line != nullptr) {
         EXPECT_NE(log.find(GetParam().line), std::string::npos) << log.substr(0, 4000);
     }
@@ -170,5 +221,104 @@ TEST_P(HostileDataGameTest, LoadsOrIsRefusedByNameWithTheProcessUnderAGigabyte) 
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileDataGameTest, ::testing::ValuesIn(kHostileCases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// Makes the interface "huge" (an empty one without its file), leaves the
+// file "loaded" and keeps the game running until the test leaves "go".
+constexpr const char* kWaitingProbe = R"(
+local function seen(name)
+  local file = io.open(name, "r")
+  if file then file:close() end
+  return file ~= nil
+end
+CreateInterface('huge', 0)
+io.open("loaded", "w"):close()
+while not seen("go") do
+  Update()
+end
+KillAllTasks()
+Update()
+)";
+
+// The resident memory of a running process, in kilobytes; 0 when unread.
+long ResidentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+struct Residence {
+    int status = -1;
+    long kilobytes = 0;
+};
+
+// Starts the game on the waiting probe and reads its resident memory once
+// the probe's loads are done, with the game still running; then lets it end.
+Residence ResidentAfterTheLoads() {
+    Residence residence;
+    const pid_t pid = StartGame();
+    if (pid <= 0 || !WaitForGameToLeave(pid, "loaded")) {
+        return residence;
+    }
+    residence.kilobytes = ResidentKilobytes(pid);
+    WriteBytes("go", {});
+    residence.status = WaitForGame(pid);
+    return residence;
+}
+
+// The game's own resident memory there without a hostile file: measured
+// once a process, in a folder of its own.
+long OwnResidentKilobytes() {
+    static const long resident = [] {
+        const ScratchFolder folder;
+        LinkShippedData(kWaitingProbe);
+        const Residence residence = ResidentAfterTheLoads();
+        EXPECT_EQ(residence.status, 0) << "the game without a hostile file";
+        return residence.kilobytes;
+    }();
+    return resident;
+}
+
+// What the heap may keep split in pages that still hold a block after it
+// gave back every whole free page.
+constexpr long kResidentSlackKilobytes = 32 << 10;
+
+struct RefusedCase {
+    const char* name;
+    std::function<void()> write;
+    const char* line;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+const RefusedCase kRefusedCases[] = {
+    {"AnInterfaceOfAMillionWindows", [] { WriteHugeInterface(1000000); },
+     "Interface huge is refused in Interfaces: it would take more than"},
+    {"AnArchiveOfAMillionDeepEntries", [] { WriteDeepArchive(1000000); },
+     "Archive Data\\game1.dat is refused: it would take more than"},
+};
+
+class RefusedLoadGameTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedLoadGameTest, TheGameGivesBackWhatTheRefusedLoadTook) {
+    const long own = OwnResidentKilobytes();
+    const ScratchFolder folder;
+    LinkShippedData(kWaitingProbe);
+    GetParam().write();
+
+    const Residence residence = ResidentAfterTheLoads();
+
+    const std::string log = FileText("log.txt");
+    EXPECT_EQ(residence.status, 0) << log.substr(0, 4000);
+    EXPECT_NE(log.find(GetParam().line), std::string::npos) << log.substr(0, 4000);
+    EXPECT_GT(residence.kilobytes, 0);
+    EXPECT_LT(residence.kilobytes, own + kResidentSlackKilobytes) << "the game's own is " << own << " kB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedLoadGameTest, ::testing::ValuesIn(kRefusedCases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 }  // namespace

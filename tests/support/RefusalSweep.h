@@ -15,7 +15,9 @@
 
 #include "core/LiveMemory.h"
 #include "core/LiveTexels.h"
+#include "core/PLog.h"
 #include "core/PRefObject.h"
+#include "platform/audio/AlName.h"
 #include "platform/gfx/Unknown.h"
 #include "platform/gfxx/DriverPrograms.h"
 
@@ -31,6 +33,7 @@ struct LiveCounts {
     uint64_t descriptors = 0;
     uint64_t refObjects = 0;
     uint64_t deviceObjects = 0;
+    uint64_t soundObjects = 0;
 
     // Bytes are alike within what the heap's splitting of the same blocks
     // moves them by.
@@ -38,7 +41,8 @@ struct LiveCounts {
         const uint64_t apart = bytes > other.bytes ? bytes - other.bytes : other.bytes - bytes;
         return blocks == other.blocks && apart <= kHeapJitterBytes && texels == other.texels &&
                driverPrograms == other.driverPrograms && descriptors == other.descriptors &&
-               refObjects == other.refObjects && deviceObjects == other.deviceObjects;
+               refObjects == other.refObjects && deviceObjects == other.deviceObjects &&
+               soundObjects == other.soundObjects;
     }
 
     static constexpr uint64_t kHeapJitterBytes = 256;
@@ -67,6 +71,7 @@ inline LiveCounts CountLive() {
     counts.descriptors = OpenDescriptors();
     counts.refObjects = LiveObjectCount() + GarbageObjectCount();
     counts.deviceObjects = plat::gfx::Unknown::Alive();
+    counts.soundObjects = plat::audio::AlName::Alive();
     counts.bytes = LiveMemory::Bytes();
     counts.blocks = LiveMemory::Blocks();
     return counts;
@@ -87,6 +92,7 @@ inline std::string Difference(const LiveCounts& before, const LiveCounts& after)
     add("open descriptors", before.descriptors, after.descriptors);
     add("reference-counted objects", before.refObjects, after.refObjects);
     add("device objects", before.deviceObjects, after.deviceObjects);
+    add("sound library buffers and sources", before.soundObjects, after.soundObjects);
     return text;
 }
 
@@ -122,6 +128,8 @@ inline std::vector<uint64_t> PointsToTry(uint64_t points, uint64_t most) {
 // was let go is collected and the counts must be as they were before it.
 inline Outcome Sweep(const std::function<bool()>& load, uint64_t mostPoints = UINT64_MAX) {
     Outcome outcome;
+    // The log opens its file at its first line, which may be a refusal's.
+    GetLogStream();
     load();
     const auto run = [&outcome, &load](const std::string& how) {
         const LiveCounts before = CountLive();

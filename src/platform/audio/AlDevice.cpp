@@ -18,30 +18,37 @@ std::shared_ptr<AlDevice> AlDevice::Acquire() {
     if (std::shared_ptr<AlDevice> open = current.lock()) {
         return open;
     }
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (device == nullptr) {
-        LogMessage(GetLogStream(), 0, "Sound: no sound output could be opened\n");
+    auto open = std::make_shared<AlDevice>();
+    if (!open->Open()) {
         return nullptr;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
-        LogMessage(GetLogStream(), 0, "Sound: the sound output refused a mixing context\n");
-        if (context != nullptr) {
-            alcDestroyContext(context);
-        }
-        alcCloseDevice(device);
-        return nullptr;
-    }
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    auto open = std::make_shared<AlDevice>(device, context);
     current = open;
     return open;
 }
 
+bool AlDevice::Open() {
+    device_ = alcOpenDevice(nullptr);
+    if (device_ == nullptr) {
+        LogMessage(GetLogStream(), 0, "Sound: no sound output could be opened\n");
+        return false;
+    }
+    context_ = alcCreateContext(device_, nullptr);
+    if (context_ == nullptr || alcMakeContextCurrent(context_) == ALC_FALSE) {
+        LogMessage(GetLogStream(), 0, "Sound: the sound output refused a mixing context\n");
+        return false;
+    }
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return true;
+}
+
 AlDevice::~AlDevice() {
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context_);
-    alcCloseDevice(device_);
+    if (context_ != nullptr) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+    }
+    if (device_ != nullptr) {
+        alcCloseDevice(device_);
+    }
 }
 
 bool AlDevice::SetFrequency(uint32_t samplesPerSecond) {

@@ -16,7 +16,7 @@ public:
     // no sound output.
     static std::shared_ptr<AlDevice> Acquire();
 
-    AlDevice(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+    AlDevice() = default;
     ~AlDevice();
     AlDevice(const AlDevice&) = delete;
     AlDevice& operator=(const AlDevice&) = delete;
@@ -25,8 +25,13 @@ public:
     bool SetFrequency(uint32_t samplesPerSecond);
 
 private:
-    ALCdevice* device_;
-    ALCcontext* context_;
+    // Opens the default output with its current context into this holder,
+    // which closes whatever of it was opened; false with a log line when
+    // there is none.
+    bool Open();
+
+    ALCdevice* device_ = nullptr;
+    ALCcontext* context_ = nullptr;
 };
 
 }  // namespace plat::audio

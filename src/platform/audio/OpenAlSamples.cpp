@@ -7,16 +7,12 @@
 namespace plat::audio {
 
 std::shared_ptr<OpenAlSamples> OpenAlSamples::Create() {
-    alGetError();
-    ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR) {
+    AlName buffer(AlName::Kind::Buffer);
+    if (!buffer) {
         return nullptr;
     }
-    return std::make_shared<OpenAlSamples>(buffer);
+    return std::make_shared<OpenAlSamples>(std::move(buffer));
 }
-
-OpenAlSamples::~OpenAlSamples() { alDeleteBuffers(1, &buffer_); }
 
 void OpenAlSamples::Leave(const OpenAlVoice* voice) { std::erase(voices_, voice); }
 
@@ -27,7 +23,7 @@ void OpenAlSamples::Fill(ALenum format, std::span<const uint8_t> bytes, uint32_t
         places.push_back(voice->LetGo());
     }
     const size_t whole = bytes.size() - bytes.size() % blockAlign;
-    alBufferData(buffer_, format, bytes.data(), static_cast<ALsizei>(whole), rate);
+    alBufferData(buffer_.Get(), format, bytes.data(), static_cast<ALsizei>(whole), rate);
     for (size_t i = 0; i < voices_.size(); ++i) {
         voices_[i]->TakeBack(places[i]);
     }

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
+
+#include "platform/audio/AlName.h"
 
 namespace plat::audio {
 
@@ -18,12 +21,11 @@ public:
     // Null when OpenAL has no buffer left.
     static std::shared_ptr<OpenAlSamples> Create();
 
-    explicit OpenAlSamples(ALuint buffer) : buffer_(buffer) {}
-    ~OpenAlSamples();
+    explicit OpenAlSamples(AlName buffer) : buffer_(std::move(buffer)) {}
     OpenAlSamples(const OpenAlSamples&) = delete;
     OpenAlSamples& operator=(const OpenAlSamples&) = delete;
 
-    ALuint Name() const { return buffer_; }
+    ALuint Name() const { return buffer_.Get(); }
     void Join(OpenAlVoice* voice) { voices_.push_back(voice); }
     void Leave(const OpenAlVoice* voice);
 
@@ -33,7 +35,7 @@ public:
     void Fill(ALenum format, std::span<const uint8_t> bytes, uint32_t blockAlign, ALsizei rate);
 
 private:
-    ALuint buffer_;
+    AlName buffer_;
     std::vector<OpenAlVoice*> voices_;
 };
 

@@ -20,39 +20,36 @@ std::unique_ptr<OpenAlVoice> OpenAlVoice::Create(OpenAlMixer& mixer, const WAVEF
     if (samples == nullptr && (samples = OpenAlSamples::Create()) == nullptr) {
         return nullptr;
     }
-    alGetError();
-    ALuint source = 0;
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) {
+    AlName source(AlName::Kind::Source);
+    if (!source) {
         return nullptr;
     }
-    return std::make_unique<OpenAlVoice>(mixer, format, spatial, source, std::move(samples));
+    return std::make_unique<OpenAlVoice>(mixer, format, spatial, std::move(source), std::move(samples));
 }
 
-OpenAlVoice::OpenAlVoice(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial, ALuint source,
+OpenAlVoice::OpenAlVoice(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial, AlName source,
                          std::shared_ptr<OpenAlSamples> samples)
     : mixer_(mixer),
       format_(AlFormat(format)),
       rate_(static_cast<ALsizei>(format.nSamplesPerSec)),
       blockAlign_(format.nBlockAlign),
       spatial_(spatial),
-      source_(source),
-      samples_(std::move(samples)) {
+      samples_(std::move(samples)),
+      source_(std::move(source)) {
     samples_->Join(this);
-    alSourcei(source_, AL_BUFFER, static_cast<ALint>(samples_->Name()));
+    alSourcei(source_.Get(), AL_BUFFER, static_cast<ALint>(samples_->Name()));
     if (!spatial_) {
         // A plain buffer is heard as it is: at the listener, unattenuated.
-        alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
+        alSourcei(source_.Get(), AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source_.Get(), AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(source_.Get(), AL_ROLLOFF_FACTOR, 0.0f);
     }
 }
 
 OpenAlVoice::~OpenAlVoice() {
     mixer_.Forget(this);
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
+    alSourceStop(source_.Get());
+    alSourcei(source_.Get(), AL_BUFFER, 0);
     samples_->Leave(this);
 }
 
@@ -61,41 +58,41 @@ void OpenAlVoice::Upload(std::span<const uint8_t> bytes) { samples_->Fill(format
 OpenAlVoice::Place OpenAlVoice::LetGo() {
     const bool playing = IsPlaying();
     const Place place{playing, playing ? Position() : 0};
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
+    alSourceStop(source_.Get());
+    alSourcei(source_.Get(), AL_BUFFER, 0);
     return place;
 }
 
 void OpenAlVoice::TakeBack(const Place& place) {
-    alSourcei(source_, AL_BUFFER, static_cast<ALint>(samples_->Name()));
+    alSourcei(source_.Get(), AL_BUFFER, static_cast<ALint>(samples_->Name()));
     if (place.playing) {
-        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(place.at / blockAlign_));
-        alSourcePlay(source_);
+        alSourcei(source_.Get(), AL_SAMPLE_OFFSET, static_cast<ALint>(place.at / blockAlign_));
+        alSourcePlay(source_.Get());
     }
 }
 
 void OpenAlVoice::Play(bool loop) {
-    alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcei(source_.Get(), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     if (IsPlaying()) {
         return;
     }
     if (haltedAt_ != 0) {
-        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(haltedAt_ / blockAlign_));
+        alSourcei(source_.Get(), AL_SAMPLE_OFFSET, static_cast<ALint>(haltedAt_ / blockAlign_));
         haltedAt_ = 0;
     }
-    alSourcePlay(source_);
+    alSourcePlay(source_.Get());
 }
 
 void OpenAlVoice::Halt() {
     if (IsPlaying()) {
         haltedAt_ = Position();
-        alSourceStop(source_);
+        alSourceStop(source_.Get());
     }
 }
 
 bool OpenAlVoice::IsPlaying() const {
     ALint state = AL_STOPPED;
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    alGetSourcei(source_.Get(), AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 
@@ -105,43 +102,43 @@ uint32_t OpenAlVoice::Position() const {
         return haltedAt_;
     }
     ALint frames = 0;
-    alGetSourcei(source_, AL_SAMPLE_OFFSET, &frames);
+    alGetSourcei(source_.Get(), AL_SAMPLE_OFFSET, &frames);
     return static_cast<uint32_t>(frames) * blockAlign_;
 }
 
 void OpenAlVoice::SetPosition(uint32_t bytes) {
     if (IsPlaying()) {
-        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(bytes / blockAlign_));
+        alSourcei(source_.Get(), AL_SAMPLE_OFFSET, static_cast<ALint>(bytes / blockAlign_));
     } else {
         haltedAt_ = bytes;
     }
 }
 
-void OpenAlVoice::SetGain(float gain) { alSourcef(source_, AL_GAIN, gain); }
+void OpenAlVoice::SetGain(float gain) { alSourcef(source_.Get(), AL_GAIN, gain); }
 
-void OpenAlVoice::SetPitch(float pitch) { alSourcef(source_, AL_PITCH, pitch); }
+void OpenAlVoice::SetPitch(float pitch) { alSourcef(source_.Get(), AL_PITCH, pitch); }
 
 void OpenAlVoice::SetSourceVector(ALenum parameter, const D3DVECTOR& v) {
     const D3DVECTOR r = ToRightHanded(v);
-    alSource3f(source_, parameter, r.x, r.y, r.z);
+    alSource3f(source_.Get(), parameter, r.x, r.y, r.z);
 }
 
 void OpenAlVoice::Set3D(const DS3DBUFFER& params) {
     mode_ = params.dwMode;
-    alSourcei(source_, AL_SOURCE_RELATIVE, mode_ == DS3DMODE_NORMAL ? AL_FALSE : AL_TRUE);
+    alSourcei(source_.Get(), AL_SOURCE_RELATIVE, mode_ == DS3DMODE_NORMAL ? AL_FALSE : AL_TRUE);
     SetSourceVector(AL_POSITION, mode_ == DS3DMODE_DISABLE ? D3DVECTOR{} : params.vPosition);
     SetSourceVector(AL_VELOCITY, mode_ == DS3DMODE_DISABLE ? D3DVECTOR{} : params.vVelocity);
     SetSourceVector(AL_DIRECTION, params.vConeOrientation);
-    alSourcef(source_, AL_CONE_INNER_ANGLE, static_cast<float>(params.dwInsideConeAngle));
-    alSourcef(source_, AL_CONE_OUTER_ANGLE, static_cast<float>(params.dwOutsideConeAngle));
-    alSourcef(source_, AL_CONE_OUTER_GAIN, HundredthsToGain(params.lConeOutsideVolume));
-    alSourcef(source_, AL_REFERENCE_DISTANCE, params.flMinDistance);
-    alSourcef(source_, AL_MAX_DISTANCE, params.flMaxDistance);
+    alSourcef(source_.Get(), AL_CONE_INNER_ANGLE, static_cast<float>(params.dwInsideConeAngle));
+    alSourcef(source_.Get(), AL_CONE_OUTER_ANGLE, static_cast<float>(params.dwOutsideConeAngle));
+    alSourcef(source_.Get(), AL_CONE_OUTER_GAIN, HundredthsToGain(params.lConeOutsideVolume));
+    alSourcef(source_.Get(), AL_REFERENCE_DISTANCE, params.flMinDistance);
+    alSourcef(source_.Get(), AL_MAX_DISTANCE, params.flMaxDistance);
     ApplyRolloff();
 }
 
 void OpenAlVoice::ApplyRolloff() {
-    alSourcef(source_, AL_ROLLOFF_FACTOR, mode_ == DS3DMODE_DISABLE ? 0.0f : mixer_.Rolloff());
+    alSourcef(source_.Get(), AL_ROLLOFF_FACTOR, mode_ == DS3DMODE_DISABLE ? 0.0f : mixer_.Rolloff());
 }
 
 }  // namespace plat::audio

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "platform/audio/AlName.h"
 #include "platform/audio/OpenAlSamples.h"
-
 #include "platform/audio/Voice.h"
 
 namespace plat::audio {
@@ -28,7 +28,7 @@ public:
     static std::unique_ptr<OpenAlVoice> Create(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial,
                                                std::shared_ptr<OpenAlSamples> samples = nullptr);
 
-    OpenAlVoice(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial, ALuint source,
+    OpenAlVoice(OpenAlMixer& mixer, const WAVEFORMATEX& format, bool spatial, AlName source,
                 std::shared_ptr<OpenAlSamples> samples);
     ~OpenAlVoice() override;
     OpenAlVoice(const OpenAlVoice&) = delete;
@@ -63,8 +63,9 @@ private:
     ALsizei rate_;
     uint32_t blockAlign_;
     bool spatial_;
-    ALuint source_;
+    // The source goes before its samples.
     std::shared_ptr<OpenAlSamples> samples_;
+    AlName source_;
     uint32_t haltedAt_ = 0;
     DWORD mode_ = DS3DMODE_NORMAL;
 };

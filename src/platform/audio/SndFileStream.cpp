@@ -14,6 +14,18 @@ constexpr int kBufferCount = 4;
 constexpr int kChunksPerSecond = 4;  // four quarter seconds queued ahead
 constexpr auto kFeedInterval = std::chrono::milliseconds(10);
 
+// The buffers a stream queues; none when the library has not as many left.
+std::vector<AlName> MakeBuffers() {
+    std::vector<AlName> buffers;
+    buffers.reserve(kBufferCount);
+    for (int i = 0; i < kBufferCount; ++i) {
+        if (!buffers.emplace_back(AlName::Kind::Buffer)) {
+            return {};
+        }
+    }
+    return buffers;
+}
+
 }  // namespace
 
 HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stream) {
@@ -24,7 +36,7 @@ HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stre
     SF_INFO info = {};
     // The decoder takes the open file over and closes it, also when it
     // cannot read it.
-    SNDFILE* file = sf_open_fd(door.Release(), SFM_READ, &info, SF_TRUE);
+    SoundFile file(sf_open_fd(door.Release(), SFM_READ, &info, SF_TRUE));
     if (file == nullptr) {
         return VFW_E_UNKNOWN_FILE_TYPE;
     }
@@ -32,43 +44,38 @@ HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stre
     // every seek into it would be made up, so it is refused like an empty one.
     if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.frames == SF_COUNT_MAX ||
         info.samplerate < 1 || static_cast<DWORD>(info.samplerate) > DSBFREQUENCY_MAX) {
-        sf_close(file);
         return VFW_E_CANNOT_RENDER;
     }
     std::shared_ptr<AlDevice> output = AlDevice::Acquire();
     if (output == nullptr) {
-        sf_close(file);
         return VFW_E_NO_AUDIO_HARDWARE;
     }
-    alGetError();
-    ALuint source = 0;
-    std::vector<ALuint> buffers(kBufferCount);
-    alGenSources(1, &source);
-    alGenBuffers(kBufferCount, buffers.data());
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &source);
-        sf_close(file);
+    AlName source(AlName::Kind::Source);
+    std::vector<AlName> buffers = MakeBuffers();
+    if (!source || buffers.empty()) {
         return E_OUTOFMEMORY;
     }
-    stream = std::make_unique<SndFileStream>(std::move(output), file, info, source, buffers);
+    stream = std::make_unique<SndFileStream>(std::move(output), std::move(file), info, std::move(source),
+                                             std::move(buffers));
     return S_OK;
 }
 
-SndFileStream::SndFileStream(std::shared_ptr<AlDevice> output, SNDFILE* file, const SF_INFO& info, ALuint source,
-                             const std::vector<ALuint>& buffers)
+SndFileStream::SndFileStream(std::shared_ptr<AlDevice> output, SoundFile file, const SF_INFO& info, AlName source,
+                             std::vector<AlName> buffers)
     : output_(std::move(output)),
-      file_(file),
+      file_(std::move(file)),
       info_(info),
       format_(info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16),
       chunkFrames_(std::max<sf_count_t>(info.samplerate / kChunksPerSecond, 1)),
-      source_(source),
-      buffers_(buffers),
-      free_(buffers),
+      buffers_(std::move(buffers)),
+      source_(std::move(source)),
       samples_(static_cast<size_t>(chunkFrames_ * info.channels)) {
     // Music is heard as it is: at the listener, unattenuated.
-    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
+    alSourcei(source_.Get(), AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source_.Get(), AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(source_.Get(), AL_ROLLOFF_FACTOR, 0.0f);
+    // Every buffer starts free.
+    Unqueue();
     feeder_ = std::thread([this] { Feed(); });
 }
 
@@ -80,9 +87,6 @@ SndFileStream::~SndFileStream() {
     wake_.notify_all();
     feeder_.join();
     Unqueue();
-    alDeleteSources(1, &source_);
-    alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
-    sf_close(file_);
 }
 
 double SndFileStream::Duration() const { return static_cast<double>(info_.frames) / info_.samplerate; }
@@ -92,7 +96,7 @@ void SndFileStream::Start(double seconds, std::function<void()> ended) {
     Unqueue();
     const double frame = std::clamp(seconds * info_.samplerate, 0.0, static_cast<double>(info_.frames));
     played_ = std::min(static_cast<sf_count_t>(frame), info_.frames);
-    sf_seek(file_, played_, SEEK_SET);
+    sf_seek(file_.get(), played_, SEEK_SET);
     decoded_ = false;
     ended_ = std::move(ended);
     playing_ = true;
@@ -113,14 +117,14 @@ double SndFileStream::Position() const {
     return static_cast<double>(PlayedFrames()) / info_.samplerate;
 }
 
-void SndFileStream::SetGain(float gain) { alSourcef(source_, AL_GAIN, gain); }
+void SndFileStream::SetGain(float gain) { alSourcef(source_.Get(), AL_GAIN, gain); }
 
 sf_count_t SndFileStream::PlayedFrames() const {
     if (!playing_) {
         return played_;
     }
     ALint offset = 0;
-    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    alGetSourcei(source_.Get(), AL_SAMPLE_OFFSET, &offset);
     return std::min<sf_count_t>(played_ + offset, info_.frames);
 }
 
@@ -138,10 +142,10 @@ void SndFileStream::Feed() {
 // underrun and reports the end once everything queued has been heard.
 void SndFileStream::Pump() {
     ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    alGetSourcei(source_.Get(), AL_BUFFERS_PROCESSED, &processed);
     for (; processed > 0 && !queued_.empty(); --processed) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(source_, 1, &buffer);
+        alSourceUnqueueBuffers(source_.Get(), 1, &buffer);
         played_ += queued_.front();
         queued_.pop_front();
         free_.push_back(buffer);
@@ -150,12 +154,12 @@ void SndFileStream::Pump() {
         free_.pop_back();
     }
     ALint state = AL_STOPPED;
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    alGetSourcei(source_.Get(), AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) {
         return;
     }
     if (!queued_.empty()) {
-        alSourcePlay(source_);
+        alSourcePlay(source_.Get());
         return;
     }
     if (decoded_) {
@@ -170,23 +174,26 @@ void SndFileStream::Pump() {
 }
 
 bool SndFileStream::QueueNext(ALuint buffer) {
-    const sf_count_t frames = sf_readf_short(file_, samples_.data(), chunkFrames_);
+    const sf_count_t frames = sf_readf_short(file_.get(), samples_.data(), chunkFrames_);
     if (frames <= 0) {
         decoded_ = true;
         return false;
     }
     const auto bytes = static_cast<ALsizei>(frames * info_.channels * static_cast<sf_count_t>(sizeof(short)));
     alBufferData(buffer, format_, samples_.data(), bytes, info_.samplerate);
-    alSourceQueueBuffers(source_, 1, &buffer);
+    alSourceQueueBuffers(source_.Get(), 1, &buffer);
     queued_.push_back(frames);
     return true;
 }
 
 // Stops the source and takes every buffer back.
 void SndFileStream::Unqueue() {
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    free_ = buffers_;
+    alSourceStop(source_.Get());
+    alSourcei(source_.Get(), AL_BUFFER, 0);
+    free_.clear();
+    for (const AlName& buffer : buffers_) {
+        free_.push_back(buffer.Get());
+    }
     queued_.clear();
 }
 

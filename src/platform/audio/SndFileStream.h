@@ -5,15 +5,23 @@
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/AlDevice.h"
+#include "platform/audio/AlName.h"
 #include "platform/audio/MusicStream.h"
 #include "platform/audio/SoundTypes.h"
 
 namespace plat::audio {
+
+// Closes the decoder's file with its holder.
+struct SoundFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
 // A piece decoded by libsndfile and fed to an OpenAL source through a few
 // queued buffers by a thread of its own, so that it plays on however long
@@ -22,8 +30,8 @@ class SndFileStream : public MusicStream {
 public:
     static HRESULT Open(const char* path, std::unique_ptr<MusicStream>& stream);
 
-    SndFileStream(std::shared_ptr<AlDevice> output, SNDFILE* file, const SF_INFO& info, ALuint source,
-                  const std::vector<ALuint>& buffers);
+    SndFileStream(std::shared_ptr<AlDevice> output, SoundFile file, const SF_INFO& info, AlName source,
+                  std::vector<AlName> buffers);
     ~SndFileStream() override;
     SndFileStream(const SndFileStream&) = delete;
     SndFileStream& operator=(const SndFileStream&) = delete;
@@ -42,12 +50,13 @@ private:
     sf_count_t PlayedFrames() const;
 
     std::shared_ptr<AlDevice> output_;
-    SNDFILE* file_;
+    SoundFile file_;
     SF_INFO info_;
     ALenum format_;
     sf_count_t chunkFrames_;
-    ALuint source_;
-    std::vector<ALuint> buffers_;
+    // The source goes before the buffers queued on it.
+    std::vector<AlName> buffers_;
+    AlName source_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
