@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "../tests/support/RefusalSweep.h"
 #include "Check.h"
+#include "core/AssetLoad.h"
 
 namespace fuzzrefusal {
 
@@ -27,6 +29,13 @@ inline void Sweep(const std::function<bool()>& load) {
         std::fprintf(stderr, "refusal sweep: the load failed with room after its refusals\n");
     }
     Check(outcome.faults.empty() && outcome.madeWithRoom);
+}
+
+// The same for a reader the game runs inside a load of a whole file (a
+// level's, a model's): body reads behind a door of its own named what,
+// answering whether it read.
+inline void SweepInLoad(const std::string& what, const std::function<bool()>& body) {
+    Sweep([&] { return AssetLoad::Build(what, [&](AssetLoad&) { return body(); }); });
 }
 
 }  // namespace fuzzrefusal
