@@ -64,6 +64,10 @@ FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_DIR)/obj/%.o,$(sort $(FUZZ_ENGINE)))
 FUZZ_LUA_WRAP := -Wl,--wrap=lua_load -Wl,--undefined=__wrap_lua_load
 FUZZ_LIBS := $(shell pkg-config --variable=libdir lua5.1-c++ 2>/dev/null)/liblua5.1-c++.a -lm -lpng -ljpeg -lz -ltinyxml \
 	$(shell pkg-config --libs $(filter-out lua5.1-c++,$(FUZZ_PACKAGES)) 2>/dev/null)
+# libFuzzer's runtime is built without exceptions and carries its own copies
+# of library templates (vector<string> growth among them): linked after the
+# engine, the engine's copies, which give back what a refusal unwinds, win.
+FUZZ_RUNTIME = $(shell clang++ -print-file-name=libclang_rt.fuzzer-$(shell uname -m).a)
 
 # Clang and the libraries come first, and in a fresh make, so the flags
 # above see the packages deps.sh has just installed.
@@ -91,8 +95,8 @@ fuzz-run: $(FUZZ_DIR)/libfuzzengine.a
 	@[ -d $(FUZZ_DIR)/log.txt ] || { rm -f $(FUZZ_DIR)/log.txt && mkdir $(FUZZ_DIR)/log.txt; }
 	@set -e; for name in $(FUZZ_TARGETS); do \
 		echo "== $$name: building"; \
-		clang++ $(FUZZ_CXXFLAGS) -DBF_SOURCE_DIR='"$(CURDIR)"' -fsanitize=fuzzer fuzz/$$name.cpp \
-			$(FUZZ_LUA_WRAP) $(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) -o $(FUZZ_DIR)/$$name; \
+		clang++ $(FUZZ_CXXFLAGS) -DBF_SOURCE_DIR='"$(CURDIR)"' -fsanitize=fuzzer-no-link fuzz/$$name.cpp \
+			$(FUZZ_LUA_WRAP) $(FUZZ_DIR)/libfuzzengine.a $(FUZZ_LIBS) $(FUZZ_RUNTIME) -o $(FUZZ_DIR)/$$name; \
 		bash scripts/fuzz-seeds.sh $$name $(FUZZ_DIR)/corpus-$$name; \
 		echo "== $$name: running $(FUZZ_TIME) s $(FUZZ_LIMITS)"; \
 		(cd $(FUZZ_DIR) && ALSOFT_DRIVERS=null ./$$name -max_total_time=$(FUZZ_TIME) $(FUZZ_LIMITS) -print_final_stats=1 \

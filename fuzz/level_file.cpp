@@ -36,7 +36,9 @@ std::string Details(const std::string& model) {
     return lines;
 }
 
-bool LoadLevel() {
+// "fuzz.lvl" loaded as the game loads a level, then let go; whether it
+// loaded.
+bool LoadWritten() {
     CPAnimationRegistry registry;
     CPMeshLibrary library;
     CPLevel level;
@@ -46,7 +48,7 @@ bool LoadLevel() {
 void LoadLevel(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("data/levels/fuzz.lvl", data, size);
-    fuzzrefusal::Sweep([] { return LoadLevel(); });
+    fuzzrefusal::Sweep(LoadWritten);
     CollectGarbage();
 }
 

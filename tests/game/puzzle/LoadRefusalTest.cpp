@@ -4,6 +4,7 @@
 // MeshLibraryTest's.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "game/puzzle/LevelLife.h"
 #include "game/puzzle/PLevel.h"
 #include "game/weapons/PWeaponsSystem.h"
+#include "platform/Random.h"
 #include "scene/ModelFixture.h"
 #include "scene/PParticlesManager.h"
 #include "scene/PSpline.h"
@@ -84,6 +86,12 @@ protected:
         scene_test::ParticleFiles().Write();
         WriteBytes("data/weapons.dat", Bytes("sparks sparks spark;0;0.1;10;0;1;0.5;none\n"
                                              "gun simple box.rdf;player;1;2;x;none\n"));
+    }
+
+    // A level seeds the random sequence from the clock.
+    void TearDown() override {
+        plat::SeedRand(1);
+        ModelFixture::TearDown();
     }
 
     // A frame, as the game's next pass would draw after the load, and what
