@@ -12,6 +12,7 @@
 #include "../tests/support/RefusalSweep.h"
 #include "Check.h"
 #include "ScratchFolder.h"
+#include "core/AssetLoad.h"
 
 namespace fuzzrefusal {
 
@@ -39,6 +40,13 @@ inline void SweepGameFile(const std::string& path, const uint8_t* data, size_t s
     fuzzscratch::Write(path, data, size);
     Sweep(load);
     CollectGarbage();
+}
+
+// The same for a reader the game runs inside a load of a whole file (a
+// level's, a model's): body reads behind a door of its own named what,
+// answering whether it read.
+inline void SweepInLoad(const std::string& what, const std::function<bool()>& body) {
+    Sweep([&] { return AssetLoad::Build(what, [&](AssetLoad&) { return body(); }); });
 }
 
 }  // namespace fuzzrefusal

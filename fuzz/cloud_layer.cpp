@@ -4,12 +4,15 @@
 // more puffs than a layer may however often (and however spelt) it names a
 // cloud, nor more clouds than a load may, and the clouds stand at their
 // places plus the layer's offset, also after being placed again and shown.
+// The layer's load is then refused at points spread over it, and gives
+// back all it took.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "Check.h"
 #include "DynamicSky/PCloudLayer.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/Budgets.h"
 #include "core/PLog.h"
@@ -65,5 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer.PlaceClouds();
     layer.SetVisible(true, true);
     Check(AtItsPlace(layer));
+    fuzzrefusal::Sweep([data, size] {
+        CPCloudLayer swept;
+        swept.Read("fuzz", data, static_cast<int32_t>(size));
+        return !swept.GetClouds().empty();
+    });
     return 0;
 }

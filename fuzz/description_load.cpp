@@ -6,7 +6,8 @@
 // document empty; the walkers read finite numbers and a wheel count a car
 // can hold; and a plain tree (XML names, printable values) reads back to
 // what the walkers found in it, unless it is larger or deeper than a
-// description can be.
+// description can be. Loaded inside a model's load, the document is then
+// refused at points spread over its load and gives back all it took.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "Check.h"
 #include "DescriptionWalk.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "TreeInput.h"
 #include "core/Budgets.h"
@@ -84,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(tree.FirstChild() == nullptr || !IsPlain(tree) || !Loadable(tree, "data/descriptions/fuzz.xml") ||
               (loaded && fromFile == fromTree));
     }
+    fuzzrefusal::SweepInLoad("Description fuzz.xml", [] {
+        const CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindMesh, "car"));
+        object->SetDescriptionFile("fuzz.xml");
+        return object->LoadDescription();
+    });
     CollectGarbage();
     return 0;
 }

@@ -7,7 +7,8 @@
 // finite numbers and a wheel count a car can hold; loading again reads as
 // loading once, and a copy of the object reads as the object. The scan
 // that refuses deep texts never puts their depth below what the parser
-// enters.
+// enters. Loaded inside a model's load, the document is then refused at
+// points spread over its load and gives back all it took.
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,7 @@
 
 #include "Check.h"
 #include "DescriptionWalk.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/Budgets.h"
 #include "core/PLog.h"
@@ -60,6 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         copy->CopyFrom(object);
         Check(descriptionwalk::Walked(copy->GetDescription()) == once);
     }
+    fuzzrefusal::SweepInLoad("Description fuzz.xml", [] {
+        const CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindMesh, "car"));
+        object->SetDescriptionFile("fuzz.xml");
+        return object->LoadDescription();
+    });
     CollectGarbage();
     return 0;
 }

@@ -1,8 +1,11 @@
 // Reading a level description from arbitrary text: no crash, no hang, and a
-// description that reads prints as one that reads to the same records.
+// description that reads prints as one that reads to the same records. Read
+// inside a load, it is then refused at points spread over its reading and
+// gives back all it took.
 #include <cstdint>
 #include <string>
 
+#include "RefusalSweep.h"
 #include "core/PLog.h"
 #include "game/puzzle/LevelDescription.h"
 #include "game/puzzle/LevelFile.h"
@@ -25,5 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteLevelFile(BuildLevelFile(again)) != bytes) {
         __builtin_trap();
     }
+    fuzzrefusal::SweepInLoad("Level description fuzz", [&text] {
+        LevelDescription read;
+        std::string why;
+        return ParseLevelDescription(text, read, why) && !WriteLevelFile(BuildLevelFile(read)).empty();
+    });
     return 0;
 }

@@ -4,12 +4,14 @@
 // that reads is then loaded as the game loads a level, in a game folder
 // whose models its records may name ("chk1_tile", "chk2_fan"): "tile" a
 // mesh, "fan" twenty levels of detail of twenty tiles each, so records
-// naming it share the level's files and pass each model's limit.
+// naming it share the level's files and pass each model's limit. The load
+// is then refused at points spread over it, and gives back all it took.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Check.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
@@ -34,15 +36,19 @@ std::string Details(const std::string& model) {
     return lines;
 }
 
+// "fuzz.lvl" loaded as the game loads a level, then let go; whether it
+// loaded.
+bool LoadWritten() {
+    CPAnimationRegistry registry;
+    CPMeshLibrary library;
+    CPLevel level;
+    return level.Load("fuzz", false, false);
+}
+
 void LoadLevel(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("data/levels/fuzz.lvl", data, size);
-    {
-        CPAnimationRegistry registry;
-        CPMeshLibrary library;
-        CPLevel level;
-        level.Load("fuzz", false, false);
-    }
+    fuzzrefusal::Sweep(LoadWritten);
     CollectGarbage();
 }
 

@@ -8,7 +8,8 @@
 // levels of detail nest as deep as there are records, fan out and name
 // each other. The same mesh bytes are also read as a part-animation file. No
 // crash, no hang, memory bounded by the files; every body's mass and box
-// edges are ones the physics carries.
+// edges are ones the physics carries. Both loads are then refused at points
+// spread over them, and give back all they took.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include "Check.h"
 #include "RecordingRenderer.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/PLog.h"
 #include "core/PTokenizer.h"
@@ -123,6 +125,27 @@ void WriteLevelsOfDetail(const uint8_t* data, size_t size) {
     }
 }
 
+// The model loaded as the game loads one, then let go; whether it was made.
+bool LoadModel() {
+    bool made = false;
+    {
+        CPAnimationRegistry registry;
+        CPMeshLibrary library;
+        const CPRefPtr<CPGameObject> model = library.LoadModel("fuzz.rdf", 0);
+        Check(!model || MassesCarried(*model));
+        made = static_cast<bool>(model);
+    }
+    g_Renderer->ForgetRecording();
+    return made;
+}
+
+bool LoadPartAnimation() {
+    CPMeshLibrary library;
+    CPMeshLibrary::PartAnimationTable table;
+    library.LoadPartAnimation("fuzz.anm", table);
+    return !table.empty();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -157,15 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WriteLevelsOfDetail(data, static_cast<size_t>(split - data));
     fuzzscratch::Write("data/animations/fuzz.anm", mesh, static_cast<size_t>(end - mesh));
-    {
-        CPAnimationRegistry registry;
-        CPMeshLibrary library;
-        const CPRefPtr<CPGameObject> model = library.LoadModel("fuzz.rdf", 0);
-        Check(!model || MassesCarried(*model));
-        CPMeshLibrary::PartAnimationTable table;
-        library.LoadPartAnimation("fuzz.anm", table);
-    }
+    fuzzrefusal::Sweep(LoadModel);
+    fuzzrefusal::Sweep(LoadPartAnimation);
     CollectGarbage();
-    g_Renderer->ForgetRecording();
     return 0;
 }

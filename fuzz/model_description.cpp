@@ -2,12 +2,15 @@
 // node finds the section of its own name, else that of its name without
 // its number (as "wheel" serves "wheel12" and "wheel_3"), else an empty
 // section; finding one changes nothing in the description, which every
-// model built from it shares.
+// model built from it shares. Parsed inside a model's load, it is then
+// refused at points spread over its parsing and gives back all it took.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Check.h"
+#include "RefusalSweep.h"
+#include "core/PLog.h"
 #include "core/TextUtils.h"
 #include "scene/ModelDescription.h"
 
@@ -25,7 +28,15 @@ const ModelDescription::Section* FirstKnown(const ModelDescription& description,
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GetLogStream()->SetEchoToStderr(false);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzrefusal::SweepInLoad("Model description fuzz", [data, size] {
+        return !ModelDescription(data, static_cast<int32_t>(size)).GetMeshSpec().empty();
+    });
     const ModelDescription description(data, static_cast<int32_t>(size));
     // Section names are lower case; the mesh entry, a name of the input,
     // stands for a section name here.

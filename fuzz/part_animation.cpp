@@ -2,11 +2,13 @@
 // bytes as a model's "animation" key loads it, then playing each part's
 // animation on a part, looping and once through, for some frames of a pass
 // and one frame of years: no crash, no hang, and the part stays placed by
-// finite numbers.
+// finite numbers. The file's load is then refused at points spread over
+// it, and gives back all it took.
 #include <cmath>
 #include <cstdint>
 
 #include "Check.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
@@ -65,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Play(*once, false);
         }
     }
+    fuzzrefusal::Sweep([] {
+        CPMeshLibrary library;
+        CPMeshLibrary::PartAnimationTable table;
+        library.LoadPartAnimation("fuzz.anm", table);
+        return !table.empty();
+    });
     DeltaTime = 0.0f;
     CollectGarbage();
     return 0;

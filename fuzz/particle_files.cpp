@@ -6,13 +6,15 @@
 // and a minute of one-second frames while the manager moves what they
 // spawned: no crash, no hang, no pile of particles past the budget. The
 // definitions' materials are made over a recording device, their textures
-// cached by file and counted against the load.
+// cached by file and counted against the load. The manager's load is then
+// refused at points spread over it, and gives back all it took.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Check.h"
 #include "RecordingMaterials.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
@@ -99,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         manager->ClearAll();
     }
     DeltaTime = 0.0f;
+    fuzzrefusal::Sweep([] {
+        const CPRefPtr<CPParticlesManager> manager(new CPParticlesManager);
+        return manager->Begin();
+    });
     CollectGarbage();
     return 0;
 }

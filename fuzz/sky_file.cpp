@@ -5,14 +5,17 @@
 // effects, loaded whole as a level loads it over the recording device. No
 // crash, no hang, a sky that reads is one the dome can be built from, and
 // the loaded sky, however often and however spelt it names its layers,
-// leaves the memory the game holds within its ceiling.
+// leaves the memory the game holds within its ceiling. The sky's load is
+// then refused at points spread over it, and gives back all it took.
 #include <cstdint>
 
+#include "Check.h"
 #include "DynamicSky/PCloud.h"
 #include "DynamicSky/PDynamicSky.h"
 #include "DynamicSky/PSkyWeather.h"
 #include "DynamicSky/SkyFile.h"
 #include "RecordingRenderer.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/Budgets.h"
 #include "core/LiveMemory.h"
@@ -22,14 +25,15 @@ namespace {
 
 RecordingRenderer* g_Renderer = nullptr;
 
-void LoadWhole(const uint8_t* data, size_t size) {
-    fuzzscratch::Write("data/clouds/skyscape1.txt", data, size);
-    const fuzzscratch::Inside scratch;
-    CPDynamicSky sky;
-    sky.Load("skyscape1.txt");
-    if (LiveMemory::Bytes() > LiveMemory::Ceiling()) {
-        __builtin_trap();
+bool LoadWhole() {
+    bool made = false;
+    {
+        CPDynamicSky sky;
+        made = sky.Load("skyscape1.txt");
+        Check(LiveMemory::Bytes() <= LiveMemory::Ceiling());
     }
+    g_Renderer->ForgetRecording();
+    return made;
 }
 
 }  // namespace
@@ -59,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     weather.Read("fuzz", data, length);
     CPCloud cloud;
     cloud.Read("fuzz", data, length, 2.0f, 0.5f);
-    LoadWhole(data, size);
-    g_Renderer->ForgetRecording();
+    fuzzscratch::Write("data/clouds/skyscape1.txt", data, size);
+    const fuzzscratch::Inside scratch;
+    fuzzrefusal::Sweep(LoadWhole);
     CollectGarbage();
     return 0;
 }

@@ -1,9 +1,11 @@
 // Reading a path record from arbitrary bytes and building its path: no
 // crash, no hang, the reader never passes the data, and queries on what was
-// built stay inside the ring.
+// built stay inside the ring. Read and built inside a level's load, it is
+// then refused at points spread over them and gives back all it took.
 #include <cstdint>
 #include <vector>
 
+#include "RefusalSweep.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
 #include "scene/SplinePath.h"
@@ -21,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reader.GetCursor() > reader.GetLength()) {
         __builtin_trap();
     }
+    fuzzrefusal::SweepInLoad("Path fuzz.spl", [data, size] {
+        CPFileReader swept("fuzz.spl", std::vector<uint8_t>(data, data + size));
+        SplineRecord read;
+        SplinePath built;
+        return ReadSplineRecord(swept, read) && built.Build(read.segments, "Path of fuzz.spl");
+    });
     SplinePath path;
     if (!read || !path.Build(record.segments, "Path of fuzz.spl")) {
         return 0;

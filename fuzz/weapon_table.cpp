@@ -4,12 +4,14 @@
 // frame of years and some frames after it, with the particle manager of the
 // game's own particle files taking what they spawn: no crash, no hang, no
 // pile of shots or particles past their budgets, and nothing read is
-// longer than the input.
+// longer than the input. The table's load, as the weapons task begins, is
+// then refused at points spread over it, and gives back all it took.
 #include <cstdint>
 #include <set>
 #include <string>
 
 #include "Check.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/FrameValues.h"
 #include "core/PLog.h"
@@ -83,5 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<std::string> names;
     CheckLines(data, size, names);
     FireEvery(data, size, names);
+    fuzzscratch::Write("data/weapons.dat", data, size);
+    const fuzzscratch::Inside scratch;
+    fuzzrefusal::Sweep([] {
+        const CPRefPtr<CPWeaponsSystem> weapons(new CPWeaponsSystem);
+        return weapons->Begin();
+    });
     return 0;
 }

@@ -298,6 +298,8 @@ void CPRender::LoadSky(int32_t number) {
                                                                    : std::make_unique<CPDynamicSky>();
 }
 
+void CPRender::DropSky() { sky_.reset(); }
+
 void CPRender::WarmUpSky() {
     if (!sky_) {
         return;

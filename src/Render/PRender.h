@@ -88,6 +88,8 @@ public:
     void ShowLoadingScreen(int32_t percent);
     // A new sky from "skyscape<number>.txt" in place of the current one.
     void LoadSky(int32_t number);
+    // No sky until the next LoadSky: what a refused level loaded is not kept.
+    void DropSky();
     // Ten sky updates of 0.01 s, which leave the level's lighting behind.
     void WarmUpSky();
     CPDynamicSky* GetSky() const { return sky_.get(); }

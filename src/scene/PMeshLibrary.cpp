@@ -149,6 +149,8 @@ CPRefPtr<CPGameObject> CPMeshLibrary::LoadModel(const std::string& name, int32_t
                      {"Data\\Meshes\\" + name, {}, "layer offset", "the model is not loaded"})) {
         return nullptr;
     }
+    // A load refused half way may have left its shadow textures on.
+    shadowTextures_.active = false;
     CPRefPtr<CPGameObject> root;
     AssetLoad::Build("Model Data\\Meshes\\" + name, [&](AssetLoad& assets) {
         const ModelLoad load(load_, name, assets);

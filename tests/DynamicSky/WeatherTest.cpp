@@ -18,17 +18,6 @@
 namespace skytest {
 namespace {
 
-constexpr const char* kLayer =
-    "offset 0 0 10\nvalue 1\nvalue 2\nvalues 1 2 3\nvalue 4\nclouds 2\n"
-    "cloud puff.txt\nposition 5 0 0\nscale 2\nrotation 0\nvalue 1\n"
-    "cloud puff.txt\nposition 0 5 0\nscale 1\nrotation 0\nvalue 2\n";
-// Two puffs in the positive octant, lit from one point.
-constexpr const char* kPuff =
-    "lights 1\nlight 0 0 10\npuffs 2\n"
-    "centre 1 1 1\nints 0 0\nvalue 1\nlight 0\nsize 3 4\n"
-    "centre 2 2 6\nints 0 0\nvalue 1\nlight 0\nsize 0 0\n"
-    "v 1\nv 2\nv 3\nv 4\nv 5\nv 6\nv 7\nv 8\n";
-
 TEST(WeatherFileTest, ACountOfNoneOrLessGivesNoStates) {
     for (const char* count : {"states 0\n", "states -3\n"}) {
         const std::string text = count + WeatherState("a.txt", 1.0f);

@@ -32,7 +32,18 @@ using scene_test::Lines;
 using scene_test::LinesWith;
 using scene_test::PlainTriangle;
 
-class MeshLibraryTest : public scene_test::ModelFixture {};
+class MeshLibraryTest : public scene_test::ModelFixture {
+protected:
+    // "house.rdf": a house with a box and a child roof, dressed by the keys,
+    // and the wall texture they may name.
+    static void WriteHouse(const std::string& keys) {
+        PlainNode root = PlainTriangle("House");
+        root.boxes.push_back(meshwriter::Box{D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(0.5f, 0.5f, 0.5f)});
+        root.children.push_back(PlainTriangle("Roof01"));
+        WritePlainModel("house.rdf", {root}, keys);
+        WriteBytes("data/textures/wall.tga", ReadBytes("data/textures/error.tga"));
+    }
+};
 
 std::vector<std::string> TextureNames(const CPMaterial* material) {
     std::vector<std::string> names;
@@ -43,13 +54,8 @@ std::vector<std::string> TextureNames(const CPMaterial* material) {
 }
 
 TEST_F(MeshLibraryTest, APlainFileBuildsItsNodeTreeDressedByTheSections) {
-    PlainNode root = PlainTriangle("House");
-    root.boxes.push_back(meshwriter::Box{D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(0.5f, 0.5f, 0.5f)});
-    root.children.push_back(PlainTriangle("Roof01"));
-    WritePlainModel("house.rdf", {root},
-                    "[house]\neffectfile = simple.fx\ntexturefile3 = wall.tga\ntype = 5\nparam = start\n"
-                    "[roof]\nvisible = 0\ncollision = 0\n");
-    WriteBytes("data/textures/wall.tga", ReadBytes("data/textures/error.tga"));
+    WriteHouse("[house]\neffectfile = simple.fx\ntexturefile3 = wall.tga\ntype = 5\nparam = start\n"
+               "[roof]\nvisible = 0\ncollision = 0\n");
     const CPRefPtr<CPGameObject> house = library.LoadModel("house.rdf", 100);
     ASSERT_TRUE(house);
     EXPECT_EQ(house->GetName(), "house");
@@ -282,14 +288,9 @@ TEST_F(MeshLibraryTest, AtEveryRoomAModelIsRefusedOrMadeWhole) {
 // texture, boxes, a child and sprites gives back all it took, and then
 // loads whole.
 TEST_F(MeshLibraryTest, RefusedAtEveryAllocationAModelLeavesNothingBehind) {
-    PlainNode root = PlainTriangle("House");
-    root.boxes.push_back(meshwriter::Box{D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(0.5f, 0.5f, 0.5f)});
-    root.children.push_back(PlainTriangle("Roof01"));
-    WritePlainModel("house.rdf", {root},
-                    "[house]\neffectfile = simple.fx\ntexturefile1 = wall.tga\ntype = 5\n"
-                    "sprite = s0,0,0,0,1\nlod = roof.rdf, 10\n");
+    WriteHouse("[house]\neffectfile = simple.fx\ntexturefile1 = wall.tga\ntype = 5\nsprite = s0,0,0,0,1\n"
+               "lod = roof.rdf, 10\n");
     WritePlainModel("roof.rdf", {PlainTriangle("Roof01")});
-    WriteBytes("data/textures/wall.tga", ReadBytes("data/textures/error.tga"));
     const refusal::Outcome outcome = refusal::Sweep([this] { return library.LoadModel("house.rdf", 0) != nullptr; });
     EXPECT_GT(outcome.points, 100u);
     EXPECT_EQ(outcome.refused, outcome.points);

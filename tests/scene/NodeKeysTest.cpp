@@ -8,6 +8,7 @@
 
 #include "Render/PEffect.h"
 #include "Render/PTextureBlock.h"
+#include "core/LiveMemory.h"
 #include "scene/ModelFixture.h"
 #include "script/PScriptManager.h"
 #include "support/LogCapture.h"
@@ -81,6 +82,22 @@ TEST_F(NodeKeysTest, ShadowTexturesSwitchTheEffectWhenBothFilesExist) {
     EXPECT_EQ(TextureNames(material), (std::vector<std::string>{"moss.tga", "shadows\\house_sh.tga"}));
     const CPRefPtr<CPGameObject> shed = Node("shed", "effectfile = light.fx\n", shadows);
     EXPECT_EQ(MaterialOf(shed)->GetEffect()->GetName(), "light.fx");
+}
+
+// A model refused at its last allocation, once its shadow textures are
+// chosen, leaves them to no later model: one naming none keeps its effect.
+TEST_F(NodeKeysTest, AModelRefusedHalfWayLeavesItsShadowTexturesToNoOther) {
+    WriteMesh("house.msh", MeshWriter::PlainFile({PlainTriangle("house")}));
+    WriteModel("house.rdf", "mesh = house.msh\nshadowtextures = shadows, _sh.tga, _sh.fx\n[house]\neffectfile = light.fx\n");
+    const CPRefPtr<CPGameObject> first = library.LoadModel("house.rdf", 0);
+    const uint64_t start = LiveMemory::Requests();
+    ASSERT_TRUE(library.LoadModel("house.rdf", 0));
+    const uint64_t points = LiveMemory::Requests() - start;
+    {
+        const LiveMemory::Refusal refusal(points - 1);
+        ASSERT_FALSE(library.LoadModel("house.rdf", 0));
+    }
+    EXPECT_EQ(MaterialOf(Node("house", "effectfile = light.fx\n"))->GetEffect()->GetName(), "light.fx");
 }
 
 struct SharingCase {

@@ -114,10 +114,16 @@ bool HasStartOnBoard(const LevelFileData& data) {
 
 // Everything the level's load reads and makes (records, models, the sky,
 // textures, sounds) shares one file cache and one budget, and is refused
-// whole past the live memory ceiling.
+// whole past the live memory ceiling: the renderer keeps no sky of a
+// refused level.
 bool CPLevel::Load(const std::string& name, bool singleMode, bool timeMode) {
-    return AssetLoad::Build("Level " + LevelFilePath(name),
-                            [&](AssetLoad&) { return Build(name, singleMode, timeMode); });
+    return AssetLoad::Build(
+        "Level " + LevelFilePath(name), [&](AssetLoad&) { return Build(name, singleMode, timeMode); },
+        [] {
+            if (CPRender* const render = GetRender()) {
+                render->DropSky();
+            }
+        });
 }
 
 bool CPLevel::Build(const std::string& name, bool singleMode, bool timeMode) {

@@ -435,6 +435,7 @@ TEST_F(LevelModelLoad, AnAnimationPastTheLiveCeilingRefusesTheLevelByName) {
     }
     EXPECT_FALSE(GetLevel()->IsLoaded());
     EXPECT_TRUE(GetLevel()->CheckPoints.empty()) << "nothing of the refused load stays";
+    EXPECT_EQ(GetRender()->GetSky(), nullptr) << "nor the sky it loaded";
     EXPECT_EQ(LinesWith(log, "is refused"), 1);
     EXPECT_TRUE(log.Contains("Level Data\\Levels\\level1.lvl is refused: building Data\\Animations\\x.anm would "
                              "take more than the 512 MB the game may hold"));
