@@ -2,6 +2,7 @@
 #include "game/puzzle/PLevel.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "Render/PMaterialManager.h"
@@ -309,6 +310,10 @@ void CPLevel::BuildSceneryTree() {
                                         ? render->GetStaticBlock()->GetBuffer()
                                         : nullptr;
     const bool locked = buffer != nullptr && buffer->Lock(0, 0, true);
+    // Unlocked however the build ends, so a refused level leaves the static
+    // ring free for the next.
+    const auto unlock = [](CPIVertexBuffer* held) { held->Unlock(); };
+    const std::unique_ptr<CPIVertexBuffer, decltype(unlock)> held(locked ? buffer : nullptr, unlock);
     if (QuadTree) {
         const float half = 0.5f * std::max(LevelSizeX, LevelSizeY);
         QuadTree->SetBox(D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(half, half, kTreeHalfHeight));
@@ -316,9 +321,6 @@ void CPLevel::BuildSceneryTree() {
     } else {
         BranchRoot->SetObjects({});
         BranchRoot->Build(0);
-    }
-    if (locked) {
-        buffer->Unlock();
     }
 }
 

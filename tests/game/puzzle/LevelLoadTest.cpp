@@ -28,6 +28,7 @@
 #include "support/FileOpens.h"
 #include "support/KeptShadowMatrix.h"
 #include "support/LoadRoom.h"
+#include "support/RefusalSweep.h"
 #include "support/ScriptRun.h"
 #include "support/SourcePaths.h"
 
@@ -206,6 +207,26 @@ TEST_P(LevelStaticBuffers, AreLockedWholeWhileTheSceneryTreeIsBuilt) {
     ASSERT_TRUE(Load(GoldenLevelBytes()));
     EXPECT_EQ(buffer.Holds(before), !GetParam().locked) << "a whole lock gives up what the buffers held";
     EXPECT_FALSE(buffer.IsLocked()) << "and is undone after the build";
+}
+
+// Wherever a level is refused, even while its quad tree is built into them,
+// the buffers are left unlocked for the next.
+TEST_P(LevelStaticBuffers, AreUnlockedWhereverTheLoadIsRefused) {
+    g_Settings.staticMode = GetParam().staticMode;
+    g_Settings.quadlevels = 3;
+    const CPIVertexBuffer& buffer = *render->GetStaticBlock()->GetBuffer();
+    const std::vector<uint8_t> bytes = GoldenLevelBytes();
+    ASSERT_TRUE(Load(bytes)) << "the first load fills what later loads share";
+    const uint64_t first = LiveMemory::Requests();
+    ASSERT_TRUE(Load(bytes));
+    const uint64_t points = LiveMemory::Requests() - first;
+    for (uint64_t point = 0; point < points; ++point) {
+        {
+            const LiveMemory::Refusal refusal(point);
+            Load(bytes);
+        }
+        ASSERT_FALSE(buffer.IsLocked()) << "refused at point " << point << " of " << points;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LevelStaticBuffers,
