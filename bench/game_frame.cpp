@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "../tests/gamedata/GameDriver.h"
 #include "FailingReporter.h"
@@ -65,4 +66,8 @@ void BM_LevelFiveFrame(benchmark::State& state) {
 
 BENCHMARK(BM_LevelFiveFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    // Headless unless another video driver is asked for.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return RunBenchmarks(argc, argv);
+}

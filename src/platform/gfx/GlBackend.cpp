@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "core/PLog.h"
@@ -13,6 +14,7 @@
 #include "platform/gfx/DriverMemory.h"
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/ProgramHook.h"
+#include "platform/gfx/StretchPixels.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/VertexBuffer.h"
 #include "platform/gfx/VertexLayout.h"
@@ -129,6 +131,31 @@ void FlipRows(uint8_t* pixels, UINT pitch, UINT rows) {
 
 bool HasAlpha(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5; }
 
+// Mesa's software rasterisers draw into the process's own memory.
+bool DrawsInMemory() {
+    const char* const renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = renderer != nullptr ? renderer : "";
+    return name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
+}
+
+PixelSize SizeOf(const RECT& rect) {
+    return {static_cast<UINT>(rect.right - rect.left), static_cast<UINT>(rect.bottom - rect.top)};
+}
+
+// The buffer, grown to hold a picture of the size. A picture of half a huge
+// page or more (a screen's) takes whole huge pages, which the buffer maps,
+// so it is faulted in a huge page at a time rather than a small one.
+uint8_t* Room(LargeBuffer& buffer, const PixelSize& size) {
+    constexpr size_t kHugePageBytes = size_t{2} << 20;
+    const size_t bytes = static_cast<size_t>(size.width) * size.height * 4;
+    if (buffer.Size() < bytes) {
+        const size_t pages = (bytes + kHugePageBytes - 1) / kHugePageBytes;
+        buffer = LargeBuffer(bytes * 2 >= kHugePageBytes ? pages * kHugePageBytes : bytes, LargeBuffer::Holds::Bytes,
+                             false);
+    }
+    return buffer.Data();
+}
+
 GLsizei SampleCount(const D3DPRESENT_PARAMETERS& params) {
     switch (params.MultiSampleType) {
         case D3DMULTISAMPLE_NONE:
@@ -237,6 +264,7 @@ HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
     glGenFramebuffers(1, &copyFramebuffer_);
     glGenSamplers(GlProgram::kStages, samplers_);
     ReadCaps();
+    rasterisesInMemory_ = DrawsInMemory();
     ApplyPresentation(params);
     CreateBackBuffer(params);
     return S_OK;
@@ -590,6 +618,10 @@ GLuint GlBackend::BackBufferReadFramebuffer() {
 
 void GlBackend::StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
                             D3DTEXTUREFILTERTYPE filter) {
+    if (rasterisesInMemory_ && dest.Kind() == SurfaceKind::TextureLevel) {
+        StretchIntoTexture(source, sourceRect, dest, destRect, filter == D3DTEXF_LINEAR);
+        return;
+    }
     const GLuint read = ReadFramebuffer(source);
     const GLuint draw = DrawFramebufferFor(copyFramebuffer_, dest);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
@@ -601,23 +633,56 @@ void GlBackend::StretchRect(const Surface& source, const RECT& sourceRect, const
     RebindDrawTarget();
 }
 
-void GlBackend::ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) {
+// On a software rasteriser a copy into a texture goes through memory: the
+// driver's blit would compile programs of its own at its first use, the
+// costliest step of the first frame, where the picture is in memory already
+// and reads back as a copy. A draw could not take the blit's place, as the
+// window's picture cannot be sampled.
+void GlBackend::StretchIntoTexture(const Surface& source, const RECT& sourceRect, const Surface& dest,
+                                   const RECT& destRect, bool linear) {
+    const PixelSize from = SizeOf(sourceRect);
+    const PixelSize to = SizeOf(destRect);
+    uint8_t* const read = Room(copyRead_, from);
+    ReadRect(source, sourceRect, read, from.width * 4);
+    const uint8_t* pixels = read;
+    if (from.width != to.width || from.height != to.height) {
+        uint8_t* const scaled = Room(copyScaled_, to);
+        StretchPixels(read, from, scaled, to, linear);
+        pixels = scaled;
+    }
+    glBindTexture(GL_TEXTURE_2D, dest.Texture());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // A render target keeps the driver's channel order (uploads swap red and
+    // blue): the bytes go as B, G, R, A.
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(dest.Level()), destRect.left, destRect.top,
+                    static_cast<GLsizei>(to.width), static_cast<GLsizei>(to.height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    unitsDisturbed_ = true;
+}
+
+void GlBackend::ReadRect(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch) {
     const GLuint read = ReadFramebuffer(source);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    const PixelSize size = SizeOf(rect);
+    const RECT rows = GlRect(source, rect);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
-    glReadPixels(0, 0, static_cast<GLsizei>(source.Desc().Width), static_cast<GLsizei>(source.Desc().Height), GL_BGRA,
-                 GL_UNSIGNED_BYTE, dest);
+    glReadPixels(rows.left, std::min(rows.top, rows.bottom), static_cast<GLsizei>(size.width),
+                 static_cast<GLsizei>(size.height), GL_BGRA, GL_UNSIGNED_BYTE, dest);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (OnWindow(source)) {
-        FlipRows(dest, pitch, source.Desc().Height);
-    }
-    if (!HasAlpha(source.Desc().Format)) {
-        for (UINT i = 0; i < source.Desc().Width * source.Desc().Height; ++i) {
-            dest[(i / source.Desc().Width) * pitch + (i % source.Desc().Width) * 4 + 3] = 0xFF;
-        }
+        FlipRows(dest, pitch, size.height);
     }
     RebindDrawTarget();
+}
+
+void GlBackend::ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) {
+    const D3DSURFACE_DESC& desc = source.Desc();
+    ReadRect(source, RECT{0, 0, static_cast<int32_t>(desc.Width), static_cast<int32_t>(desc.Height)}, dest, pitch);
+    if (!HasAlpha(desc.Format)) {
+        for (UINT i = 0; i < desc.Width * desc.Height; ++i) {
+            dest[(i / desc.Width) * pitch + (i % desc.Width) * 4 + 3] = 0xFF;
+        }
+    }
 }
 
 void GlBackend::Present() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/LargeBuffer.h"
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/GlProgram.h"
 
@@ -84,6 +85,10 @@ private:
     // Makes the buffer's store, holding the data when given, unless it has
     // one already.
     void MakeStore(BackendHandle buffer, const uint8_t* data);
+    void StretchIntoTexture(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
+                            bool linear);
+    // The rectangle's pixels as B, G, R, A, top row first, pitch bytes apart.
+    void ReadRect(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch);
     // A framebuffer to read a colour surface from, resolved if multisampled.
     GLuint ReadFramebuffer(const Surface& surface);
     GLuint BackBufferReadFramebuffer();
@@ -116,6 +121,9 @@ private:
     GLsizei height_ = 0;
     GLsizei samples_ = 0;
     VertexBinding binding_;
+    // What a copy into a texture reads, and scales it into.
+    LargeBuffer copyRead_;
+    LargeBuffer copyScaled_;
     // Buffers without a store yet, with their sizes. The driver clears every
     // store it makes, so a store is made when its buffer is first written or
     // drawn from: a buffer made and never used costs nothing.
@@ -127,6 +135,8 @@ private:
     bool flipped_ = false;
     bool depthAttached_ = false;
     bool autoDepth_ = false;
+    // The driver is a software rasteriser: its pictures are in memory.
+    bool rasterisesInMemory_ = false;
     std::string startFailure_;
 };
 

@@ -167,6 +167,76 @@ TEST_F(GlDeviceTest, RenderToTextureThenStretchIntoTheBackBuffer) {
     }
 }
 
+// A copy of the back buffer into a target half its size, as the glow makes
+// its small picture: red above, below one-pixel columns of white and black.
+struct HalvingCase {
+    const char* name;
+    D3DTEXTUREFILTERTYPE filter;
+    bool offTheWindow;  // a texture drew with depth first, moving the back buffer
+    uint32_t columns;   // what the columns below become
+};
+
+void PrintTo(const HalvingCase& c, std::ostream* out) { *out << c.name; }
+
+class HalvingCopyTest : public GlDeviceTest, public ::testing::WithParamInterface<HalvingCase> {
+protected:
+    void MoveOffTheWindow() {
+        const TargetTexture texture = MakeTarget(8, 8);
+        Owned<Surface> backBuffer = Take(&Device::GetRenderTarget, 0u);
+        ASSERT_EQ(device_->SetRenderTarget(0, texture.surface.get()), S_OK);
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
+        ASSERT_EQ(device_->SetRenderTarget(0, backBuffer.get()), S_OK);
+    }
+
+    void DrawRedOverColumns() {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        FlatStates(*device_);
+        DrawScreen(*device_, ScreenQuad(0, 0, 64, 32, 0.5f, 0xFFFF0000));
+        for (float x = 0; x < 64; x += 2) {
+            DrawScreen(*device_, ScreenQuad(x, 32, x + 1, 64, 0.5f, 0xFFFFFFFF));
+        }
+    }
+};
+
+TEST_P(HalvingCopyTest, EachPixelTakesItsSquareOfFourAsTheFilterSays) {
+    const HalvingCase& c = GetParam();
+    if (c.offTheWindow) {
+        MoveOffTheWindow();
+    }
+    DrawRedOverColumns();
+    GLint drawFramebuffer = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    ASSERT_EQ(drawFramebuffer != 0, c.offTheWindow);
+    const TargetTexture half = MakeTarget(32, 32);
+    ASSERT_EQ(device_->StretchRect(Take(&Device::GetRenderTarget, 0u).get(), nullptr, half.surface.get(), nullptr,
+                                   c.filter),
+              S_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, half.surface.get()), S_OK);
+    const std::vector<uint32_t> pixels = Pixels();
+    for (const UINT x : {0u, 7u, 31u}) {
+        EXPECT_EQ(pixels[0 * 32 + x], 0xFFFF0000u) << x;
+        EXPECT_EQ(pixels[15 * 32 + x], 0xFFFF0000u) << x;
+        for (const UINT y : {16u, 31u}) {
+            const uint32_t pixel = pixels[y * 32 + x];
+            // A mix of 0 and 255 may round either way.
+            for (int shift = 0; shift < 24; shift += 8) {
+                EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), static_cast<int>((c.columns >> shift) & 0xFF), 1)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
+// Point takes the pixel under each centre, the black column; linear mixes
+// the white and the black column evenly.
+INSTANTIATE_TEST_SUITE_P(
+    BackBufferIntoTexture, HalvingCopyTest,
+    ::testing::Values(HalvingCase{"PointOnTheWindow", D3DTEXF_POINT, false, 0xFF000000},
+                      HalvingCase{"LinearOnTheWindow", D3DTEXF_LINEAR, false, 0xFF808080},
+                      HalvingCase{"PointOffTheWindow", D3DTEXF_POINT, true, 0xFF000000},
+                      HalvingCase{"LinearOffTheWindow", D3DTEXF_LINEAR, true, 0xFF808080}),
+    [](const ::testing::TestParamInfo<HalvingCase>& info) { return std::string(info.param.name); });
+
 // What a 16 x 16 texture target does in the middle of a frame, with the
 // back buffer's depth buffer still set.
 struct TextureTargetCase {
