@@ -724,8 +724,15 @@ void GlBackend::RebindDrawTarget() { glBindFramebuffer(GL_FRAMEBUFFER, flipped_ 
 BackendHandle GlBackend::CreateBuffer(UINT size, bool index) {
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
-    if (buffer != 0) {
+    if (buffer == 0) {
+        return 0;
+    }
+    // Noting the buffer may be refused inside a load; the name goes back then.
+    try {
         storeless_[buffer] = size;
+    } catch (...) {
+        glDeleteBuffers(1, &buffer);
+        throw;
     }
     return buffer;
 }
