@@ -3,7 +3,7 @@
 #include "MaterialsFixture.h"
 #include "core/AssetLoad.h"
 #include "support/LogCapture.h"
-#include "support/RefusalSweep.h"
+#include "support/RefusalSweepExpect.h"
 
 namespace rendertest {
 namespace {
@@ -154,7 +154,7 @@ protected:
 // gives back all it took, its programs too, and then compiles whole.
 TEST_F(EffectManagerGlTest, RefusedAtEveryAllocationAnEffectLeavesNothingBehind) {
     WriteEffect("layered.fx", kLayered);
-    const refusal::Outcome outcome = refusal::Sweep(
+    ExpectRefusedAtEveryPointLeavingNothing(
         [this] {
             CPRefPtr<CPEffect> effect;
             const bool built = AssetLoad::Build("Model layered", [&](AssetLoad&) {
@@ -162,11 +162,7 @@ TEST_F(EffectManagerGlTest, RefusedAtEveryAllocationAnEffectLeavesNothingBehind)
             });
             return built && effect->GetName() == "layered.fx,shared";
         },
-        400);
-    EXPECT_GT(outcome.points, 20u);
-    EXPECT_EQ(outcome.refused, std::min<uint64_t>(outcome.points, 400));
-    EXPECT_TRUE(outcome.madeWithRoom);
-    EXPECT_EQ(outcome.faults, std::vector<std::string>());
+        20, 400);
 }
 
 }  // namespace

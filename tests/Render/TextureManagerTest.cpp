@@ -14,7 +14,7 @@
 #include "support/FileOpens.h"
 #include "support/LoadRoom.h"
 #include "support/LogCapture.h"
-#include "support/RefusalSweep.h"
+#include "support/RefusalSweepExpect.h"
 
 namespace rendertest {
 namespace {
@@ -279,11 +279,7 @@ protected:
 // texels, its device texture and all its memory, and then loads whole.
 TEST_P(RefusedPictureTest, RefusedAtEveryAllocationAPictureLeavesNothingBehind) {
     WriteTexture(GetParam().file, GetParam().bytes());
-    const refusal::Outcome outcome = refusal::Sweep([this] { return Load(GetParam().request); });
-    EXPECT_GT(outcome.points, 10u);
-    EXPECT_EQ(outcome.refused, outcome.points);
-    EXPECT_TRUE(outcome.madeWithRoom);
-    EXPECT_EQ(outcome.faults, std::vector<std::string>());
+    ExpectRefusedAtEveryPointLeavingNothing([this] { return Load(GetParam().request); }, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(

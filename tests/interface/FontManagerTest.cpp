@@ -8,7 +8,7 @@
 #include "platform/gfxx/PictureFiles.h"
 #include "support/FileOpens.h"
 #include "support/LogCapture.h"
-#include "support/RefusalSweep.h"
+#include "support/RefusalSweepExpect.h"
 #include "support/SourcePaths.h"
 
 namespace interfacetest {
@@ -235,15 +235,13 @@ TEST_F(FontTexturesTest, RefusedAtEveryAllocationTheFontsLeaveNothingBehind) {
     for (const char* texture : {"main.tga", "title.tga", "small.tga"}) {
         WriteBytes(std::string("data/textures/") + texture, picturefiles::Tga(32, false, false));
     }
-    const refusal::Outcome outcome = refusal::Sweep([] {
+    ExpectRefusedAtEveryPointLeavingNothing(
+        [] {
         SPFontManager fonts;
         fonts.LoadFonts();
         return fonts.FindFont("main") && fonts.FindFont("title") && fonts.FindFont("small");
-    });
-    EXPECT_GT(outcome.points, 50u);
-    EXPECT_EQ(outcome.refused, outcome.points);
-    EXPECT_TRUE(outcome.madeWithRoom);
-    EXPECT_EQ(outcome.faults, std::vector<std::string>());
+    },
+        50);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/Clock.h"
 #include "support/LoadRoom.h"
 #include "support/LogCapture.h"
-#include "support/RefusalSweep.h"
+#include "support/RefusalSweepExpect.h"
 #include "support/SourcePaths.h"
 
 namespace {
@@ -155,15 +155,13 @@ TEST_F(LensFlareTest, RefusedAtEveryAllocationAFlareLeavesNothingBehind) {
     WriteBytes("data/textures/glow.tga", ReadBytes(SourceDir() + "/data/textures/glow.tga"));
     WriteBytes("data/interface/flare.int", Bytes("glow.tga\t0\t1.0\t1.0\t4278190335\t100\t50\t0\t0\n"
                                                   "ring.tga\t50\t2.0\t0.5\t16777215\t10\t10\t20\t40\n"));
-    const refusal::Outcome outcome = refusal::Sweep([] {
+    ExpectRefusedAtEveryPointLeavingNothing(
+        [] {
         const CPRefPtr<CPLensFlare> flare(new CPLensFlare);
         flare->Load("flare", 198);
         return flare->GetElements().size() == 2;
-    });
-    EXPECT_GT(outcome.points, 5u);
-    EXPECT_EQ(outcome.refused, outcome.points);
-    EXPECT_TRUE(outcome.madeWithRoom);
-    EXPECT_EQ(outcome.faults, std::vector<std::string>());
+    },
+        5);
 }
 
 // A flare whose file and elements fit the live memory but whose windows

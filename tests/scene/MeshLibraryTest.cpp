@@ -20,7 +20,7 @@
 #include "support/FileOpens.h"
 #include "support/LoadRoom.h"
 #include "support/LogCapture.h"
-#include "support/RefusalSweep.h"
+#include "support/RefusalSweepExpect.h"
 #include "support/ScriptRun.h"
 
 namespace {
@@ -291,11 +291,7 @@ TEST_F(MeshLibraryTest, RefusedAtEveryAllocationAModelLeavesNothingBehind) {
     WriteHouse("[house]\neffectfile = simple.fx\ntexturefile1 = wall.tga\ntype = 5\nsprite = s0,0,0,0,1\n"
                "lod = roof.rdf, 10\n");
     WritePlainModel("roof.rdf", {PlainTriangle("Roof01")});
-    const refusal::Outcome outcome = refusal::Sweep([this] { return library.LoadModel("house.rdf", 0) != nullptr; });
-    EXPECT_GT(outcome.points, 100u);
-    EXPECT_EQ(outcome.refused, outcome.points);
-    EXPECT_TRUE(outcome.madeWithRoom);
-    EXPECT_EQ(outcome.faults, std::vector<std::string>());
+    ExpectRefusedAtEveryPointLeavingNothing([this] { return library.LoadModel("house.rdf", 0) != nullptr; }, 100);
 }
 
 // The models of one load share one description document, read once.

@@ -27,7 +27,7 @@
 #include "scene/ParticleData.h"
 #include "scene/SplineFile.h"
 #include "support/KeptShadowMatrix.h"
-#include "support/RefusalSweep.h"
+#include "support/RefusalSweepExpect.h"
 
 namespace {
 
@@ -112,12 +112,7 @@ TEST_P(LoadRefusalTest, RefusedAtEveryAllocationLeavesNothingBehind) {
         FrameForgotten();
         return made;
     };
-    ASSERT_TRUE(load()) << "the fixture loads";
-    const refusal::Outcome outcome = refusal::Sweep(load, GetParam().mostPoints);
-    EXPECT_GT(outcome.points, 0u);
-    EXPECT_EQ(outcome.refused, refusal::PointsToTry(outcome.points, GetParam().mostPoints).size());
-    EXPECT_TRUE(outcome.madeWithRoom);
-    EXPECT_EQ(outcome.faults, std::vector<std::string>());
+    ExpectRefusedAtEveryPointLeavingNothing(load, 0, GetParam().mostPoints);
 }
 
 INSTANTIATE_TEST_SUITE_P(
