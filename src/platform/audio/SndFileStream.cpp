@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "core/PathResolver.h"
 #include "core/ReadDoor.h"
@@ -24,7 +25,7 @@ HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stre
     SF_INFO info = {};
     // The decoder takes the open file over and closes it, also when it
     // cannot read it.
-    SNDFILE* file = sf_open_fd(door.Release(), SFM_READ, &info, SF_TRUE);
+    SndFile file(sf_open_fd(door.Release(), SFM_READ, &info, SF_TRUE));
     if (file == nullptr) {
         return VFW_E_UNKNOWN_FILE_TYPE;
     }
@@ -32,38 +33,49 @@ HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stre
     // every seek into it would be made up, so it is refused like an empty one.
     if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.frames == SF_COUNT_MAX ||
         info.samplerate < 1 || static_cast<DWORD>(info.samplerate) > DSBFREQUENCY_MAX) {
-        sf_close(file);
         return VFW_E_CANNOT_RENDER;
     }
     std::shared_ptr<AlDevice> output = AlDevice::Acquire();
     if (output == nullptr) {
-        sf_close(file);
         return VFW_E_NO_AUDIO_HARDWARE;
     }
-    alGetError();
-    ALuint source = 0;
-    std::vector<ALuint> buffers(kBufferCount);
-    alGenSources(1, &source);
-    alGenBuffers(kBufferCount, buffers.data());
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &source);
-        sf_close(file);
+    auto voice = std::make_unique<Voice>();
+    if (!voice->made) {
         return E_OUTOFMEMORY;
     }
-    stream = std::make_unique<SndFileStream>(std::move(output), file, info, source, buffers);
+    try {
+        stream = std::make_unique<SndFileStream>(std::move(output), std::move(file), info, std::move(voice));
+    } catch (const std::system_error&) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 
-SndFileStream::SndFileStream(std::shared_ptr<AlDevice> output, SNDFILE* file, const SF_INFO& info, ALuint source,
-                             const std::vector<ALuint>& buffers)
+SndFileStream::Voice::Voice() : buffers(kBufferCount) {
+    alGetError();
+    alGenSources(1, &source);
+    alGenBuffers(kBufferCount, buffers.data());
+    made = alGetError() == AL_NO_ERROR;
+}
+
+// Names OpenAL did not make are zeros, which it takes back as nothing.
+SndFileStream::Voice::~Voice() {
+    if (source != 0) {
+        alDeleteSources(1, &source);
+    }
+    alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+}
+
+SndFileStream::SndFileStream(std::shared_ptr<AlDevice> output, SndFile file, const SF_INFO& info,
+                             std::unique_ptr<Voice> voice)
     : output_(std::move(output)),
-      file_(file),
+      file_(std::move(file)),
       info_(info),
       format_(info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16),
       chunkFrames_(std::max<sf_count_t>(info.samplerate / kChunksPerSecond, 1)),
-      source_(source),
-      buffers_(buffers),
-      free_(buffers),
+      voice_(std::move(voice)),
+      source_(voice_->source),
+      free_(voice_->buffers),
       samples_(static_cast<size_t>(chunkFrames_ * info.channels)) {
     // Music is heard as it is: at the listener, unattenuated.
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -80,9 +92,6 @@ SndFileStream::~SndFileStream() {
     wake_.notify_all();
     feeder_.join();
     Unqueue();
-    alDeleteSources(1, &source_);
-    alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
-    sf_close(file_);
 }
 
 double SndFileStream::Duration() const { return static_cast<double>(info_.frames) / info_.samplerate; }
@@ -92,7 +101,7 @@ void SndFileStream::Start(double seconds, std::function<void()> ended) {
     Unqueue();
     const double frame = std::clamp(seconds * info_.samplerate, 0.0, static_cast<double>(info_.frames));
     played_ = std::min(static_cast<sf_count_t>(frame), info_.frames);
-    sf_seek(file_, played_, SEEK_SET);
+    sf_seek(file_.get(), played_, SEEK_SET);
     decoded_ = false;
     ended_ = std::move(ended);
     playing_ = true;
@@ -170,7 +179,7 @@ void SndFileStream::Pump() {
 }
 
 bool SndFileStream::QueueNext(ALuint buffer) {
-    const sf_count_t frames = sf_readf_short(file_, samples_.data(), chunkFrames_);
+    const sf_count_t frames = sf_readf_short(file_.get(), samples_.data(), chunkFrames_);
     if (frames <= 0) {
         decoded_ = true;
         return false;
@@ -186,7 +195,7 @@ bool SndFileStream::QueueNext(ALuint buffer) {
 void SndFileStream::Unqueue() {
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
-    free_ = buffers_;
+    free_ = voice_->buffers;
     queued_.clear();
 }
 

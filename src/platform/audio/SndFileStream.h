@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,10 +21,31 @@ namespace plat::audio {
 // the caller's thread is busy.
 class SndFileStream : public MusicStream {
 public:
+    // E_OUTOFMEMORY, with nothing kept, when OpenAL has no source or
+    // buffers left or the system no thread to feed them.
     static HRESULT Open(const char* path, std::unique_ptr<MusicStream>& stream);
 
-    SndFileStream(std::shared_ptr<AlDevice> output, SNDFILE* file, const SF_INFO& info, ALuint source,
-                  const std::vector<ALuint>& buffers);
+    struct CloseSndFile {
+        void operator()(SNDFILE* file) const { sf_close(file); }
+    };
+    using SndFile = std::unique_ptr<SNDFILE, CloseSndFile>;
+
+    // A source and the buffers queued on it, given back to OpenAL as this
+    // goes.
+    struct Voice {
+        Voice();
+        ~Voice();
+        Voice(const Voice&) = delete;
+        Voice& operator=(const Voice&) = delete;
+
+        ALuint source = 0;
+        std::vector<ALuint> buffers;
+        // False when OpenAL could not make them all.
+        bool made = false;
+    };
+
+    // Throws std::system_error when the feeding thread cannot start.
+    SndFileStream(std::shared_ptr<AlDevice> output, SndFile file, const SF_INFO& info, std::unique_ptr<Voice> voice);
     ~SndFileStream() override;
     SndFileStream(const SndFileStream&) = delete;
     SndFileStream& operator=(const SndFileStream&) = delete;
@@ -42,12 +64,12 @@ private:
     sf_count_t PlayedFrames() const;
 
     std::shared_ptr<AlDevice> output_;
-    SNDFILE* file_;
+    SndFile file_;
     SF_INFO info_;
     ALenum format_;
     sf_count_t chunkFrames_;
-    ALuint source_;
-    std::vector<ALuint> buffers_;
+    std::unique_ptr<Voice> voice_;
+    const ALuint source_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
