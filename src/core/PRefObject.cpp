@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/PLog.h"
 #include "core/PScriptHandles.h"
 
@@ -25,9 +26,6 @@ std::list<CPRefObject*>& GarbageList() {
 // Ticks at each object made and each object moved to the garbage list:
 // the garbage list is in the order of its entries' release ticks.
 uint64_t gClock = 0;
-
-// The classes a collection names by their counts; the rest it sums up.
-constexpr size_t kMostClassesNamed = 8;
 
 // Objects of one class and size freed in one collection.
 struct FreedClass {
@@ -55,7 +53,7 @@ public:
     // more classes and objects went.
     std::string Line() const {
         std::vector<FreedClass> largest = classes_;
-        const size_t named = std::min(largest.size(), kMostClassesNamed);
+        const size_t named = std::min(largest.size(), kMostClassesPerCollectorLine);
         std::stable_sort(largest.begin(), largest.end(),
                          [](const FreedClass& a, const FreedClass& b) { return a.count > b.count; });
         std::string line = "неудаленный объект: ";

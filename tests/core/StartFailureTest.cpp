@@ -77,12 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The start with the least of the game's data and three files it takes
 // tens of megabytes for: a sound of the sound list before the graphics
 // device, the loading screen's picture after it and a font's picture last.
-// Each limit below is met in one of those (the 10 MB steps between 240 and
-// 640 MB fall into such bands, and the limits sit in their middles), far
-// from where the GL driver or the sound library meets it: a limit met
-// inside them ends the process there, which is theirs to mend. Mesa draws
-// on the calling thread alone and the C library keeps one heap, and thread
-// stacks take 8 MB, so the process takes the same room on any machine.
+// Limits from 240 MB up to some 600 MB are met in one of those, in bands
+// 60 to 100 MB wide, or where the GL driver makes its device; a limit met
+// inside the driver ends the process there, which is the driver's to mend.
+// Each limit below sits in the middle of a band, far from the driver's.
+// Mesa draws on the calling thread alone, the C library keeps one heap and
+// thread stacks take 8 MB, so the process takes the same room on any
+// machine of the same system.
 struct MemoryLimitCase {
     const char* name;
     uint64_t megabytes;
