@@ -52,7 +52,7 @@ FUZZ_TIMEOUT ?= 5
 FUZZ_MALLOC_MB ?= 128
 FUZZ_RSS_MB ?= 1024
 FUZZ_LIMITS = -timeout=$(FUZZ_TIMEOUT) -malloc_limit_mb=$(FUZZ_MALLOC_MB) -rss_limit_mb=$(FUZZ_RSS_MB)
-FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined
+FUZZ_SANITIZE := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
 # The whole engine goes into the fuzz library: its readers reach into most of
 # it, and it links what the game links.
 FUZZ_PACKAGES := sdl2 x11 gl egl lua5.1-c++ openal sndfile bullet libavformat libavcodec libswscale libavutil

@@ -1,7 +1,10 @@
 // Reading "Data\strings.txt" from arbitrary bytes: no crash, and reading the
 // same text twice leaves the table as once.
+// Each read, swept (RefusalSweep.h), leaves nothing alive behind it.
 #include <cstdint>
 
+#include "Check.h"
+#include "RefusalSweep.h"
 #include "core/PLog.h"
 #include "game/progress/PGameData.h"
 
@@ -11,12 +14,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CPGameData gameData;
-    gameData.ReadStrings(data, static_cast<uint32_t>(size));
-    const auto once = gameData.Strings;
-    gameData.ReadStrings(data, static_cast<uint32_t>(size));
-    if (gameData.Strings != once) {
-        __builtin_trap();
-    }
+    fuzzrefusal::Sweep([data, size] {
+        CPGameData gameData;
+        gameData.ReadStrings(data, static_cast<uint32_t>(size));
+        const auto once = gameData.Strings;
+        gameData.ReadStrings(data, static_cast<uint32_t>(size));
+        Check(gameData.Strings == once);
+        return true;
+    });
     return 0;
 }

@@ -2,10 +2,12 @@
 // does, with a spawner that records instead of starting the browser: no
 // crash, no hang, and the only program ever started is the browser opener,
 // given one web address.
+// Each read, swept (RefusalSweep.h), leaves nothing alive behind it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/PLog.h"
 #include "platform/LinkLauncher.h"
@@ -31,8 +33,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzscratch::Write("links/site.url", data, size);
-    RecordingSpawner spawner;
-    const plat::win::LinkLauncher launcher(fuzzscratch::Folder(), spawner);
-    launcher.Open("Links\\SITE.url");
+    fuzzrefusal::Sweep([] {
+        RecordingSpawner spawner;
+        const plat::win::LinkLauncher launcher(fuzzscratch::Folder(), spawner);
+        launcher.Open("Links\\SITE.url");
+        return true;
+    });
     return 0;
 }

@@ -2,10 +2,12 @@
 // of its file: no crash and no hang, and compiled only, never run. A
 // precompiled chunk (the escape byte first) is refused whatever its header
 // promises, and its first pass ends the script with the reason.
+// Each read, swept (RefusalSweep.h), leaves nothing alive behind it.
 #include <cstdint>
 #include <string>
 
 #include "Check.h"
+#include "RefusalSweep.h"
 #include "ScratchFolder.h"
 #include "core/PLog.h"
 #include "core/PRefPtr.h"
@@ -35,7 +37,9 @@ void LoadScript(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("data/scripts/fuzz.lua", data, size);
-    LoadScript(data, size);
-    CollectGarbage();
+    fuzzrefusal::Sweep([data, size] {
+        LoadScript(data, size);
+        return true;
+    });
     return 0;
 }

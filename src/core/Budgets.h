@@ -34,6 +34,10 @@ inline constexpr size_t kMostProcessLineBytes = 4096;
 inline constexpr int kMostFolderLockTries = 8;
 // The log; past this it is set aside as the old log and a new one begins.
 inline constexpr uint64_t kMostLogFileBytes = 4u << 20;
+// The classes the collector's line names of what one collection freed, the
+// largest first; the rest it sums up, so the line stays short however many
+// classes go (each of a model's objects carries its own name in its class).
+inline constexpr size_t kMostClassesPerCollectorLine = 8;
 // A path in an archive's directory: no real path is longer, and a hostile
 // directory builds no longer keys.
 inline constexpr size_t kMostArchivePathChars = 512;

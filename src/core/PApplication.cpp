@@ -1,6 +1,10 @@
 #include "core/PApplication.h"
 
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <new>
 #include <type_traits>
 
 #include "Input/NInput.h"
@@ -56,6 +60,16 @@ bool StartTask(CPRefPtr<Task>& held, const std::type_identity_t<CPRefPtr<Task>>&
     return GetKernel()->AddTask(held);
 }
 
+// The limit the process was started with, which the player can change.
+std::string MemoryRanOutText() {
+    std::string text = "The system gives the game no more memory";
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        text += ": its address space is limited to " + std::to_string(limit.rlim_cur >> 20) + " MB";
+    }
+    return text + ".";
+}
+
 }  // namespace
 
 CPApplication* GetApplication() { return g_Application; }
@@ -101,6 +115,16 @@ void CPApplication::RunApplication(HINSTANCE instance) {
         exitStatus_ = 1;
         return;
     }
+    // Unwound to here, what the start made is left as it stands, the lock
+    // going last.
+    try {
+        RunInTheFolder(instance);
+    } catch (const std::bad_alloc&) {
+        TellMemoryRanOut();
+    }
+}
+
+void CPApplication::RunInTheFolder(HINSTANCE instance) {
     RemoveStrayTemporaryFiles();
     MountArchives();
     CreateServices();
@@ -126,6 +150,7 @@ void CPApplication::RunApplication(HINSTANCE instance) {
     Tasks tasks;
     const Stage stage = StartTasks(tasks, instance, window);
     if (stage == Stage::A) {
+        playing_ = true;
         GetKernel()->Run();
         ShutdownStageA();
     }
@@ -176,6 +201,17 @@ bool CPApplication::HasDataFolder() {
                                         std::filesystem::current_path().string() +
                                         ".\nStart the game from the folder that holds its data folder.");
     return false;
+}
+
+// Nothing is written: what was being made may be half made. The telling
+// needs memory too; without it a fixed line is all that goes out.
+void CPApplication::TellMemoryRanOut() {
+    exitStatus_ = 1;
+    try {
+        plat::win::ShowFatalMessage(playing_ ? "Brackenfold stopped" : "Brackenfold cannot start", MemoryRanOutText());
+    } catch (const std::bad_alloc&) {
+        std::fputs("Brackenfold: the system gives the game no more memory.\n", stderr);
+    }
 }
 
 void CPApplication::CannotStart(const std::string& why) {

@@ -31,7 +31,8 @@ public:
     void RunApplication(plat::win::HINSTANCE instance);
     // The process's exit status after the run: 0, or 1 when the game could
     // not start (another copy in its folder, no data, no window, no graphics
-    // device, no keyboard and mouse) or its main script stopped on an error.
+    // device, no keyboard and mouse, no memory), its main script stopped on
+    // an error or the system gave it no more memory.
     int ExitStatus() const { return exitStatus_; }
 
     // A window whose drawing area is width x height, shown at once; 0, or
@@ -50,8 +51,13 @@ private:
     // False, after telling the player, when the working folder holds no
     // folder "data".
     static bool HasDataFolder();
+    // Everything after the folder is taken.
+    void RunInTheFolder(plat::win::HINSTANCE instance);
     // Tells the player why the game cannot start and makes the run fail.
     void CannotStart(const std::string& why);
+    // The same when the system gave no more memory, at the start or in the
+    // play.
+    void TellMemoryRanOut();
     void CreateServices();
     bool HasGameData() const;
     void DeleteServices();
@@ -75,6 +81,8 @@ private:
     std::string startFailure_;
     std::unique_ptr<plat::win::MessageSource> ownMessages_;
     int exitStatus_ = 0;
+    // Once the main loop runs: the start is over.
+    bool playing_ = false;
     // Why the main script stopped, once it has stopped on an error.
     std::unique_ptr<CPLuaScript::Error> mainError_;
 };

@@ -21,6 +21,10 @@ public:
 
     int32_t GetRefCount() const { return refCount_; }
     bool IsInGarbage() const { return list_ == ListState::Garbage; }
+    // Marks (ObjectsMade) of when the object was made and last went to the
+    // garbage list.
+    uint64_t MadeAt() const { return made_; }
+    uint64_t ReleasedAt() const { return released_; }
 
 private:
     friend void CollectGarbage();
@@ -35,20 +39,22 @@ private:
     ListState list_ = ListState::Live;
     int32_t refCount_ = 0;
     int32_t scriptHandle_ = 0;  // 0 until the object is first shown to a script
-    uint64_t made_;             // how many objects were made before it
+    uint64_t made_;
+    uint64_t released_ = 0;
 };
 
 // Deletes every object in the garbage list, oldest first, including those
-// released by the destructors it runs; one log line names the classes freed
-// and how many of each.
+// released by the destructors it runs; one short log line names the classes
+// most of them were and how many of each, and sums up the rest.
 void CollectGarbage();
 
-// How many objects have been made so far: a mark for the collection below.
+// A mark of the objects made and released so far, for the collection below.
 uint64_t ObjectsMade();
 // Deletes the objects made since the mark that wait in the garbage list, and
 // those their deletion releases in turn: what a refused load made and let
 // go, which nothing outside the load can hold, goes at once rather than at
-// the end of the pass.
+// the end of the pass. Its work grows with what was released since the
+// mark, not with what waits from before it.
 void CollectGarbageMadeSince(uint64_t mark);
 
 // Logs the objects waiting for deletion; changes nothing.

@@ -19,6 +19,22 @@ constexpr size_t kHugePageBytes = size_t{2} << 20;
 
 constexpr uintptr_t RoundUp(uintptr_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 
+// A sanitizer watches the ends of heap blocks alone: in a sanitized build
+// every buffer comes from the heap, so a write past one's end is reported.
+constexpr bool AddressSanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // The kernel hands out whole small pages; an aligned start is carved from
 // a mapping a huge page longer, its ends given back.
 uint8_t* MapHugePages(size_t bytes) {
@@ -59,7 +75,7 @@ LargeBuffer::LargeBuffer(size_t bytes, Holds holds, bool cleared) : holds_(holds
         LiveMemory::Take(bytes);
     }
     try {
-        mapped_ = bytes >= kHugePageBytes;
+        mapped_ = !AddressSanitized() && bytes >= kHugePageBytes;
         data_ = mapped_ ? MapHugePages(bytes) : TakeFromHeap(bytes);
     } catch (...) {
         if (holds_ == Holds::Bytes) {

@@ -10,7 +10,8 @@ namespace plat {
 // of a huge page or more is mapped from the kernel on a huge-page boundary
 // and marked for huge pages, so it is faulted in a huge page at a time
 // rather than a small page at a time, and given back whole when freed; a
-// smaller one comes from the heap. The process itself stays as it started:
+// smaller one, and every one in a build with a sanitizer, comes from the
+// heap. The process itself stays as it started:
 // no tunable of the C library, no start of its own. What a buffer holds is
 // counted as live memory, unless it holds texels, which the texel ceiling
 // counts; taking it may throw MemoryCeilingReached inside a building.

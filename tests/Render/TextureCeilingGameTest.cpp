@@ -27,8 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The most the process may hold, in the kilobytes ru_maxrss counts.
-constexpr long kGigabyteKilobytes = 1000L * 1024;
+// The most the process may hold, in the kilobytes ru_maxrss counts. A
+// sanitized build takes its large buffers from the heap, where its shadow
+// memory and its quarantine of freed blocks come besides, which say
+// nothing of the game's own peak.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kMostPeakKilobytes = 4000L * 1024;
+#else
+constexpr long kMostPeakKilobytes = 1000L * 1024;
+#endif
 
 // The pictures the start loads, each named by a part of its own: the
 // loading screen's two, the noise, the two fonts, a particle's and the
@@ -143,7 +150,7 @@ TEST(TextureCeilingGameTest, TheStartsPicturesOfTheLargestSizeFitOneAtATime) {
     const GameEnd end = WaitForEnd(watch);
 
     EXPECT_EQ(end.status, 0) << FileText("game.out");
-    EXPECT_LT(end.peakKilobytes, kGigabyteKilobytes);
+    EXPECT_LT(end.peakKilobytes, kMostPeakKilobytes);
     EXPECT_EQ(Refusals().size(), kStartPictures.size() - 1) << FileText("log.txt");
     EXPECT_EQ(RefusedOf(kStartPictures).size(), kStartPictures.size() - 1) << FileText("log.txt");
 }
@@ -176,7 +183,7 @@ TEST(TextureCeilingGameTest, InterfacesMadeOneAPassFillTheCeilingAndThenAreRefus
     const GameEnd end = WaitForEnd(watch);
 
     EXPECT_EQ(end.status, 0) << FileText("game.out");
-    EXPECT_LT(end.peakKilobytes, kGigabyteKilobytes);
+    EXPECT_LT(end.peakKilobytes, kMostPeakKilobytes);
     EXPECT_EQ(Refusals().size(), sides.size() - kMade) << FileText("log.txt");
     EXPECT_EQ(RefusedOf(pictures), std::set<std::string>(pictures.begin() + kMade, pictures.end()))
         << FileText("log.txt");

@@ -16,11 +16,14 @@ public:
         if (deaths_ != nullptr) {
             deaths_->push_back(name_);
         }
+        delete deletes;
     }
     int32_t GetObjectSize() const override { return sizeof(*this); }
     const char* GetTypeName() const override { return name_.c_str(); }
 
     CPRefPtr<Probe> held;
+    // Deleted directly with this one, as an owner may delete an object.
+    Probe* deletes = nullptr;
 
 private:
     std::vector<std::string>* deaths_;
@@ -152,6 +155,73 @@ TEST_F(RefObjectTest, EmptyCollectionWritesNothing) {
     LogCapture log;
     CollectGarbage();
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// Each object of a model carries its own name in its class's name, so a
+// model of thousands of lights frees thousands of classes of one object:
+// the line names the largest and sums up the rest.
+TEST_F(RefObjectTest, ACollectionOfThousandsOfClassesNamesTheLargestAndCountsTheRest) {
+    for (int i = 0; i < 40000; ++i) {
+        CPRefPtr<Probe> released(new Probe(&deaths, "light" + std::to_string(i)));
+    }
+    for (const char* name : {"shot", "gib", "shot", "shot", "gib"}) {
+        CPRefPtr<Probe> released(new Probe(&deaths, name));
+    }
+    LogCapture log;
+    CollectGarbage();
+    EXPECT_EQ(deaths.size(), 40005u);
+    const std::string size = ", размер - " + std::to_string(sizeof(Probe)) + " bytes";
+    std::string expected = "неудаленный объект: класс - shot" + size + " x 3; класс - gib" + size + " x 2";
+    for (int i = 0; i < 6; ++i) {
+        expected += "; класс - light" + std::to_string(i) + size;
+    }
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{expected + "; 39994 more classes, 39994 objects"});
+}
+
+class MadeSinceTest : public RefObjectTest {
+protected:
+    // Released, so waiting in the garbage list.
+    Probe* Waiting(const char* name) {
+        Probe* const probe = new Probe(&deaths, name);
+        probe->AddRef();
+        probe->Release();
+        return probe;
+    }
+};
+
+// What a refused load made goes with what its deletion lets go that the
+// load made too; what the load let go of older goes at the end of the pass.
+TEST_F(MadeSinceTest, ObjectsMadeSinceTheMarkGoWithWhatTheirDeletionReleasesAndOlderOnesWait) {
+    Waiting("before");
+    Probe* const kept = new Probe(&deaths, "kept");
+    kept->AddRef();
+    const uint64_t mark = ObjectsMade();
+    Probe* const first = new Probe(&deaths, "first");
+    first->held = new Probe(&deaths, "second");
+    first->held->held = kept;
+    kept->Release();
+    first->AddRef();
+    first->Release();
+    Waiting("third");
+
+    CollectGarbageMadeSince(mark);
+
+    EXPECT_EQ(deaths, (std::vector<std::string>{"first", "third", "second"}));
+    EXPECT_EQ(GarbageObjectCount(), 2u);
+    CollectGarbage();
+    EXPECT_EQ(deaths, (std::vector<std::string>{"first", "third", "second", "before", "kept"}));
+}
+
+TEST_F(MadeSinceTest, AnObjectADestructorDeletesWhileItWaitsIsDeletedOnce) {
+    const uint64_t mark = ObjectsMade();
+    Probe* const owner = Waiting("owner");
+    owner->deletes = Waiting("owned");
+    Waiting("last");
+
+    CollectGarbageMadeSince(mark);
+
+    EXPECT_EQ(deaths, (std::vector<std::string>{"owner", "owned", "last"}));
+    EXPECT_EQ(GarbageObjectCount(), 0u);
 }
 
 }  // namespace

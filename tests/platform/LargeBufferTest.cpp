@@ -62,6 +62,9 @@ bool TransparentHugePagesOff() {
 // on a huge page and that the kernel is asked to back with huge pages, its
 // bytes clear, counted as live memory until it is freed.
 TEST(LargeBufferTest, ALargeBufferIsAMappingMarkedForHugePagesAndCountedWhileItLives) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized build takes every buffer from the heap";
+#endif
     if (TransparentHugePagesOff()) {
         GTEST_SKIP() << "the kernel gives no huge pages";
     }
@@ -103,6 +106,20 @@ TEST(LargeBufferTest, PastTheLiveCeilingABuildingIsRefused) {
     }
     EXPECT_EQ(LiveMemory::Bytes(), before);
 }
+
+#ifdef __SANITIZE_ADDRESS__
+// A buffer of a huge page or more is a heap block the sanitizer watches.
+TEST(LargeBufferDeathTest, AWritePastALargeBuffersEndIsReported) {
+    constexpr size_t kBytes = kHugePage + 100;
+    EXPECT_DEATH(
+        {
+            LargeBuffer buffer(kBytes, LargeBuffer::Holds::Bytes, false);
+            volatile uint8_t* const data = buffer.Data();
+            data[kBytes + 50] = 1;
+        },
+        "heap-buffer-overflow");
+}
+#endif
 
 TEST(LargeBufferDoor, OnlyTheAllocatorMapsMemory) {
     const auto mapping =

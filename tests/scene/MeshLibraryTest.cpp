@@ -463,6 +463,26 @@ TEST_F(MeshLibraryTest, RecordsAttachUnderTheirParentsOrAreDropped) {
     EXPECT_EQ(robot->GetLineColor(), 0xFF00FF00u);
 }
 
+// Each lamp's object carries its own name in its class's name: a model of
+// forty thousand lamps freed, as a level's end frees it, is one short line
+// naming the largest classes and summing up the rest.
+TEST_F(MeshLibraryTest, AModelOfThousandsOfSiblingLightsIsFreedWithOneShortLine) {
+    std::string lamps;
+    for (int i = 0; i < 40000; ++i) {
+        lamps += "light = lamp" + std::to_string(i) + ", box, x, 0, 0, 2, 1, 1, 1, 8, 0.2\n";
+    }
+    WritePlainModel("hall.rdf", {PlainTriangle("box")}, lamps);
+    ASSERT_TRUE(library.LoadModel("hall.rdf", 0));
+    LogCapture log;
+
+    CollectGarbage();
+
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_LT(log.Lines()[0].size(), 1024u) << log.Lines()[0].substr(0, 1024);
+    EXPECT_NE(log.Lines()[0].find("класс - CPGameObject - lamp0, "), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find(" more classes, "), std::string::npos) << log.Lines()[0];
+}
+
 // An interval the system cannot carry out keeps the system's own.
 TEST_F(MeshLibraryTest, AParticleHoldersIntervalFarBelowAFrameKeepsTheDefault) {
     scene_test::ParticleFiles().Write();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "core/PathResolver.h"
 #include "core/ReadDoor.h"
@@ -55,8 +56,12 @@ HRESULT SndFileStream::Open(const char* path, std::unique_ptr<MusicStream>& stre
     if (!source || buffers.empty()) {
         return E_OUTOFMEMORY;
     }
-    stream = std::make_unique<SndFileStream>(std::move(output), std::move(file), info, std::move(source),
-                                             std::move(buffers));
+    try {
+        stream = std::make_unique<SndFileStream>(std::move(output), std::move(file), info, std::move(source),
+                                                 std::move(buffers));
+    } catch (const std::system_error&) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 

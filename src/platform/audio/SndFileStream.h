@@ -28,8 +28,11 @@ using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 // the caller's thread is busy.
 class SndFileStream : public MusicStream {
 public:
+    // E_OUTOFMEMORY, with nothing kept, when OpenAL has no source or
+    // buffers left or the system no thread to feed them.
     static HRESULT Open(const char* path, std::unique_ptr<MusicStream>& stream);
 
+    // Throws std::system_error when the feeding thread cannot start.
     SndFileStream(std::shared_ptr<AlDevice> output, SoundFile file, const SF_INFO& info, AlName source,
                   std::vector<AlName> buffers);
     ~SndFileStream() override;

@@ -59,10 +59,10 @@ constexpr float kGroundDepth = 2.0f;
 constexpr float kLowestZ = -(kGroundDepth + 1.0f);
 // The world's top: no body is ever higher.
 constexpr float kHighestZ = 500.0f;
-// The fastest a body on the track may spin: at 150 steps a second a third
-// of a radian a step, short of the quarter turn a step past which its
-// contacts no longer hold.
-constexpr float kFastestSpin = 50.0f;
+// The fastest a body on the track may spin: the engine's bound, with the
+// rounding of a float's length of the spin allowed.
+constexpr float kFastestSpin =
+    static_cast<float>(kMostSpinRadiansPerSecond) * (1.0f + 4.0f * std::numeric_limits<float>::epsilon());
 // A car put back in the world stands on its wheels (its up axis within
 // some 25 degrees of the world's) within this many seconds.
 constexpr float kUprightWithin = 3.0f;
