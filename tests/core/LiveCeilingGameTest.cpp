@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 constexpr long kCeilingKilobytes = static_cast<long>(kMostLiveBytes >> 10);
 // A sanitized build carries shadow memory, red zones round every block and
 // a quarantine of freed blocks besides, which say nothing of the game's own
-// peak.
+// peak, nor of what it gives back: its allocator keeps what the C library
+// would trim.
 #ifdef __SANITIZE_ADDRESS__
 constexpr long kSanitizerKilobytes = 3L << 20;
 #else
@@ -315,7 +316,8 @@ TEST_P(RefusedLoadGameTest, TheGameGivesBackWhatTheRefusedLoadTook) {
     EXPECT_EQ(residence.status, 0) << log.substr(0, 4000);
     EXPECT_NE(log.find(GetParam().line), std::string::npos) << log.substr(0, 4000);
     EXPECT_GT(residence.kilobytes, 0);
-    EXPECT_LT(residence.kilobytes, own + kResidentSlackKilobytes) << "the game's own is " << own << " kB";
+    EXPECT_LT(residence.kilobytes, own + kResidentSlackKilobytes + kSanitizerKilobytes)
+        << "the game's own is " << own << " kB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedLoadGameTest, ::testing::ValuesIn(kRefusedCases),
