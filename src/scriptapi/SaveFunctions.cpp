@@ -66,25 +66,46 @@ void LogDamage(const char* function, int32_t slot, const std::string& damage) {
                damage.c_str());
 }
 
+// The slot a new game takes, or why none could be chosen.
+struct SlotChoice {
+    int32_t slot = kNoSlot;
+    SaveFailure failure = SaveFailure::kNone;
+};
+
 // The first slot whose file is missing or empty, else the game saved
 // longest ago (the lowest of equal stamps). A damaged slot is never chosen;
-// none when every slot is damaged.
-int32_t ChooseSlot() {
-    int32_t oldest = kNoSlot;
+// none when every slot is damaged. None either, with the folder's reason,
+// when a slot's file could not be looked for: a slot that only seems free
+// may hold another player's game.
+SlotChoice ChooseSlot() {
+    SlotChoice oldest{kNoSlot, SaveFailure::kDamaged};
     plat::win::SYSTEMTIME oldestStamp;
     for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
         const SlotReading reading = ReadSlot(slot);
+        if (reading.Unseen != SaveFailure::kNone) {
+            return {kNoSlot, reading.Unseen};
+        }
         if (reading.IsFree()) {
-            return slot;
+            return {slot, SaveFailure::kNone};
         }
         if (!reading.Game) {
             LogDamage("SaveGame", slot, reading.Damage);
-        } else if (oldest == kNoSlot || IsEarlierStamp(reading.Game->Stamp, oldestStamp)) {
-            oldest = slot;
+        } else if (oldest.slot == kNoSlot || IsEarlierStamp(reading.Game->Stamp, oldestStamp)) {
+            oldest = {slot, SaveFailure::kNone};
             oldestStamp = reading.Game->Stamp;
         }
     }
     return oldest;
+}
+
+void LogChoiceFailure(SaveFailure failure) {
+    if (failure == SaveFailure::kDamaged) {
+        LogMessage(GetLogStream(), 0, "SaveGame: every save slot is damaged; the game is not saved");
+    } else {
+        LogMessage(GetLogStream(), 0,
+                   "SaveGame: the save slots cannot be looked at (%s); no slot is chosen and the game is not saved",
+                   SaveFailureWord(failure));
+    }
 }
 
 // The slot that argument 1 names; none, with a log line, for any other text.
@@ -125,11 +146,12 @@ int SaveGame(lua_State* state) {
         return 0;
     }
     if (data->CurrentSlot == kNoSlot) {
-        data->CurrentSlot = ChooseSlot();
-    }
-    if (data->CurrentSlot == kNoSlot) {
-        LogMessage(GetLogStream(), 0, "SaveGame: every save slot is damaged; the game is not saved");
-        return PushSaveResult(state, SaveFailure::kDamaged);
+        const SlotChoice choice = ChooseSlot();
+        if (choice.failure != SaveFailure::kNone) {
+            LogChoiceFailure(choice.failure);
+            return PushSaveResult(state, choice.failure);
+        }
+        data->CurrentSlot = choice.slot;
     }
     return PushSaveResult(state, WriteSaveSlot(*data, data->CurrentSlot));
 }
@@ -146,7 +168,10 @@ int LoadGame(lua_State* state) {
     }
     const SlotReading reading = ReadSlot(*slot);
     if (!reading.Game) {
-        if (reading.IsFree()) {
+        if (reading.Unseen != SaveFailure::kNone) {
+            LogMessage(GetLogStream(), 0, "LoadGame: save slot %d cannot be looked at (%s)", *slot,
+                       SaveFailureWord(reading.Unseen));
+        } else if (reading.IsFree()) {
             LogMessage(GetLogStream(), 0, "LoadGame: save slot %d holds no game", *slot);
         } else {
             LogDamage("LoadGame", *slot, reading.Damage);
@@ -182,7 +207,7 @@ std::string StampText(const plat::win::SYSTEMTIME& stamp) {
 // 3, then the profile name of each slot ("" for one that holds no game or
 // is damaged); then, beyond what older scripts read, the levels each slot has
 // passed, the time each was saved ("" for none), the slot a new game would
-// take and whether each slot is damaged.
+// take (0 when none can be chosen) and whether each slot is damaged.
 int GetSaves(lua_State* state) {
     lua_pushnumber(state, SaveSlot::kSlotCount);
     lua_createtable(state, SaveSlot::kSlotCount, 0);
@@ -208,7 +233,7 @@ int GetSaves(lua_State* state) {
         lua_pushboolean(state, !reading.Damage.empty());
         lua_settable(state, -3);
     }
-    lua_pushnumber(state, ChooseSlot() + 1);
+    lua_pushnumber(state, ChooseSlot().slot + 1);
     lua_insert(state, -2);
     return 6;
 }

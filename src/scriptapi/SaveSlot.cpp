@@ -191,9 +191,27 @@ struct SlotFile {
     std::vector<uint8_t> Bytes;
 };
 
+// Why a save file that did not load could not be looked for: a part of
+// its path is no folder, or a folder on it may not be searched, so it is
+// not known to be missing. kNone when it is plainly missing.
+SaveFailure LookupFailure(const std::string& path) {
+    std::string host;
+    if (!ResolveGameReadPath(path, host)) {
+        return SaveFailure::kWriteError;
+    }
+    struct stat info;
+    if (::stat(host.c_str(), &info) == 0 || errno == ENOENT) {
+        return SaveFailure::kNone;
+    }
+    return FailureOf(errno);
+}
+
 SlotFile ReadSlotFile(int32_t slot) {
     SlotFile file;
     std::optional<std::vector<uint8_t>> bytes = LoadSaveFile(SlotPath(slot), "a slot", file.Reading.Damage);
+    if (!bytes && file.Reading.Damage.empty()) {
+        file.Reading.Unseen = LookupFailure(SlotPath(slot));
+    }
     if (bytes && !bytes->empty()) {
         file.Reading.Game = SaveSlot::Read(bytes->data(), bytes->size(), file.Reading.Damage);
         file.Bytes = std::move(*bytes);
@@ -204,8 +222,9 @@ SlotFile ReadSlotFile(int32_t slot) {
 // The medals of the game in a slot's file: none for a game saved before
 // medals were kept (no medals file, or an empty one); the medals that read
 // well of a damaged file, with why. Medals beside a free slot are what
-// emptying it left and count for nothing; beside a damaged slot, or of
-// another game, they are damage.
+// emptying it left and count for nothing, and beside a slot that could not
+// be looked for they are not looked for either; beside a damaged slot, or
+// of another game, they are damage.
 struct MedalsReading {
     std::optional<SaveSlot::MedalTable> Medals;
     std::string Damage;
@@ -213,7 +232,7 @@ struct MedalsReading {
 
 MedalsReading ReadMedalsBeside(int32_t slot, const SlotFile& file) {
     MedalsReading reading;
-    if (file.Reading.IsFree()) {
+    if (!file.Reading.Game && file.Reading.Damage.empty()) {
         return reading;
     }
     const std::optional<std::vector<uint8_t>> bytes =

@@ -65,26 +65,31 @@ private:
 // "save2.sav" in any case; none for every other name.
 std::optional<int32_t> SlotOfFileName(std::string_view name);
 
+// Why a slot was not written, as a player is told it.
+enum class SaveFailure { kNone, kReadOnly, kDiskFull, kNotAFolder, kDamaged, kWriteError };
+// "read_only", "disk_full", "not_a_folder", "damaged", "write_error"; empty
+// for kNone.
+const char* SaveFailureWord(SaveFailure failure);
+
 // What a slot's file holds: no game (the file is missing or empty), a game,
-// or damage, which keeps the slot from being read or written over.
+// or damage, which keeps the slot from being read or written over; or
+// nothing known, when the file could not be looked for.
 struct SlotReading {
     std::optional<SaveSlot> Game;
     // Why the file is no slot; empty for a free slot and for a game.
     std::string Damage;
+    // Why the file could not be looked for (its folder is no folder, or may
+    // not be searched): whether it holds a game is not known. kNone when it
+    // was looked for.
+    SaveFailure Unseen = SaveFailure::kNone;
 
-    bool IsFree() const { return !Game && Damage.empty(); }
+    bool IsFree() const { return !Game && Damage.empty() && Unseen == SaveFailure::kNone; }
 };
 
 // A game's medals come from its medals file; a damaged one, or one that
 // holds no medals of this game, is logged and gives the medals that read
 // well, and the game is read all the same.
 SlotReading ReadSlot(int32_t slot);
-
-// Why a slot was not written, as a player is told it.
-enum class SaveFailure { kNone, kReadOnly, kDiskFull, kNotAFolder, kDamaged, kWriteError };
-// "read_only", "disk_full", "not_a_folder", "damaged", "write_error"; empty
-// for kNone.
-const char* SaveFailureWord(SaveFailure failure);
 
 // A slot and its medals are replaced as one: a stop at any instant leaves
 // the old game with its medals or the new one with its own. A damaged file,

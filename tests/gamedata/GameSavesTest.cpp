@@ -101,7 +101,7 @@ TEST(GameSaves, ASaveThatFailsIsToldOnTheScreen) {
     const NewGameSeen failed = PlayANewGame();
 
     EXPECT_EQ(failed.notice, "Progress not saved: Saves is not a folder");
-    EXPECT_TRUE(log.Contains("Save slot 0 was not written (not_a_folder)"));
+    EXPECT_TRUE(log.Contains("save slots cannot be looked at (not_a_folder); no slot is chosen"));
     ASSERT_EQ(failed.noticeRows.size(), savedRows.size());
     size_t changed = 0;
     for (size_t i = 0; i < savedRows.size(); ++i) {

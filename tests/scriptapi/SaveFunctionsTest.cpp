@@ -21,8 +21,8 @@
 #include "script/PScriptManager.h"
 #include "scriptapi/SaveSlot.h"
 #include "support/FileSizeLimit.h"
+#include "support/FolderMode.h"
 #include "support/LogCapture.h"
-#include "support/ReadOnlyFolder.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptRun.h"
 #include "support/SourcePaths.h"
@@ -754,6 +754,8 @@ TEST_P(FailedSaveTest, TellsTheScriptWhyAndChangesNoFile) {
     EXPECT_EQ(GameFiles(), before);
 }
 
+std::string SlotFolder() { return ResolveReadPath("DATA\\Saves"); }
+
 void PutBea() { WriteBytes(ResolveWritePath("DATA\\Saves\\save0.sav"), SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3)); }
 
 void PutJunk(const std::string& name) { WriteBytes(ResolveWritePath("DATA\\Saves\\" + name), {1, 2, 3}); }
@@ -764,14 +766,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailedSaveCase{"AFolderThatCannotBeWritten",
                        [](const std::function<void()>& save) {
                            PutBea();
-                           const ReadOnlyFolder readOnly(ResolveReadPath("DATA\\Saves"));
+                           const FolderMode readOnly(ResolveReadPath("DATA\\Saves"), 0555);
                            save();
                        },
                        "SaveGame()", 0, "read_only"},
         FailedSaveCase{"AFolderThatCannotBeWrittenWithNoSlotYet",
                        [](const std::function<void()>& save) {
                            std::filesystem::create_directories("data/Saves");
-                           const ReadOnlyFolder readOnly("data/Saves");
+                           const FolderMode readOnly("data/Saves", 0555);
                            save();
                        },
                        "SaveGame()", -1, "read_only"},
@@ -816,11 +818,81 @@ INSTANTIATE_TEST_SUITE_P(
         FailedSaveCase{"ASlotDeletedInAFolderThatCannotBeWritten",
                        [](const std::function<void()>& save) {
                            PutBea();
-                           const ReadOnlyFolder readOnly(ResolveReadPath("DATA\\Saves"));
+                           const FolderMode readOnly(ResolveReadPath("DATA\\Saves"), 0555);
                            save();
                        },
                        "DeleteSave('save0.sav')", -1, "read_only"}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
+
+// A saves folder whose slots cannot be looked for while a new game saves:
+// it lays it, runs the save inside it, and puts the folder back.
+struct UnseenFolderCase {
+    const char* name;
+    void (*around)(const std::function<void()>& save);
+    const char* word;
+};
+
+void PrintTo(const UnseenFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class UnseenFolderTest : public SaveFunctionsTest, public ::testing::WithParamInterface<UnseenFolderCase> {};
+
+// Another player's game only seems gone while its folder cannot be looked
+// into: the new game's save is refused then and takes no slot, and once the
+// folder is back it goes to a free slot, the other game staying as it was.
+TEST_P(UnseenFolderTest, ANewGameChoosesNoSlotUntilTheFolderCanBeLookedInto) {
+    const std::vector<uint8_t> bea = SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3);
+    PutSlot(0, bea);
+    data_.ProfileName = "Zed";
+    std::string refused;
+    GetParam().around([&] { refused = ProbeResults("SaveGame()"); });
+    EXPECT_EQ(refused, std::string("false,") + GetParam().word);
+    EXPECT_EQ(data_.CurrentSlot, -1);
+    EXPECT_TRUE(log_.Contains("no slot is chosen"));
+
+    EXPECT_EQ(ProbeResults("SaveGame()"), "true");
+    EXPECT_EQ(Slot(0), bea);
+    EXPECT_EQ(Saves(), "3:Bea,Zed,");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnseenFolderTest,
+    ::testing::Values(UnseenFolderCase{"SavesAPlainFile",
+                                       [](const std::function<void()>& save) {
+                                           const std::string folder = SlotFolder();
+                                           std::filesystem::rename(folder, "data/kept");
+                                           WriteBytes(folder, Bytes("not a folder"));
+                                           save();
+                                           std::filesystem::remove(folder);
+                                           std::filesystem::rename("data/kept", folder);
+                                       },
+                                       "not_a_folder"},
+                      UnseenFolderCase{"AFolderThatCannotBeListedOrSearched",
+                                       [](const std::function<void()>& save) {
+                                           const FolderMode closed(SlotFolder(), 0);
+                                           save();
+                                       },
+                                       "read_only"},
+                      UnseenFolderCase{"AFolderThatCanBeListedButNotSearched",
+                                       [](const std::function<void()>& save) {
+                                           const FolderMode unsearched(SlotFolder(), 0444);
+                                           save();
+                                       },
+                                       "read_only"}),
+    [](const ::testing::TestParamInfo<UnseenFolderCase>& info) { return std::string(info.param.name); });
+
+// A folder the game may write and search but not list still shows each slot
+// by its name: a new game takes the free one.
+TEST_F(SaveFunctionsTest, AFolderThatCannotBeListedIsSearchedByTheSlotsNames) {
+    const std::vector<uint8_t> bea = SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3);
+    PutSlot(0, bea);
+    data_.ProfileName = "Zed";
+    {
+        const FolderMode unlisted(SlotFolder(), 0333);
+        EXPECT_EQ(ProbeResults("SaveGame()"), "true");
+    }
+    EXPECT_EQ(Slot(0), bea);
+    EXPECT_EQ(Saves(), "3:Bea,Zed,");
+}
 
 TEST_F(SaveFunctionsTest, ASlotWrittenTellsTheScriptSo) {
     data_.ProfileName = "Alice";
