@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int32_t kColumns = 16;
-constexpr int32_t kGlyphLines = 160;
-
 std::vector<std::string> SplitLine(const std::string& line, bool quotes) {
     return CPTokenizer::Split(line, "\t", quotes);
 }
@@ -57,8 +54,8 @@ void ReadGlyph(const std::string& line, int32_t n, float spacing, const FontHead
     const float w = fields.size() > 1 ? TextToFloat(fields[1]) : 0.0f;
     const float width = static_cast<float>(header.width);
     const float height = static_cast<float>(header.height);
-    const float left = static_cast<float>(n % kColumns) * (static_cast<float>(header.cellWidth) / width);
-    const float top = static_cast<float>(n / kColumns) * (static_cast<float>(header.cellHeight) / height);
+    const float left = static_cast<float>(n % kGlyphColumns) * (static_cast<float>(header.cellWidth) / width);
+    const float top = static_cast<float>(n / kGlyphColumns) * (static_cast<float>(header.cellHeight) / height);
     metrics.glyphs[c] = TextureRect{TextureCoordinate(left), TextureCoordinate(top),
                                   TextureCoordinate(left + (w + spacing) / width),
                                   TextureCoordinate(top + static_cast<float>(header.cellHeight) / height)};
@@ -103,7 +100,7 @@ FontMetricsStatus ReadFontMetrics(const uint8_t* data, int32_t size, float spaci
     metrics = FontMetrics();
     metrics.height = static_cast<float>(header.cellHeight);
     std::string line;
-    for (int32_t n = 0; n < kGlyphLines && reader.ReadLine(line); ++n) {
+    for (int32_t n = 0; n < kGlyphCells && reader.ReadLine(line); ++n) {
         ReadGlyph(line, n, spacing, header, metrics);
     }
     return FontMetricsStatus::Read;

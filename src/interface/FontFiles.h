@@ -7,6 +7,11 @@
 
 #include "interface/InterfaceQuad.h"
 
+// A font texture is a grid of this many columns of equal cells, and a
+// metrics file describes at most this many of them, filled from the top left.
+inline constexpr int32_t kGlyphColumns = 16;
+inline constexpr int32_t kGlyphCells = 160;
+
 // A bitmap font's glyph table, indexed by byte value: all 0 for a byte
 // without a glyph.
 struct FontMetrics {

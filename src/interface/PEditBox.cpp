@@ -29,11 +29,11 @@ void CPEditBox::SetText(const std::string& text) {
 void CPEditBox::ProcessKey(uint8_t code) {
     const char c = static_cast<char>(code);
     if (plat::win::IsCharAlphaNumericA(c)) {
-        if (HasRoom(kLetterWidthLimit)) {
+        if (HasRoom(kLetterWidthLimit) && FontDraws(code)) {
             Append(c);
         }
     } else if (code == kSpace) {
-        if (HasRoom(kSpaceWidthLimit)) {
+        if (HasRoom(kSpaceWidthLimit) && FontDraws(code)) {
             Append(c);
         }
     } else if (code == kBackspace) {
@@ -46,6 +46,13 @@ void CPEditBox::ProcessKey(uint8_t code) {
 
 bool CPEditBox::HasRoom(float widthLimit) const {
     return static_cast<int64_t>(editText_.size()) < maxLength_ && textWidth_ < widthLimit;
+}
+
+// A character its font has no glyph for would show as nothing.
+bool CPEditBox::FontDraws(uint8_t code) const {
+    const SPFontManager* const fonts = GetFontManager();
+    const CPRefPtr<SPFont> font = fonts != nullptr ? fonts->FindFont(record_.font) : nullptr;
+    return font && font->HasGlyph(code);
 }
 
 void CPEditBox::Append(char c) {

@@ -7,8 +7,9 @@
 #include "interface/TextRecord.h"
 
 // A line of editable text, shown followed by the cursor character "_".
-// Typing takes letters, digits, spaces and backspace; the text never grows
-// past its maximum length, nor while its laid-out width is at a limit.
+// Typing takes letters, digits and spaces that its font draws, and
+// backspace; the text never grows past its maximum length, nor while its
+// laid-out width is at a limit.
 class CPEditBox : public CPRefObject {
 public:
     static constexpr uint8_t kBackspace = 8;
@@ -38,6 +39,7 @@ private:
     // The first (maximum length) characters.
     std::string Cut(const std::string& text) const;
     bool HasRoom(float widthLimit) const;
+    bool FontDraws(uint8_t code) const;
     void Append(char c);
     // Lays the text out followed by "_"; the width goes to width when given.
     void Layout(float* width);

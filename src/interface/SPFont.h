@@ -16,6 +16,11 @@ public:
     const char* GetTypeName() const override { return "SPFont"; }
 
     const TextureRect& GetGlyph(uint8_t c) const { return metrics_.glyphs[c]; }
+    // A byte no glyph line names has an empty rectangle, and draws nothing.
+    bool HasGlyph(uint8_t c) const {
+        const TextureRect& glyph = metrics_.glyphs[c];
+        return glyph.left != 0.0f || glyph.top != 0.0f || glyph.right != 0.0f || glyph.bottom != 0.0f;
+    }
     float GetAdvance(uint8_t c) const { return metrics_.advance[c]; }
     float GetHeight() const { return metrics_.height; }
     const CPRefPtr<CPMaterial>& GetMaterial() const { return material_; }

@@ -5,9 +5,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "GameFolder.h"
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
+#include "interface/PEditBox.h"
+#include "scene/PRenderObject.h"
 #include "scriptapi/SaveSlot.h"
 #include "support/LogCapture.h"
 
@@ -139,6 +144,115 @@ TEST(GameSaves, ADamagedSaveIsListedAsDamaged) {
 
     ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
     EXPECT_EQ(slots, (std::vector<std::string>{"- damaged save -", "Ann^Level 5  2026-12-14 21:00", "- empty slot -"}));
+}
+
+// A text's glyph quads as laid out, the first count of them.
+std::vector<CPVertex> Glyphs(const std::string& screen, const std::string& name, size_t count) {
+    const TextRecord& text = GameDriver::FindInterface(screen)->GetTexts().at(name);
+    const std::vector<CPVertex>& vertices =
+        static_cast<const CPRenderObject&>(*text.object->GetRenderable()).GetLocalVertices();
+    return {vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(std::min(vertices.size(), 4 * count))};
+}
+
+// From the first quad's left edge to the farthest right edge.
+float WidthOf(const std::vector<CPVertex>& glyphs) {
+    float right = glyphs.empty() ? 0.0f : glyphs[0].x;
+    for (const CPVertex& corner : glyphs) {
+        right = std::max(right, corner.x);
+    }
+    return glyphs.empty() ? 0.0f : right - glyphs[0].x;
+}
+
+// The white pixels of the frame over the glyphs.
+int InkOver(const std::vector<CPVertex>& glyphs) {
+    const std::vector<uint32_t> pixels = rendertest::ReadBackPixels(*GetRender()->GetDevice(), kWidth, kHeight);
+    int ink = 0;
+    for (size_t quad = 0; quad + 3 < glyphs.size(); quad += 4) {
+        for (int y = static_cast<int>(glyphs[quad].y); y < static_cast<int>(glyphs[quad + 2].y); ++y) {
+            for (int x = static_cast<int>(glyphs[quad].x); x < static_cast<int>(glyphs[quad + 2].x); ++x) {
+                const uint32_t pixel = pixels[static_cast<size_t>(y * kWidth + x)];
+                ink += ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 200 && (pixel & 0xFF) > 200 ? 1 : 0;
+            }
+        }
+    }
+    return ink;
+}
+
+// A name as the player sees it: in the field as typed, in the slot file,
+// and in the slot list, the name's line of the slot's text.
+struct NameSeen {
+    std::string field;
+    float fieldWidth = 0.0f;
+    int fieldInk = 0;
+    std::string saved;
+    std::string slot;
+    float slotWidth = 0.0f;
+    int slotInk = 0;
+};
+
+// Types the name (UTF-8, as the window system hands typed text over) into
+// a new game's field, starts the game, goes back to the menu through the
+// pause menu and opens the slot list.
+NameSeen TypeAndList(const std::string& typed) {
+    GameArchiveFolder folder(kWidth, kHeight);
+    GameDriver driver(kPassLimit);
+    NameSeen seen;
+    driver.Then(GameDriver::WaitFor("menu"));
+    TapKeys(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then(Do([typed] { GameDriver::Type(typed); }));
+    // A typed character a pass, then the script's turn.
+    driver.Then(PassesGo(30));
+    driver.Then(Do([&seen] {
+        seen.field = GameDriver::FindInterface("newgame")->GetEditBoxText("n_name");
+        const std::vector<CPVertex> glyphs = Glyphs("newgame", "n_name", seen.field.size());
+        seen.fieldWidth = WidthOf(glyphs);
+        seen.fieldInk = InkOver(glyphs);
+    }));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then(GameDriver::WaitFor("hud"));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_ESCAPE));
+    driver.Then(GameDriver::WaitFor("pause"));
+    TapKeys(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("menu"));
+    TapKeys(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("slots"));
+    driver.Then(PassesGo(3));
+    driver.Then(Do([&seen] {
+        for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
+            if (const std::optional<SaveSlot> game = ReadSlot(slot).Game) {
+                seen.saved = game->ProfileName;
+                const std::string text = "s_" + std::to_string(slot + 1) + "_t";
+                seen.slot = ScreenText("slots", text);
+                const std::vector<CPVertex> glyphs = Glyphs("slots", text, seen.saved.size());
+                seen.slotWidth = WidthOf(glyphs);
+                seen.slotInk = InkOver(glyphs);
+            }
+        }
+    }));
+    driver.Run();
+    EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    return seen;
+}
+
+// A name typed with letters beyond ASCII shows as typed in the field and,
+// saved as the code page's bytes, in the slot list: every letter as wide
+// as its plain form (the fonts draw accents on the same advance), and the
+// accents adding ink to what the plain name shows.
+TEST(GameSaves, ANameWithAccentsShowsAsTypedInTheFieldAndTheSlot) {
+    const NameSeen plain = TypeAndList("Zoe Uni");
+    const NameSeen accented = TypeAndList("Zo\u00EB \u00DCn\u00EF");
+    const std::string bytes = "Zo\xEB \xDCn\xEF";
+
+    EXPECT_EQ(plain.field, "Zoe Uni");
+    EXPECT_EQ(accented.field, bytes);
+    EXPECT_EQ(accented.saved, bytes);
+    EXPECT_EQ(accented.slot.substr(0, accented.slot.find('^')), bytes);
+    EXPECT_GT(plain.fieldWidth, 0.0f);
+    EXPECT_FLOAT_EQ(accented.fieldWidth, plain.fieldWidth);
+    EXPECT_FLOAT_EQ(accented.slotWidth, plain.slotWidth);
+    EXPECT_GT(accented.fieldInk, plain.fieldInk);
+    EXPECT_GT(accented.slotInk, plain.slotInk);
 }
 
 }  // namespace

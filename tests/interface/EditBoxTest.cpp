@@ -9,13 +9,14 @@ namespace interfacetest {
 namespace {
 
 // Font "edit": the pen moves 88 pixels for "W", 28 for a space and 8 for
-// "_", "a" and "1".
+// "_", "a", "1" and "\xC9"; it has no other glyph.
 class EditBoxTest : public InterfaceFixture {
 protected:
     void SetUp() override {
         InterfaceFixture::SetUp();
         WriteText("data/fonts/fonts.dat", "edit\r\n");
-        WriteText("data/fonts/edit.fnt", FontText(256, 256, 16, 16, {"W\t88", "_\t8", "space\t28", "a\t8", "1\t8"}));
+        WriteText("data/fonts/edit.fnt",
+                  FontText(256, 256, 16, 16, {"W\t88", "_\t8", "space\t28", "a\t8", "1\t8", "\xC9\t8"}));
         fonts_->LoadFonts();
     }
 
@@ -46,6 +47,8 @@ TEST_F(EditBoxTest, ShowsItsTextFollowedByTheCursor) {
     EXPECT_EQ(named->GetRecord().object, record_.object) << "the text object is shared";
 }
 
+// Letters its font has no glyph for ("b", 0xEB) are refused, as they would
+// show as nothing.
 TEST_F(EditBoxTest, TypingTakesLettersDigitsSpacesAndBackspaceUpToTheMaximum) {
     const CPRefPtr<CPEditBox> box = Box(3);
     const struct {
@@ -54,7 +57,7 @@ TEST_F(EditBoxTest, TypingTakesLettersDigitsSpacesAndBackspaceUpToTheMaximum) {
     } keys[] = {
         {'a', "a"}, {'!', "a"},  {13, "a"},    {27, "a"}, {' ', "a "}, {'1', "a 1"},
         {'a', "a 1"}, {' ', "a 1"}, {8, "a "}, {8, "a"},  {8, ""},     {8, ""},
-        {0xC9, "\xC9"},
+        {0xC9, "\xC9"}, {'b', "\xC9"}, {0xEB, "\xC9"},
     };
     for (const auto& k : keys) {
         box->ProcessKey(k.key);
@@ -91,6 +94,16 @@ TEST_F(EditBoxTest, SetTextKeepsTheMaximumAndTheMeasuredWidth) {
     const CPRefPtr<CPEditBox> none = Box(-1, "abc");
     none->ProcessKey('a');
     EXPECT_EQ(none->GetText(), "");
+}
+
+TEST_F(EditBoxTest, ABoxWhoseFontIsNotLoadedTakesNoCharacter) {
+    record_.object = TextObject();
+    record_.font = "none";
+    const CPRefPtr<CPEditBox> box = new CPEditBox(record_, 10);
+    for (const uint8_t key : {'a', ' ', '1'}) {
+        box->ProcessKey(key);
+    }
+    EXPECT_EQ(box->GetText(), "");
 }
 
 }  // namespace

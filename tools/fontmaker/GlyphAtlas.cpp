@@ -7,14 +7,26 @@
 #include <cstdio>
 
 namespace {
-constexpr char kFirst = ' ';
-constexpr char kLast = '~';
 constexpr int kOutline = 2;
+
+// The characters the face has a glyph for; the others are named.
+std::vector<FontCharacter> Drawable(FT_Face face, const std::vector<FontCharacter>& characters) {
+    std::vector<FontCharacter> drawable;
+    for (const FontCharacter& character : characters) {
+        if (FT_Get_Char_Index(face, character.codePoint) != 0) {
+            drawable.push_back(character);
+        } else {
+            std::fprintf(stderr, "fontmaker: no glyph for U+%04X, left out\n",
+                         static_cast<unsigned>(character.codePoint));
+        }
+    }
+    return drawable;
+}
 }  // namespace
 
 GlyphAtlas::GlyphAtlas(int cellWidth, int cellHeight) : m_cellWidth(cellWidth), m_cellHeight(cellHeight) {}
 
-bool GlyphAtlas::Render(const std::string& fontPath, int pixelSize) {
+bool GlyphAtlas::Render(const std::string& fontPath, int pixelSize, const std::vector<FontCharacter>& characters) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0 ||
@@ -23,26 +35,26 @@ bool GlyphAtlas::Render(const std::string& fontPath, int pixelSize) {
         FT_Done_FreeType(library);
         return false;
     }
-    const int count = kLast - kFirst + 1;
-    m_rows = (count + kColumns - 1) / kColumns;
+    const std::vector<FontCharacter> drawable = Drawable(face, characters);
+    const int count = static_cast<int>(drawable.size());
+    m_rows = (count + kGlyphColumns - 1) / kGlyphColumns;
     m_fill.assign(static_cast<size_t>(Width() * Height()), 0);
     const int baseline = kOutline + static_cast<int>(face->size->metrics.ascender >> 6);
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
-        const char c = static_cast<char>(kFirst + i);
-        ok = FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) == 0;
+        ok = FT_Load_Char(face, drawable[i].codePoint, FT_LOAD_RENDER) == 0;
         if (!ok) {
-            std::fprintf(stderr, "fontmaker: no glyph for '%c'\n", c);
+            std::fprintf(stderr, "fontmaker: cannot draw U+%04X\n", static_cast<unsigned>(drawable[i].codePoint));
             break;
         }
         const FT_GlyphSlot slot = face->glyph;
-        const int cellX = (i % kColumns) * m_cellWidth;
-        const int cellY = (i / kColumns) * m_cellHeight;
+        const int cellX = (i % kGlyphColumns) * m_cellWidth;
+        const int cellY = (i / kGlyphColumns) * m_cellHeight;
         Blit(slot->bitmap.buffer, slot->bitmap.pitch, static_cast<int>(slot->bitmap.width),
              static_cast<int>(slot->bitmap.rows), cellX + kOutline + slot->bitmap_left,
              cellY + baseline - slot->bitmap_top);
         const int advance = static_cast<int>(slot->advance.x >> 6) + kOutline;
-        m_glyphs.push_back({c, std::min(advance, m_cellWidth)});
+        m_glyphs.push_back({drawable[i].byte, std::min(advance, m_cellWidth)});
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);

@@ -1,27 +1,35 @@
-// Rasterises the printable ASCII characters of a TrueType font into a grid of
-// 16 columns of equal cells, white glyphs over a dark outline so text reads on
-// any background, and lists each glyph's advance.
+// Rasterises characters of a TrueType font into a grid of 16 columns of
+// equal cells, white glyphs over a dark outline so text reads on any
+// background, and lists each glyph's advance.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "interface/FontFiles.h"
+
+// A character as the game's code page writes it and as the font knows it.
+struct FontCharacter {
+    uint8_t byte;
+    char32_t codePoint;
+};
+
 struct AtlasGlyph {
-    char character;
+    uint8_t byte;
     int advance;  // pixels
 };
 
 class GlyphAtlas {
 public:
-    static constexpr int kColumns = 16;
-
     GlyphAtlas(int cellWidth, int cellHeight);
 
-    // False with a message on standard error when the font cannot be used.
-    bool Render(const std::string& fontPath, int pixelSize);
+    // Draws the characters in order, a cell each, leaving out those the font
+    // has no glyph for (named on standard error). False with a message when
+    // the font cannot be used.
+    bool Render(const std::string& fontPath, int pixelSize, const std::vector<FontCharacter>& characters);
 
-    int Width() const { return kColumns * m_cellWidth; }
+    int Width() const { return kGlyphColumns * m_cellWidth; }
     int Height() const { return m_rows * m_cellHeight; }
     int CellWidth() const { return m_cellWidth; }
     int CellHeight() const { return m_cellHeight; }

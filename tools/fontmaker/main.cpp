@@ -1,7 +1,11 @@
 // Writes a bitmap font for the game: a 32-bit TGA of 16 columns of glyph
 // cells and its ".fnt" metrics (the texture size, the cell size, then one
-// line a glyph: the character, or "space", a TAB and its advance).
+// line a glyph: the character's byte in the game's code page, or "space", a
+// TAB and its advance).
 // Usage: fontmaker <font.ttf> <pixel size> <cell width> <cell height> <texture.tga> <metrics.fnt>
+// The game's fonts, from DejaVuSans-Bold.ttf: main at 22 pixels in cells of
+// 32 x 32, title at 46 in 64 x 64, small at 13 in 20 x 20, each written to
+// data/textures/<name>.tga and data/fonts/<name>.fnt.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +13,27 @@
 #include <vector>
 
 #include "GlyphAtlas.h"
+#include "interface/FontFiles.h"
+#include "platform/Windows1252.h"
 
 namespace {
+
+// Printable ASCII, then the letters above it that the code page shares with
+// Latin-1 (their code points are their bytes). They fill the cells a metrics
+// file describes; the code page's letters at 0x80..0x9F find no cell, and
+// the name field refuses them.
+std::vector<FontCharacter> GameCharacters() {
+    std::vector<FontCharacter> characters;
+    for (char32_t c = ' '; c <= '~'; ++c) {
+        characters.push_back({static_cast<uint8_t>(c), c});
+    }
+    for (char32_t c = 0xA0; c <= 0xFF; ++c) {
+        if (plat::win::IsCharAlphaNumericA(static_cast<char>(c))) {
+            characters.push_back({static_cast<uint8_t>(c), c});
+        }
+    }
+    return characters;
+}
 
 bool WriteTga(const std::string& path, const GlyphAtlas& atlas) {
     const int w = atlas.Width();
@@ -44,10 +67,10 @@ bool WriteMetrics(const std::string& path, const GlyphAtlas& atlas) {
     std::fprintf(file, "width\t%d\r\nheight\t%d\r\nx\t%d\r\ny\t%d\r\n", atlas.Width(), atlas.Height(),
                  atlas.CellWidth(), atlas.CellHeight());
     for (const AtlasGlyph& glyph : atlas.Glyphs()) {
-        if (glyph.character == ' ') {
+        if (glyph.byte == ' ') {
             std::fprintf(file, "space\t%d\r\n", glyph.advance);
         } else {
-            std::fprintf(file, "%c\t%d\r\n", glyph.character, glyph.advance);
+            std::fprintf(file, "%c\t%d\r\n", static_cast<char>(glyph.byte), glyph.advance);
         }
     }
     return std::fclose(file) == 0;
@@ -61,8 +84,14 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
+    const std::vector<FontCharacter> characters = GameCharacters();
+    if (characters.size() > static_cast<size_t>(kGlyphCells)) {
+        std::fprintf(stderr, "fontmaker: %zu characters, more than a metrics file's %d cells\n", characters.size(),
+                     kGlyphCells);
+        return 1;
+    }
     GlyphAtlas atlas(std::atoi(argv[3]), std::atoi(argv[4]));
-    if (!atlas.Render(argv[1], std::atoi(argv[2]))) {
+    if (!atlas.Render(argv[1], std::atoi(argv[2]), characters)) {
         return 1;
     }
     return WriteTga(argv[5], atlas) && WriteMetrics(argv[6], atlas) ? 0 : 1;
