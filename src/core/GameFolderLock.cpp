@@ -7,13 +7,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 
-#include "core/AtomicFile.h"
 #include "core/Budgets.h"
 #include "core/DamagedFile.h"
 #include "core/LockHolder.h"
-#include "core/ReadDoor.h"
+#include "core/LockRecord.h"
 #include "core/WriteAll.h"
 
 namespace {
@@ -50,98 +50,35 @@ bool IsStillNamed(int file) {
     return open && open == Named(kLockFile);
 }
 
-// A pipe, a folder or a link in the lock file's place is set aside, as a
-// damaged file is, so a fresh lock file takes its place; empty when a plain
-// file or nothing is there.
-std::string OddnessOfTheEntry() {
+// What is in the lock file's place, and why it goes aside before it is
+// locked, as a damaged file does, for a fresh lock file: a pipe, a folder
+// or a link; or a file that is another's too (a save's second name, or the
+// lock file of the folder that a copy by hard links was made from, which
+// that folder's game holds) unless it names a running copy of this folder,
+// whose lock decides. Empty when it stays.
+struct Entry {
+    FileIdentity identity;
+    std::string whyAside;
+};
+
+std::optional<Entry> InPlace() {
     struct stat status {};
-    return ::lstat(kLockFile, &status) == 0 && !S_ISREG(status.st_mode) ? "it is not a plain file" : "";
-}
-
-// Why what is in the lock file's place could not be set aside; empty when
-// it was.
-std::string SetAside(const std::string& oddness) {
-    return DamagedFile::KeepAside(kLockFile, oddness) ? ""
-                                                      : std::string(kLockFile) + ": " + oddness +
-                                                            " and cannot be set aside";
-}
-
-// The holder that the file under a name records, while it is still the
-// file looked at.
-std::optional<LockHolder> HolderRecordedIn(const std::string& name, const FileIdentity& looked) {
-    const ReadDoor door(name, name);
-    std::string record(kMostProcessLineBytes, '\0');
-    const bool same = door.IsOpen() && OpenAs(door.Handle()) == looked;
-    record.resize(same ? door.ReadAt(0, record.data(), record.size()) : 0);
-    return LockHolder::FromRecord(record);
-}
-
-bool NamesARunningProcess(const std::string& name, const FileIdentity& looked) {
-    const std::optional<LockHolder> holder = HolderRecordedIn(name, looked);
-    return holder && holder->IsRunning();
-}
-
-// This process's record, whole, in a file of its own beside the lock file:
-// linked into the lock file's place, it is never seen half written. A file
-// of this process's number there is one a process that ended left.
-bool WriteRecord(const std::string& own, const LockHolder& self) {
-    ::unlink(own.c_str());
-    const std::string record = self.Record();
-    std::string why;
-    return ReplaceFileAtomically(own, reinterpret_cast<const uint8_t*>(record.data()), record.size(), why);
-}
-
-enum class Outcome { kTaken, kHeldByAnother, kFailed };
-
-Outcome LinkInPlace(const std::string& own, const std::string& name);
-
-// Sets aside the file under a name that names no running process. Only the
-// copy whose record it links under the file's claim removes the file, only
-// while the file is still the one judged, and the claim goes only after
-// it: no two copies both remove one file, nor one a record that took its
-// place meanwhile. A stale claim is set aside the same way by a claim of
-// its own; the names grow with each, so the system's bound on a name's
-// length ends a chain that only killed copies leave.
-Outcome SetAsideStale(const std::string& own, const std::string& name, const FileIdentity& stale) {
-    const std::string claim = name + ".aside-" + std::to_string(stale.node);
-    const Outcome claimed = LinkInPlace(own, claim);
-    if (claimed == Outcome::kTaken) {
-        if (Named(name) == stale) {
-            ::unlink(name.c_str());
-        }
-        ::unlink(claim.c_str());
+    if (::lstat(kLockFile, &status) != 0) {
+        return std::nullopt;
     }
-    return claimed;
-}
-
-// Links this copy's record, the file own, under a name in one step, unless
-// what is there names a process that runs; what names none is set aside
-// first. A link never replaces a file, so of copies linking at once one
-// does.
-Outcome LinkInPlace(const std::string& own, const std::string& name) {
-    for (int tries = 0; tries < kMostFolderLockTries; ++tries) {
-        if (::link(own.c_str(), name.c_str()) == 0) {
-            return Outcome::kTaken;
-        }
-        const int refused = errno;
-        const std::optional<FileIdentity> found = Named(name);
-        if (found && NamesARunningProcess(name, *found)) {
-            return Outcome::kHeldByAnother;
-        }
-        if (refused != EEXIST) {
-            return Outcome::kFailed;
-        }
-        const Outcome setAside = found ? SetAsideStale(own, name, *found) : Outcome::kTaken;
-        if (setAside != Outcome::kTaken) {
-            return setAside;
-        }
+    Entry entry{{status.st_dev, status.st_ino}, ""};
+    if (!S_ISREG(status.st_mode)) {
+        entry.whyAside = "it is not a plain file";
+    } else if (status.st_nlink > 1 && !LockRecord::HoldsTheFolder(kLockFile)) {
+        entry.whyAside = "it is another file's too";
     }
-    return Outcome::kFailed;
+    return entry;
 }
 
 }  // namespace
 
 GameFolderLock::GameFolderLock() {
+    LockRecord::ClearWhatEndedCopiesLeft(kLockFile);
     for (int tries = 0; tries < kMostFolderLockTries; ++tries) {
         if (Take()) {
             return;
@@ -160,10 +97,12 @@ GameFolderLock::~GameFolderLock() {
 }
 
 bool GameFolderLock::Take() {
-    const std::string oddness = OddnessOfTheEntry();
-    failure_ = oddness.empty() ? "" : SetAside(oddness);
-    if (!failure_.empty()) {
-        return true;
+    const std::optional<Entry> entry = InPlace();
+    if (entry && !entry->whyAside.empty()) {
+        return SetAside(entry->whyAside, [judged = entry->identity] {
+            const std::optional<Entry> now = InPlace();
+            return now && now->identity == judged && !now->whyAside.empty();
+        });
     }
     if (!Open()) {
         failure_ = Reason("cannot be opened", errno);
@@ -198,8 +137,9 @@ bool GameFolderLock::Open() {
 }
 
 // The lock decides alone: whatever the file records is written over, so a
-// file that is another's too (a save's second name) is set aside first,
-// while still held, so no other copy takes it meanwhile.
+// file that is another's too and still came this far (it names a copy of
+// this folder that no longer holds it) is set aside first, while still
+// held, so no other copy takes it meanwhile.
 bool GameFolderLock::TakeLocked() {
     struct stat status {};
     if (!IsStillNamed(file_) || ::fstat(file_, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -207,35 +147,48 @@ bool GameFolderLock::TakeLocked() {
         return false;
     }
     if (status.st_nlink > 1) {
-        failure_ = SetAside("it is another file's too");
-        Close();
-        return !failure_.empty();
+        return SetAside("it is another file's too", [this] { return IsStillNamed(file_); });
     }
     WriteHolder();
     return true;
 }
 
+// Under the lock file's claim, and only while what is in its place is
+// still to go: no two copies set one entry aside, nor one a fresh lock file
+// that took its place meanwhile. A copy that holds the claim is taking the
+// folder: this one is refused.
+bool GameFolderLock::SetAside(const std::string& why, const std::function<bool()>& stillToGo) {
+    bool keptAside = true;
+    const auto setAside = [&] { keptAside = !stillToGo() || DamagedFile::KeepAside(kLockFile, why); };
+    const LockRecord record(kLockFile);
+    const LockRecord::Outcome claimed =
+        record.IsWritten() ? record.UnderClaim(kLockFile, setAside) : LockRecord::Outcome::kFailed;
+    Close();
+    heldByAnother_ = claimed == LockRecord::Outcome::kHeldByAnother;
+    failure_ = claimed == LockRecord::Outcome::kFailed || !keptAside
+                   ? std::string(kLockFile) + ": " + why + " and cannot be set aside"
+                   : "";
+    return heldByAnother_ || !failure_.empty();
+}
+
 // The copy whose record is in the lock file's place holds the folder; its
 // file stays open, to know it by as it ends. A folder the game cannot write
 // to has no room for a record of its own: only a record there that names a
-// running copy keeps this one out.
+// running copy of this folder keeps this one out.
 void GameFolderLock::TakeByRecord(const std::string& noLock) {
-    const std::string own = std::string(kLockFile) + "." + std::to_string(::getpid());
-    const std::optional<LockHolder> self = LockHolder::ThisProcess();
-    Outcome taken = Outcome::kFailed;
-    if (self && WriteRecord(own, *self)) {
-        file_ = ReadDoor(own, own).Release();
-        taken = file_ >= 0 ? LinkInPlace(own, kLockFile) : Outcome::kFailed;
-        ::unlink(own.c_str());
-    } else if (const std::optional<FileIdentity> found = Named(kLockFile)) {
-        taken = NamesARunningProcess(kLockFile, *found) ? Outcome::kHeldByAnother : Outcome::kFailed;
+    LockRecord record(kLockFile);
+    LockRecord::Outcome taken = LockRecord::Outcome::kFailed;
+    if (record.IsWritten()) {
+        taken = record.LinkInPlace(kLockFile);
+    } else if (LockRecord::HoldsTheFolder(kLockFile)) {
+        taken = LockRecord::Outcome::kHeldByAnother;
     }
-    heldByAnother_ = taken == Outcome::kHeldByAnother;
-    if (taken == Outcome::kTaken) {
+    heldByAnother_ = taken == LockRecord::Outcome::kHeldByAnother;
+    if (taken == LockRecord::Outcome::kTaken) {
+        file_ = record.Release();
         note_ = noLock + "; a second copy finds this one by the process it names";
         return;
     }
-    Close();
     failure_ = heldByAnother_ ? "" : noLock;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // One game to a folder: two copies playing in one folder would each write
@@ -8,13 +9,17 @@
 // taken without waiting and held while this lives; the system lets it go
 // when the process ends, however it ends, so no crash leaves it held, and
 // what the file says never keeps a copy out (a folder copied while its
-// game plays holds a file naming that game). The file also names the
-// process holding it, for a copy that the system gives no lock (ENOLCK):
-// there the file stands in for the lock, put in place whole by the copy
-// that takes the folder, and a file naming a process that no longer runs
-// is set aside for a fresh one. The file goes when its holder ends.
+// game plays holds a file naming that game). A lock file that is another
+// folder's too (a copy by hard links) is set aside before it is locked, as
+// the system's lock on it is that folder's. The file also names the
+// process holding it and its folder, for a copy that the system gives no
+// lock (ENOLCK): there the file stands in for the lock, put in place whole
+// by the copy that takes the folder (LockRecord), and a file naming no
+// running copy of this folder is set aside for a fresh one. The file goes
+// when its holder ends.
 class GameFolderLock {
 public:
+    // Clears first what copies that no longer run left beside the lock file.
     GameFolderLock();
     ~GameFolderLock();
     GameFolderLock(const GameFolderLock&) = delete;
@@ -37,6 +42,9 @@ private:
     bool Open();
     // With the system's lock on the open file.
     bool TakeLocked();
+    // Sets the lock file aside for why, if it is still to go; a try, as
+    // Take is.
+    bool SetAside(const std::string& why, const std::function<bool()>& stillToGo);
     // Without a lock from the system, whose refusal noLock tells.
     void TakeByRecord(const std::string& noLock);
     void WriteHolder() const;

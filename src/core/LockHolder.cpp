@@ -1,5 +1,6 @@
 #include "core/LockHolder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,25 +59,36 @@ std::vector<std::string_view> FieldsAfterName(std::string_view stat) {
     return name == std::string_view::npos ? std::vector<std::string_view>() : Words(stat.substr(name + 1));
 }
 
+// The process of that number that started then runs, in this start of the
+// system.
+bool Runs(int64_t process, uint64_t startTicks) {
+    const std::string stat = StatOf(process);
+    return !LockHolder::HasEndedInStat(stat) && LockHolder::StartTicksFromStat(stat) == startTicks;
+}
+
 }  // namespace
 
 std::optional<LockHolder> LockHolder::ThisProcess() {
     const int64_t process = ::getpid();
     const std::optional<uint64_t> start = StartTicksFromStat(StatOf(process));
-    return start ? std::optional<LockHolder>(LockHolder(process, *start, SystemStart())) : std::nullopt;
+    const std::optional<Folder> folder = WorkingFolder();
+    return start && folder ? std::optional<LockHolder>(LockHolder(process, *start, SystemStart(), *folder))
+                           : std::nullopt;
 }
 
 std::optional<LockHolder> LockHolder::FromRecord(std::string_view record) {
     const std::vector<std::string_view> words = Words(record.substr(0, record.find('\n')));
-    if (words.size() != 3) {
+    if (words.size() != 5) {
         return std::nullopt;
     }
     const std::optional<int64_t> process = NumberOf<int64_t>(words[0]);
     const std::optional<uint64_t> start = NumberOf<uint64_t>(words[1]);
-    if (!process || *process <= 0 || !start) {
+    const std::optional<uint64_t> device = NumberOf<uint64_t>(words[3]);
+    const std::optional<uint64_t> node = NumberOf<uint64_t>(words[4]);
+    if (!process || *process <= 0 || !start || !device || !node) {
         return std::nullopt;
     }
-    return LockHolder(*process, *start, std::string(words[2]));
+    return LockHolder(*process, *start, std::string(words[2]), Folder{*device, *node});
 }
 
 std::optional<uint64_t> LockHolder::StartTicksFromStat(std::string_view stat) {
@@ -91,11 +103,27 @@ bool LockHolder::HasEndedInStat(std::string_view stat) {
     return !fields.empty() && (fields[0] == "Z" || fields[0] == "X" || fields[0] == "x");
 }
 
-std::string LockHolder::Record() const {
-    return std::to_string(process_) + " " + std::to_string(startTicks_) + " " + systemStart_ + "\n";
+bool LockHolder::TagNamesARunningProcess(std::string_view tag) {
+    const size_t dash = tag.find('-');
+    const std::optional<int64_t> process =
+        dash == std::string_view::npos ? std::nullopt : NumberOf<int64_t>(tag.substr(0, dash));
+    const std::optional<uint64_t> start =
+        dash == std::string_view::npos ? std::nullopt : NumberOf<uint64_t>(tag.substr(dash + 1));
+    return process && *process > 0 && start && Runs(*process, *start);
 }
 
-bool LockHolder::IsRunning() const {
-    const std::string stat = StatOf(process_);
-    return SystemStart() == systemStart_ && !HasEndedInStat(stat) && StartTicksFromStat(stat) == startTicks_;
+std::string LockHolder::Record() const {
+    return std::to_string(process_) + " " + std::to_string(startTicks_) + " " + systemStart_ + " " +
+           std::to_string(folder_.device) + " " + std::to_string(folder_.node) + "\n";
+}
+
+std::string LockHolder::Tag() const { return std::to_string(process_) + "-" + std::to_string(startTicks_); }
+
+bool LockHolder::IsRunning() const { return SystemStart() == systemStart_ && Runs(process_, startTicks_); }
+
+bool LockHolder::HoldsTheWorkingFolder() const { return WorkingFolder() == folder_ && IsRunning(); }
+
+std::optional<LockHolder::Folder> LockHolder::WorkingFolder() {
+    struct stat status {};
+    return ::stat(".", &status) == 0 ? std::optional(Folder{status.st_dev, status.st_ino}) : std::nullopt;
 }

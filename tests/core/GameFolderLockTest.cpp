@@ -2,12 +2,14 @@
 // whether or not the system gives locks; and a folder without the game's
 // data is left as it was found. Played with the built program, as a
 // player starts it; copies that start at the same moment, or are killed
-// as they take the folder, take the lock as the game does, each in a
-// process of the test's.
+// or held up as they take the folder, take the lock as the game does, each
+// in a process of the test's.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -132,6 +134,12 @@ pid_t StartGameIn(const LockMode& mode, const std::string& output) {
     return mode.givesLocks ? StartGame({}, -1, output) : StartGameWithoutLocks(output);
 }
 
+// The name of a test of a case in a lock mode: "<case>_<mode>".
+template <typename Case>
+std::string CaseInMode(const ::testing::TestParamInfo<std::tuple<LockMode, Case>>& info) {
+    return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+}
+
 // A child of the test that has ended and is not reaped yet, as a killed
 // game is until its parent takes its status: its entry in /proc stays, in
 // state Z, until this goes.
@@ -192,12 +200,18 @@ std::string ThisStartOfTheSystem() {
     return boot.substr(0, boot.find('\n'));
 }
 
-// A lock file's record: a process, its start and the system's start.
-std::string RecordOf(pid_t pid, uint64_t startTicks, const std::string& systemStart) {
-    return std::to_string(pid) + " " + std::to_string(startTicks) + " " + systemStart + "\n";
+// A lock file's record: a process, its start, the system's start and the
+// folder it holds (its device and its number there).
+std::string RecordOf(pid_t pid, uint64_t startTicks, const std::string& systemStart, const fs::path& folder = ".") {
+    struct stat status {};
+    EXPECT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+    return std::to_string(pid) + " " + std::to_string(startTicks) + " " + systemStart + " " +
+           std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + "\n";
 }
 
-std::string RecordOf(pid_t pid) { return RecordOf(pid, StartTicksOf(pid), ThisStartOfTheSystem()); }
+std::string RecordOf(pid_t pid, const fs::path& folder = ".") {
+    return RecordOf(pid, StartTicksOf(pid), ThisStartOfTheSystem(), folder);
+}
 
 // The names the lock leaves in the folder: its file, and any of its own
 // beside it.
@@ -269,6 +283,8 @@ const FoundRecordCase kFoundRecords[] = {
          return RecordOf(::getpid(), StartTicksOf(::getpid()) + 1, ThisStartOfTheSystem());
      },
      false},
+    // A folder copied while its game plays holds the record of that game.
+    {"OfThisProcessInAnotherFolder", [](std::optional<EndedChild>&) { return RecordOf(::getpid(), ".."); }, false},
     {"OfThisProcessNumberInAnotherStartOfTheSystem",
      [](std::optional<EndedChild>&) {
          return RecordOf(::getpid(), StartTicksOf(::getpid()), "2b1c0e4e-another-start");
@@ -320,32 +336,60 @@ TEST_P(FoundRecordTest, RefusesAStartOnlyWithoutLocksAndWhenItNamesAProcessThatR
 
 INSTANTIATE_TEST_SUITE_P(Records, FoundRecordTest,
                          ::testing::Combine(::testing::ValuesIn(kLockModes), ::testing::ValuesIn(kFoundRecords)),
-                         [](const ::testing::TestParamInfo<FoundRecordTest::ParamType>& info) {
-                             return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
-                         });
+                         CaseInMode<FoundRecordCase>);
 
-// A folder copied whole while its game plays (cp -a) holds a lock file
-// naming that game; where the system gives locks, a game plays in the copy
-// all the same.
-TEST(CopiedGameFolderTest, PlaysWhileTheGameOfTheOriginalPlays) {
-    const ScratchFolder folder;
+// How a folder is copied while its game plays.
+struct FolderCopyCase {
+    const char* name;
+    fs::copy_options how;
+};
+
+std::ostream& operator<<(std::ostream& out, const FolderCopyCase& c) { return out << c.name; }
+
+const FolderCopyCase kFolderCopies[] = {
+    // As cp -a copies it.
+    {"FileByFile", fs::copy_options::recursive | fs::copy_options::copy_symlinks},
+    // As cp -al does: the copy's lock file is the original's own.
+    {"ByHardLinks", fs::copy_options::recursive | fs::copy_options::create_hard_links},
+};
+
+class CopiedGameFolderTest : public ::testing::TestWithParam<std::tuple<LockMode, FolderCopyCase>> {
+protected:
+    ScratchFolder folder_;
+};
+
+// A folder copied whole while its game plays holds a lock file naming that
+// game, or that game's own lock file: a game plays in the copy all the
+// same, and the game of the original keeps its folder from a second copy.
+TEST_P(CopiedGameFolderTest, PlaysWhileTheGameOfTheOriginalKeepsItsFolder) {
+    const auto& [mode, copy] = GetParam();
     fs::create_directory("original");
     fs::current_path("original");
     WritePlayingGame();
-    const pid_t original = StartGame();
+    const pid_t original = StartGameIn(mode, "game.out");
     ASSERT_TRUE(WaitForGameToLeave(original, "playing")) << TextOf("game.out");
-    fs::copy(".", "../copy", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(".", "../copy", copy.how);
+    ASSERT_TRUE(fs::exists("../copy/brackenfold.lock"));
+
     fs::current_path("../copy");
-    ASSERT_TRUE(fs::exists(kLock));
-
     // A game started while "playing" is there ends at once.
-    EXPECT_EQ(WaitForGame(StartGame()), 0) << TextOf("game.out");
+    EXPECT_EQ(WaitForGame(StartGameIn(mode, "copy.out")), 0) << TextOf("copy.out");
+    EXPECT_EQ(TextOf("copy.out").find(kAnotherCopy), std::string::npos) << TextOf("copy.out");
+    EXPECT_EQ(LockNames(), std::set<std::string>());
+    fs::current_path("../original");
+    EXPECT_EQ(WaitForGame(StartGameIn(mode, "second.out")), 1) << TextOf("second.out");
     ::kill(original, SIGTERM);
-    EXPECT_EQ(WaitForGame(original), 0) << TextOf("../original/game.out");
+    EXPECT_EQ(WaitForGame(original), 0) << TextOf("game.out");
 
-    EXPECT_EQ(TextOf("game.out").find(kAnotherCopy), std::string::npos) << TextOf("game.out");
+    EXPECT_NE(TextOf("second.out").find(kAnotherCopy + (folder_.Path() / "original").string() + "."),
+              std::string::npos)
+        << TextOf("second.out");
     EXPECT_EQ(LockNames(), std::set<std::string>());
 }
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopiedGameFolderTest,
+                         ::testing::Combine(::testing::ValuesIn(kLockModes), ::testing::ValuesIn(kFolderCopies)),
+                         CaseInMode<FolderCopyCase>);
 
 // A pipe, its ends closed as it goes.
 class Pipe {
@@ -416,20 +460,21 @@ pid_t StartTake(Pipe& go, Pipe& told, Pipe& release) {
     return pid;
 }
 
-// Copies take the folder at the same moment where the system gives no
-// locks, and hold what they took until all have told how their takes went:
-// what they told, in order, or less when one ended or hung first.
-std::string TakesAtOnce(int copies) {
+// Copies take the folder at the same moment, and hold what they took until
+// all have told how their takes went: what they told, in order, or less
+// when one ended or hung first.
+std::string TakesAtOnce(const LockMode& mode, int copies) {
     Pipe go;
     Pipe told;
     Pipe release;
-    const std::vector<pid_t> takes = WithSystemCallRefused(SYS_flock, ENOLCK, [&] {
+    const auto start = [&] {
         std::vector<pid_t> started;
         for (int copy = 0; copy < copies; ++copy) {
             started.push_back(StartTake(go, told, release));
         }
         return started;
-    });
+    };
+    const std::vector<pid_t> takes = mode.givesLocks ? start() : WithSystemCallRefused(SYS_flock, ENOLCK, start);
     told.CloseWriting();
     go.CloseWriting();
     std::vector<ChildWatch> watches(takes.begin(), takes.end());
@@ -462,21 +507,59 @@ void RemoveLockNames() {
     }
 }
 
-// What is in the lock file's place as copies start.
+// A file of another folder's that this process holds the system's lock on,
+// as the game of that folder does.
+class HeldFile {
+public:
+    explicit HeldFile(const fs::path& path) : file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        EXPECT_EQ(::flock(file_, LOCK_EX | LOCK_NB), 0) << path << ": " << std::strerror(errno);
+    }
+    ~HeldFile() { ::close(file_); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+private:
+    int file_;
+};
+
+// What is in the lock file's place as copies start; a file it holds is
+// held in held until the copies have told how their takes went.
 struct StartingCase {
     const char* name;
-    void (*make)();
+    void (*make)(std::optional<HeldFile>& held);
 };
 
 std::ostream& operator<<(std::ostream& out, const StartingCase& c) { return out << c.name; }
 
 const StartingCase kStartings[] = {
-    {"Nothing", [] {}},
+    {"Nothing", [](std::optional<HeldFile>&) {}},
     {"RecordOfAProcessThatEnded",
-     [] {
+     [](std::optional<HeldFile>&) {
          const pid_t child = StartEndingChild();
          WriteBytes(kLock, Bytes(RecordOf(child)));
          EndedChild(child).Reap();
+     }},
+    // A folder copied while its game plays.
+    {"RecordOfACopyInAnotherFolder",
+     [](std::optional<HeldFile>&) {
+         fs::create_directories("other");
+         WriteBytes(kLock, Bytes(RecordOf(::getpid(), "other")));
+     }},
+    // A folder copied by hard links while its game plays: each copy that
+    // takes the lock file aside keeps it beside, so those go first.
+    {"LockFileOfACopyInAnotherFolder",
+     [](std::optional<HeldFile>& held) {
+         held.reset();
+         fs::remove_all("other");
+         for (const fs::directory_entry& kept : fs::directory_iterator(".")) {
+             if (kept.path().filename().string().rfind("brackenfold.damaged", 0) == 0) {
+                 fs::remove(kept.path());
+             }
+         }
+         fs::create_directory("other");
+         WriteBytes("other/brackenfold.lock", Bytes(RecordOf(::getpid(), "other")));
+         held.emplace("other/brackenfold.lock");
+         fs::create_hard_link("other/brackenfold.lock", kLock);
      }},
 };
 
@@ -486,49 +569,114 @@ const StartingCase kStartings[] = {
 constexpr int kRoundsOfTakesAtOnce = 20;
 constexpr int kCopiesAtOnce = 4;
 
-class TakesAtOnceTest : public ::testing::TestWithParam<StartingCase> {
+class TakesAtOnceTest : public ::testing::TestWithParam<std::tuple<LockMode, StartingCase>> {
 protected:
     // The copies write and sync their records over and over.
     ScratchFolder folder_ = ScratchFolder::InMemory();
 };
 
-// Where the system gives no locks, the record is taken in one step: of
-// copies starting at the same moment exactly one holds the folder, whether
-// they take it fresh or set a stale record aside together, and it leaves
-// no file of the lock behind.
+// Of copies starting at the same moment exactly one holds the folder,
+// whether they take it fresh or set aside together what is in its place,
+// and it leaves no file of the lock behind. Where the system gives no
+// locks, the record is taken in one step.
 TEST_P(TakesAtOnceTest, ExactlyOneCopyHoldsTheFolder) {
+    const auto& [mode, starting] = GetParam();
+    std::optional<HeldFile> held;
     for (int round = 0; round < kRoundsOfTakesAtOnce; ++round) {
-        GetParam().make();
-        std::string outcomes = TakesAtOnce(kCopiesAtOnce);
+        starting.make(held);
+        std::string outcomes = TakesAtOnce(mode, kCopiesAtOnce);
         std::sort(outcomes.begin(), outcomes.end());
         ASSERT_EQ(outcomes, kHeld + std::string(kCopiesAtOnce - 1, kRefused)) << "in round " << round;
         ASSERT_EQ(LockNames(), std::set<std::string>()) << "in round " << round;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Startings, TakesAtOnceTest, ::testing::ValuesIn(kStartings),
-                         [](const ::testing::TestParamInfo<StartingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Startings, TakesAtOnceTest,
+                         ::testing::Combine(::testing::ValuesIn(kLockModes), ::testing::ValuesIn(kStartings)),
+                         CaseInMode<StartingCase>);
 
-// A copy killed at any step of its take where the system gives no locks
-// (as it sets a stale record aside, claims it, links its own into place,
-// removes its own as it ends) leaves nothing that keeps the next copy out.
-TEST(FolderTakenWithoutLocksTest, ByACopyKilledAtAnyStepOfItsTakeIsLeftToTheNext) {
-    const ScratchFolder folder = ScratchFolder::InMemory();
-    const auto stale = [] { WriteBytes(kLock, Bytes("1 2 another-start\n")); };
-    stale();
+// What the lock file holds as copies are killed taking the folder where
+// the system gives no locks, and how the next copy's take goes.
+struct KilledTakeCase {
+    const char* name;
+    std::string (*record)();
+    char next;
+};
+
+std::ostream& operator<<(std::ostream& out, const KilledTakeCase& c) { return out << c.name; }
+
+const KilledTakeCase kKilledTakes[] = {
+    {"AStaleRecord", [] { return std::string("1 2 another-start\n"); }, kHeld},
+    {"TheRecordOfACopyThatPlays", [] { return RecordOf(::getpid()); }, kRefused},
+};
+
+class KilledTakeTest : public ::testing::TestWithParam<KilledTakeCase> {
+protected:
+    ScratchFolder folder_ = ScratchFolder::InMemory();
+};
+
+// A copy killed at any step of its take (as it clears what killed copies
+// left, sets a stale record aside, claims it, links its own into place,
+// removes its own as it ends) leaves nothing that keeps the next copy out
+// or that the next copy does not clear: after it, the lock's only file is
+// the record of a copy that plays.
+TEST_P(KilledTakeTest, LeavesNothingTheNextCopyDoesNotClear) {
+    const std::string record = GetParam().record();
+    const std::set<std::string> left =
+        GetParam().next == kHeld ? std::set<std::string>() : std::set<std::string>{kLock};
+    WriteBytes(kLock, Bytes(record));
     const int killed = WithSystemCallRefused(SYS_flock, ENOLCK, [&] {
         return KillAtEverySystemCall([] { const GameFolderLock lock; },
                                      [&](int step) {
-                                         const GameFolderLock next;
-                                         EXPECT_EQ(OutcomeOf(next), kHeld)
-                                             << "after a take killed at its system call " << step << ": "
-                                             << next.Failure();
-                                         EXPECT_NE(next.Note(), "") << "it is held by its record";
+                                         {
+                                             const GameFolderLock next;
+                                             EXPECT_EQ(OutcomeOf(next), GetParam().next)
+                                                 << "after a take killed at its system call " << step << ": "
+                                                 << next.Failure();
+                                             EXPECT_EQ(next.Note().empty(), GetParam().next != kHeld)
+                                                 << "it is held by its record";
+                                         }
+                                         EXPECT_EQ(LockNames(), left)
+                                             << "after a take killed at its system call " << step;
                                          RemoveLockNames();
-                                         stale();
+                                         WriteBytes(kLock, Bytes(record));
                                      });
     });
     EXPECT_GT(killed, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(InPlace, KilledTakeTest, ::testing::ValuesIn(kKilledTakes),
+                         [](const ::testing::TestParamInfo<KilledTakeCase>& info) { return info.param.name; });
+
+// Where the system gives no locks, a copy held up between reading a stale
+// record and claiming it, while another copy sets that record aside and
+// links its own in its place, in a file the system gives the same number,
+// leaves the record it finds then: it is refused, and the record stays.
+TEST(FolderTakenWithoutLocksTest, ARecordPutInPlaceOfAStaleOneBeforeItIsClaimedStays) {
+    const ScratchFolder folder = ScratchFolder::InMemory();
+    WriteBytes(kLock, Bytes("1 2 another-start\n"));
+    const std::string playing = RecordOf(::getpid());
+    int links = 0;
+    int status = 0;
+    const StepEnd end = WithSystemCallRefused(SYS_flock, ENOLCK, [&] {
+        return TraceSystemCalls([] { const GameFolderLock lock; ::_exit(OutcomeOf(lock)); },
+                                [&](pid_t child, int) {
+                                    const long call = SystemCallEntered(child);
+                                    // Its first link, of its record into place, found the stale
+                                    // one; its second claims it. Written over, it keeps its number.
+                                    if ((call == SYS_link || call == SYS_linkat) && ++links == 2) {
+                                        EXPECT_EQ(TextOf(kLock), "1 2 another-start\n");
+                                        WriteBytes(kLock, Bytes(playing));
+                                    }
+                                    return AtSystemCall::kGoOn;
+                                },
+                                status);
+    });
+
+    ASSERT_EQ(end, StepEnd::kFinished);
+    EXPECT_GE(links, 2);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRefused) << status;
+    EXPECT_EQ(TextOf(kLock), playing);
 }
 
 std::set<std::string> Entries(const fs::path& folder) {

@@ -12,12 +12,17 @@
 // How a run of a body in a traced child process ended.
 enum class StepEnd { kKilled, kFinished, kLost };
 
-// Runs the body in a child process this one traces, and ends the child with
-// SIGKILL as it enters its system call number `step` (1, the first the body
-// makes): what the calls before it did stays, that one and the rest never
-// happen. kFinished when the body ended before that call.
-template <typename Body>
-StepEnd RunKilledAtSystemCall(Body body, int step) {
+// What a tracer does with a child stopped as it enters a system call.
+enum class AtSystemCall { kGoOn, kKill };
+
+// Runs the body in a child process this one traces, calling
+// atEntry(child, call) while the child is stopped as it enters each system
+// call (call counts them, 1 the first the body makes). kKill ends the child
+// with SIGKILL there: what the calls before it did stays, that one and the
+// rest never happen. kFinished, with the child's status, when the body
+// ended of itself.
+template <typename Body, typename AtEntry>
+StepEnd TraceSystemCalls(Body body, AtEntry atEntry, int& status) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
@@ -29,7 +34,6 @@ StepEnd RunKilledAtSystemCall(Body body, int step) {
         return StepEnd::kLost;
     }
     ChildWatch watch(child);
-    int status = 0;
     watch.Await(status);
     if (watch.Hung() || watch.Lost() || !WIFSTOPPED(status)) {
         return StepEnd::kLost;
@@ -52,13 +56,30 @@ StepEnd RunKilledAtSystemCall(Body body, int step) {
             continue;
         }
         entering = !entering;
-        if (entering && ++calls == step) {
+        if (entering && atEntry(child, ++calls) == AtSystemCall::kKill) {
             ::kill(child, SIGKILL);
             watch.Await(status);
             return StepEnd::kKilled;
         }
     }
     return StepEnd::kLost;
+}
+
+// The number of the system call a traced child is stopped entering; -1
+// when it is stopped elsewhere.
+inline long SystemCallEntered(pid_t child) {
+    __ptrace_syscall_info info{};
+    const long size = ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof(info), &info);
+    return size > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY ? static_cast<long>(info.entry.nr) : -1;
+}
+
+// Runs the body in a traced child and ends it with SIGKILL as it enters its
+// system call number `step`. kFinished when the body ended before that call.
+template <typename Body>
+StepEnd RunKilledAtSystemCall(Body body, int step) {
+    int status = 0;
+    return TraceSystemCalls(
+        body, [step](pid_t, int call) { return call == step ? AtSystemCall::kKill : AtSystemCall::kGoOn; }, status);
 }
 
 // Runs the body killed at its first system call, then at its second, and

@@ -1,0 +1,171 @@
+#include "core/LockRecord.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/AtomicFile.h"
+#include "core/Budgets.h"
+#include "core/FolderListing.h"
+#include "core/LockHolder.h"
+#include "core/ReadDoor.h"
+
+namespace {
+
+constexpr std::string_view kClaim = ".aside";
+
+// What the file under a name holds, as far as a record goes; none when
+// nothing is there.
+std::optional<std::string> RecordAt(const std::string& name) {
+    const ReadDoor door(name, name);
+    if (door.IsMissing()) {
+        return std::nullopt;
+    }
+    std::string record(kMostProcessLineBytes, '\0');
+    record.resize(door.ReadAt(0, record.data(), record.size()));
+    return record;
+}
+
+bool Holds(const std::optional<std::string>& record) {
+    const std::optional<LockHolder> holder = record ? LockHolder::FromRecord(*record) : std::nullopt;
+    return holder && holder->HoldsTheWorkingFolder();
+}
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The tag of a process's own file (or of the writer's temporary file
+// beside it), from the part of its name after the lock file's and a dot;
+// empty for another name.
+std::string_view TagOf(std::string_view rest) {
+    const size_t dash = rest.find('-');
+    const size_t end = std::min(rest.find('.'), rest.size());
+    return dash < end && IsDigits(rest.substr(0, dash)) && IsDigits(rest.substr(dash + 1, end - dash - 1))
+               ? rest.substr(0, end)
+               : std::string_view();
+}
+
+// The part of a claim's name after the lock file's: the claim's mark, once
+// or more.
+bool IsClaim(std::string_view rest) {
+    while (rest.substr(0, kClaim.size()) == kClaim) {
+        rest.remove_prefix(kClaim.size());
+    }
+    return rest.empty();
+}
+
+// The lock's names beside the lock file, listed before any goes.
+std::vector<std::string> NamesBeside(const std::string& lockFile) {
+    std::vector<std::string> names;
+    FolderListing listing("");
+    for (const char* name = listing.Next(); name != nullptr; name = listing.Next()) {
+        const std::string_view entry(name);
+        if (entry.size() > lockFile.size() + 1 && entry.substr(0, lockFile.size() + 1) == lockFile + ".") {
+            names.emplace_back(entry);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+// A file that is there under the name already is one a process of the same
+// tag left in an earlier start of the system; a link there is not written
+// through.
+LockRecord::LockRecord(const std::string& lockFile) {
+    const std::optional<LockHolder> self = LockHolder::ThisProcess();
+    if (!self) {
+        return;
+    }
+    own_ = lockFile + "." + self->Tag();
+    ::unlink(own_.c_str());
+    const std::string record = self->Record();
+    std::string why;
+    if (ReplaceFileAtomically(own_, reinterpret_cast<const uint8_t*>(record.data()), record.size(), why)) {
+        file_ = ReadDoor(own_, own_).Release();
+    }
+}
+
+LockRecord::~LockRecord() {
+    if (!own_.empty()) {
+        ::unlink(own_.c_str());
+    }
+    if (file_ >= 0) {
+        ::close(file_);
+    }
+}
+
+LockRecord::Outcome LockRecord::LinkInPlace(const std::string& name) const {
+    for (int tries = 0; tries < kMostFolderLockTries; ++tries) {
+        if (::link(own_.c_str(), name.c_str()) == 0) {
+            return Outcome::kTaken;
+        }
+        const int refused = errno;
+        const std::optional<std::string> found = RecordAt(name);
+        if (Holds(found)) {
+            return Outcome::kHeldByAnother;
+        }
+        if (refused != EEXIST) {
+            return Outcome::kFailed;
+        }
+        const Outcome setAside = found ? SetAsideStale(name, *found) : Outcome::kTaken;
+        if (setAside != Outcome::kTaken) {
+            return setAside;
+        }
+    }
+    return Outcome::kFailed;
+}
+
+LockRecord::Outcome LockRecord::UnderClaim(const std::string& name, const std::function<void()>& change) const {
+    const std::string claim = name + std::string(kClaim);
+    const Outcome claimed = LinkInPlace(claim);
+    if (claimed == Outcome::kTaken) {
+        change();
+        ::unlink(claim.c_str());
+    }
+    return claimed;
+}
+
+LockRecord::Outcome LockRecord::SetAsideStale(const std::string& name, const std::string& stale) const {
+    return UnderClaim(name, [&] {
+        if (RecordAt(name) == stale) {
+            ::unlink(name.c_str());
+        }
+    });
+}
+
+int LockRecord::Release() { return std::exchange(file_, -1); }
+
+bool LockRecord::HoldsTheFolder(const std::string& name) { return Holds(RecordAt(name)); }
+
+// A process's own file goes once its process has ended, as no other process
+// uses its name; a claim goes as a stale record does.
+void LockRecord::ClearWhatEndedCopiesLeft(const std::string& lockFile) {
+    std::optional<LockRecord> self;
+    for (const std::string& name : NamesBeside(lockFile)) {
+        const std::string_view rest = std::string_view(name).substr(lockFile.size());
+        const std::string_view tag = TagOf(rest.substr(1));
+        if (!tag.empty()) {
+            if (!LockHolder::TagNamesARunningProcess(tag)) {
+                ::unlink(name.c_str());
+            }
+            continue;
+        }
+        const std::optional<std::string> found = IsClaim(rest) ? RecordAt(name) : std::nullopt;
+        if (!found || Holds(found)) {
+            continue;
+        }
+        if (!self) {
+            self.emplace(lockFile);
+        }
+        if (self->IsWritten()) {
+            self->SetAsideStale(name, *found);
+        }
+    }
+}
