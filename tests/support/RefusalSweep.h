@@ -18,6 +18,9 @@
 #include "core/PLog.h"
 #include "core/PRefObject.h"
 #include "platform/audio/AlName.h"
+#include "platform/audio/RecordingMusicStream.h"
+#include "platform/audio/RecordingVoice.h"
+#include "platform/gfx/DriverNames.h"
 #include "platform/gfx/Unknown.h"
 #include "platform/gfxx/DriverPrograms.h"
 
@@ -34,6 +37,7 @@ struct LiveCounts {
     uint64_t refObjects = 0;
     uint64_t deviceObjects = 0;
     uint64_t soundObjects = 0;
+    uint64_t driverNames = 0;
 
     // Bytes are alike within what the heap's splitting of the same blocks
     // moves them by.
@@ -42,7 +46,7 @@ struct LiveCounts {
         return blocks == other.blocks && apart <= kHeapJitterBytes && texels == other.texels &&
                driverPrograms == other.driverPrograms && descriptors == other.descriptors &&
                refObjects == other.refObjects && deviceObjects == other.deviceObjects &&
-               soundObjects == other.soundObjects;
+               soundObjects == other.soundObjects && driverNames == other.driverNames;
     }
 
     static constexpr uint64_t kHeapJitterBytes = 256;
@@ -71,7 +75,9 @@ inline LiveCounts CountLive() {
     counts.descriptors = OpenDescriptors();
     counts.refObjects = LiveObjectCount() + GarbageObjectCount();
     counts.deviceObjects = plat::gfx::Unknown::Alive();
-    counts.soundObjects = plat::audio::AlName::Alive();
+    counts.soundObjects = plat::audio::AlName::Alive() + plat::audio::RecordingVoice::Alive() +
+                          plat::audio::RecordingMusicStream::Alive();
+    counts.driverNames = plat::gfx::DriverNames::Alive();
     counts.bytes = LiveMemory::Bytes();
     counts.blocks = LiveMemory::Blocks();
     return counts;
@@ -93,6 +99,7 @@ inline std::string Difference(const LiveCounts& before, const LiveCounts& after)
     add("reference-counted objects", before.refObjects, after.refObjects);
     add("device objects", before.deviceObjects, after.deviceObjects);
     add("sound library buffers and sources", before.soundObjects, after.soundObjects);
+    add("driver names", before.driverNames, after.driverNames);
     return text;
 }
 
