@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/LiveMemory.h"
@@ -158,6 +160,25 @@ inline Outcome Sweep(const std::function<bool()>& load, uint64_t mostPoints = UI
     }
     outcome.madeWithRoom = run("the load after the refusals") || !made;
     return outcome;
+}
+
+// A load into an object that outlives its load refused (an interface a
+// script holds, an archive the game keeps mounted, the weapons system), as
+// a load for Sweep: make makes the object as it stands before its load,
+// load loads into it, answering whether it was made. A refused object is
+// kept into the next run in place of a new one, so the counts after the
+// refusal hold what it still holds, which must be what a new one holds; a
+// made one is let go and a new one made in its place.
+template <class Make, class Load>
+std::function<bool()> KeepingRefused(Make make, Load load) {
+    const auto kept = std::make_shared<decltype(make())>(make());
+    return [kept, make = std::move(make), load = std::move(load)] {
+        if (!load(*kept)) {
+            return false;
+        }
+        *kept = make();
+        return true;
+    };
 }
 
 }  // namespace refusal
