@@ -2,8 +2,8 @@
 // block has the lines of its kind and every element line reads; loaded as
 // the game loads an interface (written as "Data\Interface\fuzz1024.int" of
 // a scratch game folder), each block is one element or one child of the
-// interface, and a refusal anywhere in the load leaves nothing behind. No
-// crash, no hang.
+// interface, and a refusal anywhere in the load leaves nothing behind, in
+// the interface either. No crash, no hang.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -31,10 +31,11 @@ void CheckBlocks(const InterfaceFileContents& contents) {
     }
 }
 
+CPRefPtr<CPInterface> NewInterface() { return CPRefPtr<CPInterface>(new CPInterface); }
+
 // A window or button is an element, a cursor window, an edit box or a text
 // a child of the interface.
-bool LoadsEveryBlock(size_t blocks) {
-    const CPRefPtr<CPInterface> ui(new CPInterface);
+bool LoadsEveryBlock(const CPRefPtr<CPInterface>& ui, size_t blocks) {
     ui->Load("fuzz", 0);
     return ui->GetElements().size() + ui->GetChildren().size() == blocks;
 }
@@ -56,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzscratch::Write("data/interface/fuzz1024.int", data, size);
     const fuzzscratch::Inside scratch;
     const size_t blocks = contents.elements.size();
-    Check(LoadsEveryBlock(blocks));
-    fuzzrefusal::Sweep([blocks] { return LoadsEveryBlock(blocks); });
+    Check(LoadsEveryBlock(NewInterface(), blocks));
+    // A script keeps a refused interface, which must keep nothing of it.
+    fuzzrefusal::Sweep(refusal::KeepingRefused(
+        NewInterface, [blocks](const CPRefPtr<CPInterface>& ui) { return LoadsEveryBlock(ui, blocks); }));
     CollectGarbage();
     return 0;
 }

@@ -87,9 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FireEvery(data, size, names);
     fuzzscratch::Write("data/weapons.dat", data, size);
     const fuzzscratch::Inside scratch;
-    fuzzrefusal::Sweep([] {
-        const CPRefPtr<CPWeaponsSystem> weapons(new CPWeaponsSystem);
-        return weapons->Begin();
-    });
+    // The game keeps a refused weapons system, which must keep nothing of
+    // its table.
+    const auto begin = [](const CPRefPtr<CPWeaponsSystem>& weapons) { return weapons->Begin(); };
+    fuzzrefusal::Sweep(
+        refusal::KeepingRefused([] { return CPRefPtr<CPWeaponsSystem>(new CPWeaponsSystem); }, begin));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/PScrambler.h"
 #include "core/PathResolver.h"
 #include "core/ReadDoor.h"
+#include "core/ReleaseStorage.h"
 #include "core/TextUtils.h"
 
 std::vector<CPArchive> g_Archives;
@@ -124,7 +125,7 @@ void CPArchive::LogDamage(const std::string& what, const char* reason) const {
 
 plat::HRESULT CPArchive::Mount(const std::string& hostPath) {
     hostPath_ = hostPath;
-    entries_.clear();
+    ReleaseStorage(entries_);
     const ReadDoor door(hostPath, path_);
     if (!door.IsOpen()) {
         return Refuse("cannot open the file");
@@ -135,8 +136,8 @@ plat::HRESULT CPArchive::Mount(const std::string& hostPath) {
     }
     // A refused directory goes with its table, which it made as large as
     // the entries it held.
-    const bool built =
-        AssetLoad::Build("Archive " + path_, [&](AssetLoad&) { LoadDirectory(door); }, [this] { entries_ = {}; });
+    const bool built = AssetLoad::Build("Archive " + path_, [&](AssetLoad&) { LoadDirectory(door); },
+                                        [this] { ReleaseStorage(entries_); });
     return built ? plat::S_OK : plat::E_FAIL;
 }
 

@@ -9,6 +9,7 @@
 #include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
+#include "core/ReleaseStorage.h"
 #include "game/progress/PGameData.h"
 #include "interface/AlignToScreen.h"
 #include "interface/InterfaceRegistry.h"
@@ -139,20 +140,20 @@ void CPInterface::Load(const std::string& name, int32_t layer) {
     for (const CPRefPtr<CPGameObject>& child : madeChildren_) {
         AddChild(child);
     }
-    madeChildren_ = {};
+    ReleaseStorage(madeChildren_);
     UpdateBuffers();
 }
 
 // The tables go with their storage, which a refused load made as large as
 // its file.
 void CPInterface::Unload() {
-    windows_ = {};
-    elements_ = {};
-    buttons_ = {};
-    editBoxes_ = {};
-    texts_ = {};
-    cursors_ = {};
-    madeChildren_ = {};
+    ReleaseStorage(windows_);
+    ReleaseStorage(elements_);
+    ReleaseStorage(buttons_);
+    ReleaseStorage(editBoxes_);
+    ReleaseStorage(texts_);
+    ReleaseStorage(cursors_);
+    ReleaseStorage(madeChildren_);
     cursor_ = nullptr;
     hotElement_ = nullptr;
     lightOn_ = false;

@@ -7,6 +7,7 @@
 #include "core/CheckedNumber.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
+#include "core/ReleaseStorage.h"
 #include "core/TextUtils.h"
 #include "platform/Random.h"
 #include "scene/PQuadListEx.h"
@@ -87,9 +88,9 @@ bool CPParticlesManager::Begin() {
                      LoadFlames(load);
         },
         [this] {
-            definitions_.clear();
-            emitters_.clear();
-            flames_.clear();
+            ReleaseStorage(definitions_);
+            ReleaseStorage(emitters_);
+            ReleaseStorage(flames_);
         });
     return loaded && CPTask::Begin();
 }

@@ -162,7 +162,7 @@ TEST_F(EffectManagerGlTest, RefusedAtEveryAllocationAnEffectLeavesNothingBehind)
             });
             return built && effect->GetName() == "layered.fx,shared";
         },
-        20, 400);
+        20);
 }
 
 }  // namespace

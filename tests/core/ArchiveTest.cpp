@@ -123,19 +123,21 @@ TEST_F(ArchiveTest, KeysAreLowerCasedAsciiOnly) {
     EXPECT_EQ(Load("data\\\xE4.txt"), std::nullopt);
 }
 
-// Two archives of folders and files, mounted as the game mounts them and
-// unmounted again: refused anywhere in building their directories, they
-// keep nothing and hold no file open.
+// An archive of folders and files, mounted as the game mounts one: refused
+// anywhere in building its directory, it keeps nothing of it, its storage
+// included, though the game keeps the archive, and holds no file open.
 TEST_F(ArchiveTest, RefusedAtEveryAllocationAMountLeavesNothingBehind) {
-    Pack("game1.dat", {{"a.txt", "one"}, {"Textures\\Sky.TGA", "sky"}, {"levels\\deep\\level1.txt", "1"}});
-    Pack("game2.dat", {{"a.txt", "two"}, {"a long name of a file in a folder\\b.txt", "b"}});
-    const auto mount = [] {
-        const bool mounted = MountArchives() == S_OK && g_Archives.size() == 2 && Load("data\\a.txt") == "two" &&
-                             Load("data\\levels\\deep\\level1.txt") == "1";
-        UnmountArchives();
-        return mounted;
+    Pack("game2.dat", {{"a.txt", "two"},
+                       {"Textures\\Sky.TGA", "sky"},
+                       {"levels\\deep\\level1.txt", "1"},
+                       {"a long name of a file in a folder\\b.txt", "b"}});
+    const std::string hostPath = fs::absolute("data/game2.dat").string();
+    const auto mount = [&hostPath](CPArchive& archive) {
+        return archive.Mount(hostPath) == S_OK && archive.GetEntries().size() == 4 &&
+               archive.Find("data\\levels\\deep\\level1.txt") != nullptr;
     };
-    ExpectRefusedAtEveryPointLeavingNothing(mount, 10);
+    ExpectRefusedAtEveryPointLeavingNothing(
+        refusal::KeepingRefused([] { return CPArchive(2, "Data\\game2.dat"); }, mount), 10);
 }
 
 TEST_F(ArchiveTest, ArchiveNamesAndNumbers) {

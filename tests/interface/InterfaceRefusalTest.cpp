@@ -1,6 +1,7 @@
 // An interface refused at any allocation of its load gives back all it
 // took: its windows, its buttons' looks, its texts and edit boxes, its
-// cursor, and the textures and effects of their materials.
+// cursor, the textures and effects of their materials, and the storage of
+// its tables, though the interface itself stays alive in a script's hands.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -63,10 +64,9 @@ protected:
         RendererFixture::TearDown();
     }
 
-    // The menu as the script function makes it, let go again: whether all
-    // of it was made.
-    static bool LoadMenu() {
-        const CPRefPtr<CPInterface> menu(new CPInterface);
+    // The menu loaded as the script function loads it: whether all of it
+    // was made.
+    static bool LoadMenu(const CPRefPtr<CPInterface>& menu) {
         menu->Load("menu", 0);
         return menu->GetElements().size() == 3 && menu->GetButtons().size() == 1 &&
                menu->GetEditBoxes().size() == 1 && menu->GetTexts().size() == 2 && menu->GetCursor() &&
@@ -79,7 +79,8 @@ protected:
 };
 
 TEST_F(InterfaceRefusalTest, RefusedAtEveryAllocationAnInterfaceLeavesNothingBehind) {
-    ExpectRefusedAtEveryPointLeavingNothing(LoadMenu, 50);
+    ExpectRefusedAtEveryPointLeavingNothing(
+        refusal::KeepingRefused([] { return CPRefPtr<CPInterface>(new CPInterface); }, LoadMenu), 50);
 }
 
 // Refused at the last allocation of its load, with every element and its
@@ -87,7 +88,7 @@ TEST_F(InterfaceRefusalTest, RefusedAtEveryAllocationAnInterfaceLeavesNothingBeh
 // no picture, and the refusal is one line naming it.
 TEST_F(InterfaceRefusalTest, RefusedAtItsLastAllocationAnInterfaceShowsNothing) {
     const uint64_t first = LiveMemory::Requests();
-    ASSERT_TRUE(LoadMenu());
+    ASSERT_TRUE(LoadMenu(CPRefPtr<CPInterface>(new CPInterface)));
     const uint64_t points = LiveMemory::Requests() - first;
     CollectGarbage();
     const uint64_t texels = LiveTexels::Texels();

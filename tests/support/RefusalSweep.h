@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/LiveMemory.h"
@@ -18,6 +20,9 @@
 #include "core/PLog.h"
 #include "core/PRefObject.h"
 #include "platform/audio/AlName.h"
+#include "platform/audio/RecordingMusicStream.h"
+#include "platform/audio/RecordingVoice.h"
+#include "platform/gfx/DriverNames.h"
 #include "platform/gfx/Unknown.h"
 #include "platform/gfxx/DriverPrograms.h"
 
@@ -34,6 +39,7 @@ struct LiveCounts {
     uint64_t refObjects = 0;
     uint64_t deviceObjects = 0;
     uint64_t soundObjects = 0;
+    uint64_t driverNames = 0;
 
     // Bytes are alike within what the heap's splitting of the same blocks
     // moves them by.
@@ -42,7 +48,7 @@ struct LiveCounts {
         return blocks == other.blocks && apart <= kHeapJitterBytes && texels == other.texels &&
                driverPrograms == other.driverPrograms && descriptors == other.descriptors &&
                refObjects == other.refObjects && deviceObjects == other.deviceObjects &&
-               soundObjects == other.soundObjects;
+               soundObjects == other.soundObjects && driverNames == other.driverNames;
     }
 
     static constexpr uint64_t kHeapJitterBytes = 256;
@@ -71,7 +77,9 @@ inline LiveCounts CountLive() {
     counts.descriptors = OpenDescriptors();
     counts.refObjects = LiveObjectCount() + GarbageObjectCount();
     counts.deviceObjects = plat::gfx::Unknown::Alive();
-    counts.soundObjects = plat::audio::AlName::Alive();
+    counts.soundObjects = plat::audio::AlName::Alive() + plat::audio::RecordingVoice::Alive() +
+                          plat::audio::RecordingMusicStream::Alive();
+    counts.driverNames = plat::gfx::DriverNames::Alive();
     counts.bytes = LiveMemory::Bytes();
     counts.blocks = LiveMemory::Blocks();
     return counts;
@@ -93,6 +101,7 @@ inline std::string Difference(const LiveCounts& before, const LiveCounts& after)
     add("reference-counted objects", before.refObjects, after.refObjects);
     add("device objects", before.deviceObjects, after.deviceObjects);
     add("sound library buffers and sources", before.soundObjects, after.soundObjects);
+    add("driver names", before.driverNames, after.driverNames);
     return text;
 }
 
@@ -151,6 +160,25 @@ inline Outcome Sweep(const std::function<bool()>& load, uint64_t mostPoints = UI
     }
     outcome.madeWithRoom = run("the load after the refusals") || !made;
     return outcome;
+}
+
+// A load into an object that outlives its load refused (an interface a
+// script holds, an archive the game keeps mounted, the weapons system), as
+// a load for Sweep: make makes the object as it stands before its load,
+// load loads into it, answering whether it was made. A refused object is
+// kept into the next run in place of a new one, so the counts after the
+// refusal hold what it still holds, which must be what a new one holds; a
+// made one is let go and a new one made in its place.
+template <class Make, class Load>
+std::function<bool()> KeepingRefused(Make make, Load load) {
+    const auto kept = std::make_shared<decltype(make())>(make());
+    return [kept, make = std::move(make), load = std::move(load)] {
+        if (!load(*kept)) {
+            return false;
+        }
+        *kept = make();
+        return true;
+    };
 }
 
 }  // namespace refusal

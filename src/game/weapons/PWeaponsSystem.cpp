@@ -9,6 +9,7 @@
 #include "core/Budgets.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
+#include "core/ReleaseStorage.h"
 #include "core/TextUtils.h"
 #include "game/weapons/PBloodSplash.h"
 #include "game/weapons/PBonus.h"
@@ -111,7 +112,7 @@ bool CPWeaponsSystem::Begin() {
             LoadTable(file.GetData(), static_cast<int32_t>(file.GetLength()));
             loaded = true;
         },
-        [this] { weapons_.clear(); });
+        [this] { ReleaseStorage(weapons_); });
     return loaded && CPTask::Begin();
 }
 

@@ -1,6 +1,21 @@
 #include "platform/audio/RecordingMusicStream.h"
 
+#include <atomic>
+
 namespace plat::audio {
+namespace {
+
+std::atomic<uint64_t> gAlive{0};
+
+}  // namespace
+
+RecordingMusicStream::RecordingMusicStream(std::shared_ptr<MusicRecord> record) : record_(std::move(record)) {
+    ++gAlive;
+}
+
+RecordingMusicStream::~RecordingMusicStream() { --gAlive; }
+
+uint64_t RecordingMusicStream::Alive() { return gAlive.load(); }
 
 MusicStreamOpener RecordingMusicStream::Opener(std::shared_ptr<MusicRecord> record) {
     return [record](const char* path, std::unique_ptr<MusicStream>& stream) {

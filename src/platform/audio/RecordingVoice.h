@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/audio/AudioRecord.h"
@@ -7,13 +8,18 @@
 
 namespace plat::audio {
 
-// A voice that only writes down what it is told.
+// A voice that only writes down what it is told. It stands for the sound
+// library's buffer and source, which the real mixer names, and is counted
+// alive as they are.
 class RecordingVoice : public Voice {
 public:
-    explicit RecordingVoice(std::shared_ptr<RecordedVoice> state) : state_(std::move(state)) {}
-    ~RecordingVoice() override { state_->released = true; }
+    explicit RecordingVoice(std::shared_ptr<RecordedVoice> state);
+    ~RecordingVoice() override;
     RecordingVoice(const RecordingVoice&) = delete;
     RecordingVoice& operator=(const RecordingVoice&) = delete;
+
+    // Voices alive in the process.
+    static uint64_t Alive();
 
     // The state the test reads and steers.
     const std::shared_ptr<RecordedVoice>& State() const { return state_; }

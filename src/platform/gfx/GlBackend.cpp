@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/DriverMemory.h"
+#include "platform/gfx/DriverNames.h"
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/ProgramHook.h"
 #include "platform/gfx/StretchPixels.h"
@@ -734,6 +735,7 @@ BackendHandle GlBackend::CreateBuffer(UINT size, bool index) {
         glDeleteBuffers(1, &buffer);
         throw;
     }
+    DriverNames::Made();
     return buffer;
 }
 
@@ -780,6 +782,10 @@ void GlBackend::DestroyBuffer(BackendHandle buffer) {
         binding_ = VertexBinding{};
     }
     glDeleteBuffers(1, &buffer);
+    // A buffer the driver could not name is destroyed too.
+    if (buffer != 0) {
+        DriverNames::Deleted();
+    }
 }
 
 BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
@@ -810,10 +816,14 @@ BackendHandle GlBackend::CreateTexture(const TextureSpec& spec) {
         glDeleteTextures(1, &texture);
         return 0;
     }
+    DriverNames::Made();
     return texture;
 }
 
-void GlBackend::DestroyTexture(BackendHandle texture) { glDeleteTextures(1, &texture); }
+void GlBackend::DestroyTexture(BackendHandle texture) {
+    glDeleteTextures(1, &texture);
+    DriverNames::Deleted();
+}
 
 void GlBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
                                    const uint8_t* argb) {

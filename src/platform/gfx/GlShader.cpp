@@ -2,9 +2,14 @@
 
 #include <utility>
 
+#include "platform/gfx/DriverNames.h"
+
 namespace plat::gfx {
 
 GlShader::GlShader(GLenum type, GLsizei parts, const char* const* source) : name_(glCreateShader(type)) {
+    if (name_ != 0) {
+        DriverNames::Made();
+    }
     glShaderSource(name_, parts, source, nullptr);
     glCompileShader(name_);
 }
@@ -12,6 +17,7 @@ GlShader::GlShader(GLenum type, GLsizei parts, const char* const* source) : name
 GlShader::~GlShader() {
     if (name_ != 0) {
         glDeleteShader(name_);
+        DriverNames::Deleted();
     }
 }
 

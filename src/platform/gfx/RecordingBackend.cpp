@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/gfx/DriverNames.h"
 #include "platform/gfx/VertexLayout.h"
 
 namespace plat::gfx {
@@ -96,7 +97,17 @@ void RecordingBackend::Draw(DeviceState& state, const DrawCall& call) {
     recording_.draws.push_back(std::move(draw));
 }
 
-void RecordingBackend::DestroyTexture(BackendHandle texture) { textures_.erase(texture); }
+BackendHandle RecordingBackend::NewName() {
+    DriverNames::Made();
+    return ++lastHandle_;
+}
+
+void RecordingBackend::DestroyBuffer(BackendHandle buffer) { DriverNames::Deleted(); }
+
+void RecordingBackend::DestroyTexture(BackendHandle texture) {
+    textures_.erase(texture);
+    DriverNames::Deleted();
+}
 
 void RecordingBackend::UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width,
                                           UINT height, const uint8_t* argb) {

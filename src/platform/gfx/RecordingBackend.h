@@ -25,11 +25,12 @@ public:
     void Draw(DeviceState& state, const DrawCall& call) override;
     void Present() override;
 
-    BackendHandle CreateBuffer(UINT size, bool index) override { return ++lastHandle_; }
+    // Every name handed out is a driver name alive until it is destroyed.
+    BackendHandle CreateBuffer(UINT size, bool index) override { return NewName(); }
     void UploadBuffer(BackendHandle buffer, const uint8_t* data, UINT size, UINT offset, UINT length,
                       bool discard) override {}
-    void DestroyBuffer(BackendHandle buffer) override {}
-    BackendHandle CreateTexture(const TextureSpec& spec) override { return ++lastHandle_; }
+    void DestroyBuffer(BackendHandle buffer) override;
+    BackendHandle CreateTexture(const TextureSpec& spec) override { return NewName(); }
     void DestroyTexture(BackendHandle texture) override;
     void UploadTextureLevel(BackendHandle texture, bool cube, UINT face, UINT level, UINT width, UINT height,
                             const uint8_t* argb) override;
@@ -43,6 +44,8 @@ public:
     void ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) override;
 
 private:
+    BackendHandle NewName();
+
     // A texture's levels as uploaded, by face and level.
     using TextureLevels = std::map<std::pair<UINT, UINT>, std::vector<uint8_t>>;
 

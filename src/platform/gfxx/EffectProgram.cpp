@@ -5,6 +5,7 @@
 
 #include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/DeviceState.h"
+#include "platform/gfx/DriverNames.h"
 #include "platform/gfx/GlProgram.h"
 #include "platform/gfxx/Math.h"
 
@@ -137,6 +138,7 @@ std::string LineDirective(int line) { return "#line " + std::to_string(line) + "
 EffectProgram::~EffectProgram() {
     if (program_ != 0) {
         glDeleteProgram(program_);
+        gfx::DriverNames::Deleted();
     }
 }
 
@@ -164,6 +166,9 @@ bool EffectProgram::Build(const EffectParameters& parameters, const EffectPassDe
         return false;
     }
     program_ = glCreateProgram();
+    if (program_ != 0) {
+        gfx::DriverNames::Made();
+    }
     glAttachShader(program_, vertex.Name());
     glAttachShader(program_, fragment.Name());
     glLinkProgram(program_);
