@@ -5,6 +5,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "core/AssetLoad.h"
+#include "core/ReleaseStorage.h"
 #include "core/NumberCast.h"
 #include "core/PFileReader.h"
 #include "core/PLog.h"
@@ -71,7 +72,7 @@ void CPLensFlare::Load(const std::string& name, int32_t layer) {
             }
         },
         [&] {
-            flares_.clear();
+            ReleaseStorage(flares_);
             windows.clear();
             material = nullptr;
         });

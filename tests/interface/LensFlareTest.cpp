@@ -166,22 +166,30 @@ TEST_F(LensFlareTest, RefusedAtEveryAllocationAFlareLeavesNothingBehind) {
 
 // A flare whose file and elements fit the live memory but whose windows
 // would take it past its ceiling is refused whole with one line naming it,
-// and is an empty flare that still draws; with room it loads whole.
+// and is an empty flare that still draws, holding no more than one whose
+// file cannot be read; with room it loads whole.
 TEST_F(LensFlareTest, AFlarePastTheLiveCeilingIsRefusedWholeWithOneLine) {
     std::string text;
     for (int i = 0; i < 4000; ++i) {
         text += "glow.tga\t0\t1\t1\t0\t10\t10\t0\t0\n";
     }
-    LogCapture log;
     {
-        const LiveRoom room(1 << 20);
-        Load(text);
+        const LogCapture log;
+        {
+            const LiveRoom room(1 << 20);
+            Load(text);
+        }
+        EXPECT_TRUE(log.Contains("Lens flare Data\\Interface\\flare.int is refused: it would take more than the "
+                                 "512 MB the game may hold"));
     }
     EXPECT_TRUE(flare_->GetElements().empty());
     EXPECT_TRUE(flare_->GetFlares().empty());
     EXPECT_TRUE(flare_->GetQuadBatch()->GetMaterial()) << "the error texture stands in";
-    EXPECT_TRUE(log.Contains("Lens flare Data\\Interface\\flare.int is refused: it would take more than the 512 MB "
-                             "the game may hold"));
+    const refusal::LiveCounts refused = refusal::CountLive();
+    flare_ = new CPLensFlare;
+    flare_->Load("missing", 198);
+    const refusal::LiveCounts unread = refusal::CountLive();
+    EXPECT_TRUE(refused == unread) << refusal::Difference(unread, refused);
     EXPECT_EQ(Load(text).GetElements().size(), 4000u);
 }
 
