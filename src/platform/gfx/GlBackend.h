@@ -2,10 +2,11 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
-#include "platform/LargeBuffer.h"
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/GlProgram.h"
+#include "platform/gfx/PixelStretch.h"
 
 struct SDL_Window;
 
@@ -87,8 +88,18 @@ private:
     void MakeStore(BackendHandle buffer, const uint8_t* data);
     void StretchIntoTexture(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
                             bool linear);
+    // Destination rows [top, top + rows) of the stretch into the copy band,
+    // toPitch bytes apart, each from the source rows its tap mixes.
+    void StretchBand(const Surface& source, const RECT& sourceRect, const PixelStretch& stretch, UINT top, UINT rows,
+                     UINT toPitch);
     // The rectangle's pixels as B, G, R, A, top row first, pitch bytes apart.
     void ReadRect(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch);
+    // Binds the framebuffer the source is read from.
+    void BindReadSource(const Surface& source);
+    // ReadRect from the framebuffer BindReadSource bound, leaving it bound,
+    // with the bytes of each pixel in copyFormat_'s order.
+    void ReadRows(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch);
+    static GLenum NativeReadFormat();
     // A framebuffer to read a colour surface from, resolved if multisampled.
     GLuint ReadFramebuffer(const Surface& surface);
     GLuint BackBufferReadFramebuffer();
@@ -121,9 +132,11 @@ private:
     GLsizei height_ = 0;
     GLsizei samples_ = 0;
     VertexBinding binding_;
-    // What a copy into a texture reads, and scales it into.
-    LargeBuffer copyRead_;
-    LargeBuffer copyScaled_;
+    // A copy into a texture's source rows, and its band of destination rows.
+    std::vector<uint8_t> copyRows_;
+    std::vector<uint8_t> copyBand_;
+    // The order of the bytes read back: B, G, R, A but within a copy.
+    GLenum copyFormat_ = GL_BGRA;
     // Buffers without a store yet, with their sizes. The driver clears every
     // store it makes, so a store is made when its buffer is first written or
     // drawn from: a buffer made and never used costs nothing.
@@ -137,6 +150,10 @@ private:
     bool autoDepth_ = false;
     // The driver is a software rasteriser: its pictures are in memory.
     bool rasterisesInMemory_ = false;
+    // A copy into a texture went through memory, and once a frame with one
+    // has been presented, such copies blit.
+    bool copiedThroughMemory_ = false;
+    bool blitsIntoTextures_ = false;
     std::string startFailure_;
 };
 
