@@ -111,10 +111,13 @@ bool CPRender::Begin() {
     if (CPMaterialManager* materials = GetMaterialManager()) {
         shadow_ = materials->GetMaterial(16, "shad2.fx", {});
     }
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    device_->BeginScene();
-    device_->EndScene();
-    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    // A screen shows black until the first picture.
+    if (device_->ShowsPictures()) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device_->BeginScene();
+        device_->EndScene();
+        device_->Present(nullptr, nullptr, nullptr, nullptr);
+    }
     if (CPKernel* kernel = GetKernel()) {
         // Blocks of the last frame would otherwise outlive what drew them.
         kernel->RemoveAfterLoopHooks(this);
@@ -366,8 +369,11 @@ int32_t CPRender::LoadingPicture(int32_t percent) const {
     return loadingBar_ && params_.BackBufferHeight > kBarTop ? percent : kBarUnseen;
 }
 
+// Where no screen shows the device's pictures, the next frame's clear would
+// wipe the loading screen before anything could read it: it is not painted,
+// nor are its pictures loaded.
 void CPRender::ShowLoadingScreen(int32_t percent) {
-    if (!device_) {
+    if (!device_ || !device_->ShowsPictures()) {
         return;
     }
     LoadLoadingTextures();
