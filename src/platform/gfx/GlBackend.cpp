@@ -146,7 +146,7 @@ PixelSize SizeOf(const RECT& rect) {
 // destination's rows.
 constexpr size_t kCopyBandBytes = size_t{256} << 10;
 
-UINT BandRows(const PixelSize& size) {
+UINT RowsPerBand(const PixelSize& size) {
     const size_t pitch = static_cast<size_t>(size.width) * 4;
     return static_cast<UINT>(std::clamp<size_t>(kCopyBandBytes / pitch, 1, size.height));
 }
@@ -645,13 +645,13 @@ void GlBackend::StretchIntoTexture(const Surface& source, const RECT& sourceRect
     const bool sameSize = from.width == to.width && from.height == to.height;
     const PixelStretch stretch(from, to, linear);
     const UINT toPitch = to.width * 4;
-    const UINT bandRows = BandRows(to);
+    const UINT bandRows = RowsPerBand(to);
     copyBand_.resize(static_cast<size_t>(bandRows) * toPitch);
     BindReadSource(source);
     // The bytes travel in the order the source holds them, which reads
     // as a plain copy; the stretch mixes each byte apart, and a render
     // target takes them back in the same order.
-    copyFormat_ = NativeReadFormat();
+    const GLenum order = NativeReadFormat();
     glBindTexture(GL_TEXTURE_2D, dest.Texture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     for (UINT top = 0; top < to.height; top += bandRows) {
@@ -659,44 +659,44 @@ void GlBackend::StretchIntoTexture(const Surface& source, const RECT& sourceRect
         if (sameSize) {
             const auto first = sourceRect.top + static_cast<int32_t>(top);
             ReadRows(source, RECT{sourceRect.left, first, sourceRect.right, first + static_cast<int32_t>(rows)},
-                     copyBand_.data(), toPitch);
+                     copyBand_.data(), toPitch, order);
         } else {
-            StretchBand(source, sourceRect, stretch, top, rows, toPitch);
+            StretchBand(source, sourceRect, stretch, BandRows{top, rows, toPitch}, order);
         }
         glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(dest.Level()), destRect.left,
                         destRect.top + static_cast<int32_t>(top), static_cast<GLsizei>(to.width),
-                        static_cast<GLsizei>(rows), copyFormat_, GL_UNSIGNED_BYTE, copyBand_.data());
+                        static_cast<GLsizei>(rows), order, GL_UNSIGNED_BYTE, copyBand_.data());
     }
-    copyFormat_ = GL_BGRA;
     unitsDisturbed_ = true;
     RebindDrawTarget();
 }
 
-void GlBackend::StretchBand(const Surface& source, const RECT& sourceRect, const PixelStretch& stretch, UINT top,
-                            UINT rows, UINT toPitch) {
+void GlBackend::StretchBand(const Surface& source, const RECT& sourceRect, const PixelStretch& stretch,
+                            const BandRows& band, GLenum order) {
     const auto fromPitch = static_cast<UINT>(sourceRect.right - sourceRect.left) * 4;
     copyRows_.resize(static_cast<size_t>(fromPitch) * 2);
     const PixelStretch::Tap* held = nullptr;
-    for (UINT row = 0; row < rows; ++row) {
-        const PixelStretch::Tap& tap = stretch.RowTap(top + row);
+    for (UINT row = 0; row < band.count; ++row) {
+        const PixelStretch::Tap& tap = stretch.RowTap(band.top + row);
         if (held == nullptr || held->first != tap.first || held->second != tap.second) {
             const auto first = sourceRect.top + static_cast<int32_t>(tap.first);
             const auto last = sourceRect.top + static_cast<int32_t>(tap.second);
-            ReadRows(source, RECT{sourceRect.left, first, sourceRect.right, last + 1}, copyRows_.data(), fromPitch);
+            ReadRows(source, RECT{sourceRect.left, first, sourceRect.right, last + 1}, copyRows_.data(), fromPitch,
+                     order);
             held = &tap;
         }
         const uint8_t* const upper = copyRows_.data();
         stretch.StretchRow(upper, tap.second != tap.first ? upper + fromPitch : upper, tap.share,
-                           copyBand_.data() + static_cast<size_t>(row) * toPitch);
+                           copyBand_.data() + static_cast<size_t>(row) * band.pitch);
     }
 }
 
-void GlBackend::ReadRows(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch) {
+void GlBackend::ReadRows(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch, GLenum order) {
     const PixelSize size = SizeOf(rect);
     const RECT rows = GlRect(source, rect);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
     glReadPixels(rows.left, std::min(rows.top, rows.bottom), static_cast<GLsizei>(size.width),
-                 static_cast<GLsizei>(size.height), copyFormat_, GL_UNSIGNED_BYTE, dest);
+                 static_cast<GLsizei>(size.height), order, GL_UNSIGNED_BYTE, dest);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (OnWindow(source)) {
         FlipRows(dest, pitch, size.height);
@@ -719,7 +719,7 @@ void GlBackend::BindReadSource(const Surface& source) {
 
 void GlBackend::ReadRect(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch) {
     BindReadSource(source);
-    ReadRows(source, rect, dest, pitch);
+    ReadRows(source, rect, dest, pitch, GL_BGRA);
     RebindDrawTarget();
 }
 

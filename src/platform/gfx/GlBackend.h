@@ -89,17 +89,23 @@ private:
     void MakeStore(BackendHandle buffer, const uint8_t* data);
     void StretchIntoTexture(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
                             bool linear);
-    // Destination rows [top, top + rows) of the stretch into the copy band,
-    // toPitch bytes apart, each from the source rows its tap mixes.
-    void StretchBand(const Surface& source, const RECT& sourceRect, const PixelStretch& stretch, UINT top, UINT rows,
-                     UINT toPitch);
+    // Destination rows of a copy into a texture, held in the copy band.
+    struct BandRows {
+        UINT top;
+        UINT count;
+        UINT pitch;
+    };
+    // The band's rows of the stretch, each from the source rows its tap
+    // mixes, read with their bytes in the order given.
+    void StretchBand(const Surface& source, const RECT& sourceRect, const PixelStretch& stretch, const BandRows& band,
+                     GLenum order);
     // The rectangle's pixels as B, G, R, A, top row first, pitch bytes apart.
     void ReadRect(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch);
     // Binds the framebuffer the source is read from.
     void BindReadSource(const Surface& source);
     // ReadRect from the framebuffer BindReadSource bound, leaving it bound,
-    // with the bytes of each pixel in copyFormat_'s order.
-    void ReadRows(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch);
+    // with the bytes of each pixel in the order given (GL_BGRA or GL_RGBA).
+    void ReadRows(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch, GLenum order);
     static GLenum NativeReadFormat();
     // A framebuffer to read a colour surface from, resolved if multisampled.
     GLuint ReadFramebuffer(const Surface& surface);
@@ -136,8 +142,6 @@ private:
     // A copy into a texture's source rows, and its band of destination rows.
     std::vector<uint8_t> copyRows_;
     std::vector<uint8_t> copyBand_;
-    // The order of the bytes read back: B, G, R, A but within a copy.
-    GLenum copyFormat_ = GL_BGRA;
     // Buffers without a store yet, with their sizes. The driver clears every
     // store it makes, so a store is made when its buffer is first written or
     // drawn from: a buffer made and never used costs nothing.
