@@ -369,14 +369,17 @@ int32_t CPRender::LoadingPicture(int32_t percent) const {
     return loadingBar_ && params_.BackBufferHeight > kBarTop ? percent : kBarUnseen;
 }
 
-// Where no screen shows the device's pictures, the next frame's clear would
-// wipe the loading screen before anything could read it: it is not painted,
-// nor are its pictures loaded.
 void CPRender::ShowLoadingScreen(int32_t percent) {
-    if (!device_ || !device_->ShowsPictures()) {
+    if (!device_) {
         return;
     }
     LoadLoadingTextures();
+    // Where no screen shows the device's pictures, the next frame's clear
+    // would wipe the loading screen before anything could read it: its
+    // pictures are loaded as on a screen, but it is not painted.
+    if (!device_->ShowsPictures()) {
+        return;
+    }
     // Drawn and presented again, the picture on the screen would change in
     // no pixel: the software rasteriser would only paint it once more.
     const int32_t picture = LoadingPicture(percent);
