@@ -111,13 +111,10 @@ bool CPRender::Begin() {
     if (CPMaterialManager* materials = GetMaterialManager()) {
         shadow_ = materials->GetMaterial(16, "shad2.fx", {});
     }
-    // A screen shows black until the first picture.
-    if (device_->ShowsPictures()) {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        device_->BeginScene();
-        device_->EndScene();
-        device_->Present(nullptr, nullptr, nullptr, nullptr);
-    }
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device_->BeginScene();
+    device_->EndScene();
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
     if (CPKernel* kernel = GetKernel()) {
         // Blocks of the last frame would otherwise outlive what drew them.
         kernel->RemoveAfterLoopHooks(this);
@@ -374,12 +371,6 @@ void CPRender::ShowLoadingScreen(int32_t percent) {
         return;
     }
     LoadLoadingTextures();
-    // Where no screen shows the device's pictures, the next frame's clear
-    // would wipe the loading screen before anything could read it: its
-    // pictures are loaded as on a screen, but it is not painted.
-    if (!device_->ShowsPictures()) {
-        return;
-    }
     // Drawn and presented again, the picture on the screen would change in
     // no pixel: the software rasteriser would only paint it once more.
     const int32_t picture = LoadingPicture(percent);

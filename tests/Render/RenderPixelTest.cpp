@@ -2,8 +2,6 @@
 // drawn by the renderer on OpenGL and compared with a picture made once.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "PixelReference.h"
 #include "RendererFixture.h"
 #include "meshwriter/MeshWriter.h"
@@ -71,16 +69,6 @@ meshwriter::Geometry StackedBoxes(const D3DXVECTOR3& centre, int count) {
         }
     }
     return geometry;
-}
-
-// The offscreen display shows nothing: the loading screen, which the next
-// frame would clear unseen, leaves the picture as it was.
-TEST_F(RenderPixelTest, AScreenThatShowsNothingGetsNoLoadingScreen) {
-    ASSERT_FALSE(render_->GetDevice()->ShowsPictures());
-    render_->GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204080, 1.0f, 0);
-    render_->ShowLoadingScreen(100);
-    const std::vector<uint32_t> pixels = Pixels();
-    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF204080u), kScreen * kScreen);
 }
 
 TEST_F(RenderPixelTest, TwoLitTexturedBoxesLandWhereTheirLayersCamerasPutThem) {

@@ -57,9 +57,6 @@ public:
     // not, or when the backend cannot tell.
     virtual std::string StartFailure() const { return {}; }
     virtual D3DCAPS9 GetCaps() const = 0;
-    // Whether what Present shows reaches a screen; a backend drawing for a
-    // display that shows nothing (a headless one) says no.
-    virtual bool ShowsPictures() const { return true; }
 
     virtual void BeginScene() = 0;
     virtual void EndScene() = 0;

@@ -31,8 +31,6 @@ public:
     // Why Start failed in the backend, in words; empty when it did not or
     // the backend cannot tell.
     std::string GetStartFailure() const { return backend_->StartFailure(); }
-    // Whether a presented picture reaches a screen someone can see.
-    bool ShowsPictures() const { return backend_->ShowsPictures(); }
 
     // Lifetime of the device.
     HRESULT TestCooperativeLevel() const;

@@ -260,7 +260,6 @@ HRESULT GlBackend::Start(const D3DPRESENT_PARAMETERS& params) {
     glGenSamplers(GlProgram::kStages, samplers_);
     ReadCaps();
     rasterisesInMemory_ = DrawsInMemory();
-    headless_ = win::IsHeadlessVideo();
     ApplyPresentation(params);
     CreateBackBuffer(params);
     return S_OK;

@@ -28,7 +28,6 @@ public:
     HRESULT Reset(const D3DPRESENT_PARAMETERS& params) override;
     std::string StartFailure() const override { return startFailure_; }
     D3DCAPS9 GetCaps() const override { return caps_; }
-    bool ShowsPictures() const override { return !headless_; }
 
     void BeginScene() override {}
     void EndScene() override {}
@@ -155,8 +154,6 @@ private:
     bool autoDepth_ = false;
     // The driver is a software rasteriser: its pictures are in memory.
     bool rasterisesInMemory_ = false;
-    // The window's display shows nothing.
-    bool headless_ = false;
     // A copy into a texture went through memory, and once a frame with one
     // has been presented, such copies blit.
     bool copiedThroughMemory_ = false;
