@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,7 +13,8 @@
 class GameBenchFolder {
 public:
     GameBenchFolder() : root_(std::filesystem::current_path()) {
-        folder_ = std::filesystem::temp_directory_path() / "brackenfold_bench";
+        // Of this process alone: another benchmark may play beside it.
+        folder_ = std::filesystem::temp_directory_path() / ("brackenfold_bench_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         std::filesystem::create_directory_symlink(root_ / "data", folder_ / "data");

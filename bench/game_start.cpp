@@ -58,13 +58,15 @@ struct StartClaim {
     const char* tunables;
 };
 
-// Measured on an 8-core machine busy with other builds (load 13 to 33),
-// Mesa 22.3 llvmpipe: the medians of 9 rounds ran from 1.9 to 2.8 (2.2 in
-// the middle) without tunables and from 1.4 to 1.9 (1.7) with large pages;
-// each claim is about a third above its middle.
+// Measured on a loaded machine: the 8-core machine busy with other builds
+// and runs (load 30 to 45), the benchmark pinned to two cores beside a
+// spinning process on every core, with an empty driver cache (Mesa 22.3
+// llvmpipe). In five runs the medians of 9 rounds ran from 2.56 to 2.77
+// without tunables and from 2.26 to 3.03 with large pages: the claims do
+// not hold there in every run yet.
 constexpr StartClaim kStartClaims[] = {
-    {{"start-up / bare SDL2 and OpenGL window, no tunables", 3.0, 9, 1}, nullptr},
-    {{"start-up / bare SDL2 and OpenGL window, glibc.malloc.hugetlb=1", 2.2, 9, 1}, "glibc.malloc.hugetlb=1"},
+    {{"start-up / bare SDL2 and OpenGL window, no tunables", 2.5, 9, 1}, nullptr},
+    {{"start-up / bare SDL2 and OpenGL window, glibc.malloc.hugetlb=1", 2.5, 9, 1}, "glibc.malloc.hugetlb=1"},
 };
 
 int64_t Now() {

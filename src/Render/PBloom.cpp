@@ -282,7 +282,13 @@ void CPBloom::LayGlow(Target* glow) {
         device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
         device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        // The texture alone, as the loading screen draws its picture: the
+        // quad's white would change no pixel, and the driver then has the
+        // loading screen's program already made.
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
         DrawOver(dest->texture.get(), fullScreen_);
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
         return;
     }
     device_->SetDepthStencilSurface(depthStencil_.get());

@@ -121,6 +121,7 @@ void CPRender::End() {
     }
     loadingBackground_ = nullptr;
     loadingBar_ = nullptr;
+    loadingShown_.reset();
     device_.reset();
     d3d_.reset();
     if (postEffect_) {
@@ -341,6 +342,7 @@ void CPRender::FinishFrame() {
 }
 
 void CPRender::DrawFrame() {
+    loadingShown_.reset();
     streamVertices_ = nullptr;
     streamIndices_ = nullptr;
     device_->BeginScene();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -161,6 +162,9 @@ private:
     void DrawLines(WalkFlags& flags);
     void DrawFade();
     void LoadLoadingTextures();
+    // What the loading screen at the step shows: the step, or kBarUnseen
+    // when its bar would not show.
+    int32_t LoadingPicture(int32_t percent) const;
     void FinishFrame();
 
     Direct3DFactory makeDirect3D_;
@@ -205,6 +209,9 @@ private:
     CPRefPtr<CPTexture> loadingBackground_;
     CPRefPtr<CPTexture> loadingBar_;
     bool loadingTried_ = false;
+    static constexpr int32_t kBarUnseen = -1;
+    // The loading screen's picture while it is the one on the screen.
+    std::optional<int32_t> loadingShown_;
     int32_t maxAnisotropy_ = 1;
     std::unique_ptr<CPPostEffect> postEffect_;
     std::unique_ptr<CPBlurGrid> blurGrid_;

@@ -328,6 +328,7 @@ void CPRender::RestoreStates() {
 }
 
 void CPRender::ResetDevice() {
+    loadingShown_.reset();
     CPDeviceResource::LoseAll();
     if (postEffect_) {
         postEffect_->OnLostDevice();
@@ -358,11 +359,25 @@ void CPRender::LoadLoadingTextures() {
     loadingBar_ = CPTexture::FromFile("data\\textures\\load.tga", kSource, 135);
 }
 
+// The bar's rows lie below a screen of 758 rows or fewer: every step then
+// shows the same picture.
+int32_t CPRender::LoadingPicture(int32_t percent) const {
+    constexpr UINT kBarTop = 758;
+    return loadingBar_ && params_.BackBufferHeight > kBarTop ? percent : kBarUnseen;
+}
+
 void CPRender::ShowLoadingScreen(int32_t percent) {
     if (!device_) {
         return;
     }
     LoadLoadingTextures();
+    // Drawn and presented again, the picture on the screen would change in
+    // no pixel: the software rasteriser would only paint it once more.
+    const int32_t picture = LoadingPicture(percent);
+    if (loadingShown_ == picture) {
+        return;
+    }
+    loadingShown_ = picture;
     Device& device = *device_;
     device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device.BeginScene();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <ostream>
+#include <string>
 
 #include "Render/RenderDevice.h"
 #include "Render/ScreenQuad.h"
@@ -583,6 +585,50 @@ TEST_F(RenderFrameTest, LoadingScreenDrawsTheBarAndLeavesDepthAndBlendStatesAsFo
         EXPECT_EQ(value, state == D3DRS_ALPHABLENDENABLE ? 0u : 1u);
     }
 }
+
+// The start's steps as the loading screen shows them, on a screen of the
+// case's height: only a step whose picture differs from the one shown is
+// painted and presented again.
+struct LoadingCase {
+    const char* name;
+    int screenHeight;
+    size_t presents;
+};
+
+void PrintTo(const LoadingCase& c, std::ostream* out) { *out << c.name; }
+
+class LoadingStepsTest : public RenderFrameTest, public ::testing::WithParamInterface<LoadingCase> {
+protected:
+    void SetUp() override {
+        WriteBytes("data/textures/load.tga", picturefiles::Tga(32, false, false));
+        Start(true, GetParam().screenHeight);
+        ClearRecording();
+    }
+};
+
+TEST_P(LoadingStepsTest, PresentsEachPictureOnce) {
+    for (const int32_t percent : {10, 20, 45, 60, 85, 100}) {
+        render_->ShowLoadingScreen(percent);
+    }
+    EXPECT_EQ(CountCalls("Present"), GetParam().presents);
+    EXPECT_EQ(recording_.draws.size(), GetParam().presents) << "the bar once for each picture";
+}
+
+// A frame drawn between two loading screens took the picture's place: the
+// same step is shown again.
+TEST_P(LoadingStepsTest, AFrameBetweenTwoScreensOfOneStepHasItShownAgain) {
+    render_->ShowLoadingScreen(100);
+    Frame();
+    ClearRecording();
+    render_->ShowLoadingScreen(100);
+    EXPECT_EQ(CountCalls("Present"), 1u);
+    EXPECT_EQ(recording_.draws.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, LoadingStepsTest,
+                         ::testing::Values(LoadingCase{"BarBelowTheScreen", 64, 1},
+                                           LoadingCase{"BarOnTheScreen", 768, 6}),
+                         [](const ::testing::TestParamInfo<LoadingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rendertest

@@ -26,18 +26,19 @@ class RendererFixture : public ::testing::Test {
 protected:
     static constexpr int kScreen = 64;
 
-    void Start(bool recording) {
+    // The screen is kScreen wide and the given height tall.
+    void Start(bool recording, int height = kScreen) {
         for (const char* file : {"effects/error.fx", "effects/simple.fx", "textures/error.tga"}) {
             WriteBytes(std::string("data/") + file, ReadBytes(SourceDir() + "/data/" + file));
         }
         g_Settings.screenWidth = kScreen;
-        g_Settings.screenHeight = kScreen;
+        g_Settings.screenHeight = height;
         materials_ = std::make_unique<CPMaterialManager>();
         CPRender::Direct3DFactory factory;
         if (recording) {
             factory = [this] { return plat::gfx::CreateRecordingDirect3D(&recording_); };
         } else {
-            window_ = plat::win::Window::Create("render test", kScreen, kScreen, true);
+            window_ = plat::win::Window::Create("render test", kScreen, height, true);
             ASSERT_NE(window_, nullptr);
             kernel_.SetMainWindow(window_.get(), nullptr);
         }

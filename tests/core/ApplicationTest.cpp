@@ -400,20 +400,42 @@ std::vector<int> LoadingBarPercents(const plat::gfx::Recording& recording) {
     return percents;
 }
 
-TEST_F(ApplicationTest, StartUpShowsTheLoadingStepsOnTheDrawingAreaOfTheSettings) {
-    WriteBytes("config.cfg", Bytes("screenWidth = 800\r\nscreenHeight = 600\r\n"));
+// A screen size of the settings, and the steps whose loading screens are
+// painted: the bar lies below a screen of 758 rows or fewer, where every
+// step shows the picture the first one painted.
+struct LoadingScreenCase {
+    const char* name;
+    int width;
+    int height;
+    std::vector<int> painted;
+};
+
+std::ostream& operator<<(std::ostream& out, const LoadingScreenCase& c) { return out << c.name; }
+
+class ApplicationLoadingTest : public ApplicationTest, public ::testing::WithParamInterface<LoadingScreenCase> {};
+
+TEST_P(ApplicationLoadingTest, StartUpShowsTheLoadingStepsOnTheDrawingAreaOfTheSettings) {
+    const LoadingScreenCase& c = GetParam();
+    WriteBytes("config.cfg", Bytes("screenWidth = " + std::to_string(c.width) + "\r\nscreenHeight = " +
+                                   std::to_string(c.height) + "\r\n"));
     WriteBytes("data/textures/load.tga", ReadBytes("data/textures/error.tga"));
     int width = 0;
     int height = 0;
     LookAtWindowSize(width, height);
     Run();
 
-    EXPECT_EQ(width, 800);
-    EXPECT_EQ(height, 600);
-    EXPECT_NE(std::find(recording_.calls.begin(), recording_.calls.end(), "CreateDevice(800x600)"),
-              recording_.calls.end());
-    EXPECT_EQ(LoadingBarPercents(recording_), (std::vector<int>{10, 20, 45, 60, 85, 100}));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    const std::string device = "CreateDevice(" + std::to_string(c.width) + "x" + std::to_string(c.height) + ")";
+    EXPECT_NE(std::find(recording_.calls.begin(), recording_.calls.end(), device), recording_.calls.end());
+    EXPECT_EQ(LoadingBarPercents(recording_), c.painted);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, ApplicationLoadingTest,
+    ::testing::Values(LoadingScreenCase{"BarBelowTheScreen", 800, 600, {10}},
+                      LoadingScreenCase{"BarOnTheScreen", 1024, 768, {10, 20, 45, 60, 85, 100}}),
+    [](const ::testing::TestParamInfo<LoadingScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

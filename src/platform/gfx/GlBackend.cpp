@@ -15,7 +15,7 @@
 #include "platform/gfx/DriverNames.h"
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/ProgramHook.h"
-#include "platform/gfx/StretchPixels.h"
+#include "platform/gfx/PixelStretch.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/VertexBuffer.h"
 #include "platform/gfx/VertexLayout.h"
@@ -143,18 +143,13 @@ PixelSize SizeOf(const RECT& rect) {
     return {static_cast<UINT>(rect.right - rect.left), static_cast<UINT>(rect.bottom - rect.top)};
 }
 
-// The buffer, grown to hold a picture of the size. A picture of half a huge
-// page or more (a screen's) takes whole huge pages, which the buffer maps,
-// so it is faulted in a huge page at a time rather than a small one.
-uint8_t* Room(LargeBuffer& buffer, const PixelSize& size) {
-    constexpr size_t kHugePageBytes = size_t{2} << 20;
-    const size_t bytes = static_cast<size_t>(size.width) * size.height * 4;
-    if (buffer.Size() < bytes) {
-        const size_t pages = (bytes + kHugePageBytes - 1) / kHugePageBytes;
-        buffer = LargeBuffer(bytes * 2 >= kHugePageBytes ? pages * kHugePageBytes : bytes, LargeBuffer::Holds::Bytes,
-                             false);
-    }
-    return buffer.Data();
+// The most a copy into a texture holds in memory at once: a band of the
+// destination's rows.
+constexpr size_t kCopyBandBytes = size_t{256} << 10;
+
+UINT RowsPerBand(const PixelSize& size) {
+    const size_t pitch = static_cast<size_t>(size.width) * 4;
+    return static_cast<UINT>(std::clamp<size_t>(kCopyBandBytes / pitch, 1, size.height));
 }
 
 GLsizei SampleCount(const D3DPRESENT_PARAMETERS& params) {
@@ -619,8 +614,9 @@ GLuint GlBackend::BackBufferReadFramebuffer() {
 
 void GlBackend::StretchRect(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
                             D3DTEXTUREFILTERTYPE filter) {
-    if (rasterisesInMemory_ && dest.Kind() == SurfaceKind::TextureLevel) {
+    if (rasterisesInMemory_ && !blitsIntoTextures_ && dest.Kind() == SurfaceKind::TextureLevel) {
         StretchIntoTexture(source, sourceRect, dest, destRect, filter == D3DTEXF_LINEAR);
+        copiedThroughMemory_ = true;
         return;
     }
     const GLuint read = ReadFramebuffer(source);
@@ -634,45 +630,96 @@ void GlBackend::StretchRect(const Surface& source, const RECT& sourceRect, const
     RebindDrawTarget();
 }
 
-// On a software rasteriser a copy into a texture goes through memory: the
-// driver's blit would compile programs of its own at its first use, the
-// costliest step of the first frame, where the picture is in memory already
-// and reads back as a copy. A draw could not take the blit's place, as the
-// window's picture cannot be sampled.
+// On a software rasteriser the copies into textures of the first frame that
+// makes any go through memory: the driver's blit would compile programs of
+// its own at its first use, the costliest step of that frame (the game's
+// first menu frame), where the picture is in memory already and reads back
+// as a copy. Later frames blit, which costs each frame less than reading
+// back. A draw could not take the blit's place, as the window's picture
+// cannot be sampled. Only the source rows the copy mixes are read, and a
+// band of the destination at a time is held.
 void GlBackend::StretchIntoTexture(const Surface& source, const RECT& sourceRect, const Surface& dest,
                                    const RECT& destRect, bool linear) {
     const PixelSize from = SizeOf(sourceRect);
     const PixelSize to = SizeOf(destRect);
-    uint8_t* const read = Room(copyRead_, from);
-    ReadRect(source, sourceRect, read, from.width * 4);
-    const uint8_t* pixels = read;
-    if (from.width != to.width || from.height != to.height) {
-        uint8_t* const scaled = Room(copyScaled_, to);
-        StretchPixels(read, from, scaled, to, linear);
-        pixels = scaled;
-    }
+    const bool sameSize = from.width == to.width && from.height == to.height;
+    const PixelStretch stretch(from, to, linear);
+    const UINT toPitch = to.width * 4;
+    const UINT bandRows = RowsPerBand(to);
+    copyBand_.resize(static_cast<size_t>(bandRows) * toPitch);
+    BindReadSource(source);
+    // The bytes travel in the order the source holds them, which reads
+    // as a plain copy; the stretch mixes each byte apart, and a render
+    // target takes them back in the same order.
+    const GLenum order = NativeReadFormat();
     glBindTexture(GL_TEXTURE_2D, dest.Texture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // A render target keeps the driver's channel order (uploads swap red and
-    // blue): the bytes go as B, G, R, A.
-    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(dest.Level()), destRect.left, destRect.top,
-                    static_cast<GLsizei>(to.width), static_cast<GLsizei>(to.height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    for (UINT top = 0; top < to.height; top += bandRows) {
+        const UINT rows = std::min(bandRows, to.height - top);
+        if (sameSize) {
+            const auto first = sourceRect.top + static_cast<int32_t>(top);
+            ReadRows(source, RECT{sourceRect.left, first, sourceRect.right, first + static_cast<int32_t>(rows)},
+                     copyBand_.data(), toPitch, order);
+        } else {
+            StretchBand(source, sourceRect, stretch, BandRows{top, rows, toPitch}, order);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(dest.Level()), destRect.left,
+                        destRect.top + static_cast<int32_t>(top), static_cast<GLsizei>(to.width),
+                        static_cast<GLsizei>(rows), order, GL_UNSIGNED_BYTE, copyBand_.data());
+    }
     unitsDisturbed_ = true;
+    RebindDrawTarget();
 }
 
-void GlBackend::ReadRect(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch) {
-    const GLuint read = ReadFramebuffer(source);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+void GlBackend::StretchBand(const Surface& source, const RECT& sourceRect, const PixelStretch& stretch,
+                            const BandRows& band, GLenum order) {
+    const auto fromPitch = static_cast<UINT>(sourceRect.right - sourceRect.left) * 4;
+    copyRows_.resize(static_cast<size_t>(fromPitch) * 2);
+    const PixelStretch::Tap* held = nullptr;
+    for (UINT row = 0; row < band.count; ++row) {
+        const PixelStretch::Tap& tap = stretch.RowTap(band.top + row);
+        if (held == nullptr || held->first != tap.first || held->second != tap.second) {
+            const auto first = sourceRect.top + static_cast<int32_t>(tap.first);
+            const auto last = sourceRect.top + static_cast<int32_t>(tap.second);
+            ReadRows(source, RECT{sourceRect.left, first, sourceRect.right, last + 1}, copyRows_.data(), fromPitch,
+                     order);
+            held = &tap;
+        }
+        const uint8_t* const upper = copyRows_.data();
+        stretch.StretchRow(upper, tap.second != tap.first ? upper + fromPitch : upper, tap.share,
+                           copyBand_.data() + static_cast<size_t>(row) * band.pitch);
+    }
+}
+
+void GlBackend::ReadRows(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch, GLenum order) {
     const PixelSize size = SizeOf(rect);
     const RECT rows = GlRect(source, rect);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
     glReadPixels(rows.left, std::min(rows.top, rows.bottom), static_cast<GLsizei>(size.width),
-                 static_cast<GLsizei>(size.height), GL_BGRA, GL_UNSIGNED_BYTE, dest);
+                 static_cast<GLsizei>(size.height), order, GL_UNSIGNED_BYTE, dest);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (OnWindow(source)) {
         FlipRows(dest, pitch, size.height);
     }
+}
+
+// Red first or blue first, as the bound read framebuffer holds its bytes.
+GLenum GlBackend::NativeReadFormat() {
+    GLint format = GL_BGRA;
+    GLint type = GL_UNSIGNED_BYTE;
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+    return type == GL_UNSIGNED_BYTE && format == GL_RGBA ? GL_RGBA : GL_BGRA;
+}
+
+void GlBackend::BindReadSource(const Surface& source) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFramebuffer(source));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}
+
+void GlBackend::ReadRect(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch) {
+    BindReadSource(source);
+    ReadRows(source, rect, dest, pitch, GL_BGRA);
     RebindDrawTarget();
 }
 
@@ -687,6 +734,11 @@ void GlBackend::ReadPixels(const Surface& source, uint8_t* dest, UINT pitch) {
 }
 
 void GlBackend::Present() {
+    if (copiedThroughMemory_ && !blitsIntoTextures_) {
+        blitsIntoTextures_ = true;
+        std::vector<uint8_t>().swap(copyRows_);
+        std::vector<uint8_t>().swap(copyBand_);
+    }
     if (onWindow_) {
         SDL_GL_SwapWindow(window_);
         return;

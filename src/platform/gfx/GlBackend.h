@@ -2,10 +2,11 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
-#include "platform/LargeBuffer.h"
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/GlProgram.h"
+#include "platform/gfx/PixelStretch.h"
 
 struct SDL_Window;
 
@@ -87,8 +88,24 @@ private:
     void MakeStore(BackendHandle buffer, const uint8_t* data);
     void StretchIntoTexture(const Surface& source, const RECT& sourceRect, const Surface& dest, const RECT& destRect,
                             bool linear);
+    // Destination rows of a copy into a texture, held in the copy band.
+    struct BandRows {
+        UINT top;
+        UINT count;
+        UINT pitch;
+    };
+    // The band's rows of the stretch, each from the source rows its tap
+    // mixes, read with their bytes in the order given.
+    void StretchBand(const Surface& source, const RECT& sourceRect, const PixelStretch& stretch, const BandRows& band,
+                     GLenum order);
     // The rectangle's pixels as B, G, R, A, top row first, pitch bytes apart.
     void ReadRect(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch);
+    // Binds the framebuffer the source is read from.
+    void BindReadSource(const Surface& source);
+    // ReadRect from the framebuffer BindReadSource bound, leaving it bound,
+    // with the bytes of each pixel in the order given (GL_BGRA or GL_RGBA).
+    void ReadRows(const Surface& source, const RECT& rect, uint8_t* dest, UINT pitch, GLenum order);
+    static GLenum NativeReadFormat();
     // A framebuffer to read a colour surface from, resolved if multisampled.
     GLuint ReadFramebuffer(const Surface& surface);
     GLuint BackBufferReadFramebuffer();
@@ -121,9 +138,9 @@ private:
     GLsizei height_ = 0;
     GLsizei samples_ = 0;
     VertexBinding binding_;
-    // What a copy into a texture reads, and scales it into.
-    LargeBuffer copyRead_;
-    LargeBuffer copyScaled_;
+    // A copy into a texture's source rows, and its band of destination rows.
+    std::vector<uint8_t> copyRows_;
+    std::vector<uint8_t> copyBand_;
     // Buffers without a store yet, with their sizes. The driver clears every
     // store it makes, so a store is made when its buffer is first written or
     // drawn from: a buffer made and never used costs nothing.
@@ -137,6 +154,10 @@ private:
     bool autoDepth_ = false;
     // The driver is a software rasteriser: its pictures are in memory.
     bool rasterisesInMemory_ = false;
+    // A copy into a texture went through memory, and once a frame with one
+    // has been presented, such copies blit.
+    bool copiedThroughMemory_ = false;
+    bool blitsIntoTextures_ = false;
     std::string startFailure_;
 };
 

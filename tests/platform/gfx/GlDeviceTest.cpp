@@ -169,11 +169,13 @@ TEST_F(GlDeviceTest, RenderToTextureThenStretchIntoTheBackBuffer) {
 
 // A copy of the back buffer into a target half its size, as the glow makes
 // its small picture: red above, below one-pixel columns of white and black.
+// The first presented frame's copies take another way than later frames'.
 struct HalvingCase {
     const char* name;
     D3DTEXTUREFILTERTYPE filter;
     bool offTheWindow;  // a texture drew with depth first, moving the back buffer
     uint32_t columns;   // what the columns below become
+    bool laterFrame = false;  // a frame with a copy was presented before
 };
 
 void PrintTo(const HalvingCase& c, std::ostream* out) { *out << c.name; }
@@ -202,6 +204,13 @@ TEST_P(HalvingCopyTest, EachPixelTakesItsSquareOfFourAsTheFilterSays) {
     const HalvingCase& c = GetParam();
     if (c.offTheWindow) {
         MoveOffTheWindow();
+    }
+    if (c.laterFrame) {
+        const TargetTexture earlier = MakeTarget(32, 32);
+        ASSERT_EQ(device_->StretchRect(Take(&Device::GetRenderTarget, 0u).get(), nullptr, earlier.surface.get(),
+                                       nullptr, c.filter),
+                  S_OK);
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
     }
     DrawRedOverColumns();
     GLint drawFramebuffer = -1;
@@ -234,7 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HalvingCase{"PointOnTheWindow", D3DTEXF_POINT, false, 0xFF000000},
                       HalvingCase{"LinearOnTheWindow", D3DTEXF_LINEAR, false, 0xFF808080},
                       HalvingCase{"PointOffTheWindow", D3DTEXF_POINT, true, 0xFF000000},
-                      HalvingCase{"LinearOffTheWindow", D3DTEXF_LINEAR, true, 0xFF808080}),
+                      HalvingCase{"LinearOffTheWindow", D3DTEXF_LINEAR, true, 0xFF808080},
+                      HalvingCase{"PointOnTheWindowInALaterFrame", D3DTEXF_POINT, false, 0xFF000000, true},
+                      HalvingCase{"LinearOnTheWindowInALaterFrame", D3DTEXF_LINEAR, false, 0xFF808080, true},
+                      HalvingCase{"PointOffTheWindowInALaterFrame", D3DTEXF_POINT, true, 0xFF000000, true},
+                      HalvingCase{"LinearOffTheWindowInALaterFrame", D3DTEXF_LINEAR, true, 0xFF808080, true}),
     [](const ::testing::TestParamInfo<HalvingCase>& info) { return std::string(info.param.name); });
 
 // What a 16 x 16 texture target does in the middle of a frame, with the
