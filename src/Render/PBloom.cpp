@@ -68,6 +68,24 @@ void CPBloom::PrepareBlur() {
     MakeTarget(sceneCopy_, desc.Width, desc.Height, desc.Format);
 }
 
+void CPBloom::ReleaseBlur() {
+    for (Target* target : {&blurTarget_, &sceneCopy_}) {
+        target->surface.reset();
+        target->texture.reset();
+    }
+    blurMask_ = nullptr;
+    blur_.effect.reset();
+    blur_.textures.clear();
+    blurPrepared_ = false;
+}
+
+void CPBloom::SetVelocitySource(VelocitySource source) {
+    velocity_ = std::move(source);
+    if (!velocity_) {
+        ReleaseBlur();
+    }
+}
+
 void CPBloom::LoadEffect(PostEffect& post, const char* path) {
     post.effect = LoadEffectFile(device_, path, kSource, kEffectLine);
     post.textures.clear();

@@ -39,8 +39,9 @@ public:
     void OnLostDevice() override;
     void Release() override;
 
-    // Without a source the speed is 0.
-    void SetVelocitySource(VelocitySource source) { velocity_ = std::move(source); }
+    // Without a source the speed is 0, and what the blur was given for the
+    // level that set one (its effect, mask and targets) goes.
+    void SetVelocitySource(VelocitySource source);
     // The share of blur: |velocity| x 0.04 within 0..1.
     static float SpeedRatio(const plat::gfxx::D3DXVECTOR4& velocity);
 
@@ -63,6 +64,7 @@ private:
     void LoadEffect(PostEffect& post, const char* path);
     void CreateTargets();
     void PrepareBlur();
+    void ReleaseBlur();
     bool MakeTarget(Target& target, uint32_t width, uint32_t height, plat::gfx::D3DFORMAT format);
     void ReleaseTargets();
     void SetPostStates();

@@ -191,7 +191,9 @@ void CPRenderBlock::EndFrame() {
 
 void CPRenderBlock::ClearBlockTable() {
     EndFrame();
-    blocks_.clear();
+    decltype(blocks_)().swap(blocks_);
+    decltype(frame_)().swap(frame_);
+    decltype(kept_)().swap(kept_);
 }
 
 CPIVBlock* CPRenderBlock::FindBlock(const CPMaterial* material) const {

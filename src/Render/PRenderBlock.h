@@ -42,7 +42,8 @@ public:
     void Upload();
     void EndFrame();
     // Forgets every block made so far, after ending the frame, so no
-    // material keeps one of them.
+    // material keeps one of them; the storage of the table and of the frame
+    // lists, grown for the level that filled them, goes too.
     void ClearBlockTable();
 
     CPIVertexBuffer* GetBuffer() const { return buffer_.Get(); }

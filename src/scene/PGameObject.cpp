@@ -52,6 +52,11 @@ void CPGameObject::SetName(const std::string& name) {
 }
 
 CPGameObject::~CPGameObject() {
+    // A mesh part held elsewhere (the physics service holds a level's
+    // ground) must never reach back into this object once it is gone.
+    if (auto* const mesh = dynamic_cast<CPRenderObject*>(renderable_.Get())) {
+        mesh->ForgetOwner(this);
+    }
     Remove();
     if (kind_ == KindParticles && particleSystem_) {
         particleSystem_->End();

@@ -35,6 +35,12 @@ float PlaneReach(const plat::physics::Body& body) {
                       std::max(std::fabs(box.low.y), std::fabs(box.high.y)));
 }
 
+// Emptied with its storage: a cleared container keeps what it had grown to.
+template <typename Container>
+void GiveBack(Container& container) {
+    Container().swap(container);
+}
+
 // Truncated towards zero, then limited to 0 .. count - 1.
 float GridIndex(float offset, int32_t count) {
     const float index = std::min(std::trunc(offset * (1.0f / CPPhysics::kCellSize)), static_cast<float>(count - 1));
@@ -307,20 +313,19 @@ const CPPhysics::GridCell& CPPhysics::GetGridCell(const D3DXVECTOR2& coords) con
     return grid_[static_cast<size_t>(coords.x)][static_cast<size_t>(coords.y)];
 }
 
+// Empties the service whether or not a simulator was ever made: what a
+// level handed it (its ground above all) goes, storage included.
 void CPPhysics::Teardown() {
-    if (!simulator_) {
-        return;
-    }
     for (CPPhysicData* data : bodyHolders_) {
         data->ForgetBodies();
     }
-    bodyHolders_.clear();
     simulator_.reset();
-    activeObjects_.clear();
-    heldReferences_.clear();
-    releases_.clear();
+    GiveBack(bodyHolders_);
+    GiveBack(activeObjects_);
+    GiveBack(heldReferences_);
+    GiveBack(releases_);
+    GiveBack(grid_);
     worldBounds_ = WorldBounds();
-    grid_.clear();
     gridColumns_ = 0;
     gridRows_ = 0;
 }

@@ -82,7 +82,7 @@ public:
     void QueueBodyRelease(CPPhysicData& data);
     void SyncObjects();
 
-    // Held until teardown.
+    // Held until teardown, which a level's deletion runs.
     void AddStaticRenderObject(const CPRefPtr<CPRefObject>& object) { heldReferences_.push_back(object); }
 
     // Cells of kCellSize from the origin, all of height 0.
@@ -105,7 +105,8 @@ public:
     plat::gfxx::D3DXVECTOR3 RestingSpot(const CPGameObject& object, const plat::gfxx::D3DXVECTOR3& wanted,
                                         float height);
 
-    // Destroys the simulator with every body and empties the service.
+    // Destroys the simulator, if one was made, with every body, and empties
+    // the service: what it held is let go, its storage too.
     void Teardown();
 
     // Made on first use.

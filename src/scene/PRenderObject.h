@@ -42,6 +42,12 @@ public:
     // buffer when batched, and clones of its modifiers.
     virtual void CopyFrom(const CPRefPtr<CPRenderObject>& source);
     void SetOwner(CPGameObject* owner) { owner_ = owner; }
+    // The part then keeps the world vertices it last placed.
+    void ForgetOwner(const CPGameObject* owner) {
+        if (owner_ == owner) {
+            owner_ = nullptr;
+        }
+    }
     // Drops the node's own vertex and index copies once the renderer's
     // buffer draws it.
     void DropGeometry() {

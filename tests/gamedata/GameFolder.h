@@ -23,10 +23,11 @@ inline std::filesystem::path SourceData() { return std::filesystem::path(SourceD
 // A scratch game folder whose "data" shows the game's data read-only: each
 // entry of the data folder but the archives is linked, so only loose files
 // are read, and files the game writes (saves, scores) land in the scratch
-// folder, never in the repository.
+// folder, never in the repository. Given a main script, the game runs
+// that script alone in place of its own.
 class GameFolder {
 public:
-    GameFolder() {
+    explicit GameFolder(const std::string& mainScript = "") {
         std::filesystem::create_directories("data");
         for (const auto& entry : std::filesystem::directory_iterator(SourceData())) {
             const std::string name = entry.path().filename().string();
@@ -36,9 +37,14 @@ public:
             std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
             const bool written = lower == "saves" || lower == "scores.dat";
             const bool archive = name.rfind("game", 0) == 0 && entry.path().extension() == ".dat";
-            if (!written && !archive) {
+            const bool replaced = lower == "scripts" && !mainScript.empty();
+            if (!written && !archive && !replaced) {
                 std::filesystem::create_symlink(entry.path(), std::filesystem::path("data") / name);
             }
+        }
+        if (!mainScript.empty()) {
+            WriteBytes("data/scripts/list.dat", Bytes("main t_system\n"));
+            WriteBytes("data/scripts/main.lua", Bytes(mainScript));
         }
         WriteBytes("actions.cfg", ReadBytes(std::filesystem::path(SourceDir()) / "actions.cfg"));
     }

@@ -18,6 +18,8 @@
 #include "scene/PGameObject.h"
 #include "scene/PPhysicData.h"
 #include "scene/PPhysics.h"
+#include "scene/PRenderObject.h"
+#include "scene/WorldBounds.h"
 
 namespace {
 
@@ -377,6 +379,34 @@ TEST_F(PhysicsTest, TeardownLeavesNoHandleBehindAndALaterUseStartsAfresh) {
     EXPECT_TRUE(physics->HasSimulator());
     EXPECT_NE(data.GetRigidBody(), nullptr);
 }
+
+// What a level handed the service (its ground above all) is let go at
+// teardown, whether or not anything ever made a simulator.
+class PhysicsTeardownTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PhysicsTeardownTest, LetsGoOfWhatTheLevelHandedIt) {
+    const CPRefPtr<CPRenderObject> ground(new CPRenderObject(nullptr));
+    physics->AddStaticRenderObject(ground);
+    const CPRefPtr<CPGameObject> object = Crate(1);
+    physics->ActivateObject(object);
+    physics->BuildGrid(D3DXVECTOR2(0, 0), 2, 2);
+    physics->SetCellHeight(1, 1, 5.0f);
+    physics->SetWorldBounds(WorldBounds(100.0f, 100.0f, 2.0f));
+    if (GetParam()) {
+        physics->GetSimulator();
+    }
+    physics->Teardown();
+    EXPECT_EQ(ground->GetRefCount(), 1);
+    EXPECT_EQ(object->GetRefCount(), 2) << "the test's and the fixture's";
+    EXPECT_FALSE(physics->IsActiveObject(*object));
+    EXPECT_EQ(physics->GetGridCell(D3DXVECTOR2(1, 1)).height, 0.0f);
+    EXPECT_FALSE(physics->GetWorldBounds().HasGround());
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulators, PhysicsTeardownTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithASimulator" : "WithoutASimulator");
+                         });
 
 TEST_F(PhysicsTest, AnAttachmentDeletedWithItsBodyHandsItBack) {
     CPRefPtr<CPGameObject> object = Crate(1);

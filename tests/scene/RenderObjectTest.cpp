@@ -73,6 +73,17 @@ TEST_F(RenderObjectTest, VerticesArePlacedAgainOnlyAfterTheOwnerMoved) {
     EXPECT_EQ(*mesh->GetWorldMatrix(), owner->GetWorldMatrix()) << "the world matrix reaches the mesh part";
 }
 
+// A part held past its object (the physics service holds a level's
+// ground) keeps what it last placed and never reaches back to the object.
+TEST_F(RenderObjectTest, APartThatOutlivesItsOwnerFillsWhatItLastPlaced) {
+    ASSERT_EQ(Fill()[1].x, 11.0f);
+    owner->SetPosition(D3DXVECTOR3(20, 0, 0));
+    owner->UpdateTransform();
+    owner = nullptr;
+    CollectGarbage();
+    EXPECT_EQ(Fill()[1].x, 11.0f);
+}
+
 TEST_F(RenderObjectTest, NormalsTurnWithTheOwner) {
     owner->SetRotation(scene_test::RotationZ(plat::gfxx::D3DX_PI / 2));
     owner->UpdateTransform();

@@ -11,6 +11,7 @@
 #include "core/TextUtils.h"
 #include "game/puzzle/EngineLevelServices.h"
 #include "platform/Random.h"
+#include "scene/PPhysics.h"
 
 using plat::gfxx::D3DXMATRIX;
 using plat::gfxx::D3DXQUATERNION;
@@ -141,6 +142,11 @@ CPLevel::CPLevel(std::unique_ptr<LevelServices> services) : services_(std::move(
 CPLevel::~CPLevel() {
     LeaveWeaponsWorld();
     StopVehicles();
+    // What the level handed the physics service (its ground, the bodies of
+    // its objects) goes with it, whether or not a simulator was ever made.
+    if (CPPhysics* const physics = GetPhysics()) {
+        physics->Teardown();
+    }
     EndStaging();
     if (g_Level == this) {
         g_Level = nullptr;

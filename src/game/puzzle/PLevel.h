@@ -258,9 +258,15 @@ public:
     // The loader makes the path camera, then the puzzle camera, whose view
     // is then current.
     void CreateCameras();
-    // Start and Stop: the views on their render layers and off again.
+    // Start and Stop: the views on their render layers and off again, and
+    // with them the hold on the worlds of the ground's and the shadows'
+    // layers, so the renderer keeps no layer of a level that is gone.
     void AttachCameras();
     void ReleaseCameras();
+    // The shadows of the path layer fall along the light onto the board; a
+    // start again only moves them.
+    void HoldLayerWorlds(const plat::gfxx::D3DXVECTOR3& lightDirection);
+    void ReleaseLayerWorlds();
     // After both placements of a pass: the puzzle camera becomes current
     // and both cameras take their placement.
     void UpdateCameras();
@@ -398,6 +404,7 @@ private:
     void ShowPart(const CPRefPtr<CPGameObject>& model, const std::string& name, bool visible) const;
 
     bool camerasAttached_ = false;
+    bool layerWorldsHeld_ = false;
     bool pathPastEndLogged_ = false;
 
     std::unique_ptr<LevelServices> services_;

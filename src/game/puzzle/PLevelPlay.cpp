@@ -39,20 +39,6 @@ void Draw(const CPRefPtr<CPGameObject>& object) {
     }
 }
 
-// The shadows of layer 16 fall along the level light onto the board.
-void SetLayerWorlds(const D3DXVECTOR3& lightDirection) {
-    CPRender* const render = GetRender();
-    if (render == nullptr) {
-        return;
-    }
-    render->SetLayerWorld(plat::gfxx::IdentityMatrix(), CPLevel::kTerrainLayer);
-    const plat::gfxx::D3DXVECTOR4 light(lightDirection, 0.0f);
-    const plat::gfxx::D3DXPLANE board(0.0f, 0.0f, -1.0f, 0.0f);
-    D3DXMATRIX shadow;
-    plat::gfxx::D3DXMatrixShadow(&shadow, &light, &board);
-    render->SetLayerWorld(shadow, CPLevel::kPathLayer);
-}
-
 void ResetRoundTime() {
     CPGameData* const data = GetGameData();
     if (data == nullptr || data->Rounds.CurrentRound < 1) {
@@ -78,7 +64,7 @@ void CPLevel::Start() {
     Stopped = false;
     DeltaTime = 0.0f;
     AttachCameras();
-    SetLayerWorlds(D3DXVECTOR3(Light.Direction.x, Light.Direction.y, Light.Direction.z));
+    HoldLayerWorlds(D3DXVECTOR3(Light.Direction.x, Light.Direction.y, Light.Direction.z));
     CPRefPtr<CPTask> updater(new CPObjUpdater(0, this, &CPLevel::Update));
     updater->SetOrderKey(kUpdaterOrderKey);
     Updater.Reset(updater);
@@ -102,6 +88,31 @@ void CPLevel::Start() {
     services_->SendCommand("gamemenu", "set_money", money);
     services_->SendCommand("gamemenu", "init_game_interface", "");
     ResetRoundTime();
+}
+
+void CPLevel::HoldLayerWorlds(const D3DXVECTOR3& lightDirection) {
+    ReleaseLayerWorlds();
+    CPRender* const render = GetRender();
+    if (render == nullptr) {
+        return;
+    }
+    render->SetLayerWorld(plat::gfxx::IdentityMatrix(), kTerrainLayer);
+    const plat::gfxx::D3DXVECTOR4 light(lightDirection, 0.0f);
+    const plat::gfxx::D3DXPLANE board(0.0f, 0.0f, -1.0f, 0.0f);
+    D3DXMATRIX shadow;
+    plat::gfxx::D3DXMatrixShadow(&shadow, &light, &board);
+    render->SetLayerWorld(shadow, kPathLayer);
+    layerWorldsHeld_ = true;
+}
+
+void CPLevel::ReleaseLayerWorlds() {
+    CPRender* const render = GetRender();
+    if (!layerWorldsHeld_ || render == nullptr) {
+        return;
+    }
+    render->ReleaseLayer(kTerrainLayer);
+    render->ReleaseLayer(kPathLayer);
+    layerWorldsHeld_ = false;
 }
 
 void CPLevel::Update() {

@@ -127,10 +127,13 @@ void CPLevel::BeginStaging() {
     }
 }
 
+// The sky is the level's: the menu after it draws none, so its pictures
+// and weather go with it.
 void CPLevel::EndStaging() {
     if (CPRender* const render = GetRender()) {
         render->RemoveFrameHooks(this);
         FeedMotionBlur(*render, nullptr);
+        render->DropSky();
     }
     ReleaseCameras();
     for (const CPRefPtr<CPCamera>& camera : {PathCamera, BoxCamera}) {
@@ -219,6 +222,7 @@ void CPLevel::AttachCameras() {
 }
 
 void CPLevel::ReleaseCameras() {
+    ReleaseLayerWorlds();
     if (!camerasAttached_) {
         return;
     }

@@ -9,9 +9,11 @@
 #include "Render/BoxRenderable.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "core/LiveTexels.h"
 #include "game/puzzle/PLevel.h"
 #include "game/vehicles/CarFixture.h"
 #include "platform/gfx/Recording.h"
+#include "platform/gfx/Unknown.h"
 #include "support/SourcePaths.h"
 
 namespace car_test {
@@ -77,6 +79,22 @@ TEST_F(LevelMotionBlurTest, TheBlurFollowsThePlayersCarWhileTheLevelLasts) {
 
     level.reset();
     EXPECT_EQ(CopiesOfAFrame(), std::vector<int32_t>{256}) << "without a level nothing blurs";
+}
+
+// What the blur was made of for a level (its effect, mask and targets) goes
+// with the level.
+TEST_F(LevelMotionBlurTest, WhatTheBlurTookGoesWithTheLevel) {
+    CopiesOfAFrame();
+    CollectGarbage();
+    const uint64_t texels = LiveTexels::Texels();
+    const uint64_t deviceObjects = plat::gfx::Unknown::Alive();
+    auto level = std::make_unique<CPLevel>();
+    CopiesOfAFrame();
+    ASSERT_GT(LiveTexels::Texels(), texels) << "a level's frame makes the blur";
+    level.reset();
+    CollectGarbage();
+    EXPECT_EQ(LiveTexels::Texels(), texels);
+    EXPECT_EQ(plat::gfx::Unknown::Alive(), deviceObjects);
 }
 
 }  // namespace
