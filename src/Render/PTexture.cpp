@@ -125,6 +125,11 @@ std::string CPTexture::KeyOf(const std::string& name) {
     return KeyFor(ChoosePath(request.file), request.noMip, request.cube, TakesLevelOfDetail(request));
 }
 
+std::string CPTexture::RequestKeyOf(const std::string& name) {
+    const TextureRequest request = ParseRequest(name);
+    return KeyFor(kFolder + request.file, request.noMip, request.cube, TakesLevelOfDetail(request));
+}
+
 std::string CPTexture::FileKeyOf(const std::string& path) { return KeyFor(path, false, false, false); }
 
 BaseTexture* CPTexture::GetBaseTexture() const {

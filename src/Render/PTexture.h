@@ -43,6 +43,11 @@ public:
     // spelling of a file, and a name read as its "jpg" or "png" stand-in,
     // is the same texture.
     static std::string KeyOf(const std::string& name);
+    // The key of the request itself, asking the disk nothing: one for every
+    // spelling of a name and its options. Requests of one such key are
+    // always one texture, as the stand-in a name is read as follows from
+    // the name alone.
+    static std::string RequestKeyOf(const std::string& name);
     // The key of the picture at a game path made as FromFile makes it.
     static std::string FileKeyOf(const std::string& path);
     // The key of the cache entry the texture was made for; empty for one

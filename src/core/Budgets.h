@@ -34,6 +34,9 @@ inline constexpr size_t kMostProcessLineBytes = 4096;
 inline constexpr int kMostFolderLockTries = 8;
 // The log; past this it is set aside as the old log and a new one begins.
 inline constexpr uint64_t kMostLogFileBytes = 4u << 20;
+// One message of the log; a longer one is cut to it with a mark. Lines
+// that sum many things up (the collector's) are made to fit whole.
+inline constexpr size_t kMostLogLineBytes = 768;
 // The classes the collector's line names of what one collection freed, the
 // largest first; the rest it sums up, so the line stays short however many
 // classes go (each of a model's objects carries its own name in its class).

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "core/Budgets.h"
@@ -31,6 +32,18 @@ std::string RefusalOf(const std::string& path) {
         return errno == ENOENT ? std::string() : std::strerror(errno);
     }
     return S_ISREG(info.st_mode) ? std::string() : kNotPlain;
+}
+
+constexpr std::string_view kCutMark = " [...]";
+
+// A message past the bound, cut at the start of a character so that it
+// ends with the mark within the bound.
+std::string Cut(const std::string& text) {
+    size_t cut = kMostLogLineBytes - kCutMark.size();
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut).append(kCutMark);
 }
 
 }  // namespace
@@ -56,7 +69,13 @@ CPLog::~CPLog() {
     }
 }
 
+// However many things a message sums up, or however long a name it
+// quotes, the file, standard error and the capture get a short line.
 void CPLog::Write(int level, const std::string& text) {
+    if (text.size() > kMostLogLineBytes) {
+        Write(level, Cut(text));
+        return;
+    }
     WriteToFile(text);
     if (echo_) {
         std::fputs(text.c_str(), stderr);

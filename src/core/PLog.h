@@ -10,7 +10,8 @@
 // there and no plain file. The file stays bounded: past its size
 // limit it becomes "log.old.txt" (replacing the one before) and a new
 // "log.txt" begins. A write the system refuses never ends the program, and
-// every file holds whole lines only.
+// every file holds whole lines only. A message longer than a line may be
+// (kMostLogLineBytes) is cut to it, ending with " [...]".
 class CPLog {
 public:
     using Sink = std::function<void(int level, const std::string& text)>;

@@ -1,15 +1,18 @@
 #include "core/PRefObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Budgets.h"
 #include "core/PLog.h"
 #include "core/PScriptHandles.h"
+#include "core/TextUtils.h"
 
 namespace {
 
@@ -27,71 +30,133 @@ std::list<CPRefObject*>& GarbageList() {
 // the garbage list is in the order of its entries' release ticks.
 uint64_t gClock = 0;
 
-// Objects of one class and size freed in one collection.
-struct FreedClass {
-    std::string typeName;
-    int32_t size;
-    int32_t count;
-};
-
-// The classes freed in one collection, in the order they were first met,
-// each found by its name and size in one lookup.
+// The classes freed in one collection, counted in one table of small
+// fixed slots, so that an object costs one look into it however many
+// classes there are. An object's name is read in place, only for its hash:
+// a class is told apart by one 64-bit key made of the hash, its name's
+// length and its size, and keeps its name as the line shows it, clipped,
+// in one text for all classes.
 class FreedClasses {
 public:
-    void Count(const char* typeName, int32_t size) {
-        const auto [entry, added] = index_.try_emplace(Key{typeName, size}, classes_.size());
-        if (added) {
-            classes_.push_back({typeName, size, 0});
-        }
-        ++classes_[entry->second].count;
+    void Count(std::string_view typeName, int32_t size) {
         ++objects_;
+        if ((classes_.size() + 1) * 2 > slots_.size()) {
+            Grow();
+        }
+        const uint64_t key = KeyOf(typeName, size);
+        Slot& slot = Find(key);
+        if (slot.count == 0) {
+            slot = Slot{key, 0, static_cast<uint32_t>(classes_.size())};
+            classes_.push_back({shown_.size(), size});
+            AppendClippedForLog(shown_, typeName);
+        }
+        ++slot.count;
     }
 
     bool Empty() const { return classes_.empty(); }
 
-    // The largest classes, by count and then as first met, then how many
-    // more classes and objects went.
+    // The largest classes, by count and then as first met, as many as the
+    // line holds with room for the sum of the rest: how many more classes
+    // and objects went.
     std::string Line() const {
-        std::vector<FreedClass> largest = classes_;
-        const size_t named = std::min(largest.size(), kMostClassesPerCollectorLine);
-        std::stable_sort(largest.begin(), largest.end(),
-                         [](const FreedClass& a, const FreedClass& b) { return a.count > b.count; });
         std::string line = "неудаленный объект: ";
+        size_t named = 0;
         int64_t namedObjects = 0;
-        for (size_t i = 0; i < named; ++i) {
-            line += (i == 0 ? "" : "; ") + Named(largest[i]);
-            namedObjects += largest[i].count;
+        for (const Slot* slot : Largest()) {
+            const std::string text = (named == 0 ? "" : "; ") + Named(*slot);
+            if (line.size() + text.size() + kSumBytes > kMostLogLineBytes) {
+                break;
+            }
+            line += text;
+            ++named;
+            namedObjects += slot->count;
         }
-        if (named < largest.size()) {
-            line += "; " + std::to_string(largest.size() - named) + " more classes, " +
+        if (named < classes_.size()) {
+            line += (named == 0 ? "" : "; ") + std::to_string(classes_.size() - named) + " more classes, " +
                     std::to_string(objects_ - namedObjects) + " objects";
         }
         return line;
     }
 
 private:
-    struct Key {
-        std::string typeName;
-        int32_t size;
-        bool operator==(const Key& other) const { return size == other.size && typeName == other.typeName; }
+    // A class freed, or none while its count is 0.
+    struct Slot {
+        uint64_t key;
+        uint32_t count;
+        uint32_t order;  // as first met
     };
-    struct KeyHash {
-        size_t operator()(const Key& key) const {
-            return std::hash<std::string>()(key.typeName) ^ std::hash<int32_t>()(key.size);
-        }
+    // Where a class's name begins in the shown names, and its size.
+    struct Class {
+        size_t shownAt;
+        int32_t size;
     };
 
-    static std::string Named(const FreedClass& entry) {
-        std::string text = "класс - " + entry.typeName + ", размер - " + std::to_string(entry.size) + " bytes";
-        if (entry.count > 1) {
-            text += " x " + std::to_string(entry.count);
+    // The sum's words and two counts of at most 20 digits.
+    static constexpr size_t kSumBytes = 65;
+    static constexpr size_t kFewestSlots = 64;
+
+    static uint64_t KeyOf(std::string_view typeName, int32_t size) {
+        const uint64_t hash = std::hash<std::string_view>()(typeName);
+        return hash ^ ((typeName.size() * 0x9E3779B97F4A7C15u) + static_cast<uint32_t>(size)) * 0xC2B2AE3D27D4EB4Fu;
+    }
+
+    // The class's slot, or the free one where it goes.
+    Slot& Find(uint64_t key) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = key & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.count == 0 || slot.key == key) {
+                return slot;
+            }
+        }
+    }
+
+    // Twice the slots, so that at most half of them are taken.
+    void Grow() {
+        const std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.size() * 2));
+        for (const Slot& slot : old) {
+            if (slot.count != 0) {
+                Find(slot.key) = slot;
+            }
+        }
+    }
+
+    static bool Before(const Slot* a, const Slot* b) {
+        return a->count != b->count ? a->count > b->count : a->order < b->order;
+    }
+
+    // At most the line's classes, largest first, chosen in one walk.
+    std::vector<const Slot*> Largest() const {
+        std::vector<const Slot*> largest;
+        largest.reserve(kMostClassesPerCollectorLine + 1);
+        for (const Slot& slot : slots_) {
+            if (slot.count != 0) {
+                largest.insert(std::upper_bound(largest.begin(), largest.end(), &slot, Before), &slot);
+            }
+            if (largest.size() > kMostClassesPerCollectorLine) {
+                largest.pop_back();
+            }
+        }
+        return largest;
+    }
+
+    std::string Named(const Slot& slot) const {
+        const Class& named = classes_[slot.order];
+        const size_t end = slot.order + 1 < classes_.size() ? classes_[slot.order + 1].shownAt : shown_.size();
+        std::string text = "класс - " + shown_.substr(named.shownAt, end - named.shownAt) + ", размер - " +
+                           std::to_string(named.size) + " bytes";
+        if (slot.count > 1) {
+            text += " x " + std::to_string(slot.count);
         }
         return text;
     }
 
-    std::vector<FreedClass> classes_;
-    std::unordered_map<Key, size_t, KeyHash> index_;
+    std::vector<Slot> slots_ = std::vector<Slot>(kFewestSlots);
     int64_t objects_ = 0;
+    // By order first met.
+    std::vector<Class> classes_;
+    // The names as shown, one after another, by order first met.
+    std::string shown_;
 };
 
 // Moves the objects made since the mark among those released since from

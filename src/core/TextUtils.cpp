@@ -110,7 +110,16 @@ int32_t TextToInt(const std::string& text, bool* isNumber) {
                                                        std::numeric_limits<int32_t>::max()));
 }
 
-std::string ClipForLog(const std::string& text) {
+std::string ClipForLog(std::string_view text) {
+    std::string clipped;
+    AppendClippedForLog(clipped, text);
+    return clipped;
+}
+
+void AppendClippedForLog(std::string& to, std::string_view text) {
     constexpr size_t kShown = 80;
-    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
+    to.append(text.substr(0, kShown));
+    if (text.size() > kShown) {
+        to += "...";
+    }
 }

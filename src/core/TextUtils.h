@@ -37,4 +37,6 @@ double TextToDouble(const std::string& text);
 // blanks around it, no text after it.
 bool IsNumberAlone(const std::string& text);
 // The text cut to a length a log line can show, marked with "..." when cut.
-std::string ClipForLog(const std::string& text);
+std::string ClipForLog(std::string_view text);
+// The same appended, without a text of its own on the way.
+void AppendClippedForLog(std::string& to, std::string_view text);

@@ -1,7 +1,7 @@
 #include "interface/InterfaceRegistry.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "Input/NInput.h"
 #include "core/AssetLoad.h"
@@ -16,11 +16,35 @@ InterfaceRegistry& GetInterfaceRegistry() {
     return *registry;
 }
 
+// The entry is made apart and moved in, so a refused allocation leaves
+// the registry as it was.
+void InterfaceRegistry::Register(CPInterface* ui) {
+    std::list<CPInterface*> entry{ui};
+    places_.emplace(ui, entry.begin());
+    interfaces_.splice(interfaces_.end(), entry);
+}
+
+// A broadcast about to reach the interface goes on with the one before it.
 void InterfaceRegistry::Unregister(const CPInterface* ui) {
-    interfaces_.erase(std::remove(interfaces_.begin(), interfaces_.end(), ui), interfaces_.end());
+    const auto found = places_.find(ui);
+    if (found == places_.end()) {
+        return;
+    }
+    const Place place = found->second;
+    for (Walk* walk = walks_; walk != nullptr; walk = walk->outer) {
+        if (walk->next == place) {
+            walk->next = Older(place);
+        }
+    }
+    places_.erase(found);
+    interfaces_.erase(place);
     if (interfaces_.empty()) {
         passLoad_.reset();
     }
+}
+
+InterfaceRegistry::Place InterfaceRegistry::Older(Place place) {
+    return place == interfaces_.begin() ? interfaces_.end() : std::prev(place);
 }
 
 std::shared_ptr<AssetLoad> InterfaceRegistry::PassLoad() {
@@ -43,11 +67,19 @@ bool InterfaceRegistry::GetMousePosition(int32_t& x, int32_t& y) const {
     return true;
 }
 
-void InterfaceRegistry::ForEach(const std::function<void(CPInterface&)>& call) const {
-    for (size_t i = interfaces_.size(); i > 0; --i) {
-        if (i <= interfaces_.size()) {
-            call(*interfaces_[i - 1]);
-        }
+InterfaceRegistry::Walk::Walk(InterfaceRegistry& registry)
+    : next(registry.Older(registry.interfaces_.end())), outer(registry.walks_), registry_(registry) {
+    registry_.walks_ = this;
+}
+
+InterfaceRegistry::Walk::~Walk() { registry_.walks_ = outer; }
+
+void InterfaceRegistry::ForEach(const std::function<void(CPInterface&)>& call) {
+    Walk walk(*this);
+    while (walk.next != interfaces_.end()) {
+        const Place current = walk.next;
+        walk.next = Older(current);
+        call(**current);
     }
 }
 

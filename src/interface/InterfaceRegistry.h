@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
-#include <vector>
+#include <unordered_map>
 
 #include "Input/InterfaceInputSink.h"
 
@@ -11,19 +12,20 @@ class AssetLoad;
 class CPInterface;
 
 // Every live interface in order of construction, as plain pointers: an
-// interface enters at its construction and leaves at its destruction. The
-// input task and the script functions reach all interfaces at once through
-// the broadcasts, which walk the list newest first and never stop early.
+// interface enters at its construction and leaves at its destruction, each
+// in constant time, the others keeping their order. The input task and the
+// script functions reach all interfaces at once through the broadcasts,
+// which walk the list newest first and never stop early.
 class InterfaceRegistry : public InterfaceInputSink {
 public:
     // Where CPInterface::Add reads the mouse (integer pixels); false when
     // there is no cursor to read. Tests give their own.
     using MousePositionSource = std::function<bool(int32_t& x, int32_t& y)>;
 
-    void Register(CPInterface* ui) { interfaces_.push_back(ui); }
+    void Register(CPInterface* ui);
     // The last interface to leave lets go of the load they were made in.
     void Unregister(const CPInterface* ui);
-    const std::vector<CPInterface*>& GetInterfaces() const { return interfaces_; }
+    const std::list<CPInterface*>& GetInterfaces() const { return interfaces_; }
 
     // The load the interfaces made in one pass share, so the menu's, made
     // together at the start, count against one budget: a new one for the
@@ -53,10 +55,36 @@ public:
     void InterfaceEnterReleased() override;
 
 private:
-    // Newest first; an interface that leaves during the walk is not reached.
-    void ForEach(const std::function<void(CPInterface&)>& call) const;
+    using Place = std::list<CPInterface*>::iterator;
 
-    std::vector<CPInterface*> interfaces_;
+    // A broadcast under way, linked in the registry while it lives (also
+    // when a call throws), so a removal can move it on: the interface it
+    // reaches next, and the broadcast it interrupted, if a call started
+    // this one.
+    class Walk {
+    public:
+        explicit Walk(InterfaceRegistry& registry);
+        ~Walk();
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+        Place next;
+        Walk* const outer;
+
+    private:
+        InterfaceRegistry& registry_;
+    };
+
+    // Newest first; an interface that leaves during the walk is not reached,
+    // nor one that enters.
+    void ForEach(const std::function<void(CPInterface&)>& call);
+    // The place before this one, newest first; none past the oldest.
+    Place Older(Place place);
+
+    std::list<CPInterface*> interfaces_;
+    std::unordered_map<const CPInterface*, Place> places_;
+    // The innermost broadcast under way.
+    Walk* walks_ = nullptr;
     MousePositionSource mouseSource_;
     std::shared_ptr<AssetLoad> passLoad_;
     uint32_t passLoadFrame_ = 0;

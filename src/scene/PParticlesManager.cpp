@@ -1,7 +1,9 @@
 #include "scene/PParticlesManager.h"
 
 #include "Render/PMaterialManager.h"
+#include "Render/PEffect.h"
 #include "Render/PRender.h"
+#include "Render/PTexture.h"
 #include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/CheckedNumber.h"
@@ -55,6 +57,29 @@ QuadParticle MakeParticle(const ParticleSpawnRecord& record) {
 
 }  // namespace
 
+// The materials of one load by what their requests name, so a picture and
+// an effect are looked up on disk once a load however many definitions
+// name them, and every spelling of a name is one request.
+class CPParticlesManager::LoadMaterials {
+public:
+    CPRefPtr<CPMaterial> Get(int32_t layer, const std::string& effect, const std::string& texture) {
+        CPMaterialManager* const materials = GetMaterialManager();
+        if (materials == nullptr) {
+            return nullptr;
+        }
+        const std::string key =
+            std::to_string(layer) + '\n' + CPEffect::KeyOf(effect) + '\n' + CPTexture::RequestKeyOf(texture);
+        CPRefPtr<CPMaterial>& material = byRequest_[key];
+        if (!material) {
+            material = materials->GetMaterial(layer, effect, {texture});
+        }
+        return material;
+    }
+
+private:
+    std::unordered_map<std::string, CPRefPtr<CPMaterial>> byRequest_;
+};
+
 CPParticlesManager* GetParticlesManager() { return g_ParticlesManager; }
 
 CPParticlesManager::CPParticlesManager() {
@@ -83,9 +108,10 @@ bool CPParticlesManager::Begin() {
     AssetLoad::Build(
         std::string("Particles ") + kParticlesFile,
         [&](AssetLoad& load) {
-            loaded = LoadQuadDefinitions(load, kParticlesFile, kParticleLayer, false) &&
-                     LoadQuadDefinitions(load, kSpotsFile, kSpotLayer, true) && LoadEmitterDefinitions(load) &&
-                     LoadFlames(load);
+            LoadMaterials materials;
+            loaded = LoadQuadDefinitions(load, materials, kParticlesFile, kParticleLayer, false) &&
+                     LoadQuadDefinitions(load, materials, kSpotsFile, kSpotLayer, true) &&
+                     LoadEmitterDefinitions(load) && LoadFlames(load);
         },
         [this] {
             ReleaseStorage(definitions_);
@@ -95,24 +121,26 @@ bool CPParticlesManager::Begin() {
     return loaded && CPTask::Begin();
 }
 
-bool CPParticlesManager::LoadQuadDefinitions(AssetLoad& load, const char* path, int32_t baseLayer, bool spots) {
+bool CPParticlesManager::LoadQuadDefinitions(AssetLoad& load, LoadMaterials& materials, const char* path,
+                                             int32_t baseLayer, bool spots) {
     CPFileReader file(path);
     if (!LoadFile(file)) {
         return false;
     }
     const AssetLoad::Parsing parsing(load, file.GetPath());
     ReadQuadDefinitions(path, file.GetData(), Size(file),
-                        [&](const QuadDefinitionLine& line) { AddDefinition(line, baseLayer, spots); });
+                        [&](const QuadDefinitionLine& line) { AddDefinition(line, materials, baseLayer, spots); });
     return true;
 }
 
-void CPParticlesManager::AddDefinition(const QuadDefinitionLine& line, int32_t baseLayer, bool spots) {
+void CPParticlesManager::AddDefinition(const QuadDefinitionLine& line, LoadMaterials& materials, int32_t baseLayer,
+                                       bool spots) {
     const CPRefPtr<CPQuadList> definition(spots ? new CPQuadListEx : new CPQuadList);
     if (line.atlasColumns != 1 || line.atlasRows != 1) {
         definition->SetAtlas(line.atlasColumns, line.atlasRows);
     }
-    if (CPMaterialManager* materials = GetMaterialManager()) {
-        definition->SetMaterial(materials->GetMaterial(baseLayer + line.layerOffset, line.effect, {line.texture}));
+    if (const CPRefPtr<CPMaterial> material = materials.Get(baseLayer + line.layerOffset, line.effect, line.texture)) {
+        definition->SetMaterial(material);
     }
     for (const QuadKey& key : line.keys) {
         definition->AddKey(key);

@@ -67,11 +67,14 @@ public:
     size_t GetFlameCount() const { return flames_.size(); }
 
 private:
+    class LoadMaterials;
+
     // Particle or spot definitions, on layers from the base layer.
-    bool LoadQuadDefinitions(AssetLoad& load, const char* path, int32_t baseLayer, bool spots);
+    bool LoadQuadDefinitions(AssetLoad& load, LoadMaterials& materials, const char* path, int32_t baseLayer,
+                             bool spots);
     bool LoadEmitterDefinitions(AssetLoad& load);
     bool LoadFlames(AssetLoad& load);
-    void AddDefinition(const QuadDefinitionLine& line, int32_t baseLayer, bool spots);
+    void AddDefinition(const QuadDefinitionLine& line, LoadMaterials& materials, int32_t baseLayer, bool spots);
     int32_t CountLiveParticles() const;
     void LogRefusal(const std::string& name) const;
 

@@ -124,3 +124,55 @@ TEST(LogDeathTest, AFileSizeLimitOfTheSystemNeitherEndsTheProgramNorStopsTheLog)
     ScratchFolder folder;
     EXPECT_EXIT(WriteLogUnderFileSizeLimit(), ::testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+struct LongLineCase {
+    std::string name;
+    std::string message;
+    std::string logged;
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* out) { *out << c.name; }
+
+// The texture name of a hostile data file, quoted whole by its loader.
+const std::string kHugeName(200000, 'n');
+// Two-byte letters from where the mark would begin on.
+const std::string kLettersAcrossTheCut = [] {
+    std::string text(kMostLogLineBytes - 7, 'a');
+    for (int i = 0; i < 100; ++i) {
+        text += "ж";
+    }
+    return text;
+}();
+
+class LongLineTest : public ::testing::TestWithParam<LongLineCase> {};
+
+// However long a message is, the file, and what a test captures, get one
+// line of at most the bound, cut at a character's start with a mark.
+TEST_P(LongLineTest, ReachesTheLogAsOneShortLine) {
+    const LongLineCase& c = GetParam();
+    ScratchFolder folder;
+    CPLog log;
+    log.SetEchoToStderr(false);
+    std::vector<std::string> lines;
+    log.SetCapture([&lines](int, const std::string& text) { lines.push_back(text); });
+    LogMessage(&log, 0, "%s", c.message.c_str());
+    EXPECT_EQ(lines, std::vector<std::string>{c.logged});
+    EXPECT_EQ(FileText(log.FilePath()), c.logged + "\n");
+    EXPECT_LE(c.logged.size(), kMostLogLineBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LogTest, LongLineTest,
+    ::testing::Values(
+        LongLineCase{"AtTheBoundWhole", std::string(kMostLogLineBytes, 'a'), std::string(kMostLogLineBytes, 'a')},
+        LongLineCase{"OneBytePastCutWithTheMark", std::string(kMostLogLineBytes + 1, 'a'),
+                     std::string(kMostLogLineBytes - 6, 'a') + " [...]"},
+        LongLineCase{"AHugeQuotedNameCut", "Texture \"" + kHugeName + "\" is refused",
+                     ("Texture \"" + kHugeName).substr(0, kMostLogLineBytes - 6) + " [...]"},
+        LongLineCase{"ALetterAcrossTheCutLeftOutWhole", kLettersAcrossTheCut,
+                     std::string(kMostLogLineBytes - 7, 'a') + " [...]"}),
+    [](const ::testing::TestParamInfo<LongLineCase>& info) { return info.param.name; });
+
+}  // namespace

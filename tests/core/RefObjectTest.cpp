@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
 #include "core/PRefPtr.h"
+#include "core/TextUtils.h"
+#include "support/AllocationWatch.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -177,6 +181,71 @@ TEST_F(RefObjectTest, ACollectionOfThousandsOfClassesNamesTheLargestAndCountsThe
     }
     EXPECT_EQ(log.Lines(), std::vector<std::string>{expected + "; 39994 more classes, 39994 objects"});
 }
+
+// Objects named by a hostile data file's 200,000-character texture names,
+// ten names, the first on two objects: one line within the log's bound
+// names the largest, clipped, and sums up the rest.
+TEST_F(RefObjectTest, ACollectionOfHugeNamesLogsOneShortLineThatAddsUp) {
+    std::vector<std::string> names;
+    for (char letter = 'a'; letter < 'k'; ++letter) {
+        names.push_back(std::string(200000, letter));
+    }
+    for (const std::string& name : names) {
+        CPRefPtr<Probe> released(new Probe(nullptr, name));
+    }
+    CPRefPtr<Probe> again(new Probe(nullptr, names[0]));
+    again = nullptr;
+    LogCapture log;
+    CollectGarbage();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string& line = log.Lines()[0];
+    EXPECT_LE(line.size(), kMostLogLineBytes);
+    const std::string size = ", размер - " + std::to_string(sizeof(Probe)) + " bytes";
+    EXPECT_EQ(line.rfind("неудаленный объект: класс - " + ClipForLog(names[0]) + size + " x 2; класс - " +
+                             ClipForLog(names[1]) + size + ";",
+                         0),
+              0u)
+        << line;
+    size_t named = 0;
+    for (size_t at = line.find("класс - "); at != std::string::npos; at = line.find("класс - ", at + 1)) {
+        ++named;
+    }
+    const std::string rest = std::to_string(names.size() - named);
+    EXPECT_TRUE(line.ends_with("; " + rest + " more classes, " + rest + " objects")) << line;
+}
+
+struct CopiedNamesCase {
+    std::string name;
+    int objects;
+    int names;
+    size_t nameLength;
+};
+
+void PrintTo(const CopiedNamesCase& c, std::ostream* out) { *out << c.name; }
+
+class CopiedNamesTest : public RefObjectTest, public ::testing::WithParamInterface<CopiedNamesCase> {};
+
+// What a collection asks of the heap stays below two copies of the names
+// it met, however many objects carry each: a name is read in place, a
+// class keeps at most what its line would show of it, and choosing the
+// largest classes copies none.
+TEST_P(CopiedNamesTest, ACollectionCopiesEachNameAtMostOnce) {
+    const CopiedNamesCase& c = GetParam();
+    for (int i = 0; i < c.objects; ++i) {
+        std::string name = std::to_string(i % c.names);
+        name.resize(c.nameLength, '.');
+        CPRefPtr<Probe> released(new Probe(nullptr, name));
+    }
+    const LogCapture log;
+    const AllocationWatch watch;
+    CollectGarbage();
+    EXPECT_LT(watch.Total(), 2 * c.nameLength * static_cast<size_t>(c.names));
+}
+
+INSTANTIATE_TEST_SUITE_P(RefObjectTest, CopiedNamesTest,
+                         ::testing::Values(CopiedNamesCase{"ThousandObjectsOfOneLongName", 1000, 1, 10000},
+                                           CopiedNamesCase{"ThousandObjectsOfThousandNames", 1000, 1000, 1000}),
+                         [](const ::testing::TestParamInfo<CopiedNamesCase>& info) { return info.param.name; });
 
 class MadeSinceTest : public RefObjectTest {
 protected:

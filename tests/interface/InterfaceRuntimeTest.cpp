@@ -349,6 +349,54 @@ INSTANTIATE_TEST_SUITE_P(Screens, InterfaceMouseMoveTest,
                                            MoveCase{"Corner", 640, 480, 0, 480, "mouse_move(0.00|1.00);"}),
                          [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
+// A window that stays hot under the mouse and notes each release it gets
+// by its name; it may delete an interface directly, as an owner may.
+class ReleaseNote : public CPWindow {
+public:
+    ReleaseNote(CPInterface* owner, std::string& heard) : CPWindow(owner), heard_(heard) {}
+
+    bool MouseOver(float, float) override { return true; }
+    bool MouseUp(int32_t, float, float) override {
+        heard_ += GetName() + ";";
+        delete deletes;
+        deletes = nullptr;
+        return false;
+    }
+
+    CPInterface* deletes = nullptr;
+
+private:
+    std::string& heard_;
+};
+
+// Of four interfaces, the third made deletes the second while a release
+// reaches them newest first: the walk passes over the deleted one and
+// reaches each other once, and the others keep their order afterwards.
+TEST_F(InterfaceRuntimeTest, AnInterfaceDeletedDuringABroadcastIsPassedOverAndTheOthersKeepTheirOrder) {
+    std::string heard;
+    const auto noted = [&heard](CPInterface& ui, const std::string& name) {
+        const CPRefPtr<ReleaseNote> note(new ReleaseNote(&ui, heard));
+        note->Create(name, 8, 8, 0, 0, 100, 100, 0, 0, 8, 8);
+        ui.AddElement(note);
+        ui.HoverAt(10, 10);
+        return note;
+    };
+    const CPRefPtr<CPInterface> a(new CPInterface);
+    CPInterface* const b = new CPInterface;
+    const CPRefPtr<CPInterface> c(new CPInterface);
+    const CPRefPtr<CPInterface> d(new CPInterface);
+    noted(*a, "a");
+    noted(*b, "b");
+    noted(*c, "c")->deletes = b;
+    noted(*d, "d");
+
+    Registry().InterfaceMouseUp(0, 10, 10);
+    EXPECT_EQ(heard, "d;c;a;");
+    heard.clear();
+    Registry().InterfaceMouseUp(0, 10, 10);
+    EXPECT_EQ(heard, "d;c;a;");
+}
+
 TEST_F(InterfaceRuntimeTest, AnInterfaceDestroyedWhileHotAndActiveLeavesNothingBehind) {
     CPRefPtr<CPInterface> ui = Make(kCursor + kThreeButtons);
     ui->Add(0);
@@ -360,7 +408,7 @@ TEST_F(InterfaceRuntimeTest, AnInterfaceDestroyedWhileHotAndActiveLeavesNothingB
     made_.clear();
     ui = nullptr;
     CollectGarbage();
-    const std::vector<CPInterface*>& live = Registry().GetInterfaces();
+    const auto& live = Registry().GetInterfaces();
     EXPECT_EQ(std::find(live.begin(), live.end(), gone), live.end());
     EXPECT_EQ(CPScriptHandles::Find(handle), nullptr);
     EXPECT_EQ(kept->GetOwner(), nullptr);

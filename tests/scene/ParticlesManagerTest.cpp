@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,58 @@ INSTANTIATE_TEST_SUITE_P(
                                      picturefiles::Png(),
                                      {"big.png", "BIG.PNG", ".\\Big.png", "big.tga"}}),
     [](const ::testing::TestParamInfo<SpelledPicture>& info) { return info.param.name; });
+
+// The folders a load of the manager walked and the pictures and effects it
+// opened, by name, once the load is over and what it made is gone again.
+using Walks = std::map<std::string, int>;
+
+// Each picture and effect a definition names is looked up on disk once a
+// load, however many lines name it and however they spell it: 600 lines
+// walk the folders and open the files just as their first three do alone.
+TEST_F(ParticlesManagerTest, ManyLinesNamingFewFilesLookThemUpAsOftenAsTheFirstLines) {
+    WriteBytes("data/textures/fire.tga", picturefiles::Tga(32, false, false));
+    WriteBytes("data/textures/smoke.tga", picturefiles::Tga(32, false, false));
+    WriteBytes("data/textures/spark.png", picturefiles::Png());
+    WriteBytes("data/effects/glow.fx", ReadBytes("data/effects/simple.fx"));
+    const std::vector<std::pair<std::string, std::string>> named = {
+        {"fire.tga", "simple.fx"}, {"smoke.tga", "glow.fx"}, {"spark.tga", "glow.fx"}};
+    int lines = 0;
+    const auto line = [&lines](const std::string& texture, const std::string& effect) {
+        return "p" + std::to_string(lines++) + " \"" + texture + "\" \"" + effect + "\" 1 1 1 0 0 \"\"\n";
+    };
+    std::string first;
+    for (const auto& [texture, effect] : named) {
+        first += line(texture, effect);
+    }
+    std::string many = first;
+    for (uint32_t variant = 0; variant < 200; ++variant) {
+        for (const auto& [texture, effect] : named) {
+            many += line(Spelled(texture, variant), Spelled(effect, variant));
+        }
+    }
+    const auto load = [this](const std::string& particles) {
+        FileOpens root(".");
+        FileOpens data("data");
+        FileOpens textures("data/textures");
+        FileOpens effects("data/effects");
+        scene_test::ParticleFiles files;
+        files.particles = particles.c_str();
+        EXPECT_TRUE(Begin(files));
+        manager_ = nullptr;
+        CollectGarbage();
+        return Walks{{"data/", root.Count("data/")},
+                     {"data/textures/", data.Count("textures/")},
+                     {"data/effects/", data.Count("effects/")},
+                     {"fire.tga", textures.Count("fire.tga")},
+                     {"smoke.tga", textures.Count("smoke.tga")},
+                     {"spark.png", textures.Count("spark.png")},
+                     {"simple.fx", effects.Count("simple.fx")},
+                     {"glow.fx", effects.Count("glow.fx")}};
+    };
+    const Walks alone = load(first);
+    EXPECT_EQ(alone.at("fire.tga"), 1) << "each load opens its files anew";
+    EXPECT_EQ(load(many), alone);
+}
 
 TEST_F(ParticlesManagerTest, TheFourFilesLetTheManagerRun) {
     scene_test::ParticleFiles{}.Write();
