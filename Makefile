@@ -10,7 +10,7 @@ CMAKE_FLAGS += -DBF_WERROR=OFF
 endif
 TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
-.PHONY: all deps build run test test-asan bench fuzz fuzz-run clean
+.PHONY: all deps build run test test-asan bench bench-run fuzz fuzz-run clean
 
 all: build
 
@@ -34,7 +34,11 @@ test-asan: deps
 	cd $(ASAN_DIR) && $(TEST_ENV) ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b; done
+	@$(MAKE) --no-print-directory bench-run
+
+# Every bench runs; make fails when any of them failed a claim.
+bench-run:
+	@status=0; for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b || status=1; done; exit $$status
 
 # Fuzz targets (clang's libFuzzer): the engine sources they need are built
 # once into a library, each fuzz/NAME.cpp is linked against it and run for
