@@ -85,8 +85,6 @@ CNSound::~CNSound() {
 bool CNSound::Load(Device* device) {
     OpenWave();
     bufferSize_ = wave_->GetSize();
-    // The sound library keeps the samples outside the counted heap.
-    samples_.Resize(device != nullptr ? bufferSize_ : 0);
     const HRESULT status = device != nullptr ? CreateBuffer(*device) : DSERR_NODRIVER;
     if (ReportedSoundError(kSource, kLineCreateSoundBuffer, status, 1)) {
         Unload();
@@ -112,7 +110,6 @@ bool CNSound::Duplicate(Device* device, const CNSound& original) {
 void CNSound::Unload() {
     DropBuffers();
     wave_->Close();
-    samples_.Resize(0);
 }
 
 void CNSound::DropBuffers() {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Sound/NWaveFile.h"
-#include "core/LiveMemory.h"
 #include "core/PRefObject.h"
 #include "platform/audio/Device.h"
 #include "platform/audio/SoundBuffer.h"
@@ -90,8 +89,6 @@ private:
 
     std::shared_ptr<plat::audio::SoundBuffer> buffer_;
     plat::audio::DWORD bufferSize_ = 0;
-    // The samples of a buffer made here (duplicates share them).
-    LiveMemory::Held samples_;
     // Shared with the duplicates, which refill from it too.
     std::shared_ptr<CNWaveFile> wave_;
     int32_t flags_;

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <exception>
 
+#include "core/AtomicPeak.h"
 #include "core/Budgets.h"
 
 namespace {
 
 std::atomic<uint64_t> gLiveBytes{0};
+std::atomic<uint64_t> gPeakBytes{0};
 std::atomic<uint64_t> gLiveBlocks{0};
 std::atomic<LiveMemory::RequestWatch> gRequestWatch{nullptr};
 thread_local int tBuildingDepth = 0;
@@ -67,6 +69,11 @@ bool MayRefuseHere() {
     return walk.reached;
 }
 
+// Counts bytes with no refusal.
+void Count(uint64_t bytes) {
+    RaiseAtomicPeak(gPeakBytes, gLiveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
+}
+
 void* MallocBlock(size_t size, size_t alignment) {
     return alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__
                ? std::malloc(size)
@@ -90,7 +97,7 @@ void* Allocate(size_t size, size_t alignment) {
         LiveMemory::Give(taken);
         return nullptr;
     }
-    gLiveBytes.fetch_add(malloc_usable_size(block) - taken, std::memory_order_relaxed);
+    Count(malloc_usable_size(block) - taken);
     gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
@@ -141,7 +148,7 @@ LiveMemory::Aside::~Aside() {
 
 void LiveMemory::Take(uint64_t bytes) {
     if (tBuildingDepth == 0) {
-        gLiveBytes.fetch_add(bytes, std::memory_order_relaxed);
+        Count(bytes);
         return;
     }
     const bool refused = tRequests++ >= tRefusedFrom;
@@ -151,6 +158,7 @@ void LiveMemory::Take(uint64_t bytes) {
             throw MemoryCeilingReached();
         }
     } while (!gLiveBytes.compare_exchange_weak(live, live + bytes, std::memory_order_relaxed));
+    RaiseAtomicPeak(gPeakBytes, live + bytes);
 }
 
 LiveMemory::Refusal::Refusal(uint64_t point) : previous_(tRefusedFrom) { tRefusedFrom = tRequests + point; }
@@ -168,6 +176,8 @@ void LiveMemory::Held::Resize(uint64_t bytes) {
 void LiveMemory::Give(uint64_t bytes) { gLiveBytes.fetch_sub(bytes, std::memory_order_relaxed); }
 
 uint64_t LiveMemory::Bytes() { return gLiveBytes.load(std::memory_order_relaxed); }
+
+uint64_t LiveMemory::Peak() { return gPeakBytes.load(std::memory_order_relaxed); }
 
 uint64_t LiveMemory::Blocks() { return gLiveBlocks.load(std::memory_order_relaxed); }
 

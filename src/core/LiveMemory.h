@@ -87,6 +87,8 @@ public:
     static void Take(uint64_t bytes);
     static void Give(uint64_t bytes);
     static uint64_t Bytes();
+    // The most Bytes has been since the process started.
+    static uint64_t Peak();
     // Blocks of operator new alive: exact where Bytes, counting what each
     // block holds, moves a little with how the heap happens to split.
     static uint64_t Blocks();

@@ -17,5 +17,7 @@ public:
     static void Count(uint64_t texels);
     static void Give(uint64_t texels);
     static uint64_t Texels();
+    // The most Texels has been since the process started.
+    static uint64_t Peak();
     static uint64_t Ceiling();
 };

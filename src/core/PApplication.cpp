@@ -13,6 +13,8 @@
 #include "Sound/PMusic.h"
 #include "core/AtomicFile.h"
 #include "core/GameFolderLock.h"
+#include "core/LiveMemory.h"
+#include "core/LiveTexels.h"
 #include "core/MainWindowProc.h"
 #include "core/PArchive.h"
 #include "core/PConfig.h"
@@ -58,6 +60,14 @@ bool StartTask(CPRefPtr<Task>& held, const std::type_identity_t<CPRefPtr<Task>>&
         held->SetOrderKey(orderKey);
     }
     return GetKernel()->AddTask(held);
+}
+
+// What a game that played held at its most, as it counts it, for the run
+// to be judged by.
+void LogLivePeaks() {
+    LogMessage(GetLogStream(), 0, "Live memory at its peak: %llu bytes; textures at their peak: %llu texels",
+               static_cast<unsigned long long>(LiveMemory::Peak()),
+               static_cast<unsigned long long>(LiveTexels::Peak()));
 }
 
 // The limit the process was started with, which the player can change.
@@ -158,6 +168,9 @@ void CPApplication::RunInTheFolder(HINSTANCE instance) {
         ShutdownStageB(tasks);
     }
     ShutdownStageC(tasks);
+    if (stage == Stage::A) {
+        LogLivePeaks();
+    }
     // Nothing could be drawn, or nothing played: the player is told why
     // rather than left with a window that never shows the game.
     if (stage != Stage::A) {

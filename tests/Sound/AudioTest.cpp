@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -308,22 +307,11 @@ TEST_F(AudioTest, LinesNamingOneWaveHoldItsSamplesOnceAndPlayOnTheirOwn) {
     EXPECT_EQ(Volume(*last), -437);
 }
 
-// Writes a wave of 16-bit mono silence; the samples are a hole in the file,
-// so a large one costs the disk nothing.
-void WriteSilentWave(const std::string& name, uint32_t bytes) {
-    std::string head = wavebytes::Riff(wavebytes::Fmt(1, 16, 22050) + wavebytes::Chunk("data", ""));
-    head = wavebytes::ClaimedSize(head, 4, static_cast<uint32_t>(head.size()) - 8 + bytes);
-    head = wavebytes::ClaimedSize(head, head.size() - 4, bytes);
-    const std::filesystem::path path = "data/sounds/" + name;
-    WriteBytes(path, Bytes(head));
-    std::filesystem::resize_file(path, head.size() + bytes);
-}
-
 // A wave of a list that would take the live memory past its ceiling is
 // refused alone, with one line naming it: the sounds before and after it
 // load and play.
 TEST_F(AudioTest, AWavePastTheLiveCeilingIsRefusedAloneAndTheOtherSoundsPlay) {
-    WriteSilentWave("big.wav", 2 << 20);
+    wavebytes::WriteSilentWave("data/sounds/big.wav", 2 << 20);
     {
         const LiveRoom room(1 << 20);
         InitWith("a;mono.wav\r\nb;big.wav\r\nc;mono.wav;3d\r\n");

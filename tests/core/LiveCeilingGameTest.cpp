@@ -1,9 +1,11 @@
 // Hostile data files in the game's own data folder, met as a player would
 // meet them: the built game started as a child process over the shipped
-// data. Each file either loads or is refused with one line naming it; at
-// its peak the process holds no more than the game does without the file
-// and the live memory ceiling besides, and after a refusal it gives back
-// to the system what the refused load took.
+// data. Each file either loads or is refused with one line naming it; the
+// live memory the game counts stays within its ceiling, and at its peak the
+// process holds no more than the game does without the file and what the
+// file took of the counted live memory besides: memory the game holds but
+// does not count shows. After a refusal the game gives back to the system
+// what the refused load took.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -24,6 +26,7 @@
 #include "support/PlayingGame.h"
 #include "support/ScratchFolder.h"
 #include "support/SourcePaths.h"
+#include "support/WaveBytes.h"
 
 namespace {
 
@@ -51,7 +54,7 @@ void LinkShippedData(const std::string& probe) {
     const fs::path shipped = fs::path(SourceDir()) / "data";
     for (const fs::directory_entry& entry : fs::directory_iterator(shipped)) {
         const std::string name = entry.path().filename().string();
-        if (name == "meshes" || name == "scripts" || name == "interface") {
+        if (name == "meshes" || name == "scripts" || name == "interface" || name == "sounds") {
             fs::create_directories("data/" + name);
             for (const fs::directory_entry& file : fs::directory_iterator(entry.path())) {
                 fs::create_symlink(file.path(), "data/" + name + "/" + file.path().filename().string());
@@ -103,6 +106,12 @@ void WriteDeepArchive(uint32_t entries) {
     WriteBytes("data/game1.dat", DeepArchive(entries));
 }
 
+// A wave of silence of as many bytes, added to the sound list.
+void WriteHugeSound(uint32_t bytes) {
+    wavebytes::WriteSilentWave("data/sounds/huge.wav", bytes);
+    WriteData("sounds/sounds.dat", FileText(fs::path(SourceDir()) / "data/sounds/sounds.dat") + "huge;huge.wav;2d\n");
+}
+
 // The interface "huge": as many plain windows as given.
 void WriteHugeInterface(int windows) {
     std::ofstream file("data/interface/huge1024.int", std::ios::binary);
@@ -112,11 +121,24 @@ void WriteHugeInterface(int windows) {
     }
 }
 
-// How a started game ended: its status and its peak resident memory.
+// How a started game ended: its status, its peak resident memory and the
+// peak of the live memory it counted, which it logs as it ends.
 struct GameEnd {
     int status = -1;
     long peakKilobytes = 0;
+    long countedPeakKilobytes = 0;
 };
+
+constexpr const char* kCountedPeakLine = "Live memory at its peak: ";
+
+// The counted peak of the log's line; 0 when the log has none.
+long CountedPeakKilobytes(const std::string& log) {
+    const size_t at = log.find(kCountedPeakLine);
+    if (at == std::string::npos) {
+        return 0;
+    }
+    return static_cast<long>(std::stoull(log.substr(at + std::char_traits<char>::length(kCountedPeakLine))) >> 10);
+}
 
 GameEnd RunGameToItsEnd() {
     const pid_t pid = StartGame();
@@ -133,6 +155,7 @@ GameEnd RunGameToItsEnd() {
     if (!watch.Hung()) {
         end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         end.peakKilobytes = usage.ru_maxrss;
+        end.countedPeakKilobytes = CountedPeakKilobytes(FileText("log.txt"));
     }
     return end;
 }
@@ -145,18 +168,23 @@ constexpr const char* kHugeInterfaceThenTheLevel =
     "CreateInterface('huge', 0)\n"
     "if not InitLevel('level1') then error('level 1 did not load') end\nKillAllTasks()\nUpdate()\n";
 
-// The game's own peak over the shipped data, loading level 1 as every case
+// The game's own peaks over the shipped data, loading level 1 as every case
 // does or tries to: measured once a process, in a folder of its own.
-long OwnPeakKilobytes() {
-    static const long peak = [] {
+const GameEnd& OwnEnd() {
+    static const GameEnd end = [] {
         const ScratchFolder folder;
         LinkShippedData(kLevelLoads);
-        const GameEnd end = RunGameToItsEnd();
-        EXPECT_EQ(end.status, 0) << "the game without a hostile file";
-        return end.peakKilobytes;
+        const GameEnd own = RunGameToItsEnd();
+        EXPECT_EQ(own.status, 0) << "the game without a hostile file";
+        EXPECT_GT(own.countedPeakKilobytes, 0) << FileText("log.txt").substr(0, 4000);
+        return own;
     }();
-    return peak;
+    return end;
 }
+
+// What a run takes differently from another over the same data: the
+// driver's and the sound library's threads, and the frames drawn meanwhile.
+constexpr long kRunToRunKilobytes = 8 << 10;
 
 // What the heap holds besides the bytes the live memory counts of its
 // blocks: a word in front of each block, so a case's blocks of some tens of
@@ -174,10 +202,11 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
-// Flip books and frame effects are tables of half a megabyte; a deep
-// archive's entry is two blocks of some three hundred bytes on average (a
-// node and its long path); a window of the huge interface is some blocks of
-// sixty-odd bytes on average (its lines, the window, its table entries).
+// Flip books and frame effects are tables of half a megabyte, and a sound's
+// samples one buffer; a deep archive's entry is two blocks of some three
+// hundred bytes on average (a node and its long path); a window of the huge
+// interface is some blocks of sixty-odd bytes on average (its lines, the
+// window, its table entries).
 constexpr long kLargeBlocks = HeapOverheadKilobytes(512 << 10);
 constexpr long kArchiveBlocks = HeapOverheadKilobytes(300);
 constexpr long kWindowBlocks = HeapOverheadKilobytes(64);
@@ -199,12 +228,19 @@ const HostileCase kHostileCases[] = {
      "Archive Data\\game1.dat is refused: it would take more than", kArchiveBlocks},
     {"AnInterfaceOfAMillionWindows", [] { WriteHugeInterface(1000000); }, kHugeInterfaceThenTheLevel,
      "Interface huge is refused in Interfaces: it would take more than", kWindowBlocks},
+    // A sound holds its samples three times: the file's bytes, the game's
+    // buffer and the sound library's copy; the larger fits the ceiling only
+    // without the library's.
+    {"ASoundOfAHundredAndTwentyEightMegabytes", [] { WriteHugeSound(128 << 20); }, kLevelLoads, nullptr,
+     kLargeBlocks},
+    {"ASoundOfAHundredAndNinetyTwoMegabytes", [] { WriteHugeSound(192 << 20); }, kLevelLoads,
+     "Sound Data\\Sounds\\huge.wav is refused", kLargeBlocks},
 };
 
 class HostileDataGameTest : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(HostileDataGameTest, LoadsOrIsRefusedByNameWithinTheGamesOwnPeakAndTheCeiling) {
-    const long mostPeak = OwnPeakKilobytes() + kCeilingKilobytes + GetParam().marginKilobytes + kSanitizerKilobytes;
+TEST_P(HostileDataGameTest, LoadsOrIsRefusedByNameWithinTheCeilingAndWhatItCountsOfTheFile) {
+    const GameEnd& own = OwnEnd();
     const ScratchFolder folder;
     LinkShippedData(GetParam().probe);
     GetParam().write();
@@ -213,9 +249,17 @@ TEST_P(HostileDataGameTest, LoadsOrIsRefusedByNameWithinTheGamesOwnPeakAndTheCei
 
     const std::string log = FileText("log.txt");
     EXPECT_EQ(end.status, 0) << log.substr(0, 4000);
-    EXPECT_LT(end.peakKilobytes, mostPeak) << "the game's own peak is " << OwnPeakKilobytes() << " kB";
+    EXPECT_GT(end.countedPeakKilobytes, 0) << log.substr(0, 4000);
+    EXPECT_LE(end.countedPeakKilobytes, kCeilingKilobytes);
+    const long mostPeak = own.peakKilobytes + (end.countedPeakKilobytes - own.countedPeakKilobytes) +
+                          GetParam().marginKilobytes + kRunToRunKilobytes + kSanitizerKilobytes;
+    EXPECT_LT(end.peakKilobytes, mostPeak) << "the game's own peak is " << own.peakKilobytes << " kB, counting "
+                                           << own.countedPeakKilobytes << " kB; this run counted "
+                                           << end.countedPeakKilobytes << " kB";
     if (GetParam().line != nullptr) {
         EXPECT_NE(log.find(GetParam().line), std::string::npos) << log.substr(0, 4000);
+    } else {
+        EXPECT_EQ(log.find("is refused"), std::string::npos) << log.substr(0, 4000);
     }
     EXPECT_EQ(log.find("not enough memory"), std::string::npos);
 }

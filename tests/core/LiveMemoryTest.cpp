@@ -112,6 +112,20 @@ TEST(LiveMemory, HeldBytesAreChargedWhileTheyLiveAndRefusedWhileBuilding) {
     EXPECT_EQ(LiveMemory::Bytes(), before);
 }
 
+// The peak is the most the count has been, by held bytes and by blocks of
+// the heap alike, and stays there when the count falls.
+TEST(LiveMemory, ThePeakIsTheMostTheCountHasBeenAndStaysWhenItFalls) {
+    const uint64_t held = LiveMemory::Peak() - LiveMemory::Bytes() + kBlock;
+    {
+        const LiveMemory::Held charge(held);
+        const uint64_t top = LiveMemory::Bytes();
+        EXPECT_GE(LiveMemory::Peak(), top);
+        const auto block = std::make_unique<char[]>(kBlock);
+        EXPECT_GE(LiveMemory::Peak(), top + kBlock);
+    }
+    EXPECT_GE(LiveMemory::Peak(), LiveMemory::Bytes() + held + kBlock / 2);
+}
+
 // The ways around the counted operator new are the C library's own
 // allocation calls and another definition of new: only the counting door
 // itself may use them. (A large-buffer allocator that charges LiveMemory

@@ -28,6 +28,11 @@ public:
 private:
     LiveMemory::Held held_;
 };
+// Live bytes counted now more than before: fewer when some went.
+inline int64_t LiveBytesSince(uint64_t before) {
+    return static_cast<int64_t>(LiveMemory::Bytes()) - static_cast<int64_t>(before);
+}
+
 // Holds all but room of the texel ceiling while it lives, as the textures of
 // a long game would, so a test reaches the ceiling with a few small pictures.
 class TexelRoom {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 // Bytes of RIFF WAVE files built by the tests.
@@ -52,6 +54,16 @@ inline std::string ClaimedSize(std::string bytes, size_t at, uint32_t size) {
     std::string word;
     PutWord(word, size);
     return bytes.replace(at, 4, word);
+}
+
+// Writes a wave of bytes of 16-bit mono silence; the samples are a hole in
+// the file, so a large one costs the disk nothing.
+inline void WriteSilentWave(const std::filesystem::path& path, uint32_t bytes) {
+    std::string head = Riff(Fmt(1, 16, 22050) + Chunk("data", ""));
+    head = ClaimedSize(head, 4, static_cast<uint32_t>(head.size()) - 8 + bytes);
+    head = ClaimedSize(head, head.size() - 4, bytes);
+    std::ofstream(path, std::ios::binary) << head;
+    std::filesystem::resize_file(path, head.size() + bytes);
 }
 
 }  // namespace wavebytes

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/LiveMemory.h"
 #include "platform/audio/AlName.h"
 
 namespace plat::audio {
@@ -31,11 +32,14 @@ public:
 
     // Replaces the samples. OpenAL will not refill a buffer a source holds:
     // every voice lets go of it for the fill and then carries on where it
-    // was.
+    // was. Inside a building, samples that would take the live memory past
+    // its ceiling throw MemoryCeilingReached before anything changes.
     void Fill(ALenum format, std::span<const uint8_t> bytes, uint32_t blockAlign, ALsizei rate);
 
 private:
     AlName buffer_;
+    // OpenAL's own copy of the samples, in their format, kept in its memory.
+    LiveMemory::Held copy_;
     std::vector<OpenAlVoice*> voices_;
 };
 

@@ -73,6 +73,7 @@ SndFileStream::SndFileStream(std::shared_ptr<AlDevice> output, SoundFile file, c
       format_(info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16),
       chunkFrames_(std::max<sf_count_t>(info.samplerate / kChunksPerSecond, 1)),
       buffers_(std::move(buffers)),
+      copies_(static_cast<uint64_t>(chunkFrames_ * info.channels) * sizeof(short) * buffers_.size()),
       source_(std::move(source)),
       samples_(static_cast<size_t>(chunkFrames_ * info.channels)) {
     // Music is heard as it is: at the listener, unattenuated.

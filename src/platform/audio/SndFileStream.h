@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/LiveMemory.h"
 #include "platform/audio/AlDevice.h"
 #include "platform/audio/AlName.h"
 #include "platform/audio/MusicStream.h"
@@ -59,6 +60,8 @@ private:
     sf_count_t chunkFrames_;
     // The source goes before the buffers queued on it.
     std::vector<AlName> buffers_;
+    // OpenAL's copies of the chunks queued, a full chunk to each buffer.
+    LiveMemory::Held copies_;
     AlName source_;
 
     mutable std::mutex mutex_;

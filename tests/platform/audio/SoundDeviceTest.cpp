@@ -2,9 +2,14 @@
 
 #include <AL/al.h>
 
+#include <cstdlib>
+
 #include "AudioTestSupport.h"
+#include "core/LiveMemory.h"
+#include "platform/audio/AlName.h"
 #include "platform/audio/Listener.h"
 #include "platform/audio/SoundBuffer3D.h"
+#include "support/LoadRoom.h"
 
 using namespace audiotest;
 
@@ -235,6 +240,43 @@ TEST_F(SoundDeviceTest, DuplicateSharesTheSamplesAndPlaysOnItsOwn) {
     EXPECT_EQ(device_->DuplicateSoundBuffer(primary, duplicate), DSERR_INVALIDCALL);
     EXPECT_EQ(duplicate, nullptr);
     EXPECT_EQ(device_->DuplicateSoundBuffer(nullptr, duplicate), DSERR_INVALIDPARAM);
+}
+
+// The sound library keeps a copy of a buffer's samples in memory of its
+// own: the copy counts as live memory beside the buffer's, once for the
+// buffer and its duplicates, until the last of them goes.
+TEST_F(SoundDeviceTest, TheLibrarysCopyOfTheSamplesCountsWhileTheBufferLives) {
+    constexpr DWORD kBytes = 4 << 20;
+    const std::vector<uint8_t> ones(kBytes, 1);
+    const uint64_t before = LiveMemory::Bytes();
+    std::shared_ptr<SoundBuffer> buffer = Make(Pcm(2, 16, 22050), kBytes);
+    std::shared_ptr<SoundBuffer> duplicate;
+    ASSERT_EQ(device_->DuplicateSoundBuffer(buffer, duplicate), plat::S_OK);
+    ASSERT_EQ(Fill(*buffer, ones.data(), kBytes), plat::S_OK);
+
+    EXPECT_GE(LiveBytesSince(before), 2 * kBytes);
+    EXPECT_LT(LiveBytesSince(before), 2 * kBytes + kBytes / 8);
+    buffer.reset();
+    duplicate.reset();
+    EXPECT_LT(std::abs(LiveBytesSince(before)), kBytes / 8);
+}
+
+// Building from data, a buffer whose samples fit the live memory ceiling
+// but not with the library's copy besides is refused before the library
+// takes them, and leaves no buffer or source made.
+TEST_F(SoundDeviceTest, ABufferWhoseCopyWouldPassTheCeilingIsRefusedLeavingNothingMade) {
+    constexpr DWORD kBytes = 4 << 20;
+    const WAVEFORMATEX format = Pcm(1, 16, 22050);
+    const uint64_t names = AlName::Alive();
+    const uint64_t before = LiveMemory::Bytes();
+    {
+        const LiveRoom room(kBytes + kBytes / 2);
+        const LiveMemory::Building building;
+        std::shared_ptr<SoundBuffer> buffer;
+        EXPECT_THROW(device_->CreateSoundBuffer(Desc(&format, kBytes, kControls), buffer), MemoryCeilingReached);
+    }
+    EXPECT_EQ(AlName::Alive(), names);
+    EXPECT_LT(std::abs(LiveBytesSince(before)), kBytes / 8);
 }
 
 TEST_F(SoundDeviceTest, PrimaryBufferTakesTheFormatAndGivesTheListener) {
