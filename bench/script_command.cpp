@@ -7,10 +7,10 @@
 // resume and yield of an empty coroutine, and an empty pass through the
 // script task, show what one resume costs on its own. The round trip must
 // cost at most 1.65 times the reader on stand-ins; the program fails when it
-// does not. From run to run on a busy machine it measures 1.36 to 1.52
-// (the reader paired with itself stays within a few hundredths of 1): its
-// own spread, which a bound of 1.5 cut through. A host that did half as
-// much again would still fail.
+// does not. From run to run on a busy machine, pinned to two cores beside
+// spinning processes, it measures 1.50 to 1.55 (the reader paired with
+// itself stays within a few hundredths of 1). A host that did half as much
+// again would still fail.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -17,10 +17,6 @@ std::atomic<uint64_t> gLiveBytes{0};
 std::atomic<uint64_t> gPeakBytes{0};
 std::atomic<uint64_t> gLiveBlocks{0};
 std::atomic<LiveMemory::RequestWatch> gRequestWatch{nullptr};
-thread_local int tBuildingDepth = 0;
-// Where the outermost Building of the thread lies on its stack: the frames
-// below it are what a refusal would unwind.
-thread_local uintptr_t tBuildingFrame = 0;
 thread_local uint64_t tRequests = 0;
 // The request from which a Refusal refuses; none while none lives.
 constexpr uint64_t kNoRefusal = UINT64_MAX;
@@ -59,12 +55,12 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
 // Whether a refusal thrown here reaches the Building through no frame of a
 // library (nor through frames the walk cannot read): one that would is
 // counted instead, and the next request of the program's own is refused.
-bool MayRefuseHere() {
+bool MayRefuseHere(uintptr_t buildingFrame) {
     // A destructor run while a refusal unwinds would end the program instead.
     if (std::uncaught_exceptions() != 0) {
         return false;
     }
-    StackWalk walk{tBuildingFrame};
+    StackWalk walk{buildingFrame};
     _Unwind_Backtrace(VisitFrame, &walk);
     return walk.reached;
 }
@@ -88,7 +84,7 @@ void* Allocate(size_t size, size_t alignment) {
         watch(size);
     }
     const size_t asked = size == 0 ? 1 : size;
-    const uint64_t taken = tBuildingDepth == 0 ? 0 : asked;
+    const uint64_t taken = LiveMemory::IsBuilding() ? asked : 0;
     if (taken != 0) {
         LiveMemory::Take(taken);
     }
@@ -132,29 +128,22 @@ size_t AlignmentOf(std::align_val_t alignment) { return static_cast<size_t>(alig
 }  // namespace
 
 LiveMemory::Building::Building() {
-    if (tBuildingDepth++ == 0) {
-        tBuildingFrame = reinterpret_cast<uintptr_t>(this);
+    if (buildingDepth_++ == 0) {
+        buildingFrame_ = reinterpret_cast<uintptr_t>(this);
     }
 }
 
-LiveMemory::Building::~Building() { --tBuildingDepth; }
-
-LiveMemory::Aside::Aside() : depth_(tBuildingDepth), frame_(tBuildingFrame) { tBuildingDepth = 0; }
-
-LiveMemory::Aside::~Aside() {
-    tBuildingDepth = depth_;
-    tBuildingFrame = frame_;
-}
+LiveMemory::Building::~Building() { --buildingDepth_; }
 
 void LiveMemory::Take(uint64_t bytes) {
-    if (tBuildingDepth == 0) {
+    if (buildingDepth_ == 0) {
         Count(bytes);
         return;
     }
     const bool refused = tRequests++ >= tRefusedFrom;
     uint64_t live = gLiveBytes.load(std::memory_order_relaxed);
     do {
-        if ((refused || bytes > kMostLiveBytes || live > kMostLiveBytes - bytes) && MayRefuseHere()) {
+        if ((refused || bytes > kMostLiveBytes || live > kMostLiveBytes - bytes) && MayRefuseHere(buildingFrame_)) {
             throw MemoryCeilingReached();
         }
     } while (!gLiveBytes.compare_exchange_weak(live, live + bytes, std::memory_order_relaxed));
@@ -183,7 +172,6 @@ uint64_t LiveMemory::Blocks() { return gLiveBlocks.load(std::memory_order_relaxe
 
 uint64_t LiveMemory::Ceiling() { return kMostLiveBytes; }
 
-bool LiveMemory::IsBuilding() { return tBuildingDepth != 0; }
 
 void LiveMemory::WatchRequests(RequestWatch watch) { gRequestWatch.store(watch, std::memory_order_relaxed); }
 

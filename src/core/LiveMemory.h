@@ -31,10 +31,14 @@ public:
     // Building: for what must not throw (a refusal's own log line) and for
     // code a C library or a script calls back, which an exception must not
     // cross.
+    // Inline, as every script function a script calls makes one.
     class Aside {
     public:
-        Aside();
-        ~Aside();
+        Aside() : depth_(buildingDepth_), frame_(buildingFrame_) { buildingDepth_ = 0; }
+        ~Aside() {
+            buildingDepth_ = depth_;
+            buildingFrame_ = frame_;
+        }
         Aside(const Aside&) = delete;
         Aside& operator=(const Aside&) = delete;
 
@@ -93,12 +97,18 @@ public:
     // block holds, moves a little with how the heap happens to split.
     static uint64_t Blocks();
     static uint64_t Ceiling();
-    static bool IsBuilding();
+    static bool IsBuilding() { return buildingDepth_ != 0; }
 
     // Told the size of every request to operator new while set (null: none),
     // so a test can see what a reader reserves.
     using RequestWatch = void (*)(size_t bytes);
     static void WatchRequests(RequestWatch watch);
+
+private:
+    static inline thread_local int buildingDepth_ = 0;
+    // Where the outermost Building of the thread lies on its stack: the
+    // frames below it are what a refusal would unwind.
+    static inline thread_local uintptr_t buildingFrame_ = 0;
 };
 
 // Thrown only inside a Building: what a file builds would pass the ceiling.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ public:
     // text; any other is built in a scratch text, valid until the next.
     template <typename Visit>
     static void ForEachToken(std::string_view text, std::string_view delimiter, bool quotes, Visit visit) {
+        if (delimiter.size() == 1 && (!quotes || text.find('"') == std::string_view::npos)) {
+            ForEachPlainToken(TrimmedView(text), delimiter[0], visit);
+            return;
+        }
         Cursor cursor(text, delimiter, quotes);
         std::string scratch;
         for (std::string_view token; cursor.NextView(token, scratch);) {
@@ -36,6 +41,22 @@ public:
     }
 
 private:
+    // The common case, a one-character delimiter in a trimmed text without
+    // quotes: every token is a view into the text, and the loop keeps its
+    // place in registers across the visits.
+    template <typename Visit>
+    static void ForEachPlainToken(std::string_view text, char delimiter, Visit& visit) {
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        while (at != end) {
+            const void* const found = std::memchr(at, delimiter, static_cast<size_t>(end - at));
+            const char* const stop = found == nullptr ? end : static_cast<const char*>(found);
+            const std::string_view token(at, static_cast<size_t>(stop - at));
+            visit(token == " " ? token : TrimmedView(token));
+            at = stop == end ? end : stop + 1;
+        }
+    }
+
     // The splitting itself, over text that outlives it.
     class Cursor {
     public:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "core/PTokenizer.h"
@@ -11,22 +11,24 @@
 // parameters are split as they are read, straight from that buffer.
 class CPScriptCommand {
 public:
+    // On a failed allocation the command is as it was.
     void Assign(std::string_view command, std::string_view params);
-    // Empties the command and keeps its memory.
-    void Clear();
 
-    std::string_view GetCommand() const { return std::string_view(text_).substr(0, commandLength_); }
+    std::string_view GetCommand() const { return {text_.get(), commandLength_}; }
     // Calls visit with each parameter in order, as a std::string_view valid
     // only during the call. The parameter text is split at "," with quotes
     // on: a quoted run keeps its commas, two commas give an empty
     // parameter, a trailing one none.
     template <typename Visit>
     void ForEachParam(Visit visit) const {
-        CPTokenizer::ForEachToken(std::string_view(text_).substr(commandLength_), ",", true, visit);
+        CPTokenizer::ForEachToken({text_.get() + commandLength_, length_ - commandLength_}, ",", true, visit);
     }
 
 private:
-    // The command text, then the parameter text.
-    std::string text_;
+    // The command text, then the parameter text: two plain copies a send,
+    // into memory that grows only for a longer pair.
+    std::unique_ptr<char[]> text_;
+    size_t capacity_ = 0;
+    size_t length_ = 0;
     size_t commandLength_ = 0;
 };

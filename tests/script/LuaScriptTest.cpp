@@ -175,6 +175,7 @@ TEST_F(LuaScriptTest, ParametersReachTheScriptSplitAsSent) {
         {"first,second,third", "c(first|second|third);"},
         {"  a , b ,", "c(a|b);"},
         {"a, ,b", "c(a| |b);"},
+        {",a,,b", "c(|a||b);"},
         {"x,\"y, z\" , w", "c(x|y, z|w);"},
         {"\"say \"\"hi\"\"\",,", "c(say \"hi\"|);"},
         {"   ", "c();"},
