@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
 
 #include "MaterialsFixture.h"
 #include "core/AssetLoad.h"
+#include "core/LiveMemory.h"
 #include "support/LogCapture.h"
+#include "support/OwnProcess.h"
 #include "support/RefusalSweepExpect.h"
 
 namespace rendertest {
@@ -163,6 +169,44 @@ TEST_F(EffectManagerGlTest, RefusedAtEveryAllocationAnEffectLeavesNothingBehind)
             return built && effect->GetName() == "layered.fx,shared";
         },
         20);
+}
+
+// On OpenGL, in a process of its own whose driver keeps its shader cache
+// in the game folder; each load on a new device, as each start of the game.
+class EffectDriverCacheTest : public MaterialsFixture {
+protected:
+    static constexpr const char* kCache = "driver cache";
+
+    // The points where the effect's load may be refused, on a new device.
+    uint64_t PointsOfALoad() {
+        OpenMaterials(false);
+        WriteEffect("layered.fx", kLayered);
+        const uint64_t first = LiveMemory::Requests();
+        EXPECT_TRUE(AssetLoad::Build("Model layered",
+                                     [&](AssetLoad&) { return Effects().GetEffect("layered.fx,shared") != nullptr; }));
+        const uint64_t points = LiveMemory::Requests() - first;
+        Close();
+        return points;
+    }
+
+    void Close() {
+        TearDown();
+        device_.reset();
+        d3d_.reset();
+        window_.reset();
+    }
+};
+
+// The driver compiles a program it has not seen, and finds one it has in
+// its cache, asking for far less memory: neither moves the load's points.
+TEST_F(EffectDriverCacheTest, ALoadHasAsManyPointsWhenTheDriverFindsItsProgramsInItsCache) {
+    RunInOwnProcess([this] {
+        ::setenv("MESA_SHADER_CACHE_DIR", kCache, 1);
+        ::unsetenv("MESA_SHADER_CACHE_DISABLE");
+        const uint64_t cold = PointsOfALoad();
+        ASSERT_FALSE(std::filesystem::is_empty(kCache)) << "the driver kept no program";
+        EXPECT_EQ(PointsOfALoad(), cold);
+    });
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 // the most trusted C libraries. Free of the test framework, so the fuzz
 // targets sweep their inputs with it too.
 #include <dirent.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,18 +58,47 @@ struct LiveCounts {
     static constexpr uint64_t kHeapJitterBytes = 256;
 };
 
-// Entries of the process's descriptor table, the listing's own left out.
+// The folder the GL driver keeps its shader cache in, as the driver
+// chooses it.
+inline std::string DriverShaderCache() {
+    const auto named = [](const char* variable) {
+        const char* const value = std::getenv(variable);
+        return value != nullptr && value[0] != '\0' ? std::string(value) : std::string();
+    };
+    std::string root = named("MESA_SHADER_CACHE_DIR");
+    root = !root.empty() ? root : named("XDG_CACHE_HOME");
+    root = !root.empty() ? root : named("HOME") + "/.cache";
+    char* const resolved = ::realpath(root.c_str(), nullptr);
+    if (resolved != nullptr) {
+        root = resolved;
+        std::free(resolved);
+    }
+    return root + "/mesa_shader_cache";
+}
+
+// Entries of the process's descriptor table, the listing's own left out,
+// and the driver's shader cache files: the driver opens them as it first
+// looks a program up and while its own thread stores one, whatever the
+// load does.
 inline uint64_t OpenDescriptors() {
     DIR* const folder = ::opendir("/proc/self/fd");
     if (folder == nullptr) {
         return 0;
     }
+    const std::string cache = DriverShaderCache();
+    const std::string listing = std::to_string(::dirfd(folder));
     uint64_t entries = 0;
     while (const dirent* const entry = ::readdir(folder)) {
-        entries += entry->d_name[0] != '.' ? 1 : 0;
+        if (entry->d_name[0] == '.' || entry->d_name == listing) {
+            continue;
+        }
+        char target[PATH_MAX] = {};
+        const ssize_t length = ::readlinkat(::dirfd(folder), entry->d_name, target, sizeof(target) - 1);
+        const std::string_view link(target, length > 0 ? static_cast<size_t>(length) : 0);
+        entries += link.substr(0, cache.size()) == cache ? 0 : 1;
     }
     ::closedir(folder);
-    return entries - 1;
+    return entries;
 }
 
 // The counts once what was let go is collected.

@@ -8,6 +8,7 @@
 
 #include "core/PLog.h"
 #include "platform/gfx/BaseTexture.h"
+#include "platform/gfx/GlCompiler.h"
 #include "platform/gfx/GlShader.h"
 #include "platform/gfx/VertexLayout.h"
 
@@ -459,10 +460,10 @@ GLuint GlProgram::Link(const VertexKey& vertexKey, const StageKey& stages) {
     if (vertex.Name() == 0 || fragment.Name() == 0) {
         return 0;
     }
-    const GLuint program = glCreateProgram();
+    const GLuint program = GlCompiler::CreateProgram();
     glAttachShader(program, vertex.Name());
     glAttachShader(program, fragment.Name());
-    glLinkProgram(program);
+    GlCompiler::Link(program);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {

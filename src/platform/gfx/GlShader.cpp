@@ -3,15 +3,15 @@
 #include <utility>
 
 #include "platform/gfx/DriverNames.h"
+#include "platform/gfx/GlCompiler.h"
 
 namespace plat::gfx {
 
-GlShader::GlShader(GLenum type, GLsizei parts, const char* const* source) : name_(glCreateShader(type)) {
+GlShader::GlShader(GLenum type, GLsizei parts, const char* const* source) : name_(GlCompiler::CreateShader(type)) {
     if (name_ != 0) {
         DriverNames::Made();
     }
-    glShaderSource(name_, parts, source, nullptr);
-    glCompileShader(name_);
+    GlCompiler::Compile(name_, parts, source);
 }
 
 GlShader::~GlShader() {

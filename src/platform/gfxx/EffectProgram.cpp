@@ -6,6 +6,7 @@
 #include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/DriverNames.h"
+#include "platform/gfx/GlCompiler.h"
 #include "platform/gfx/GlProgram.h"
 #include "platform/gfxx/Math.h"
 
@@ -165,13 +166,13 @@ bool EffectProgram::Build(const EffectParameters& parameters, const EffectPassDe
     if (vertex.Name() == 0 || fragment.Name() == 0) {
         return false;
     }
-    program_ = glCreateProgram();
+    program_ = gfx::GlCompiler::CreateProgram();
     if (program_ != 0) {
         gfx::DriverNames::Made();
     }
     glAttachShader(program_, vertex.Name());
     glAttachShader(program_, fragment.Name());
-    glLinkProgram(program_);
+    gfx::GlCompiler::Link(program_);
     GLint ok = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
