@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer.PlaceClouds();
     layer.SetVisible(true, true);
     Check(AtItsPlace(layer));
-    fuzzrefusal::Sweep([data, size] {
+    fuzzrefusal::Sweep(data, size, [data, size] {
         CPCloudLayer swept;
         swept.Read("fuzz", data, static_cast<int32_t>(size));
         return !swept.GetClouds().empty();
