@@ -19,7 +19,11 @@
 
 namespace {
 
-constexpr int kManyPuffs = 20000;
+// The puffs of "many.txt": few enough that parsing it costs little in the
+// loads of every input, enough that a layer naming it a few dozen times
+// reaches the puffs a layer may hold.
+constexpr int kManyPuffs = 2048;
+static_assert(kMostPuffsPerLayer / kManyPuffs < 64);
 
 bool AtItsPlace(const CPCloudLayer& layer) {
     for (const CPCloudLayer::Entry& entry : layer.GetClouds()) {
