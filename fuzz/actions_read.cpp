@@ -10,7 +10,7 @@
 #include "RefusalSweep.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzrefusal::Sweep([data, size] {
+    fuzzrefusal::Sweep(data, size, [data, size] {
         CNActionBindings bindings;
         bindings.Read(data, static_cast<int32_t>(size));
         const std::string written = bindings.Write();

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The game keeps a refused archive, which must keep nothing of its
     // directory.
     const auto mount = [&hostPath](CPArchive& kept) { return plat::Succeeded(kept.Mount(hostPath)); };
-    fuzzrefusal::Sweep(refusal::KeepingRefused([] { return CPArchive(1, "Data\\game1.dat"); }, mount));
+    fuzzrefusal::Sweep(data, size, refusal::KeepingRefused([] { return CPArchive(1, "Data\\game1.dat"); }, mount));
     CPArchive archive(1, "Data\\game1.dat");
     archive.Mount(hostPath);
     // The game folder is empty, so every file read goes to the archive.

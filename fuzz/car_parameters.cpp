@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TiXmlDocument document;
     treeinput::Build(data, size, document);
-    fuzzrefusal::Sweep([&document] {
+    fuzzrefusal::Sweep(data, size, [&document] {
         Check(descriptionwalk::Walked(document).Sound());
         return true;
     });

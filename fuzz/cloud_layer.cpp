@@ -19,7 +19,11 @@
 
 namespace {
 
-constexpr int kManyPuffs = 20000;
+// The puffs of "many.txt": few enough that parsing it costs little in the
+// loads of every input, enough that a layer naming it a few dozen times
+// reaches the puffs a layer may hold.
+constexpr int kManyPuffs = 2048;
+static_assert(kMostPuffsPerLayer / kManyPuffs < 64);
 
 bool AtItsPlace(const CPCloudLayer& layer) {
     for (const CPCloudLayer::Entry& entry : layer.GetClouds()) {
@@ -68,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer.PlaceClouds();
     layer.SetVisible(true, true);
     Check(AtItsPlace(layer));
-    fuzzrefusal::Sweep([data, size] {
+    fuzzrefusal::Sweep(data, size, [data, size] {
         CPCloudLayer swept;
         swept.Read("fuzz", data, static_cast<int32_t>(size));
         return !swept.GetClouds().empty();

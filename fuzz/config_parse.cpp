@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CPConfig* const config = new CPConfig;  // lives for the whole run
-    fuzzrefusal::Sweep([data, size] {
+    fuzzrefusal::Sweep(data, size, [data, size] {
         ResetSettings();
         config->Read(std::string_view(reinterpret_cast<const char*>(data), size));
         const std::string saved = config->ToText();

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(tree.FirstChild() == nullptr || !IsPlain(tree) || !Loadable(tree, "data/descriptions/fuzz.xml") ||
               (loaded && fromFile == fromTree));
     }
-    fuzzrefusal::SweepInLoad("Description fuzz.xml", [] {
+    fuzzrefusal::SweepInLoad("Description fuzz.xml", data, size, [] {
         const CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindMesh, "car"));
         object->SetDescriptionFile("fuzz.xml");
         return object->LoadDescription();

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         copy->CopyFrom(object);
         Check(descriptionwalk::Walked(copy->GetDescription()) == once);
     }
-    fuzzrefusal::SweepInLoad("Description fuzz.xml", [] {
+    fuzzrefusal::SweepInLoad("Description fuzz.xml", data, size, [] {
         const CPRefPtr<CPGameObject> object(new CPGameObject(CPGameObject::KindMesh, "car"));
         object->SetDescriptionFile("fuzz.xml");
         return object->LoadDescription();

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzrefusal::Sweep([data, size] {
+    fuzzrefusal::Sweep(data, size, [data, size] {
         CPGameData gameData;
         gameData.ReadCoefficients(data, static_cast<uint32_t>(size));
         Check(std::isfinite(gameData.DamageCoefficient) && std::isfinite(gameData.BonusCoefficient) &&

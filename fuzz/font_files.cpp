@@ -45,7 +45,7 @@ void LoadThroughTheManager(const uint8_t* data, size_t size) {
             fuzzscratch::Write("data/fonts/" + entry.name + ".fnt", metrics, metricsSize);
         }
     }
-    fuzzrefusal::Sweep([&written] {
+    fuzzrefusal::Sweep(data, size, [&written] {
         SPFontManager fonts;
         fonts.LoadFonts();
         return std::any_of(written.begin(), written.end(),

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t blocks = contents.elements.size();
     Check(LoadsEveryBlock(NewInterface(), blocks));
     // A script keeps a refused interface, which must keep nothing of it.
-    fuzzrefusal::Sweep(refusal::KeepingRefused(
+    fuzzrefusal::Sweep(data, size, refusal::KeepingRefused(
         NewInterface, [blocks](const CPRefPtr<CPInterface>& ui) { return LoadsEveryBlock(ui, blocks); }));
     CollectGarbage();
     return 0;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzscratch::Write("links/site.url", data, size);
-    fuzzrefusal::Sweep([] {
+    fuzzrefusal::Sweep(data, size, [] {
         RecordingSpawner spawner;
         const plat::win::LinkLauncher launcher(fuzzscratch::Folder(), spawner);
         launcher.Open("Links\\SITE.url");

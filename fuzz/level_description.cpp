@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteLevelFile(BuildLevelFile(again)) != bytes) {
         __builtin_trap();
     }
-    fuzzrefusal::SweepInLoad("Level description fuzz", [&text] {
+    fuzzrefusal::SweepInLoad("Level description fuzz", data, size, [&text] {
         LevelDescription read;
         std::string why;
         return ParseLevelDescription(text, read, why) && !WriteLevelFile(BuildLevelFile(read)).empty();

@@ -48,7 +48,7 @@ bool LoadWritten() {
 void LoadLevel(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("data/levels/fuzz.lvl", data, size);
-    fuzzrefusal::Sweep(LoadWritten);
+    fuzzrefusal::Sweep(data, size, LoadWritten);
     CollectGarbage();
 }
 

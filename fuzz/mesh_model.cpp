@@ -180,8 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WriteLevelsOfDetail(data, static_cast<size_t>(split - data));
     fuzzscratch::Write("data/animations/fuzz.anm", mesh, static_cast<size_t>(end - mesh));
-    fuzzrefusal::Sweep(LoadModel);
-    fuzzrefusal::Sweep(LoadPartAnimation);
+    fuzzrefusal::Sweep(data, size, LoadModel);
+    fuzzrefusal::Sweep(data, size, LoadPartAnimation);
     CollectGarbage();
     return 0;
 }

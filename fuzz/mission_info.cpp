@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const SourcePointMap points = {{"p1", {1, 2, 3}}, {"left", {-4, 5, 0}}};
-    fuzzrefusal::Sweep([data, size] {
+    fuzzrefusal::Sweep(data, size, [data, size] {
         CPGameData gameData;
         gameData.ReadMissionInfo(data, static_cast<uint32_t>(size), &points);
         gameData.ReadMissionInfo(data, static_cast<uint32_t>(size), nullptr);

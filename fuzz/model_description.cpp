@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzrefusal::SweepInLoad("Model description fuzz", [data, size] {
+    fuzzrefusal::SweepInLoad("Model description fuzz", data, size, [data, size] {
         return !ModelDescription(data, static_cast<int32_t>(size)).GetMeshSpec().empty();
     });
     const ModelDescription description(data, static_cast<int32_t>(size));

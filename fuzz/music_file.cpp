@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzscratch::Write("data/music/fuzz.ogg", data, size);
     const fuzzscratch::Inside scratch;
-    fuzzrefusal::Sweep(LoadPiece);
+    fuzzrefusal::Sweep(data, size, LoadPiece);
     {
         std::shared_ptr<plat::audio::FilterGraph> graph;
         const CPRefPtr<CPMusic> music(new CPMusic([&graph](std::shared_ptr<plat::audio::FilterGraph>& made) {

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Play(*once, false);
         }
     }
-    fuzzrefusal::Sweep([] {
+    fuzzrefusal::Sweep(data, size, [] {
         CPMeshLibrary library;
         CPMeshLibrary::PartAnimationTable table;
         library.LoadPartAnimation("fuzz.anm", table);

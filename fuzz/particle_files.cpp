@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         manager->ClearAll();
     }
     DeltaTime = 0.0f;
-    fuzzrefusal::Sweep([] {
+    fuzzrefusal::Sweep(data, size, [] {
         const CPRefPtr<CPParticlesManager> manager(new CPParticlesManager);
         return manager->Begin();
     });

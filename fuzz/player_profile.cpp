@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzrefusal::Sweep([data, size] {
+    fuzzrefusal::Sweep(data, size, [data, size] {
         const CarInfo car = CPGameData::ReadPlayer(data, static_cast<uint32_t>(size));
         for (const std::string* name : {&car.Weapon1, &car.Weapon2, &car.Weapon3, &car.Equipment1, &car.Equipment2,
                                         &car.Bumper, &car.Engine, &car.Armor, &car.SuperWeapon, &car.Mine}) {

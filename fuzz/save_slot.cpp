@@ -32,6 +32,6 @@ bool ReadSlot(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzrefusal::Sweep([data, size] { return ReadSlot(data, size); });
+    fuzzrefusal::Sweep(data, size, [data, size] { return ReadSlot(data, size); });
     return 0;
 }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("data/scripts/list.dat", data, size);
-    fuzzrefusal::Sweep([] {
+    fuzzrefusal::Sweep(data, size, [] {
         CPScriptManager manager;
         manager.LoadScriptList();
         for (const char* name : {"main", "game_interface", "gamemenu"}) {

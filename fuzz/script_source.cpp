@@ -37,7 +37,7 @@ void LoadScript(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("data/scripts/fuzz.lua", data, size);
-    fuzzrefusal::Sweep([data, size] {
+    fuzzrefusal::Sweep(data, size, [data, size] {
         LoadScript(data, size);
         return true;
     });

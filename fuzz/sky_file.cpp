@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cloud.Read("fuzz", data, length, 2.0f, 0.5f);
     fuzzscratch::Write("data/clouds/skyscape1.txt", data, size);
     const fuzzscratch::Inside scratch;
-    fuzzrefusal::Sweep(LoadWhole);
+    fuzzrefusal::Sweep(data, size, LoadWhole);
     CollectGarbage();
     return 0;
 }

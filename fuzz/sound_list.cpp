@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Made whole: as many sounds as the first load made.
         const size_t loaded = LoadedSounds(bank);
         bank.ReleaseSounds();
-        fuzzrefusal::Sweep([&bank, data, size, loaded] {
+        fuzzrefusal::Sweep(data, size, [&bank, data, size, loaded] {
             bank.LoadSoundList(data, static_cast<int32_t>(size));
             const bool made = LoadedSounds(bank) == loaded;
             bank.ReleaseSounds();

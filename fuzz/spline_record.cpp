@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reader.GetCursor() > reader.GetLength()) {
         __builtin_trap();
     }
-    fuzzrefusal::SweepInLoad("Path fuzz.spl", [data, size] {
+    fuzzrefusal::SweepInLoad("Path fuzz.spl", data, size, [data, size] {
         CPFileReader swept("fuzz.spl", std::vector<uint8_t>(data, data + size));
         SplineRecord read;
         SplinePath built;

@@ -46,6 +46,6 @@ bool PlayVideo() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzscratch::Inside scratch;
     fuzzscratch::Write("video.bin", data, size);
-    fuzzrefusal::Sweep(PlayVideo);
+    fuzzrefusal::Sweep(data, size, PlayVideo);
     return 0;
 }

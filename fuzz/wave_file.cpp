@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_Data = data;
     g_Size = size;
     ReadWhole(size);
-    fuzzrefusal::Sweep([size] { return MakeSound(size); });
+    fuzzrefusal::Sweep(data, size, [size] { return MakeSound(size); });
     return 0;
 }

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The game keeps a refused weapons system, which must keep nothing of
     // its table.
     const auto begin = [](const CPRefPtr<CPWeaponsSystem>& weapons) { return weapons->Begin(); };
-    fuzzrefusal::Sweep(
-        refusal::KeepingRefused([] { return CPRefPtr<CPWeaponsSystem>(new CPWeaponsSystem); }, begin));
+    fuzzrefusal::Sweep(data, size,
+                       refusal::KeepingRefused([] { return CPRefPtr<CPWeaponsSystem>(new CPWeaponsSystem); }, begin));
     return 0;
 }

@@ -3,28 +3,37 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
-#include "DynamicSky/SkyTokenizer.h"
+#include "core/PTokenizer.h"
 
 using plat::gfxx::D3DXVECTOR3;
 
+// Words are split at single spaces, quotes kept whole. The texts of the
+// values before are written over, so a line takes no new memory once the
+// lines before it held as many values.
 void SkyLineReader::Next() {
-    values_.clear();
+    count_ = 0;
     if (!NextLine()) {
         runOut_ = true;
         return;
     }
-    SkyTokenizer tokens(GetLine());
-    std::string word;
-    tokens.NextToken(word);  // the label
-    while (tokens.NextToken(word)) {
-        values_.push_back(word);
-    }
+    bool label = true;
+    CPTokenizer::ForEachToken(GetLine(), " ", true, [this, &label](std::string_view word) {
+        if (label) {
+            label = false;
+            return;
+        }
+        if (count_ == values_.size()) {
+            values_.emplace_back();
+        }
+        values_[count_++].assign(word);
+    });
 }
 
 // The C conversion, kept within 32 bits.
 int32_t SkyLineReader::Int(size_t index) const {
-    if (index >= values_.size()) {
+    if (index >= count_) {
         return 0;
     }
     const long value = std::strtol(values_[index].c_str(), nullptr, 10);
@@ -35,14 +44,14 @@ int32_t SkyLineReader::Int(size_t index) const {
 
 // The C conversion; what is not a finite number reads as 0.
 float SkyLineReader::Float(size_t index) const {
-    if (index >= values_.size()) {
+    if (index >= count_) {
         return 0.0f;
     }
     const float value = std::strtof(values_[index].c_str(), nullptr);
     return std::isfinite(value) ? value : 0.0f;
 }
 
-std::string SkyLineReader::Name(size_t index) const { return index < values_.size() ? values_[index] : std::string(); }
+std::string SkyLineReader::Name(size_t index) const { return index < count_ ? values_[index] : std::string(); }
 
 int32_t SkyLineReader::ReadInt() {
     Next();

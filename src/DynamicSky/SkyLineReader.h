@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ public:
     std::string Name(size_t index) const;
 
 private:
-    std::vector<std::string> values_;
+    std::vector<std::string> values_;  // the first count_ are the line's
+    size_t count_ = 0;
     bool runOut_ = false;
 };

@@ -23,6 +23,7 @@ private:
     const char* data_;
     int32_t size_;
     int32_t position_ = 0;
+    int32_t nextZero_ = -1;  // at or past position_ once searched; size_ for none
     std::string line_;
     bool inComment_ = false;
     int32_t dataLine_ = 0;

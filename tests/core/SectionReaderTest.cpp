@@ -37,6 +37,8 @@ TEST(SectionReader, CommentBlankAndBracketRules) {
         {"half bracket is data", "[abc\nabc]\n", {"[abc", "abc]"}},
         {"empty header ends the text", "a\n[]\nb\n", {"a"}},
         {"zero byte ends a line", std::string("a\0b\n", 4), {"a", "b"}},
+        {"zeros and line ends in turn", std::string("a\0\0b\nc\0d\n\0e", 11), {"a", "b", "c", "d", "e"}},
+        {"last line after a zero", std::string("a\nb\0c", 5), {"a", "b", "c"}},
         {"empty text", "", {}},
         {"only blanks and comments", "  \n// x\n\t\n", {}},
     };

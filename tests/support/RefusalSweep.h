@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -163,12 +164,54 @@ inline std::vector<uint64_t> PointsToTry(uint64_t points, uint64_t most) {
     return tried;
 }
 
+// A 64-bit value of bytes (FNV-1a): the same bytes give the same value in
+// every run.
+inline uint64_t BytesHash(const uint8_t* data, size_t size) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (size_t i = 0; i < size; ++i) {
+        hash = (hash ^ data[i]) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// Spreads a seed's bits over the whole value (splitmix64's finish), so
+// seeds a step apart draw far-apart points.
+inline uint64_t MixedBits(uint64_t seed) {
+    seed = (seed ^ (seed >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    seed = (seed ^ (seed >> 27)) * 0x94d049bb133111ebULL;
+    return seed ^ (seed >> 31);
+}
+
+// The points tried of a build of points requests for an input: every one
+// up to most, else one in each of most equal stretches of the build, where
+// in its stretch drawn from the input's bytes. An input tries the same
+// points whenever it runs, so a refusal it fails at is replayed as found,
+// and inputs that differ try different points, so a corpus reaches every
+// point of a load however few each input tries.
+inline std::vector<uint64_t> PointsOfInput(uint64_t points, uint64_t most, const uint8_t* data, size_t size) {
+    if (points <= most) {
+        return PointsToTry(points, most);
+    }
+    const uint64_t seed = BytesHash(data, size);
+    std::vector<uint64_t> tried;
+    for (uint64_t i = 0; i < most; ++i) {
+        const uint64_t start = i * points / most;
+        const uint64_t stretch = (i + 1) * points / most - start;
+        tried.push_back(start + MixedBits(seed + i) % stretch);
+    }
+    return tried;
+}
+
+// The points a sweep tries of a build of the given number of requests.
+using PointPick = std::function<std::vector<uint64_t>(uint64_t points)>;
+
 // load runs one load whole and lets go of what it made, answering whether
 // it was made. It runs once to fill what the process keeps between loads
 // (caches, tables grown once), once to count its points, then once refused
-// at each point tried, and last once more with room. After each run, what
-// was let go is collected and the counts must be as they were before it.
-inline Outcome Sweep(const std::function<bool()>& load, uint64_t mostPoints = UINT64_MAX) {
+// at each point pick tries, and last once more with room. After each run,
+// what was let go is collected and the counts must be as they were before
+// it.
+inline Outcome SweepAt(const std::function<bool()>& load, const PointPick& pick) {
     Outcome outcome;
     // The log opens its file at its first line, which may be a refusal's.
     GetLogStream();
@@ -185,7 +228,7 @@ inline Outcome Sweep(const std::function<bool()>& load, uint64_t mostPoints = UI
     const uint64_t first = LiveMemory::Requests();
     const bool made = run("the load");
     outcome.points = LiveMemory::Requests() - first;
-    for (const uint64_t point : PointsToTry(outcome.points, mostPoints)) {
+    for (const uint64_t point : pick(outcome.points)) {
         const LiveMemory::Refusal refusal(point);
         const bool madeHere =
             run("a refusal at point " + std::to_string(point) + " of " + std::to_string(outcome.points));
@@ -193,6 +236,12 @@ inline Outcome Sweep(const std::function<bool()>& load, uint64_t mostPoints = UI
     }
     outcome.madeWithRoom = run("the load after the refusals") || !made;
     return outcome;
+}
+
+// The same, refused at every point, or at mostPoints spread evenly over the
+// build.
+inline Outcome Sweep(const std::function<bool()>& load, uint64_t mostPoints = UINT64_MAX) {
+    return SweepAt(load, [mostPoints](uint64_t points) { return PointsToTry(points, mostPoints); });
 }
 
 // A load into an object that outlives its load refused (an interface a
