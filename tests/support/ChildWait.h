@@ -12,10 +12,16 @@
 // process spends too much processor time while watched (it spins). Both
 // are judged by the process's own progress, so a machine too busy to run
 // it often only makes the wait longer. The limits are far above what any
-// game or tool of the tests takes.
+// game or tool of the tests takes, in the build that runs it.
 struct HangLimits {
+#ifdef __SANITIZE_ADDRESS__
+    // A sanitized build does the same work some three times slower.
+    static constexpr double kBuildSlowdown = 4.0;
+#else
+    static constexpr double kBuildSlowdown = 1.0;
+#endif
     std::chrono::milliseconds still = std::chrono::seconds(60);
-    double mostProcessorSeconds = 30.0;
+    double mostProcessorSeconds = 30.0 * kBuildSlowdown;
 };
 
 // A reading of a process's processor time, in seconds.
