@@ -59,11 +59,11 @@ struct StartClaim {
 };
 
 // Measured on a loaded machine: the 8-core machine busy with other builds
-// and runs (load 30 to 45), the benchmark pinned to two cores beside a
+// and runs (load 17 to 22), the benchmark pinned to two cores beside a
 // spinning process on every core, with an empty driver cache (Mesa 22.3
-// llvmpipe). In five runs the medians of 9 rounds ran from 2.56 to 2.77
-// without tunables and from 2.26 to 3.03 with large pages: the claims do
-// not hold there in every run yet.
+// llvmpipe). In five runs the medians of 9 rounds ran from 1.52 to 1.67
+// without tunables and from 1.47 to 1.77 with large pages: both claims
+// held in every run.
 constexpr StartClaim kStartClaims[] = {
     {{"start-up / bare SDL2 and OpenGL window, no tunables", 2.5, 9, 1}, nullptr},
     {{"start-up / bare SDL2 and OpenGL window, glibc.malloc.hugetlb=1", 2.5, 9, 1}, "glibc.malloc.hugetlb=1"},

@@ -236,6 +236,11 @@ inline constexpr uint64_t kMostFileBytesPerLoad = uint64_t{256} << 20;
 inline constexpr uint64_t kMostModelsPerLevelLoad = 8192;
 inline constexpr uint64_t kMostModelFileBytesPerLoad = 16 << 20;
 
+// The fresh heap a GL device's start lays in huge pages: the game's start
+// and the software driver's work for it (texture storage, compiled
+// programs) fill some 45 MB of it. Past it the heap grows in small pages.
+inline constexpr size_t kHugePageHeapBytes = size_t{48} << 20;
+
 // GL programs the effects' passes hand the driver, alive at once in the
 // process; a software driver spends some milliseconds and a third of a
 // megabyte on each, and the game's effects link a few dozen in all.

@@ -1,10 +1,13 @@
 #include "platform/LargeBuffer.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 #include <utility>
 
 #include "core/LiveMemory.h"
@@ -123,6 +126,32 @@ void LargeBuffer::Free() {
     data_ = nullptr;
     size_ = 0;
     mapped_ = false;
+}
+
+void LargeBuffer::GrowHeapInHugePages(size_t bytes, size_t blockBytes) {
+    if (AddressSanitized() || blockBytes == 0) {
+        return;
+    }
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    const size_t topFree = mallinfo2().keepcost;
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / blockBytes + 1);
+    for (size_t grown = 0; grown < bytes; grown += blockBytes) {
+        blocks.push_back(std::malloc(blockBytes));
+        // Seen as used, so the compiler keeps the call it could drop with
+        // its free.
+        asm volatile("" : : "r"(blocks.back()) : "memory");
+    }
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    // The top: the free space the blocks were carved from first, and what
+    // they grew. Without transparent huge pages it keeps small pages.
+    const uintptr_t start = RoundUp(before - topFree, kHugePageBytes);
+    if (after > start) {
+        madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
+    }
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+        std::free(*block);
+    }
 }
 
 }  // namespace plat

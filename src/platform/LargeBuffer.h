@@ -29,6 +29,15 @@ public:
     LargeBuffer(const LargeBuffer&) = delete;
     LargeBuffer& operator=(const LargeBuffer&) = delete;
 
+    // The heap's top, where the next heap blocks are carved from, grown by
+    // at least this much and marked for huge pages before more than block
+    // headers is written there: a process that fills tens of megabytes of
+    // fresh heap then faults it in a huge page at a time. Grown by blocks of
+    // the size given, which must come from the heap (below the C library's
+    // mapping threshold) and, given back together, stay there (below its
+    // trim threshold). Nothing in a build with a sanitizer.
+    static void GrowHeapInHugePages(size_t bytes, size_t blockBytes);
+
     uint8_t* Data() { return data_; }
     const uint8_t* Data() const { return data_; }
     size_t Size() const { return size_; }
