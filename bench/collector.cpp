@@ -3,11 +3,11 @@
 // own with a long name (a model's lights carry their names in their
 // classes, a texture its file's): the program fails when a collection of
 // 1,000,000 objects costs more for each object than 2.5 times what one of
-// 10,000 does for one name, or 4.5 times for distinct names, whose table
-// of classes then no longer fits the processor's caches; the two sizes are
-// timed by turns. Its line is one short line either way. Deleting what a
-// refused load made costs what the load let go, however many objects from
-// before wait in the garbage list. The log goes to a game folder of the
+// 10,000 does, for one name or for distinct names, whose table of classes
+// then no longer fits the processor's caches; the two sizes are timed by
+// turns. Its line is one short line either way. Deleting what a refused
+// load made costs what the load let go, however many objects from before
+// wait in the garbage list. The log goes to a game folder of the
 // benchmark's own.
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,7 @@ constexpr int kMostObjects = 1000000;
 // Past what a string keeps in place, as a file's name in a class is.
 constexpr size_t kNameLength = 100;
 constexpr PairedRatio kOneNameClaim{"1,000,000 objects of one long name / 100 x 10,000", 2.5, 7, 1};
-constexpr PairedRatio kDistinctNamesClaim{"1,000,000 objects of distinct long names / 100 x 10,000", 4.5, 7, 1};
+constexpr PairedRatio kDistinctNamesClaim{"1,000,000 objects of distinct long names / 100 x 10,000", 2.5, 7, 1};
 
 class Named : public CPRefObject {
 public:

@@ -32,28 +32,38 @@ uint64_t gClock = 0;
 
 // The classes freed in one collection, counted in one table of small
 // fixed slots, so that an object costs one look into it however many
-// classes there are. An object's name is read in place, only for its hash:
-// a class is told apart by one 64-bit key made of the hash, its name's
-// length and its size, and keeps its name as the line shows it, clipped,
-// in one text for all classes.
+// classes there are, a look the collector asks for one object ahead. A
+// class is told apart by one 64-bit key made of its name's hash, its
+// name's length and its size. Only a class the line may show keeps its
+// name, clipped: one of the first classes met, or one of more than one
+// object, since a later class of one object always ranks below those.
 class FreedClasses {
 public:
-    void Count(std::string_view typeName, int32_t size) {
-        ++objects_;
-        if ((classes_.size() + 1) * 2 > slots_.size()) {
-            Grow();
-        }
-        const uint64_t key = KeyOf(typeName, size);
-        Slot& slot = Find(key);
-        if (slot.count == 0) {
-            slot = Slot{key, 0, static_cast<uint32_t>(classes_.size())};
-            classes_.push_back({shown_.size(), size});
-            AppendClippedForLog(shown_, typeName);
-        }
-        ++slot.count;
+    static uint64_t KeyOf(std::string_view typeName, int32_t size) {
+        const uint64_t hash = std::hash<std::string_view>()(typeName);
+        return hash ^ ((typeName.size() * 0x9E3779B97F4A7C15u) + static_cast<uint32_t>(size)) * 0xC2B2AE3D27D4EB4Fu;
     }
 
-    bool Empty() const { return classes_.empty(); }
+    // Fetches the slot of a class about to be counted into the caches.
+    void Expect(uint64_t key) const { __builtin_prefetch(&slots_[key & (slots_.size() - 1)], 1); }
+
+    void Count(uint64_t key, const CPRefObject& object) {
+        ++objects_;
+        if ((classes_ + 1) * 2 > slots_.size()) {
+            Grow();
+        }
+        Slot& slot = Find(key);
+        if (slot.count == 0) {
+            slot = Slot{key, 0, classes_++};
+        }
+        ++slot.count;
+        if (slot.count == (slot.order < kMostClassesPerCollectorLine ? 1u : 2u)) {
+            named_.push_back({key, shown_.size(), object.GetObjectSize()});
+            AppendClippedForLog(shown_, object.GetTypeName());
+        }
+    }
+
+    bool Empty() const { return classes_ == 0; }
 
     // The largest classes, by count and then as first met, as many as the
     // line holds with room for the sum of the rest: how many more classes
@@ -71,8 +81,8 @@ public:
             ++named;
             namedObjects += slot->count;
         }
-        if (named < classes_.size()) {
-            line += (named == 0 ? "" : "; ") + std::to_string(classes_.size() - named) + " more classes, " +
+        if (named < classes_) {
+            line += (named == 0 ? "" : "; ") + std::to_string(classes_ - named) + " more classes, " +
                     std::to_string(objects_ - namedObjects) + " objects";
         }
         return line;
@@ -85,8 +95,10 @@ private:
         uint32_t count;
         uint32_t order;  // as first met
     };
-    // Where a class's name begins in the shown names, and its size.
-    struct Class {
+    // A class that keeps its name: where the name begins in the shown
+    // names, and the class's size.
+    struct NamedClass {
+        uint64_t key;
         size_t shownAt;
         int32_t size;
     };
@@ -94,11 +106,6 @@ private:
     // The sum's words and two counts of at most 20 digits.
     static constexpr size_t kSumBytes = 65;
     static constexpr size_t kFewestSlots = 64;
-
-    static uint64_t KeyOf(std::string_view typeName, int32_t size) {
-        const uint64_t hash = std::hash<std::string_view>()(typeName);
-        return hash ^ ((typeName.size() * 0x9E3779B97F4A7C15u) + static_cast<uint32_t>(size)) * 0xC2B2AE3D27D4EB4Fu;
-    }
 
     // The class's slot, or the free one where it goes.
     Slot& Find(uint64_t key) {
@@ -141,10 +148,11 @@ private:
     }
 
     std::string Named(const Slot& slot) const {
-        const Class& named = classes_[slot.order];
-        const size_t end = slot.order + 1 < classes_.size() ? classes_[slot.order + 1].shownAt : shown_.size();
-        std::string text = "класс - " + shown_.substr(named.shownAt, end - named.shownAt) + ", размер - " +
-                           std::to_string(named.size) + " bytes";
+        const auto named = std::find_if(named_.begin(), named_.end(),
+                                        [&slot](const NamedClass& each) { return each.key == slot.key; });
+        const size_t end = std::next(named) != named_.end() ? std::next(named)->shownAt : shown_.size();
+        std::string text = "класс - " + shown_.substr(named->shownAt, end - named->shownAt) + ", размер - " +
+                           std::to_string(named->size) + " bytes";
         if (slot.count > 1) {
             text += " x " + std::to_string(slot.count);
         }
@@ -153,11 +161,24 @@ private:
 
     std::vector<Slot> slots_ = std::vector<Slot>(kFewestSlots);
     int64_t objects_ = 0;
-    // By order first met.
-    std::vector<Class> classes_;
-    // The names as shown, one after another, by order first met.
+    uint32_t classes_ = 0;
+    // By order named.
+    std::vector<NamedClass> named_;
+    // The names as shown, one after another, by order named.
     std::string shown_;
 };
+
+// An object's class key, read while it waits, and the object as it was:
+// its address may be another object's by the time it is counted.
+struct Keyed {
+    const CPRefObject* object;
+    uint64_t made;
+    uint64_t key;
+};
+
+Keyed KeyedOf(const CPRefObject* object) {
+    return {object, object->MadeAt(), FreedClasses::KeyOf(object->GetTypeName(), object->GetObjectSize())};
+}
 
 // Moves the objects made since the mark among those released since from
 // (the list's tail) to the front of the list, in their order; answers how
@@ -226,9 +247,16 @@ void CPRefObject::Release() {
 void CollectGarbage() {
     std::list<CPRefObject*>& garbage = GarbageList();
     FreedClasses freed;
+    Keyed next{};
     while (!garbage.empty()) {
-        CPRefObject* object = garbage.front();
-        freed.Count(object->GetTypeName(), object->GetObjectSize());
+        CPRefObject* const object = garbage.front();
+        // The object read ahead unless a destructor deleted it.
+        const Keyed current = next.object == object && next.made == object->MadeAt() ? next : KeyedOf(object);
+        if (std::next(garbage.begin()) != garbage.end()) {
+            next = KeyedOf(*std::next(garbage.begin()));
+            freed.Expect(next.key);
+        }
+        freed.Count(current.key, *object);
         garbage.pop_front();
         object->list_ = CPRefObject::ListState::Detached;
         delete object;

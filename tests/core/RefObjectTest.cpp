@@ -21,6 +21,9 @@ public:
             deaths_->push_back(name_);
         }
         delete deletes;
+        if (remakes != nullptr) {
+            const CPRefPtr<Probe> remade(new Probe(deaths_, remakes));
+        }
     }
     int32_t GetObjectSize() const override { return sizeof(*this); }
     const char* GetTypeName() const override { return name_.c_str(); }
@@ -28,6 +31,8 @@ public:
     CPRefPtr<Probe> held;
     // Deleted directly with this one, as an owner may delete an object.
     Probe* deletes = nullptr;
+    // Made and released when this one is deleted.
+    const char* remakes = nullptr;
 
 private:
     std::vector<std::string>* deaths_;
@@ -159,6 +164,26 @@ TEST_F(RefObjectTest, EmptyCollectionWritesNothing) {
     LogCapture log;
     CollectGarbage();
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// A destructor may delete the object waiting next and make another, which
+// the heap may place where the deleted one was: the line counts each object
+// the collection deleted by its own class.
+TEST_F(RefObjectTest, AnObjectMadeWhereADeletedOneWaitedIsCountedAsItself) {
+    Probe* const first = new Probe(&deaths, "first");
+    Probe* const second = new Probe(&deaths, "gib");
+    first->deletes = second;
+    first->remakes = "shot";
+    for (Probe* const waiting : {new Probe(&deaths, "shot"), first, second}) {
+        waiting->AddRef();
+        waiting->Release();
+    }
+    LogCapture log;
+    CollectGarbage();
+    EXPECT_EQ(deaths, (std::vector<std::string>{"shot", "first", "gib", "shot"}));
+    const std::string size = ", размер - " + std::to_string(sizeof(Probe)) + " bytes";
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"неудаленный объект: класс - shot" + size + " x 2; класс - first" + size});
 }
 
 // Each object of a model carries its own name in its class's name, so a
