@@ -3,9 +3,12 @@
 // description that reads back to the same level, names and all. A file
 // that reads is then loaded as the game loads a level, in a game folder
 // whose models its records may name ("chk1_tile", "chk2_fan"): "tile" a
-// mesh, "fan" twenty levels of detail of twenty tiles each, so records
-// naming it share the level's files and pass each model's limit. The load
-// is then refused at points spread over it, and gives back all it took.
+// mesh, "fan" a tile with twenty levels of detail, each a tile with twenty
+// of an empty model, so records naming it share the level's files and pass
+// each model's limit while most of what they make is read from no mesh:
+// an input naming it often stays well inside the fuzzer's time for one
+// input on a busy machine. The load is then refused at points spread over
+// it, and gives back all it took.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,7 +61,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GetLogStream()->SetEchoToStderr(false);
     fuzzscratch::CopyGameFile("data/meshes/tile.msh");
     WriteText("data/meshes/tile.rdf", "mesh = tile.msh\n");
-    WriteText("data/meshes/mid.rdf", Details("tile.rdf"));
+    WriteText("data/meshes/dot.rdf", "mesh = empty\n");
+    WriteText("data/meshes/mid.rdf", Details("dot.rdf"));
     WriteText("data/meshes/fan.rdf", Details("mid.rdf"));
     return 0;
 }

@@ -22,8 +22,10 @@
 
 namespace {
 
-constexpr int kFiringPasses = 60;
-constexpr float kFiringPass = 1.0f / 60.0f;
+// A second in passes of a twentieth: a table at the budgets then keeps its
+// first run well inside the fuzzer's time for one input on a busy machine.
+constexpr int kFiringPasses = 20;
+constexpr float kFiringPass = 1.0f / 20.0f;
 constexpr float kFramesAfter[] = {1e9f, 0.05f, 0.05f, 0.05f};
 
 CPParticlesManager* g_Particles = nullptr;

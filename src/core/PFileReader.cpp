@@ -30,8 +30,10 @@ CPFileReader::CPFileReader(const std::string& path, bool unscramble) : path_(pat
     ToLowerText(path_);
 }
 
-CPFileReader::CPFileReader(const std::string& name, std::vector<uint8_t> bytes)
-    : status_(plat::S_OK), loaded_(true), data_(bytes.begin(), bytes.end()), path_(name), unscramble_(false) {}
+CPFileReader::CPFileReader(const std::string& name, const std::vector<uint8_t>& bytes)
+    : status_(plat::S_OK), loaded_(true), data_(bytes.size()), path_(name), unscramble_(false) {
+    std::copy(bytes.begin(), bytes.end(), data_.begin());
+}
 
 plat::HRESULT CPFileReader::Load() { return LoadFirst(std::nullopt); }
 

@@ -18,9 +18,10 @@ class ReadDoor;
 class CPFileReader {
 public:
     explicit CPFileReader(const std::string& path, bool unscramble = false);
-    // Reads bytes already in memory, loaded; the name stands for the path in
-    // log lines. Host tools read files from anywhere this way.
-    CPFileReader(const std::string& name, std::vector<uint8_t> bytes);
+    // Reads a copy of bytes already in memory, loaded; the name stands for
+    // the path in log lines. Host tools read files from anywhere this way,
+    // and a load's models each read the file the load read once.
+    CPFileReader(const std::string& name, const std::vector<uint8_t>& bytes);
     virtual ~CPFileReader() = default;
     CPFileReader(const CPFileReader&) = delete;
     CPFileReader& operator=(const CPFileReader&) = delete;
