@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string SystemReason(const char* step) { return std::string(step) + " (" + std::strerror(errno) + ")"; }
+std::string SystemReason(const char* step, int error) {
+    return std::string(step) + " (" + std::strerror(error) + ")";
+}
 
 bool IsNothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -30,10 +32,7 @@ ReadDoor::~ReadDoor() {
 void ReadDoor::Open(const std::string& hostPath) {
     struct stat info;
     if (::stat(hostPath.c_str(), &info) != 0) {
-        missing_ = IsNothingThere(errno);
-        if (!missing_) {
-            Refuse(SystemReason("it cannot be opened"));
-        }
+        RefuseUnlessMissing(errno);
         return;
     }
     // A device or a pipe is never opened: opening one may wait, or do
@@ -44,10 +43,7 @@ void ReadDoor::Open(const std::string& hostPath) {
     }
     file_ = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file_ < 0) {
-        missing_ = IsNothingThere(errno);
-        if (!missing_) {
-            Refuse(SystemReason("it cannot be opened"));
-        }
+        RefuseUnlessMissing(errno);
         return;
     }
     // What was looked at may have been replaced since: the open file holds.
@@ -60,7 +56,16 @@ void ReadDoor::Open(const std::string& hostPath) {
     size_ = static_cast<uint64_t>(info.st_size);
 }
 
+void ReadDoor::RefuseUnlessMissing(int error) {
+    missing_ = IsNothingThere(error);
+    if (!missing_) {
+        openError_ = error;
+        Refuse(SystemReason("it cannot be opened", error));
+    }
+}
+
 void ReadDoor::Refuse(const std::string& why) {
+    refusal_ = why;
     LogMessage(GetLogStream(), 0, "Cannot read %s: %s", ClipForLog(name_).c_str(), why.c_str());
 }
 
@@ -103,7 +108,7 @@ bool ReadDoor::ReadAll(void* destination, size_t count) const {
     }
     if (errno != 0) {
         LogMessage(GetLogStream(), 0, "Cannot read %s: %s", ClipForLog(name_).c_str(),
-                   SystemReason("it cannot be read").c_str());
+                   SystemReason("it cannot be read", errno).c_str());
     } else {
         LogMessage(GetLogStream(), 0, "Short read of file %s: %zu of %zu bytes", ClipForLog(name_).c_str(), got, count);
     }

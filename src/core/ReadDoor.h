@@ -24,6 +24,13 @@ public:
     uint64_t Size() const { return size_; }
     // Once a whole read refused the file for its size.
     bool IsTooLarge() const { return tooLarge_; }
+    // Why something there could not be opened, as its log line says; empty
+    // when it opened or nothing is there.
+    const std::string& Refusal() const { return refusal_; }
+    // The system's error when looking at or opening what is there failed
+    // (EACCES, EMFILE, EIO...); 0 otherwise. What could not be opened so
+    // is not known to be missing.
+    int OpenError() const { return openError_; }
 
     // Whether a file of size bytes may be read whole: no larger than
     // maxBytes, the most its kind can be, nor than what is left of the
@@ -54,10 +61,13 @@ public:
 
 private:
     void Open(const std::string& hostPath);
+    void RefuseUnlessMissing(int error);
     void Refuse(const std::string& why);
     bool ReadAll(void* destination, size_t count) const;
 
     std::string name_;
+    std::string refusal_;
+    int openError_ = 0;
     int file_ = -1;
     uint64_t size_ = 0;
     bool missing_ = false;
