@@ -112,6 +112,74 @@ local function Click()
   PlaySpecialSound("ring")
 end
 
+-- A save that was not written, or saves that could not be read, say so, and
+-- why, for a while. Each screen has a place of its own for it in the
+-- notice's file ("nt_" and the screen's name), where it covers nothing the
+-- player needs there; where the room is narrow, it takes two lines.
+local NOTICE_TIME = 6.0
+-- The most of it one pass uses up: a level's load is one long pass.
+local NOTICE_STEP_LIMIT = 0.1
+local NOTICE_PLACES = { "menu", "newgame", "slots", "levels", "options", "pause", "win", "hud", "caption" }
+local NOTICE_PLACE_COUNT = 9
+local NOTICE_TWO_LINES = { options = true }
+local noticeLeft = 0
+local noticeHead = ""     -- the string the notice starts with
+local noticeWhy = ""
+local noticeAt = nil      -- the screen whose place shows the notice
+
+-- The screen in front, whose place the notice takes.
+local function FrontScreen()
+  if state == "play" or state == "winning" then
+    return "hud"
+  elseif state == "paused" then
+    return "pause"
+  elseif state == "won" then
+    return "win"
+  elseif state == "path" or state == "leaving" then
+    return "caption"
+  end
+  return shown or "menu"
+end
+
+local function PlaceNotice(screen)
+  local lines = " "
+  if NOTICE_TWO_LINES[screen] then
+    lines = "^"
+  end
+  for i = 1, NOTICE_PLACE_COUNT do
+    local place = NOTICE_PLACES[i]
+    local text = ""
+    if place == screen then
+      text = Text(noticeHead) .. lines .. Text("save_failed_" .. noticeWhy)
+    end
+    SetWindowVisible(screens.notice, "nt_" .. place, place == screen)
+    SetText(screens.notice, "nt_" .. place .. "_t", text)
+  end
+  UpdateInterfaceBuffers(screens.notice)
+  noticeAt = screen
+end
+
+local function DrawNotice()
+  if noticeLeft > 0 then
+    noticeLeft = noticeLeft - math.min(GetDeltaTime(), NOTICE_STEP_LIMIT)
+    if FrontScreen() ~= noticeAt then
+      PlaceNotice(FrontScreen())
+    end
+    UpdateInterface(screens.notice)
+  end
+end
+
+-- head is the notice's first words, why the word the save functions give.
+local function ShowNotice(head, why)
+  if screens.notice == nil then
+    screens.notice = CreateInterface("notice", 0)
+  end
+  noticeHead = head
+  noticeWhy = why
+  noticeLeft = NOTICE_TIME
+  noticeAt = nil
+end
+
 -- Screens -------------------------------------------------------------------
 
 local Fill = {}
@@ -153,11 +221,25 @@ local function SlotText(name, passed, stamp)
   return name .. "^" .. Text("hud_level") .. " " .. reached .. "  " .. stamp
 end
 
+-- The first reason a slot could not be read, "" when every one was; the
+-- screen that listed them says so, as a save that was not written does.
+local function TellUnread(unread)
+  for i = 1, 3 do
+    if unread[i] ~= nil and unread[i] ~= "" then
+      ShowNotice("saves_unread", unread[i])
+      return
+    end
+  end
+end
+
+-- A slot that could not be read is shown as such, never as an empty one.
 Fill.slots = function(ui)
-  local count, names, passed, stamps, taken, damaged = GetSaves()
+  local count, names, passed, stamps, taken, damaged, unread = GetSaves()
   for i = 1, count do
     local name = names[i]
-    if damaged[i] then
+    if unread[i] ~= "" then
+      SetTextString(ui, "s_" .. i .. "_t", "slot_unread")
+    elseif damaged[i] then
       SetTextString(ui, "s_" .. i .. "_t", "slot_damaged")
     elseif name == nil or name == "" then
       SetTextString(ui, "s_" .. i .. "_t", "slot_empty")
@@ -165,6 +247,7 @@ Fill.slots = function(ui)
       SetText(ui, "s_" .. i .. "_t", SlotText(name, passed[i], stamps[i]))
     end
   end
+  TellUnread(unread)
 end
 
 local function ShowMedal(ui, prefix, medal, names)
@@ -260,10 +343,12 @@ Fill.options = function(ui)
   UpdateInterfaceBuffers(ui)
 end
 
--- With every slot full, the new game says whose place it takes.
+-- With every slot full, the new game says whose place it takes; with slots
+-- that could not be read, that its progress may not be saved.
 Fill.newgame = function(ui)
   SetEditBoxText(ui, "n_name", "")
-  local count, names, passed, stamps, taken = GetSaves()
+  local count, names, passed, stamps, taken, damaged, unread = GetSaves()
+  TellUnread(unread)
   if names[taken] ~= nil and names[taken] ~= "" then
     SetTextString(ui, "n_note", "new_replaces")
     SetText(ui, "n_note_slot", SlotText(names[taken], passed[taken], stamps[taken]))
@@ -380,74 +465,13 @@ local function UpdateHud()
   end
 end
 
--- A save that was not written says so, and why, for a while. Each screen
--- has a place of its own for it in the notice's file ("nt_" and the
--- screen's name), where it covers nothing the player needs there; where
--- the room is narrow, it takes two lines.
-local NOTICE_TIME = 6.0
--- The most of it one pass uses up: a level's load is one long pass.
-local NOTICE_STEP_LIMIT = 0.1
-local NOTICE_PLACES = { "menu", "newgame", "slots", "levels", "options", "pause", "win", "hud", "caption" }
-local NOTICE_PLACE_COUNT = 9
-local NOTICE_TWO_LINES = { options = true }
-local noticeLeft = 0
-local noticeWhy = ""
-local noticeAt = nil      -- the screen whose place shows the notice
-
 local function SaveProgress()
   if not HasProfile() then
     return
   end
   local saved, why = SaveGame()
   if saved == false then
-    if screens.notice == nil then
-      screens.notice = CreateInterface("notice", 0)
-    end
-    noticeWhy = why
-    noticeLeft = NOTICE_TIME
-    noticeAt = nil
-  end
-end
-
--- The screen in front, whose place the notice takes.
-local function FrontScreen()
-  if state == "play" or state == "winning" then
-    return "hud"
-  elseif state == "paused" then
-    return "pause"
-  elseif state == "won" then
-    return "win"
-  elseif state == "path" or state == "leaving" then
-    return "caption"
-  end
-  return shown or "menu"
-end
-
-local function PlaceNotice(screen)
-  local lines = " "
-  if NOTICE_TWO_LINES[screen] then
-    lines = "^"
-  end
-  for i = 1, NOTICE_PLACE_COUNT do
-    local place = NOTICE_PLACES[i]
-    local text = ""
-    if place == screen then
-      text = Text("save_failed") .. lines .. Text("save_failed_" .. noticeWhy)
-    end
-    SetWindowVisible(screens.notice, "nt_" .. place, place == screen)
-    SetText(screens.notice, "nt_" .. place .. "_t", text)
-  end
-  UpdateInterfaceBuffers(screens.notice)
-  noticeAt = screen
-end
-
-local function DrawNotice()
-  if noticeLeft > 0 then
-    noticeLeft = noticeLeft - math.min(GetDeltaTime(), NOTICE_STEP_LIMIT)
-    if FrontScreen() ~= noticeAt then
-      PlaceNotice(FrontScreen())
-    end
-    UpdateInterface(screens.notice)
+    ShowNotice("save_failed", why)
   end
 end
 
@@ -574,8 +598,13 @@ local function StartNewGame()
   PlayLevel(1)
 end
 
+-- A slot that could not be read is looked at again, and told again.
 local function LoadSlot(i)
-  local count, names = GetSaves()
+  local count, names, passed, stamps, taken, damaged, unread = GetSaves()
+  if unread[i] ~= "" then
+    Fill.slots(screens.slots)
+    return
+  end
   if names[i] == nil or names[i] == "" then
     Show("newgame")
     return

@@ -1,9 +1,11 @@
 // Script functions on the save slots and the player's profile. A slot named
 // by a script must be one of the three slot files; any other name is
 // refused with a log line and no file is touched.
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/PLog.h"
 #include "core/TextUtils.h"
@@ -25,6 +27,7 @@ constexpr int32_t kNewPlayerSlot = 0;
 void SetProfile(CPGameData& data, const std::string& name) {
     if (name != data.ProfileName) {
         data.CurrentSlot = kNoSlot;
+        data.CurrentSlotFile.clear();
         data.CurrentMission = 1;
         data.Points = 1;
         data.LevelRecords.fill(LevelRecord{});
@@ -34,7 +37,7 @@ void SetProfile(CPGameData& data, const std::string& name) {
 }
 
 // The game data's progress, stamped with the local time now.
-SaveFailure WriteSaveSlot(const CPGameData& data, int32_t slot) {
+SaveSlot SlotContents(const CPGameData& data) {
     SaveSlot contents;
     contents.ProfileName = data.ProfileName;
     contents.PlayerName = data.PlayerName;
@@ -43,12 +46,20 @@ SaveFailure WriteSaveSlot(const CPGameData& data, int32_t slot) {
     contents.Mission = data.CurrentMission;
     contents.Records = data.LevelRecords;
     contents.Medals = data.Medals;
-    const SaveFailure failure = StoreSlot(slot, contents);
+    return contents;
+}
+
+// Writes the game data into the slot; the file written, none (with a log
+// line and why) when it was not.
+std::optional<std::vector<uint8_t>> WriteSaveSlot(const CPGameData& data, int32_t slot, SaveFailure& failure) {
+    const SaveSlot contents = SlotContents(data);
+    failure = StoreSlot(slot, contents);
     if (failure != SaveFailure::kNone) {
         LogMessage(GetLogStream(), 0, "Save slot %d was not written (%s); what was not written stays as it was", slot,
                    SaveFailureWord(failure));
+        return std::nullopt;
     }
-    return failure;
+    return contents.Bytes();
 }
 
 // True when the slot was written; else false and why, in a word.
@@ -66,46 +77,145 @@ void LogDamage(const char* function, int32_t slot, const std::string& damage) {
                damage.c_str());
 }
 
+void LogUnseen(const char* function, int32_t slot, SaveFailure why) {
+    LogMessage(GetLogStream(), 0, "%s: save slot %d cannot be looked at (%s)", function, slot, SaveFailureWord(why));
+}
+
+// The slot may take this game: it holds no game, or this game as it last
+// wrote or loaded it there, or damage, which is kept aside first.
+bool HoldsNoOtherGame(const SlotReading& reading, const std::vector<uint8_t>& ownFile) {
+    return !reading.Game || reading.File == ownFile;
+}
+
+using SlotReadings = std::array<SlotReading, SaveSlot::kSlotCount>;
+
+// Every slot as it is now; a damaged one is logged.
+SlotReadings ReadSlots(const char* function) {
+    SlotReadings readings;
+    for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
+        readings[slot] = ReadSlot(slot);
+        if (!readings[slot].Damage.empty()) {
+            LogDamage(function, slot, readings[slot].Damage);
+        }
+    }
+    return readings;
+}
+
 // The slot a new game takes, or why none could be chosen.
 struct SlotChoice {
     int32_t slot = kNoSlot;
     SaveFailure failure = SaveFailure::kNone;
+    // The game file that choosing it replaces; empty for a free slot.
+    std::vector<uint8_t> replaced;
 };
 
 // The first slot whose file is missing or empty, else the game saved
 // longest ago (the lowest of equal stamps). A damaged slot is never chosen;
-// none when every slot is damaged. None either, with the folder's reason,
-// when a slot's file could not be looked for: a slot that only seems free
-// may hold another player's game.
-SlotChoice ChooseSlot() {
-    SlotChoice oldest{kNoSlot, SaveFailure::kDamaged};
-    plat::win::SYSTEMTIME oldestStamp;
+// none when every slot is damaged. Where a slot's file could not be looked
+// at or read, only a free slot is chosen: the others, unseen, may hold the
+// older game.
+SlotChoice ChooseSlot(const SlotReadings& readings) {
+    SlotChoice oldest{kNoSlot, SaveFailure::kDamaged, {}};
+    SaveFailure unseen = SaveFailure::kNone;
     for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
-        const SlotReading reading = ReadSlot(slot);
+        const SlotReading& reading = readings[slot];
         if (reading.Unseen != SaveFailure::kNone) {
-            return {kNoSlot, reading.Unseen};
-        }
-        if (reading.IsFree()) {
-            return {slot, SaveFailure::kNone};
-        }
-        if (!reading.Game) {
-            LogDamage("SaveGame", slot, reading.Damage);
-        } else if (oldest.slot == kNoSlot || IsEarlierStamp(reading.Game->Stamp, oldestStamp)) {
-            oldest = {slot, SaveFailure::kNone};
-            oldestStamp = reading.Game->Stamp;
+            unseen = unseen == SaveFailure::kNone ? reading.Unseen : unseen;
+        } else if (reading.IsFree()) {
+            return {slot, SaveFailure::kNone, {}};
+        } else if (reading.Game &&
+                   (oldest.slot == kNoSlot || IsEarlierStamp(reading.Game->Stamp, readings[oldest.slot].Game->Stamp))) {
+            oldest = {slot, SaveFailure::kNone, reading.File};
         }
     }
-    return oldest;
+    return unseen != SaveFailure::kNone ? SlotChoice{kNoSlot, unseen, {}} : oldest;
 }
 
-void LogChoiceFailure(SaveFailure failure) {
-    if (failure == SaveFailure::kDamaged) {
+// A new game's slot: one that is free, or the other player's that the last
+// listing read named for it, still holding that game.
+SlotChoice ChooseNewGameSlot(const CPGameData& data) {
+    SlotChoice choice = ChooseSlot(ReadSlots("SaveGame"));
+    if (choice.failure == SaveFailure::kDamaged) {
         LogMessage(GetLogStream(), 0, "SaveGame: every save slot is damaged; the game is not saved");
-    } else {
+    } else if (choice.failure != SaveFailure::kNone) {
         LogMessage(GetLogStream(), 0,
                    "SaveGame: the save slots cannot be looked at (%s); no slot is chosen and the game is not saved",
-                   SaveFailureWord(failure));
+                   SaveFailureWord(choice.failure));
+    } else if (!choice.replaced.empty() &&
+               (choice.slot != data.ShownNewGameSlot || choice.replaced != data.ShownSlotFiles[choice.slot])) {
+        LogMessage(GetLogStream(), 0,
+                   "SaveGame: every save slot holds another game, and no listing of the slots named the one in "
+                   "slot %d for a new game; the game is not saved",
+                   choice.slot);
+        choice = {kNoSlot, SaveFailure::kTaken, {}};
     }
+    return choice;
+}
+
+// The game's own slot, looked at now: kNone when the game may be written
+// there; why not when it cannot be looked at; kTaken, with a log line, when
+// it holds another game now, and is the game's own no longer.
+SaveFailure CheckOwnSlot(CPGameData& data) {
+    const SlotReading reading = ReadSlot(data.CurrentSlot);
+    if (reading.Unseen != SaveFailure::kNone) {
+        LogUnseen("SaveGame", data.CurrentSlot, reading.Unseen);
+        return reading.Unseen;
+    }
+    if (HoldsNoOtherGame(reading, data.CurrentSlotFile)) {
+        return SaveFailure::kNone;
+    }
+    LogMessage(GetLogStream(), 0, "SaveGame: save slot %d holds another game now (%s); it is kept as it is",
+               data.CurrentSlot, ClipForLog(reading.Game->ProfileName).c_str());
+    data.CurrentSlot = kNoSlot;
+    data.CurrentSlotFile.clear();
+    return SaveFailure::kTaken;
+}
+
+// Writes the game into its own slot, or a new game into the slot chosen for
+// it; the slot becomes the game's own once written.
+SaveFailure SaveIntoOwnSlot(CPGameData& data) {
+    if (data.CurrentSlot != kNoSlot) {
+        const SaveFailure own = CheckOwnSlot(data);
+        if (own != SaveFailure::kNone && own != SaveFailure::kTaken) {
+            return own;
+        }
+    }
+    SlotChoice choice{data.CurrentSlot, SaveFailure::kNone, {}};
+    if (choice.slot == kNoSlot) {
+        choice = ChooseNewGameSlot(data);
+    }
+    if (choice.failure != SaveFailure::kNone) {
+        return choice.failure;
+    }
+    SaveFailure failure = SaveFailure::kNone;
+    std::optional<std::vector<uint8_t>> written = WriteSaveSlot(data, choice.slot, failure);
+    if (written) {
+        data.CurrentSlot = choice.slot;
+        data.CurrentSlotFile = std::move(*written);
+        if (data.ShownNewGameSlot == choice.slot) {
+            data.ShownNewGameSlot = kNoSlot;
+        }
+    }
+    return failure;
+}
+
+// The first slot, looked at now, may take a new player: it holds no other
+// game than this one, or the game the last listing read showed there.
+SaveFailure CheckNewPlayerSlot(const CPGameData& data) {
+    const SlotReading reading = ReadSlot(kNewPlayerSlot);
+    if (reading.Unseen != SaveFailure::kNone) {
+        LogUnseen("NewPlayer", kNewPlayerSlot, reading.Unseen);
+        return reading.Unseen;
+    }
+    const bool own = data.CurrentSlot == kNewPlayerSlot && HoldsNoOtherGame(reading, data.CurrentSlotFile);
+    if (!reading.Game || own || reading.File == data.ShownSlotFiles[kNewPlayerSlot]) {
+        return SaveFailure::kNone;
+    }
+    LogMessage(GetLogStream(), 0,
+               "NewPlayer: save slot %d holds another game (%s) that no listing of the slots showed; it is kept as "
+               "it is",
+               kNewPlayerSlot, ClipForLog(reading.Game->ProfileName).c_str());
+    return SaveFailure::kTaken;
 }
 
 // The slot that argument 1 names; none, with a log line, for any other text.
@@ -134,26 +244,35 @@ std::optional<std::string> NameArg(lua_State* state, const char* function) {
     return name;
 }
 
+// "2026-12-15 21:04": what tells two saves of one name apart, with the level.
+std::string StampText(const plat::win::SYSTEMTIME& stamp) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d", stamp.wYear, stamp.wMonth, stamp.wDay, stamp.wHour,
+                  stamp.wMinute);
+    return text;
+}
+
+// Sets entry i of a table to the value on top, which it takes off; index is
+// the table's place under that value.
+void SetEntry(lua_State* state, int32_t i, int index) {
+    lua_pushnumber(state, i);
+    lua_insert(state, -2);
+    lua_settable(state, index - 2);
+}
+
 }  // namespace
 
 namespace scriptfn {
 
-// Keeps to the current slot; without one, chooses one and keeps to it.
-// Beyond what older scripts read, whether the game was saved and why not.
+// Keeps to the current slot while it holds this game; without one, chooses
+// one and keeps to it once written. Beyond what older scripts read, whether
+// the game was saved and why not.
 int SaveGame(lua_State* state) {
     CPGameData* const data = GetGameData();
     if (data == nullptr) {
         return 0;
     }
-    if (data->CurrentSlot == kNoSlot) {
-        const SlotChoice choice = ChooseSlot();
-        if (choice.failure != SaveFailure::kNone) {
-            LogChoiceFailure(choice.failure);
-            return PushSaveResult(state, choice.failure);
-        }
-        data->CurrentSlot = choice.slot;
-    }
-    return PushSaveResult(state, WriteSaveSlot(*data, data->CurrentSlot));
+    return PushSaveResult(state, SaveIntoOwnSlot(*data));
 }
 
 // The stored mission becomes the points and goes to "main"; the current
@@ -166,11 +285,10 @@ int LoadGame(lua_State* state) {
     if (data == nullptr || !slot) {
         return 0;
     }
-    const SlotReading reading = ReadSlot(*slot);
+    SlotReading reading = ReadSlot(*slot);
     if (!reading.Game) {
         if (reading.Unseen != SaveFailure::kNone) {
-            LogMessage(GetLogStream(), 0, "LoadGame: save slot %d cannot be looked at (%s)", *slot,
-                       SaveFailureWord(reading.Unseen));
+            LogUnseen("LoadGame", *slot, reading.Unseen);
         } else if (reading.IsFree()) {
             LogMessage(GetLogStream(), 0, "LoadGame: save slot %d holds no game", *slot);
         } else {
@@ -181,6 +299,7 @@ int LoadGame(lua_State* state) {
     const SaveSlot& contents = *reading.Game;
     SetProfile(*data, contents.ProfileName);
     data->CurrentSlot = *slot;
+    data->CurrentSlotFile = std::move(reading.File);
     data->PlayerName = contents.PlayerName;
     data->RacesPassed = contents.RacesPassed;
     data->Points = contents.Mission;
@@ -196,46 +315,47 @@ int LoadGame(lua_State* state) {
     return 0;
 }
 
-// "2026-12-15 21:04": what tells two saves of one name apart, with the level.
-std::string StampText(const plat::win::SYSTEMTIME& stamp) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d", stamp.wYear, stamp.wMonth, stamp.wDay, stamp.wHour,
-                  stamp.wMinute);
-    return text;
-}
-
-// 3, then the profile name of each slot ("" for one that holds no game or
-// is damaged); then, beyond what older scripts read, the levels each slot has
-// passed, the time each was saved ("" for none), the slot a new game would
-// take (0 when none can be chosen) and whether each slot is damaged.
+// 3, then the profile name of each slot ("" for one that holds no game, is
+// damaged or could not be read); then, beyond what older scripts read, the
+// levels each slot has passed, the time each was saved ("" for none), the
+// slot a new game would take (0 when none can be chosen), whether each slot
+// is damaged, and why each could not be read ("" for one that was). What
+// this listing shows is what a new game may take the place of.
 int GetSaves(lua_State* state) {
+    CPGameData* const data = GetGameData();
     lua_pushnumber(state, SaveSlot::kSlotCount);
-    lua_createtable(state, SaveSlot::kSlotCount, 0);
-    lua_createtable(state, SaveSlot::kSlotCount, 0);
-    lua_createtable(state, SaveSlot::kSlotCount, 0);
-    lua_createtable(state, SaveSlot::kSlotCount, 0);
+    // Names, levels passed, stamps, damage and why unread, filled below.
+    for (int table = 0; table < 5; ++table) {
+        lua_createtable(state, SaveSlot::kSlotCount, 0);
+    }
+    const SlotReadings readings = ReadSlots("GetSaves");
     for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
-        const SlotReading reading = ReadSlot(slot);
-        if (!reading.Damage.empty()) {
-            LogDamage("GetSaves", slot, reading.Damage);
+        const SlotReading& reading = readings[slot];
+        if (reading.Unseen != SaveFailure::kNone) {
+            LogUnseen("GetSaves", slot, reading.Unseen);
         }
-        lua_pushnumber(state, slot + 1);
         const SaveSlot* const contents = reading.Game ? &*reading.Game : nullptr;
         PushText(state, contents ? contents->ProfileName : std::string());
-        lua_settable(state, -6);
-        lua_pushnumber(state, slot + 1);
+        SetEntry(state, slot + 1, -5);
         lua_pushnumber(state, contents ? contents->RacesPassed : 0);
-        lua_settable(state, -5);
-        lua_pushnumber(state, slot + 1);
+        SetEntry(state, slot + 1, -4);
         PushText(state, contents ? StampText(contents->Stamp) : std::string());
-        lua_settable(state, -4);
-        lua_pushnumber(state, slot + 1);
+        SetEntry(state, slot + 1, -3);
         lua_pushboolean(state, !reading.Damage.empty());
-        lua_settable(state, -3);
+        SetEntry(state, slot + 1, -2);
+        PushText(state, SaveFailureWord(reading.Unseen));
+        SetEntry(state, slot + 1, -1);
     }
-    lua_pushnumber(state, ChooseSlot().slot + 1);
-    lua_insert(state, -2);
-    return 6;
+    const SlotChoice choice = ChooseSlot(readings);
+    if (data != nullptr) {
+        for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
+            data->ShownSlotFiles[slot] = readings[slot].File;
+        }
+        data->ShownNewGameSlot = choice.replaced.empty() ? kNoSlot : choice.slot;
+    }
+    lua_pushnumber(state, choice.slot + 1);
+    lua_insert(state, -3);
+    return 7;
 }
 
 // The slot is emptied; the current slot stays, so the next save fills it again.
@@ -253,8 +373,9 @@ int DeleteSave(lua_State* state) {
     return PushSaveResult(state, failure);
 }
 
-// Always into the first slot, whatever it held; the current slot stays.
-// Beyond what older scripts read, whether it was saved and why not.
+// Into the first slot when it holds no other game, or the game the last
+// listing read showed there; the current slot stays. Beyond what older
+// scripts read, whether it was saved and why not.
 int NewPlayer(lua_State* state) {
     CPGameData* const data = GetGameData();
     const std::optional<std::string> name = NameArg(state, "NewPlayer");
@@ -262,7 +383,19 @@ int NewPlayer(lua_State* state) {
         return 0;
     }
     data->PlayerName = *name;
-    return PushSaveResult(state, WriteSaveSlot(*data, kNewPlayerSlot));
+    const SaveFailure failure = CheckNewPlayerSlot(*data);
+    if (failure != SaveFailure::kNone) {
+        return PushSaveResult(state, failure);
+    }
+    SaveFailure written = SaveFailure::kNone;
+    const std::optional<std::vector<uint8_t>> file = WriteSaveSlot(*data, kNewPlayerSlot, written);
+    if (file) {
+        data->ShownSlotFiles[kNewPlayerSlot] = *file;
+        if (data->CurrentSlot == kNewPlayerSlot) {
+            data->CurrentSlotFile = *file;
+        }
+    }
+    return PushSaveResult(state, written);
 }
 
 int SetProfileName(lua_State* state) {

@@ -12,7 +12,7 @@
 
 #include "core/Budgets.h"
 #include "core/LittleEndian.h"
-#include "core/PFileReader.h"
+#include "core/ReadDoor.h"
 #include "core/PFileWriter.h"
 #include "core/PLog.h"
 #include "core/PathResolver.h"
@@ -169,54 +169,91 @@ SaveFailure WriteSaveFile(const std::string& path, const std::vector<uint8_t>& b
     return writer.Save() == plat::S_OK ? SaveFailure::kNone : FailureOf(writer.GetFailureCode());
 }
 
-// A save file's bytes, none when it is missing; why is set when it is there
-// but larger than a save file can be or cannot be read.
-std::optional<std::vector<uint8_t>> LoadSaveFile(const std::string& path, const char* what, std::string& why) {
-    CPFileReader reader(path);
-    reader.LimitSize(kMostSaveSlotBytes);
-    if (reader.Load() == plat::S_OK) {
-        return std::vector<uint8_t>(reader.GetData(), reader.GetData() + reader.GetLength());
-    }
-    if (reader.IsTooLarge()) {
-        why = std::string("it is larger than ") + what + " can be";
-    } else if (GamePathExists(path)) {
-        why = "it cannot be read";
-    }
-    return std::nullopt;
-}
-
-// A slot's file as it reads, with the bytes its medals are keyed by.
-struct SlotFile {
-    SlotReading Reading;
-    std::vector<uint8_t> Bytes;
+// What a save file's reading gave: its bytes (none when it is missing), or
+// why it is no save file, or why it could not be read at all.
+struct SaveFileReading {
+    std::optional<std::vector<uint8_t>> Bytes;
+    std::string Damage;
+    SaveFailure Unseen = SaveFailure::kNone;
 };
 
-// Why a save file that did not load could not be looked for: a part of
-// its path is no folder, or a folder on it may not be searched, so it is
-// not known to be missing. kNone when it is plainly missing.
-SaveFailure LookupFailure(const std::string& path) {
-    std::string host;
-    if (!ResolveGameReadPath(path, host)) {
-        return SaveFailure::kWriteError;
+// Why what is there could not be looked at or opened: the system's error.
+SaveFailure UnseenBecause(int error) {
+    switch (error) {
+        case ENOTDIR:
+        case ELOOP:
+            return SaveFailure::kNotAFolder;
+        case EACCES:
+        case EPERM:
+            return SaveFailure::kNoAccess;
+        default:
+            return SaveFailure::kReadError;
     }
-    struct stat info;
-    if (::stat(host.c_str(), &info) == 0 || errno == ENOENT) {
-        return SaveFailure::kNone;
-    }
-    return FailureOf(errno);
 }
 
-SlotFile ReadSlotFile(int32_t slot) {
-    SlotFile file;
-    std::optional<std::vector<uint8_t>> bytes = LoadSaveFile(SlotPath(slot), "a slot", file.Reading.Damage);
-    if (!bytes && file.Reading.Damage.empty()) {
-        file.Reading.Unseen = LookupFailure(SlotPath(slot));
+// Why a save file that is not there could not be known to be missing: a
+// part of the saves folder's path is no folder, is a link to nothing (a
+// folder that is away), or may not be searched. kNone when the folder was
+// looked into, or is not there at all, so a save makes it anew.
+SaveFailure FolderUnseen() {
+    std::string folder;
+    for (const std::string& part : SplitPathComponents(kSavesFolder)) {
+        folder += part + "\\";
+        std::string host;
+        if (!ResolveGameReadPath(folder, host)) {
+            return SaveFailure::kReadError;
+        }
+        struct stat info;
+        if (::stat(host.c_str(), &info) != 0) {
+            const int error = errno;
+            if (error != ENOENT) {
+                return UnseenBecause(error);
+            }
+            return ::lstat(host.c_str(), &info) == 0 ? SaveFailure::kFolderMissing : SaveFailure::kNone;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            return SaveFailure::kNotAFolder;
+        }
     }
-    if (bytes && !bytes->empty()) {
-        file.Reading.Game = SaveSlot::Read(bytes->data(), bytes->size(), file.Reading.Damage);
-        file.Bytes = std::move(*bytes);
+    return SaveFailure::kNone;
+}
+
+SaveFileReading ReadSaveFile(const std::string& path, const char* what) {
+    SaveFileReading reading;
+    std::string host;
+    if (!ResolveGameReadPath(path, host)) {
+        reading.Unseen = SaveFailure::kReadError;
+        return reading;
     }
-    return file;
+    ReadDoor door(host, path);
+    if (door.IsMissing()) {
+        reading.Unseen = FolderUnseen();
+    } else if (door.OpenError() != 0) {
+        reading.Unseen = UnseenBecause(door.OpenError());
+    } else if (!door.IsOpen()) {
+        reading.Damage = door.Refusal();
+    } else if (std::vector<uint8_t> bytes; door.ReadWhole(kMostSaveSlotBytes, bytes)) {
+        reading.Bytes = std::move(bytes);
+    } else if (door.IsTooLarge()) {
+        reading.Damage = std::string("it is larger than ") + what + " can be";
+    } else {
+        reading.Unseen = SaveFailure::kReadError;
+    }
+    return reading;
+}
+
+SlotReading ReadSlotFile(int32_t slot) {
+    SaveFileReading file = ReadSaveFile(SlotPath(slot), "a slot");
+    SlotReading reading;
+    reading.Damage = std::move(file.Damage);
+    reading.Unseen = file.Unseen;
+    if (file.Bytes && !file.Bytes->empty()) {
+        reading.Game = SaveSlot::Read(file.Bytes->data(), file.Bytes->size(), reading.Damage);
+        if (reading.Game) {
+            reading.File = std::move(*file.Bytes);
+        }
+    }
+    return reading;
 }
 
 // The medals of the game in a slot's file: none for a game saved before
@@ -224,28 +261,31 @@ SlotFile ReadSlotFile(int32_t slot) {
 // well of a damaged file, with why. Medals beside a free slot are what
 // emptying it left and count for nothing, and beside a slot that could not
 // be looked for they are not looked for either; beside a damaged slot, or
-// of another game, they are damage.
+// of another game, they are damage. A medals file that could not be read
+// is not known to hold nothing.
 struct MedalsReading {
     std::optional<SaveSlot::MedalTable> Medals;
     std::string Damage;
+    SaveFailure Unseen = SaveFailure::kNone;
 };
 
-MedalsReading ReadMedalsBeside(int32_t slot, const SlotFile& file) {
+MedalsReading ReadMedalsBeside(int32_t slot, const SlotReading& beside) {
     MedalsReading reading;
-    if (!file.Reading.Game && file.Reading.Damage.empty()) {
+    if (!beside.Game && beside.Damage.empty()) {
         return reading;
     }
-    const std::optional<std::vector<uint8_t>> bytes =
-        LoadSaveFile(MedalsPath(slot), "a medals file", reading.Damage);
-    if (!bytes || bytes->empty()) {
+    SaveFileReading file = ReadSaveFile(MedalsPath(slot), "a medals file");
+    reading.Damage = std::move(file.Damage);
+    reading.Unseen = file.Unseen;
+    if (!file.Bytes || file.Bytes->empty()) {
         return reading;
     }
-    const SlotMedals medals = SlotMedals::Read(bytes->data(), bytes->size(), reading.Damage);
-    if (file.Reading.Game) {
-        reading.Medals = medals.Of(SlotMedals::KeyOf(file.Bytes));
+    const SlotMedals medals = SlotMedals::Read(file.Bytes->data(), file.Bytes->size(), reading.Damage);
+    if (beside.Game) {
+        reading.Medals = medals.Of(SlotMedals::KeyOf(beside.File));
     }
     if (!reading.Medals && reading.Damage.empty()) {
-        reading.Damage = file.Reading.Game ? "it holds no medals of the game beside it" : "the slot beside it is damaged";
+        reading.Damage = beside.Game ? "it holds no medals of the game beside it" : "the slot beside it is damaged";
     }
     return reading;
 }
@@ -294,11 +334,14 @@ SaveFailure KeepAsideIfDamaged(const std::string& path, const std::string& damag
 // medals, which beside a free slot count for nothing.
 SaveFailure ReplaceSlotFiles(int32_t slot, const std::vector<uint8_t>& slotBytes,
                              const SaveSlot::MedalTable& medals) {
-    const SlotFile old = ReadSlotFile(slot);
+    const SlotReading old = ReadSlotFile(slot);
     const MedalsReading oldMedals = ReadMedalsBeside(slot, old);
-    SaveFailure failure = KeepAsideIfDamaged(MedalsPath(slot), oldMedals.Damage);
+    SaveFailure failure = old.Unseen != SaveFailure::kNone ? old.Unseen : oldMedals.Unseen;
     if (failure == SaveFailure::kNone) {
-        failure = KeepAsideIfDamaged(SlotPath(slot), old.Reading.Damage);
+        failure = KeepAsideIfDamaged(MedalsPath(slot), oldMedals.Damage);
+    }
+    if (failure == SaveFailure::kNone) {
+        failure = KeepAsideIfDamaged(SlotPath(slot), old.Damage);
     }
     if (failure != SaveFailure::kNone) {
         return failure;
@@ -309,8 +352,8 @@ SaveFailure ReplaceSlotFiles(int32_t slot, const std::vector<uint8_t>& slotBytes
     }
     SlotMedals both;
     both.Add(SlotMedals::KeyOf(slotBytes), medals);
-    if (old.Reading.Game) {
-        both.Add(SlotMedals::KeyOf(old.Bytes), oldMedals.Medals.value_or(kNoMedals));
+    if (old.Game) {
+        both.Add(SlotMedals::KeyOf(old.File), oldMedals.Medals.value_or(kNoMedals));
     }
     failure = WriteSaveFile(MedalsPath(slot), both.Bytes());
     return failure == SaveFailure::kNone ? WriteSaveFile(SlotPath(slot), slotBytes) : failure;
@@ -389,17 +432,21 @@ std::optional<int32_t> SlotOfFileName(std::string_view name) {
 }
 
 SlotReading ReadSlot(int32_t slot) {
-    SlotFile file = ReadSlotFile(slot);
-    if (!file.Reading.Game) {
-        return file.Reading;
+    SlotReading reading = ReadSlotFile(slot);
+    if (!reading.Game) {
+        return reading;
     }
-    const MedalsReading medals = ReadMedalsBeside(slot, file);
+    const MedalsReading medals = ReadMedalsBeside(slot, reading);
+    if (medals.Unseen != SaveFailure::kNone) {
+        // A game without the medals it has is not to be played on, nor saved.
+        return SlotReading{std::nullopt, {}, {}, medals.Unseen};
+    }
     if (!medals.Damage.empty()) {
         LogMessage(GetLogStream(), 0, "%s is damaged (%s); %s", MedalsPath(slot).c_str(), medals.Damage.c_str(),
                    medals.Medals ? "the medals that read well are kept" : "the slot is read without its medals");
     }
-    file.Reading.Game->Medals = medals.Medals;
-    return file.Reading;
+    reading.Game->Medals = medals.Medals;
+    return reading;
 }
 
 const char* SaveFailureWord(SaveFailure failure) {
@@ -414,6 +461,14 @@ const char* SaveFailureWord(SaveFailure failure) {
             return "not_a_folder";
         case SaveFailure::kDamaged:
             return "damaged";
+        case SaveFailure::kFolderMissing:
+            return "folder_missing";
+        case SaveFailure::kNoAccess:
+            return "no_access";
+        case SaveFailure::kReadError:
+            return "read_error";
+        case SaveFailure::kTaken:
+            return "taken";
         case SaveFailure::kWriteError:
             break;
     }

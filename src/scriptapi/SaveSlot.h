@@ -21,7 +21,7 @@
 // no place in that layout; they are kept beside it, in "save0.med" to
 // "save2.med" (SlotMedals).
 struct SaveSlot {
-    static constexpr int32_t kSlotCount = 3;
+    static constexpr int32_t kSlotCount = CPGameData::kSaveSlotCount;
     // The file's size without the two names.
     static constexpr size_t kFixedSize = 272;
     // Names are cut to what the new-game edit box lets a player type.
@@ -65,22 +65,39 @@ private:
 // "save2.sav" in any case; none for every other name.
 std::optional<int32_t> SlotOfFileName(std::string_view name);
 
-// Why a slot was not written, as a player is told it.
-enum class SaveFailure { kNone, kReadOnly, kDiskFull, kNotAFolder, kDamaged, kWriteError };
-// "read_only", "disk_full", "not_a_folder", "damaged", "write_error"; empty
-// for kNone.
+// Why a slot was not written or read, as a player is told it: besides what
+// a write meets, a folder that is no folder, a link to a folder that is
+// not there, one that may not be searched or that gives a read error, and
+// every slot holding another player's game that no listing showed.
+enum class SaveFailure {
+    kNone,
+    kReadOnly,
+    kDiskFull,
+    kNotAFolder,
+    kDamaged,
+    kWriteError,
+    kFolderMissing,
+    kNoAccess,
+    kReadError,
+    kTaken
+};
+// "read_only", "disk_full", "not_a_folder", "damaged", "write_error",
+// "folder_missing", "no_access", "read_error", "taken"; empty for kNone.
 const char* SaveFailureWord(SaveFailure failure);
 
 // What a slot's file holds: no game (the file is missing or empty), a game,
 // or damage, which keeps the slot from being read or written over; or
-// nothing known, when the file could not be looked for.
+// nothing known, when the file could not be looked for or read.
 struct SlotReading {
     std::optional<SaveSlot> Game;
+    // The file's bytes when it holds a game: what tells one game from
+    // another.
+    std::vector<uint8_t> File;
     // Why the file is no slot; empty for a free slot and for a game.
     std::string Damage;
-    // Why the file could not be looked for (its folder is no folder, or may
-    // not be searched): whether it holds a game is not known. kNone when it
-    // was looked for.
+    // Why the file could not be looked for or read (its folder is no folder
+    // or is not there, or may not be searched; the file cannot be opened or
+    // read): whether it holds a game is not known. kNone when it was read.
     SaveFailure Unseen = SaveFailure::kNone;
 
     bool IsFree() const { return !Game && Damage.empty() && Unseen == SaveFailure::kNone; }
@@ -95,8 +112,9 @@ SlotReading ReadSlot(int32_t slot);
 // the old game with its medals or the new one with its own. A damaged file,
 // and medals of another game, are kept aside under a name of their own
 // ("save0.damaged.sav") before they are written over. An empty slot is an
-// empty file, and so is its medals file. Why not, with a log line, when the
-// slot could not be written.
+// empty file, and so is its medals file. A slot or medals file that cannot
+// be read is not written over. Why not, with a log line, when the slot could
+// not be written.
 [[nodiscard]] SaveFailure StoreSlot(int32_t slot, const SaveSlot& contents);
 [[nodiscard]] SaveFailure EmptySlot(int32_t slot);
 

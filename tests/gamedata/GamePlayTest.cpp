@@ -33,6 +33,7 @@
 #include "GameDriver.h"
 #include "GameFolder.h"
 #include "PlayScreen.h"
+#include "LevelSteps.h"
 #include "ShippedSolution.h"
 #include "Input/NInput.h"
 #include "Render/PRender.h"
@@ -73,42 +74,6 @@ constexpr int kPathPictureLevel = 9;
 constexpr float kSettledPlayTime = 6.0f;
 // Seconds after the way has arrived by which its camera is at rest.
 constexpr float kSettledWayTime = 3.0f;
-
-SDL_Scancode KeyOf(LevelMove move) {
-    switch (move) {
-        case LevelMove::Left: return SDL_SCANCODE_LEFT;
-        case LevelMove::Right: return SDL_SCANCODE_RIGHT;
-        case LevelMove::Up: return SDL_SCANCODE_UP;
-        case LevelMove::Down: break;
-    }
-    return SDL_SCANCODE_DOWN;
-}
-
-// The level of that number in play, its block at rest and nothing moving.
-bool Resting(int number) {
-    const CPLevel* level = GetLevel();
-    return level != nullptr && level->LevelNumber == number && level->PlayClockRunning && level->OpeningDone &&
-           level->BlockAtRest && !level->DroppingIn && level->AnimatingCells.empty();
-}
-
-// A step: the arrow key is held until the roll has begun, so it rolls once
-// however long a pass takes.
-GameDriver::Step Roll(LevelMove move) {
-    auto movesBefore = std::make_shared<int32_t>(-1);
-    return [move, movesBefore] {
-        const CPLevel* level = GetLevel();
-        if (*movesBefore < 0) {
-            *movesBefore = level->Moves;
-            GameDriver::Key(KeyOf(move), true);
-            return false;
-        }
-        if (level->BlockAtRest && level->Moves == *movesBefore) {
-            return false;
-        }
-        GameDriver::Key(KeyOf(move), false);
-        return true;
-    };
-}
 
 std::vector<uint32_t> LastFrame() { return rendertest::ReadBackPixels(*GetRender()->GetDevice(), kWidth, kHeight); }
 
@@ -1920,7 +1885,8 @@ void LookAtTheNotice(GameDriver& driver, const std::string& screen, std::vector<
 const char* const kNotSaved = "Progress not saved: Saves is not a folder";
 
 // Every save fails: the notice of the new game's save is looked at over
-// each screen the player reaches from the play screen in its time.
+// each screen the player reaches from the play screen in its time; the
+// screens that list the slots tell in their turn that they cannot be read.
 TEST(GamePlay, TheNoticeOfAFailedSaveCoversNothingOnTheScreensItShowsOver) {
     GameArchiveFolder folder(kSmallWidth, kSmallHeight);
     WriteBytes("data/Saves", Bytes("not a folder"));
@@ -1947,9 +1913,10 @@ TEST(GamePlay, TheNoticeOfAFailedSaveCoversNothingOnTheScreensItShowsOver) {
 
     EXPECT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
     const std::string told = std::string(": ") + kNotSaved;
+    const std::string unread = ": Saves cannot be read: Saves is not a folder";
     EXPECT_EQ(seen, (std::vector<std::string>{"hud" + told, "pause" + told, "levels" + told, "menu" + told,
-                                              "newgame" + told, "slots" + told,
-                                              "options: Progress not saved:^Saves is not a folder"}));
+                                              "newgame" + unread, "slots" + unread,
+                                              "options: Saves cannot be read:^Saves is not a folder"}));
 }
 
 // The win's save fails too: its notice over the win screen, and over the

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 
 #include "GameDriver.h"
 #include "GameFolder.h"
+#include "LevelSteps.h"
+#include "ShippedSolution.h"
 #include "Render/PRender.h"
 #include "Render/PixelReference.h"
 #include "interface/PEditBox.h"
@@ -145,6 +148,118 @@ TEST(GameSaves, ADamagedSaveIsListedAsDamaged) {
     ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
     EXPECT_EQ(slots, (std::vector<std::string>{"- damaged save -", "Ann^Level 5  2026-12-14 21:00", "- empty slot -"}));
 }
+
+// How the saves folder cannot be read as a new game starts, how it is put
+// back once the game plays, and why the player is told it was not read.
+struct UnreadFolderCase {
+    const char* name;
+    void (*takeAway)();
+    void (*putBack)();
+    const char* why;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnreadFolderCase& c) { return out << c.name; }
+
+const UnreadFolderCase kUnreadFolders[] = {
+    {"APlainFileInItsPlace",
+     [] {
+         std::filesystem::rename("data/Saves", "kept");
+         WriteBytes("data/Saves", Bytes("not a folder"));
+     },
+     [] {
+         std::filesystem::remove("data/Saves");
+         std::filesystem::rename("kept", "data/Saves");
+     },
+     "Saves is not a folder"},
+    {"ALinkToAFolderThatIsAway",
+     [] {
+         std::filesystem::rename("data/Saves", "away");
+         std::filesystem::create_directory_symlink("../elsewhere", "data/Saves");
+     },
+     [] { std::filesystem::rename("away", "elsewhere"); }, "Saves folder is missing"},
+};
+
+class UnreadSlotsTest : public ::testing::TestWithParam<UnreadFolderCase> {};
+
+// Every slot full and the saves folder unreadable as a new game starts: the
+// slot list and the new-game screen say the saves cannot be read, and why;
+// the first save is refused; and once the folder is back, winning a level
+// writes the new game over no one's, as no screen named a player whose
+// place it takes: the player is told why it was not saved.
+TEST_P(UnreadSlotsTest, ANewGameTakesNoPlayersPlaceAndThePlayerIsToldWhy) {
+    GameArchiveFolder folder(kWidth, kHeight);
+    std::vector<std::vector<uint8_t>> games;
+    for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
+        SaveSlot player;
+        player.ProfileName = "p" + std::to_string(slot + 1);
+        player.Mission = 1;
+        player.Stamp.wYear = static_cast<uint16_t>(2020 + slot);
+        ASSERT_EQ(StoreSlot(slot, player), SaveFailure::kNone);
+        games.push_back(ReadBytes("data/Saves/save" + std::to_string(slot) + ".sav"));
+    }
+    GetParam().takeAway();
+    GameDriver driver(kPassLimit);
+    std::vector<std::string> slots;
+    std::string slotsNotice;
+    std::string newGameNotice;
+    std::string newGameNote = "unread";
+    std::string playNotice;
+    std::string winNotice;
+
+    driver.Then(GameDriver::WaitFor("menu"));
+    TapKeys(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("slots"));
+    driver.Then(Do([&] {
+        for (const char* text : {"s_1_t", "s_2_t", "s_3_t"}) {
+            slots.push_back(ScreenText("slots", text));
+        }
+        slotsNotice = ScreenText("notice", "nt_slots_t");
+    }));
+    TapKeys(driver, {SDL_SCANCODE_ESCAPE});
+    driver.Then(GameDriver::WaitFor("menu"));
+    TapKeys(driver, {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+    driver.Then(GameDriver::WaitFor("newgame"));
+    driver.Then(Do([&] {
+        newGameNotice = ScreenText("notice", "nt_newgame_t");
+        newGameNote = ScreenText("newgame", "n_note");
+    }));
+    driver.Then(GameDriver::Tap(SDL_SCANCODE_RETURN));
+    driver.Then([] { return Resting(1); });
+    driver.Then(Do([&] {
+        playNotice = ScreenText("notice", "nt_hud_t");
+        GetParam().putBack();
+    }));
+    for (const LevelMove move : Solution(1)) {
+        driver.Then([] { return Resting(1); });
+        driver.Then(Roll(move));
+    }
+    driver.Then(GameDriver::WaitFor("win"));
+    driver.Then(PassesGo(3));
+    driver.Then(Do([&] {
+        winNotice = ScreenText("notice", "nt_win_t");
+        if (const char* screenshots = std::getenv("BF_SCREENSHOT_DIR")) {
+            rendertest::WritePng(std::string(screenshots) + "/unread_slots_win.png",
+                                 rendertest::ReadBackPixels(*GetRender()->GetDevice(), kWidth, kHeight), kWidth,
+                                 kHeight);
+        }
+    }));
+    driver.Run();
+
+    ASSERT_TRUE(driver.Finished()) << driver.StepsLeft() << " steps left";
+    const std::string why = GetParam().why;
+    EXPECT_EQ(slots, std::vector<std::string>(3, "- cannot be read -"));
+    EXPECT_EQ(slotsNotice, "Saves cannot be read: " + why);
+    EXPECT_EQ(newGameNotice, "Saves cannot be read: " + why);
+    EXPECT_EQ(newGameNote, "") << "no player's place is named";
+    EXPECT_EQ(playNotice, "Progress not saved: " + why);
+    EXPECT_EQ(winNotice, "Progress not saved: every slot holds another game");
+    for (int32_t slot = 0; slot < SaveSlot::kSlotCount; ++slot) {
+        EXPECT_EQ(ReadBytes("data/Saves/save" + std::to_string(slot) + ".sav"), games[slot]) << "slot " << slot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnreadSlotsTest, ::testing::ValuesIn(kUnreadFolders),
+                         [](const ::testing::TestParamInfo<UnreadFolderCase>& info) { return info.param.name; });
 
 // A text's glyph quads as laid out, the first count of them.
 std::vector<CPVertex> Glyphs(const std::string& screen, const std::string& name, size_t count) {

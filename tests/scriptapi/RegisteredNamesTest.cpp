@@ -38,7 +38,7 @@ const std::map<std::string, std::string> kAnswers = {
     {"GetTemp", "1111"},             {"IsFileExists", "EE1E"},        {"GetTextureSize", "EE2E"},
     {"GoURL", "EE0E"},               {"AddScore", "1111"},            {"GetAICount", "1111"},
     {"PlayVideo1", "EE0E"},          {"GetDifficulty", "1111"},       {"IsInTable", "1111"},
-    {"GetScoreLine", "2222"},        {"GetSaves", "6666"},            {"GetPlayerName", "0111"},
+    {"GetScoreLine", "2222"},        {"GetSaves", "7777"},            {"GetPlayerName", "0111"},
     {"CreateInterface", "0010"},     {"GetWindowPosition", "2222"},   {"GetTextPosition", "2222"},
     {"SetCursor", "EE0E"},           {"InitLevel", "EE1E"},
     {"LoadRenderObject", "EE0E"},    {"StartLighting", "0010"},

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Budgets.h"
@@ -206,12 +210,22 @@ TEST_F(SaveFunctionsTest, ANewProfileStartsOverAndSavesToTheFirstEmptySlot) {
     EXPECT_EQ(Saves(), "3:Alice,Bea,");
 }
 
-TEST_F(SaveFunctionsTest, WithEverySlotFullTheOldestIsOverwritten) {
+// A new game takes the place of the game saved longest ago only after a
+// listing of the slots named it, as the new-game screen does.
+TEST_F(SaveFunctionsTest, WithEverySlotFullTheOldestListedIsOverwritten) {
     FillAllSlots();
     data_.ProfileName = "New";
-    ProbeResult("SaveGame()");
+    EXPECT_EQ(ProbeResults("SaveGame()"), "false,taken");
+    EXPECT_EQ(data_.CurrentSlot, -1);
+    EXPECT_EQ(Saves(), "3:A,B,C") << "listed only now";
+    EXPECT_TRUE(log_.Contains("no listing of the slots named the one in slot 1 for a new game"));
+
+    EXPECT_EQ(ProbeResults("(select(5, GetSaves()))"), "2");
+    EXPECT_EQ(ProbeResults("SaveGame()"), "true");
     EXPECT_EQ(data_.CurrentSlot, 1);
-    EXPECT_EQ(Saves(), "3:A,New,C");
+    EXPECT_EQ(ReadSlot(1).Game->ProfileName, "New");
+    ProbeResult("SetProfileName('Newer')");
+    EXPECT_EQ(ProbeResults("SaveGame()"), "false,taken") << "a listing names a game for one new game";
 }
 
 TEST_F(SaveFunctionsTest, EqualStampsGoToTheLowestSlotWhateverTheirMilliseconds) {
@@ -221,7 +235,7 @@ TEST_F(SaveFunctionsTest, EqualStampsGoToTheLowestSlotWhateverTheirMilliseconds)
     PutSlot(0, SlotFile::Of("A", "a", later, 1, 1));
     PutSlot(1, SlotFile::Of("B", "b", Stamp(2010, 1, 1, 0), 1, 1));
     PutSlot(2, SlotFile::Of("C", "c", Stamp(2010, 1, 1, 0), 1, 1));
-    ProbeResult("SaveGame()");
+    ProbeResult("GetSaves() SaveGame()");
     EXPECT_EQ(data_.CurrentSlot, 0);
 }
 
@@ -260,13 +274,21 @@ TEST_F(SaveFunctionsTest, LoadingAnotherProfileStartsItOverThenTakesTheSlot) {
     EXPECT_EQ(MainHeard(), "mission(3);");
 }
 
-TEST_F(SaveFunctionsTest, NewPlayerOverwritesSlot0AndKeepsTheCurrentSlot) {
+// Slot 0 takes a new player over another player's game only once a
+// listing of the slots showed that game there.
+TEST_F(SaveFunctionsTest, NewPlayerOverwritesTheListedSlot0AndKeepsTheCurrentSlot) {
     FillAllSlots();
     data_.ProfileName = "Zed's";
     data_.CurrentSlot = 2;
-    EXPECT_EQ(ProbeResult("NewPlayer('Zed') result = GetPlayerName()"), "Zed");
+    EXPECT_EQ(ProbeResults("NewPlayer('Zed')"), "false,taken");
+    EXPECT_EQ(data_.PlayerName, "Zed");
+    EXPECT_TRUE(log_.Contains("NewPlayer: save slot 0 holds another game (A) that no listing of the slots showed"));
+    EXPECT_EQ(Saves(), "3:A,B,C");
+
+    EXPECT_EQ(ProbeResults("NewPlayer('Zed'), NewPlayer('Zoe')"), "true,true");
     EXPECT_EQ(data_.CurrentSlot, 2);
     EXPECT_EQ(Saves(), "3:Zed's,B,C");
+    EXPECT_EQ(ReadSlot(0).Game->PlayerName, "Zoe");
 }
 
 TEST_F(SaveFunctionsTest, AnEmptySlotListsEmptyLoadsNothingAndIsFree) {
@@ -678,8 +700,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaveFunctionsTest, AFailedWriteKeepsTheOldSlot) {
     PutSlot(0, SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3));
     const std::vector<uint8_t> old = Slot(0);
-    data_.CurrentSlot = 0;
-    data_.ProfileName = "Alice";
+    ProbeResult("LoadGame('save0.sav')");
     {
         const FileSizeLimit diskFull(100);
         ProbeResult("SaveGame() NewPlayer('Zed')");
@@ -748,6 +769,9 @@ TEST_P(FailedSaveTest, TellsTheScriptWhyAndChangesNoFile) {
     std::string told;
     c.around([&] {
         before = GameFiles();
+        if (c.currentSlot >= 0) {
+            data_.CurrentSlotFile = Slot(c.currentSlot);
+        }
         told = ProbeResults(c.call);
     });
     EXPECT_EQ(told, std::string("false,") + c.word);
@@ -814,7 +838,7 @@ INSTANTIATE_TEST_SUITE_P(
                            const FileSizeLimit diskFull(100);
                            save();
                        },
-                       "NewPlayer('Zed')", -1, "disk_full"},
+                       "(function() GetSaves() return NewPlayer('Zed') end)()", -1, "disk_full"},
         FailedSaveCase{"ASlotDeletedInAFolderThatCannotBeWritten",
                        [](const std::function<void()>& save) {
                            PutBea();
@@ -871,14 +895,139 @@ INSTANTIATE_TEST_SUITE_P(
                                            const FolderMode closed(SlotFolder(), 0);
                                            save();
                                        },
-                                       "read_only"},
+                                       "no_access"},
                       UnseenFolderCase{"AFolderThatCanBeListedButNotSearched",
                                        [](const std::function<void()>& save) {
                                            const FolderMode unsearched(SlotFolder(), 0444);
                                            save();
                                        },
-                                       "read_only"}),
+                                       "no_access"},
+                      UnseenFolderCase{"ALinkToAFolderThatIsAway",
+                                       [](const std::function<void()>& save) {
+                                           const std::string folder = SlotFolder();
+                                           std::filesystem::rename(folder, "elsewhere");
+                                           std::filesystem::create_directory_symlink("../elsewhere", folder);
+                                           std::filesystem::rename("elsewhere", "away");
+                                           save();
+                                           std::filesystem::rename("away", "elsewhere");
+                                       },
+                                       "folder_missing"}),
     [](const ::testing::TestParamInfo<UnseenFolderCase>& info) { return std::string(info.param.name); });
+
+// A slot file that cannot be opened is not known to hold nothing, nor is it
+// damage: it is listed as unread, is not loaded nor kept aside, and a new
+// game takes a free slot beside it.
+TEST_F(SaveFunctionsTest, ASlotFileThatCannotBeOpenedIsListedAsUnreadAndKept) {
+    const std::vector<uint8_t> bea = SlotFile::Of("Bea", "Bo", Stamp(2010, 1, 1, 0), 6, 3);
+    PutSlot(0, bea);
+    data_.ProfileName = "Zed";
+    ::chmod(SlotPath(0).c_str(), 0);
+    {
+        const FolderMode asAPlayer(SlotFolder(), 0777);
+        EXPECT_EQ(ProbeResults("select(7, GetSaves())"), "{no_access  }");
+        ProbeResult("LoadGame('save0.sav')");
+        EXPECT_EQ(data_.ProfileName, "Zed");
+        EXPECT_EQ(ProbeResults("SaveGame()"), "true");
+    }
+    ::chmod(SlotPath(0).c_str(), 0644);
+    EXPECT_EQ(data_.CurrentSlot, 1);
+    EXPECT_EQ(Slot(0), bea);
+    EXPECT_TRUE(log_.Contains("LoadGame: save slot 0 cannot be looked at (no_access)"));
+    EXPECT_FALSE(log_.Contains("damaged"));
+}
+
+// The saves folder as a player may disturb it under a playing game, before
+// a new game's first save, and put it back before the next.
+struct DisturbedFolderCase {
+    const char* name;
+    void (*disturb)(std::optional<FolderMode>& asAPlayer);
+    void (*restore)(std::optional<FolderMode>& asAPlayer);
+    // What the new game's first save tells the script.
+    const char* firstSave;
+};
+
+void PrintTo(const DisturbedFolderCase& c, std::ostream* out) { *out << c.name; }
+
+const DisturbedFolderCase kDisturbedFolders[] = {
+    {"ALinkToAFolderThatIsAway",
+     [](std::optional<FolderMode>&) {
+         std::filesystem::rename(SlotFolder(), "elsewhere");
+         std::filesystem::create_directory_symlink("../elsewhere", "data/Saves");
+         std::filesystem::rename("elsewhere", "away");
+     },
+     [](std::optional<FolderMode>&) { std::filesystem::rename("away", "elsewhere"); }, "false,folder_missing"},
+    // The new game saves into a folder of its own; the old one comes back.
+    {"AFolderPutBackUnderThePlayingGame",
+     [](std::optional<FolderMode>&) { std::filesystem::rename(SlotFolder(), "kept"); },
+     [](std::optional<FolderMode>&) {
+         std::filesystem::remove_all(SlotFolder());
+         std::filesystem::rename("kept", "data/Saves");
+     },
+     "true"},
+    {"APlainFileInItsPlace",
+     [](std::optional<FolderMode>&) {
+         std::filesystem::rename(SlotFolder(), "kept");
+         WriteBytes("data/Saves", Bytes("not a folder"));
+     },
+     [](std::optional<FolderMode>&) {
+         std::filesystem::remove("data/Saves");
+         std::filesystem::rename("kept", "data/Saves");
+     },
+     "false,not_a_folder"},
+    {"AFolderThatCannotBeRead",
+     [](std::optional<FolderMode>& asAPlayer) { asAPlayer.emplace(SlotFolder(), 0); },
+     [](std::optional<FolderMode>& asAPlayer) { asAPlayer.reset(); }, "false,no_access"},
+};
+
+// How many other players' games the slots hold: with one free, the new game
+// takes it once the folder is back; with none, the new game is not saved,
+// as no listing named a game for it to replace.
+struct OtherPlayers {
+    const char* name;
+    int count;
+};
+
+void PrintTo(const OtherPlayers& c, std::ostream* out) { *out << c.name; }
+
+const OtherPlayers kOtherPlayers[] = {{"TwoPlayers", 2}, {"EverySlotFull", 3}};
+
+class DisturbedFolderTest
+    : public SaveFunctionsTest,
+      public ::testing::WithParamInterface<std::tuple<DisturbedFolderCase, OtherPlayers>> {};
+
+// A new game started as the menu starts one: the slots listed, then the
+// profile and player named, then saved.
+constexpr const char* kNewGameSaved =
+    "(function() GetSaves() SetProfileName('') SetProfileName('Zed') SetPlayerName('Zed') return SaveGame() end)()";
+
+TEST_P(DisturbedFolderTest, NoSaveLandsOnAnotherPlayersGame) {
+    const auto& [folder, others] = GetParam();
+    std::vector<std::vector<uint8_t>> games;
+    for (int slot = 0; slot < others.count; ++slot) {
+        const std::string name = "p" + std::to_string(slot + 1);
+        games.push_back(SlotFile::Of(name, name, Stamp(2010, 1, 1, static_cast<uint16_t>(slot)), 1, 1));
+        PutSlot(slot, games.back());
+    }
+    std::optional<FolderMode> asAPlayer;
+    folder.disturb(asAPlayer);
+    EXPECT_EQ(ProbeResults(kNewGameSaved), folder.firstSave);
+    folder.restore(asAPlayer);
+
+    EXPECT_EQ(ProbeResults("SaveGame()"), others.count == 3 ? "false,taken" : "true");
+    for (int slot = 0; slot < others.count; ++slot) {
+        EXPECT_EQ(Slot(slot), games[slot]) << "slot " << slot;
+    }
+    if (others.count == 2) {
+        EXPECT_EQ(data_.CurrentSlot, 2);
+        EXPECT_EQ(ReadSlot(2).Game->ProfileName, "Zed");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DisturbedFolderTest,
+                         ::testing::Combine(::testing::ValuesIn(kDisturbedFolders), ::testing::ValuesIn(kOtherPlayers)),
+                         [](const ::testing::TestParamInfo<std::tuple<DisturbedFolderCase, OtherPlayers>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // A folder the game may write and search but not list still shows each slot
 // by its name: a new game takes the free one.
@@ -992,6 +1141,8 @@ protected:
             PutMedals(0, golds);
         }
         ASSERT_EQ(Shown(ReadSlot(0)), kOldGame);
+        // The old game is the game data's own, saved before.
+        data_.CurrentSlotFile = Slot(0);
     }
     // Why a save after the kill does not find the slot whole; empty when
     // it does.

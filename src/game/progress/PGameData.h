@@ -22,6 +22,7 @@ public:
     static constexpr size_t kMedalCount = 16;
     static constexpr size_t kLevelRecordCount = 30;
     static constexpr int32_t kNoMedal = 4;
+    static constexpr size_t kSaveSlotCount = 3;
 
     using ScoreTable = std::array<ScoreRecord, kScoreTableSize>;
 
@@ -88,6 +89,15 @@ public:
     int32_t TuningIndex = 0;
     bool Difficult = false;
     int32_t CurrentSlot = -1;
+    // The current slot's file as this game last wrote or loaded it: a save
+    // writes over the slot only while it still holds that.
+    std::vector<uint8_t> CurrentSlotFile;
+    // What the last listing of the save slots that was read showed: the
+    // game file of each slot (empty where it showed none), and the slot it
+    // named for a new game to take (-1 for none). A new game takes another
+    // player's place only where that listing named the player.
+    std::array<std::vector<uint8_t>, kSaveSlotCount> ShownSlotFiles;
+    int32_t ShownNewGameSlot = -1;
     int32_t RacesPassed = 1;
     RoundRecord Rounds;
     std::string PlayerName;
