@@ -223,7 +223,7 @@ TEST_F(SaveFunctionsTest, WithEverySlotFullTheOldestListedIsOverwritten) {
     EXPECT_EQ(ProbeResults("(select(5, GetSaves()))"), "2");
     EXPECT_EQ(ProbeResults("SaveGame()"), "true");
     EXPECT_EQ(data_.CurrentSlot, 1);
-    EXPECT_EQ(ReadSlot(1).Game->ProfileName, "New");
+    EXPECT_EQ(ReadSlot(1).Game.value_or(SaveSlot{}).ProfileName, "New");
     ProbeResult("SetProfileName('Newer')");
     EXPECT_EQ(ProbeResults("SaveGame()"), "false,taken") << "a listing names a game for one new game";
 }
@@ -288,7 +288,7 @@ TEST_F(SaveFunctionsTest, NewPlayerOverwritesTheListedSlot0AndKeepsTheCurrentSlo
     EXPECT_EQ(ProbeResults("NewPlayer('Zed'), NewPlayer('Zoe')"), "true,true");
     EXPECT_EQ(data_.CurrentSlot, 2);
     EXPECT_EQ(Saves(), "3:Zed's,B,C");
-    EXPECT_EQ(ReadSlot(0).Game->PlayerName, "Zoe");
+    EXPECT_EQ(ReadSlot(0).Game.value_or(SaveSlot{}).PlayerName, "Zoe");
 }
 
 TEST_F(SaveFunctionsTest, AnEmptySlotListsEmptyLoadsNothingAndIsFree) {
@@ -1019,7 +1019,7 @@ TEST_P(DisturbedFolderTest, NoSaveLandsOnAnotherPlayersGame) {
     }
     if (others.count == 2) {
         EXPECT_EQ(data_.CurrentSlot, 2);
-        EXPECT_EQ(ReadSlot(2).Game->ProfileName, "Zed");
+        EXPECT_EQ(ReadSlot(2).Game.value_or(SaveSlot{}).ProfileName, "Zed");
     }
 }
 
