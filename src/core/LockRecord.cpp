@@ -1,9 +1,11 @@
 #include "core/LockRecord.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -19,20 +21,40 @@ namespace {
 
 constexpr std::string_view kClaim = ".aside";
 
-// What the file under a name holds, as far as a record goes; none when
-// nothing is there.
-std::optional<std::string> RecordAt(const std::string& name) {
+// What is under a name, as far as a record goes: nothing, a record (what
+// the file there holds, which names no holder when it is none), or what
+// could not be read, which is no record and no empty place either.
+struct Reading {
+    bool there = false;
+    std::string record;
+    // Why what is there could not be read; empty when it was, or nothing
+    // is there.
+    std::string unread;
+};
+
+Reading RecordAt(const std::string& name) {
+    // An empty file is read by its size, with no descriptor: a copy short
+    // of them still finds the empty lock file it made as it opened it.
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) {
+        return {true, "", ""};
+    }
     const ReadDoor door(name, name);
     if (door.IsMissing()) {
-        return std::nullopt;
+        return {};
+    }
+    if (door.OpenError() != 0) {
+        return {true, "", name + ": " + door.Refusal()};
     }
     std::string record(kMostProcessLineBytes, '\0');
     record.resize(door.ReadAt(0, record.data(), record.size()));
-    return record;
+    const int error = errno;
+    return error == 0 ? Reading{true, record, ""}
+                      : Reading{true, "", name + ": it cannot be read (" + std::strerror(error) + ")"};
 }
 
-bool Holds(const std::optional<std::string>& record) {
-    const std::optional<LockHolder> holder = record ? LockHolder::FromRecord(*record) : std::nullopt;
+bool Holds(const Reading& found) {
+    const std::optional<LockHolder> holder = found.there ? LockHolder::FromRecord(found.record) : std::nullopt;
     return holder && holder->HoldsTheWorkingFolder();
 }
 
@@ -101,20 +123,24 @@ LockRecord::~LockRecord() {
     }
 }
 
-LockRecord::Outcome LockRecord::LinkInPlace(const std::string& name) const {
+LockRecord::Outcome LockRecord::LinkInPlace(const std::string& name, std::string& unread) const {
     for (int tries = 0; tries < kMostFolderLockTries; ++tries) {
         if (::link(own_.c_str(), name.c_str()) == 0) {
             return Outcome::kTaken;
         }
         const int refused = errno;
-        const std::optional<std::string> found = RecordAt(name);
+        const Reading found = RecordAt(name);
+        if (!found.unread.empty()) {
+            unread = found.unread;
+            return Outcome::kCannotTell;
+        }
         if (Holds(found)) {
             return Outcome::kHeldByAnother;
         }
         if (refused != EEXIST) {
             return Outcome::kFailed;
         }
-        const Outcome setAside = found ? SetAsideStale(name, *found) : Outcome::kTaken;
+        const Outcome setAside = found.there ? SetAsideStale(name, found.record, unread) : Outcome::kTaken;
         if (setAside != Outcome::kTaken) {
             return setAside;
         }
@@ -122,9 +148,10 @@ LockRecord::Outcome LockRecord::LinkInPlace(const std::string& name) const {
     return Outcome::kFailed;
 }
 
-LockRecord::Outcome LockRecord::UnderClaim(const std::string& name, const std::function<void()>& change) const {
+LockRecord::Outcome LockRecord::UnderClaim(const std::string& name, const std::function<void()>& change,
+                                           std::string& unread) const {
     const std::string claim = name + std::string(kClaim);
-    const Outcome claimed = LinkInPlace(claim);
+    const Outcome claimed = LinkInPlace(claim, unread);
     if (claimed == Outcome::kTaken) {
         change();
         ::unlink(claim.c_str());
@@ -132,21 +159,37 @@ LockRecord::Outcome LockRecord::UnderClaim(const std::string& name, const std::f
     return claimed;
 }
 
-LockRecord::Outcome LockRecord::SetAsideStale(const std::string& name, const std::string& stale) const {
-    return UnderClaim(name, [&] {
-        if (RecordAt(name) == stale) {
-            ::unlink(name.c_str());
-        }
-    });
+// What could not be read under the claim is left as it is.
+LockRecord::Outcome LockRecord::SetAsideStale(const std::string& name, const std::string& stale,
+                                              std::string& unread) const {
+    Reading now;
+    const Outcome claimed = UnderClaim(
+        name,
+        [&] {
+            now = RecordAt(name);
+            if (now.unread.empty() && now.there && now.record == stale) {
+                ::unlink(name.c_str());
+            }
+        },
+        unread);
+    if (claimed == Outcome::kTaken && !now.unread.empty()) {
+        unread = now.unread;
+        return Outcome::kCannotTell;
+    }
+    return claimed;
 }
 
 int LockRecord::Release() { return std::exchange(file_, -1); }
 
-bool LockRecord::HoldsTheFolder(const std::string& name) { return Holds(RecordAt(name)); }
+bool LockRecord::HoldsTheFolder(const std::string& name, std::string& unread) {
+    const Reading found = RecordAt(name);
+    unread = found.unread;
+    return Holds(found);
+}
 
 // A process's own file goes once its process has ended, as no other process
 // uses its name; a claim goes as a stale record does.
-void LockRecord::ClearWhatEndedCopiesLeft(const std::string& lockFile) {
+bool LockRecord::ClearWhatEndedCopiesLeft(const std::string& lockFile, std::string& unread) {
     std::optional<LockRecord> self;
     for (const std::string& name : NamesBeside(lockFile)) {
         const std::string_view rest = std::string_view(name).substr(lockFile.size());
@@ -157,15 +200,20 @@ void LockRecord::ClearWhatEndedCopiesLeft(const std::string& lockFile) {
             }
             continue;
         }
-        const std::optional<std::string> found = IsClaim(rest) ? RecordAt(name) : std::nullopt;
-        if (!found || Holds(found)) {
+        const Reading found = IsClaim(rest) ? RecordAt(name) : Reading{};
+        if (!found.unread.empty()) {
+            unread = found.unread;
+            return false;
+        }
+        if (!found.there || Holds(found)) {
             continue;
         }
         if (!self) {
             self.emplace(lockFile);
         }
-        if (self->IsWritten()) {
-            self->SetAsideStale(name, *found);
+        if (self->IsWritten() && self->SetAsideStale(name, found.record, unread) == Outcome::kCannotTell) {
+            return false;
         }
     }
+    return true;
 }

@@ -32,9 +32,13 @@
 // copy linking meanwhile finds the stale record (and is refused by the
 // claim) or the empty place, and then either it or the claimant holds the
 // folder, the other finding its record. No order leaves two holding.
+//
+// What is under a name and could not be read (no descriptor left, no
+// permission, a failed read) is neither a record nor an empty place: the
+// step cannot tell, removes nothing, and says why in unread.
 class LockRecord {
 public:
-    enum class Outcome { kTaken, kHeldByAnother, kFailed };
+    enum class Outcome { kTaken, kHeldByAnother, kCannotTell, kFailed };
 
     // Writes this process's record beside lockFile, the lock file's name;
     // none is written into a folder that has no room for it, nor when the
@@ -48,22 +52,24 @@ public:
     bool IsWritten() const { return file_ >= 0; }
     // Links the record under name, unless what is there holds the folder;
     // what is stale there goes first, under the name's claim.
-    Outcome LinkInPlace(const std::string& name) const;
+    Outcome LinkInPlace(const std::string& name, std::string& unread) const;
     // Runs change while the record is linked under the name's claim.
-    Outcome UnderClaim(const std::string& name, const std::function<void()>& change) const;
+    Outcome UnderClaim(const std::string& name, const std::function<void()>& change, std::string& unread) const;
     // The record's file, open, for a holder to know it by as it ends; this
     // holds it no more.
     int Release();
 
-    // What is under name is a record of a running copy of this folder.
-    static bool HoldsTheFolder(const std::string& name);
+    // What is under name is a record of a running copy of this folder;
+    // false, with unread set, when that cannot be told.
+    static bool HoldsTheFolder(const std::string& name, std::string& unread);
     // Clears what copies that no longer run left beside lockFile: their own
     // files, and claims; a copy killed as it takes the folder leaves them.
-    static void ClearWhatEndedCopiesLeft(const std::string& lockFile);
+    // False, with unread set, at a claim that cannot be told stale.
+    static bool ClearWhatEndedCopiesLeft(const std::string& lockFile, std::string& unread);
 
 private:
     // Removes what is under name while it still holds the stale record.
-    Outcome SetAsideStale(const std::string& name, const std::string& stale) const;
+    Outcome SetAsideStale(const std::string& name, const std::string& stale, std::string& unread) const;
 
     std::string own_;
     int file_ = -1;

@@ -23,6 +23,7 @@
 #include "core/PLog.h"
 #include "core/PScriptHandles.h"
 #include "core/PathResolver.h"
+#include "core/ReadDoor.h"
 #include "core/Settings.h"
 #include "game/ai/AI_Task.h"
 #include "game/progress/PGameData.h"
@@ -68,6 +69,21 @@ void LogLivePeaks() {
     LogMessage(GetLogStream(), 0, "Live memory at its peak: %llu bytes; textures at their peak: %llu texels",
                static_cast<unsigned long long>(LiveMemory::Peak()),
                static_cast<unsigned long long>(LiveTexels::Peak()));
+}
+
+constexpr const char* kScriptList = "data/scripts/list.dat";
+
+// The script list or the main script when it is there and cannot be opened
+// (too few descriptors, no permission), with why: such a file is not
+// missing. Empty when each opens or is not there.
+std::string UnopenedScriptFile() {
+    for (const std::string& path : {std::string(kScriptList), CPLuaScript::FilePath("main")}) {
+        const ReadDoor door(ResolveReadPath(path), path);
+        if (door.OpenError() != 0) {
+            return path + ": " + door.Refusal();
+        }
+    }
+    return "";
 }
 
 // The limit the process was started with, which the player can change.
@@ -182,7 +198,8 @@ void CPApplication::RunInTheFolder(HINSTANCE instance) {
     }
 }
 
-// A second copy leaves every file of the first alone, its log too.
+// A second copy leaves every file of the first alone, its log too; so does
+// a copy that cannot tell whether there is a first.
 bool CPApplication::TakeTheFolder(const GameFolderLock& lock) {
     if (lock.HeldByAnother()) {
         plat::win::ShowFatalMessageOutsideTheLog(
@@ -190,6 +207,13 @@ bool CPApplication::TakeTheFolder(const GameFolderLock& lock) {
                                             std::filesystem::current_path().string() +
                                             ".\nOnly one can play in a folder at a time, as both would write the same "
                                             "saves and settings.");
+        return false;
+    }
+    if (!lock.CannotTell().empty()) {
+        plat::win::ShowFatalMessageOutsideTheLog(
+            "Brackenfold cannot start", "Whether another copy of the game runs in the folder " +
+                                            std::filesystem::current_path().string() + " cannot be told: " +
+                                            lock.CannotTell() + ".\nOnly one can play in a folder at a time.");
         return false;
     }
     if (!lock.Failure().empty()) {
@@ -236,11 +260,16 @@ bool CPApplication::HasGameData() const {
     if (GetScriptManager()->FindScript("main")) {
         return true;
     }
+    const std::string unopened = UnopenedScriptFile();
+    if (!unopened.empty()) {
+        plat::win::ShowFatalMessage("Brackenfold cannot start", "The game's data cannot be read: " + unopened + ".");
+        return false;
+    }
     const std::filesystem::path folder = std::filesystem::current_path();
     plat::win::ShowFatalMessage(
         "Brackenfold cannot start",
         "The game's data is missing: there is no script \"main\" (" + CPLuaScript::FilePath("main") +
-            ", listed in data/scripts/list.dat) in the folder " + folder.string() +
+            ", listed in " + kScriptList + ") in the folder " + folder.string() +
             ".\nStart the game from the folder that holds its data folder.");
     return false;
 }

@@ -30,7 +30,8 @@ public:
 
     void RunApplication(plat::win::HINSTANCE instance);
     // The process's exit status after the run: 0, or 1 when the game could
-    // not start (another copy in its folder, no data, no window, no graphics
+    // not start (another copy in its folder, or no telling whether there is
+    // one; no data, no window, no graphics
     // device, no keyboard and mouse, no memory), its main script stopped on
     // an error or the system gave it no more memory.
     int ExitStatus() const { return exitStatus_; }
@@ -46,7 +47,8 @@ private:
     // cannot begin, C when the renderer cannot; the last two tell why.
     enum class Stage { A, B, C };
 
-    // False, after telling the player, when another copy holds the folder.
+    // False, after telling the player, when another copy holds the folder
+    // or whether one does cannot be told.
     static bool TakeTheFolder(const GameFolderLock& lock);
     // False, after telling the player, when the working folder holds no
     // folder "data".

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Budgets.h"
+#include "core/TextUtils.h"
 #include "core/WriteAll.h"
 #include "platform/PlatError.h"
 
@@ -39,11 +40,7 @@ constexpr std::string_view kCutMark = " [...]";
 // A message past the bound, cut at the start of a character so that it
 // ends with the mark within the bound.
 std::string Cut(const std::string& text) {
-    size_t cut = kMostLogLineBytes - kCutMark.size();
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return text.substr(0, cut).append(kCutMark);
+    return text.substr(0, CharacterStart(text, kMostLogLineBytes - kCutMark.size())).append(kCutMark);
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ size_t NumberEnd(const std::string& text, bool& digits) {
     return end;
 }
 
+// A byte that goes on a UTF-8 character begun before it.
+bool IsFollowingByte(std::string_view text, size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 // In place: the text never moves to new memory.
@@ -110,6 +115,16 @@ int32_t TextToInt(const std::string& text, bool* isNumber) {
                                                        std::numeric_limits<int32_t>::max()));
 }
 
+size_t CharacterStart(std::string_view text, size_t at) {
+    // A character is its first byte and up to three following ones.
+    constexpr size_t kFollowingBytes = 3;
+    size_t start = at;
+    while (start > 0 && at - start < kFollowingBytes && IsFollowingByte(text, start)) {
+        --start;
+    }
+    return start < text.size() && static_cast<unsigned char>(text[start]) >= 0xC0 ? start : at;
+}
+
 std::string ClipForLog(std::string_view text) {
     std::string clipped;
     AppendClippedForLog(clipped, text);
@@ -118,8 +133,10 @@ std::string ClipForLog(std::string_view text) {
 
 void AppendClippedForLog(std::string& to, std::string_view text) {
     constexpr size_t kShown = 80;
-    to.append(text.substr(0, kShown));
-    if (text.size() > kShown) {
-        to += "...";
+    if (text.size() <= kShown) {
+        to.append(text);
+        return;
     }
+    to.append(text.substr(0, CharacterStart(text, kShown)));
+    to += "...";
 }

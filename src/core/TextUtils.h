@@ -5,7 +5,8 @@
 #include <string_view>
 
 // Byte-string helpers shared by the text readers, the archive index and the
-// settings parser. Only ASCII is known here; other bytes pass unchanged.
+// settings parser. Only ASCII is known here, and where a UTF-8 character
+// starts; other bytes pass unchanged.
 inline bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // The text without its leading and trailing blanks.
 inline std::string_view TrimmedView(std::string_view text) {
@@ -36,7 +37,13 @@ double TextToDouble(const std::string& text);
 // True when the text is one number in that form and nothing else: no
 // blanks around it, no text after it.
 bool IsNumberAlone(const std::string& text);
-// The text cut to a length a log line can show, marked with "..." when cut.
+// Where a cut at byte at falls in UTF-8 text: the start of the character
+// that byte belongs to, so no character is cut in two. A character takes at
+// most four bytes; where no character begins within them, the text is no
+// UTF-8 there and is cut where it stands.
+size_t CharacterStart(std::string_view text, size_t at);
+// The text cut to a length a log line can show, at a character's start,
+// marked with "..." when cut.
 std::string ClipForLog(std::string_view text);
 // The same appended, without a text of its own on the way.
 void AppendClippedForLog(std::string& to, std::string_view text);

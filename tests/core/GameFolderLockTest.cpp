@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -30,7 +31,9 @@
 #include <vector>
 
 #include "core/GameFolderLock.h"
+#include "support/AnotherUser.h"
 #include "support/ChildWait.h"
+#include "support/DescriptorLimit.h"
 #include "support/GameRun.h"
 #include "support/PlayingGame.h"
 #include "support/RefusedSystemCall.h"
@@ -48,32 +51,39 @@ constexpr const char* kAnotherCopy = "Brackenfold cannot start: Another copy of 
 struct LockEntryCase {
     const char* name;
     void (*make)();
-    // Why it is set aside, as a damaged file is, for a fresh lock file;
-    // none when it is taken as the lock file.
-    const char* setAsideBecause;
+    // What the log tells of it as it goes for a fresh lock file; none when
+    // it is taken as the lock file.
+    const char* told;
+    // It is kept as brackenfold.damaged.lock, as a damaged file is.
+    bool keptAside;
 };
 
-constexpr const char* kNotPlain = "it is not a plain file";
+constexpr const char* kNotPlain =
+    "brackenfold.lock is damaged (it is not a plain file); it is kept as brackenfold.damaged.lock";
+constexpr const char* kSecondName = "brackenfold.lock is another file's too (a copy of the game folder by hard links, "
+                                    "or a second name of a save): its other names keep it, and this folder's name for "
+                                    "it is removed";
 
 std::ostream& operator<<(std::ostream& out, const LockEntryCase& c) { return out << c.name; }
 
 const LockEntryCase kLockEntries[] = {
-    {"Nothing", [] {}, nullptr},
+    {"Nothing", [] {}, nullptr, false},
     // Its process is no longer there.
-    {"FileOfACopyThatDied", [] { WriteBytes(kLock, Bytes("1 2 another-start\n")); }, nullptr},
+    {"FileOfACopyThatDied", [] { WriteBytes(kLock, Bytes("1 2 another-start\n")); }, nullptr, false},
     // Sparse: it takes no room on the disk.
-    {"HugeFile", [] { WriteBytes(kLock, Bytes("x")); fs::resize_file(kLock, uint64_t{1536} << 20); }, nullptr},
-    {"Pipe", [] { ASSERT_EQ(::mkfifo(kLock, 0644), 0); }, kNotPlain},
-    {"Folder", [] { fs::create_directory(kLock); }, kNotPlain},
-    {"LinkToNothing", [] { fs::create_symlink("gone/brackenfold.lock", kLock); }, kNotPlain},
-    {"LinkToAnEndlessDevice", [] { fs::create_symlink("/dev/zero", kLock); }, kNotPlain},
-    // Written over, it would be the save written over.
+    {"HugeFile", [] { WriteBytes(kLock, Bytes("x")); fs::resize_file(kLock, uint64_t{1536} << 20); }, nullptr, false},
+    {"Pipe", [] { ASSERT_EQ(::mkfifo(kLock, 0644), 0); }, kNotPlain, true},
+    {"Folder", [] { fs::create_directory(kLock); }, kNotPlain, true},
+    {"LinkToNothing", [] { fs::create_symlink("gone/brackenfold.lock", kLock); }, kNotPlain, true},
+    {"LinkToAnEndlessDevice", [] { fs::create_symlink("/dev/zero", kLock); }, kNotPlain, true},
+    // Written over, it would be the save written over; its name is the
+    // save's to keep.
     {"SecondNameOfASave",
      [] {
          WriteBytes("save.sav", Bytes("a save"));
          fs::create_hard_link("save.sav", kLock);
      },
-     "it is another file's too"},
+     kSecondName, false},
 };
 
 class LockEntryTest : public ::testing::TestWithParam<LockEntryCase> {
@@ -99,15 +109,14 @@ TEST_P(LockEntryTest, TheFirstCopyPlaysASecondIsRefusedAndNoLockFileStays) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(kLock)));
     const std::string log = TextOf("log.txt");
     EXPECT_EQ(log.find("cannot be locked"), std::string::npos) << log;
-    if (GetParam().setAsideBecause != nullptr) {
-        EXPECT_NE(log.find(std::string("brackenfold.lock is damaged (") + GetParam().setAsideBecause +
-                           "); it is kept as brackenfold.damaged.lock"),
-                  std::string::npos)
-            << log;
-        EXPECT_EQ(fs::symlink_status("brackenfold.damaged.lock").type(), before);
+    if (GetParam().told != nullptr) {
+        EXPECT_NE(log.find(GetParam().told), std::string::npos) << log;
     }
+    EXPECT_EQ(fs::symlink_status("brackenfold.damaged.lock").type(),
+              GetParam().keptAside ? before : fs::file_type::not_found);
     if (fs::exists("save.sav")) {
         EXPECT_EQ(TextOf("save.sav"), "a save");
+        EXPECT_EQ(fs::hard_link_count("save.sav"), 1u);
     }
     EXPECT_TRUE(fs::is_character_file("/dev/zero"));
 }
@@ -213,18 +222,24 @@ std::string RecordOf(pid_t pid, const fs::path& folder = ".") {
     return RecordOf(pid, StartTicksOf(pid), ThisStartOfTheSystem(), folder);
 }
 
-// The names the lock leaves in the folder: its file, and any of its own
-// beside it.
-std::set<std::string> LockNames() {
+// The names in the working folder that begin so.
+std::set<std::string> NamesBeginning(const std::string& start) {
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(kLock, 0) == 0) {
+        if (name.rfind(start, 0) == 0) {
             names.insert(name);
         }
     }
     return names;
 }
+
+// The names the lock leaves in the folder: its file, and any of its own
+// beside it.
+std::set<std::string> LockNames() { return NamesBeginning(kLock); }
+
+// What the lock keeps aside in the folder, as damaged files are.
+std::set<std::string> KeptAside() { return NamesBeginning("brackenfold.damaged"); }
 
 class LockModeTest : public ::testing::TestWithParam<LockMode> {
 protected:
@@ -342,15 +357,17 @@ INSTANTIATE_TEST_SUITE_P(Records, FoundRecordTest,
 struct FolderCopyCase {
     const char* name;
     fs::copy_options how;
+    // The copy's lock file is the original's own.
+    bool byHardLinks;
 };
 
 std::ostream& operator<<(std::ostream& out, const FolderCopyCase& c) { return out << c.name; }
 
 const FolderCopyCase kFolderCopies[] = {
     // As cp -a copies it.
-    {"FileByFile", fs::copy_options::recursive | fs::copy_options::copy_symlinks},
-    // As cp -al does: the copy's lock file is the original's own.
-    {"ByHardLinks", fs::copy_options::recursive | fs::copy_options::create_hard_links},
+    {"FileByFile", fs::copy_options::recursive | fs::copy_options::copy_symlinks, false},
+    // As cp -al does.
+    {"ByHardLinks", fs::copy_options::recursive | fs::copy_options::create_hard_links, true},
 };
 
 class CopiedGameFolderTest : public ::testing::TestWithParam<std::tuple<LockMode, FolderCopyCase>> {
@@ -375,7 +392,9 @@ TEST_P(CopiedGameFolderTest, PlaysWhileTheGameOfTheOriginalKeepsItsFolder) {
     // A game started while "playing" is there ends at once.
     EXPECT_EQ(WaitForGame(StartGameIn(mode, "copy.out")), 0) << TextOf("copy.out");
     EXPECT_EQ(TextOf("copy.out").find(kAnotherCopy), std::string::npos) << TextOf("copy.out");
+    EXPECT_EQ(TextOf("copy.out").find(kSecondName) != std::string::npos, copy.byHardLinks) << TextOf("copy.out");
     EXPECT_EQ(LockNames(), std::set<std::string>());
+    EXPECT_EQ(KeptAside(), std::set<std::string>());
     fs::current_path("../original");
     EXPECT_EQ(WaitForGame(StartGameIn(mode, "second.out")), 1) << TextOf("second.out");
     ::kill(original, SIGTERM);
@@ -433,9 +452,22 @@ void AwaitClose(int reading) {
 constexpr char kHeld = 'h';
 constexpr char kRefused = 'r';
 constexpr char kFailed = 'f';
+constexpr char kCannotTell = 'u';
 
 char OutcomeOf(const GameFolderLock& lock) {
-    return lock.HeldByAnother() ? kRefused : lock.Failure().empty() ? kHeld : kFailed;
+    if (lock.HeldByAnother()) {
+        return kRefused;
+    }
+    if (!lock.CannotTell().empty()) {
+        return kCannotTell;
+    }
+    return lock.Failure().empty() ? kHeld : kFailed;
+}
+
+// How a take of the folder went; what it took is let go.
+char TakeAndLetGo() {
+    const GameFolderLock lock;
+    return OutcomeOf(lock);
 }
 
 // A copy taking the folder, as the game takes it, in a process of its own:
@@ -545,17 +577,11 @@ const StartingCase kStartings[] = {
          fs::create_directories("other");
          WriteBytes(kLock, Bytes(RecordOf(::getpid(), "other")));
      }},
-    // A folder copied by hard links while its game plays: each copy that
-    // takes the lock file aside keeps it beside, so those go first.
+    // A folder copied by hard links while its game plays.
     {"LockFileOfACopyInAnotherFolder",
      [](std::optional<HeldFile>& held) {
          held.reset();
          fs::remove_all("other");
-         for (const fs::directory_entry& kept : fs::directory_iterator(".")) {
-             if (kept.path().filename().string().rfind("brackenfold.damaged", 0) == 0) {
-                 fs::remove(kept.path());
-             }
-         }
          fs::create_directory("other");
          WriteBytes("other/brackenfold.lock", Bytes(RecordOf(::getpid(), "other")));
          held.emplace("other/brackenfold.lock");
@@ -576,9 +602,9 @@ protected:
 };
 
 // Of copies starting at the same moment exactly one holds the folder,
-// whether they take it fresh or set aside together what is in its place,
-// and it leaves no file of the lock behind. Where the system gives no
-// locks, the record is taken in one step.
+// whether they take it fresh or clear together what is in its place, and
+// it leaves no file of the lock behind, round after round. Where the
+// system gives no locks, the record is taken in one step.
 TEST_P(TakesAtOnceTest, ExactlyOneCopyHoldsTheFolder) {
     const auto& [mode, starting] = GetParam();
     std::optional<HeldFile> held;
@@ -588,6 +614,7 @@ TEST_P(TakesAtOnceTest, ExactlyOneCopyHoldsTheFolder) {
         std::sort(outcomes.begin(), outcomes.end());
         ASSERT_EQ(outcomes, kHeld + std::string(kCopiesAtOnce - 1, kRefused)) << "in round " << round;
         ASSERT_EQ(LockNames(), std::set<std::string>()) << "in round " << round;
+        ASSERT_EQ(KeptAside(), std::set<std::string>()) << "in round " << round;
     }
 }
 
@@ -677,6 +704,278 @@ TEST(FolderTakenWithoutLocksTest, ARecordPutInPlaceOfAStaleOneBeforeItIsClaimedS
     EXPECT_GE(links, 2);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRefused) << status;
     EXPECT_EQ(TextOf(kLock), playing);
+}
+
+// The names in the working folder and what each file holds ("" for what
+// is no plain file), but for the log, which a take in a process of the
+// test's may write here.
+std::map<std::string, std::string> FilesHere() {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name != "log.txt") {
+            files[name] = entry.is_regular_file() ? TextOf(entry.path()) : "";
+        }
+    }
+    return files;
+}
+
+// A folder the test and another user share, as players of one machine do.
+void ShareTheFolder() { fs::permissions(".", fs::perms::all); }
+
+constexpr const char* kWhetherAnotherCopy =
+    "Brackenfold cannot start: Whether another copy of the game runs in the folder ";
+
+// A game started by a player whose files no other user may read: its lock
+// file, record and claims are the owner's alone.
+pid_t StartGameOfAPrivatePlayer(const LockMode& mode, const std::string& output) {
+    const auto start = [&] { return StartGame({}, -1, output, {"/bin/sh", "-c", "umask 077 && exec \"$0\""}); };
+    return mode.givesLocks ? start() : WithSystemCallRefused(SYS_flock, ENOLCK, start);
+}
+
+class AnotherUserTest : public ::testing::TestWithParam<LockMode> {
+protected:
+    ScratchFolder folder_;
+};
+
+// A lock file that another user cannot open may be held: whether it is
+// cannot be told, so the other user's game says why and ends, touching
+// nothing, while the first plays on.
+TEST_P(AnotherUserTest, IsRefusedByALockFileItCannotOpen) {
+    if (!another_user::IsThere()) {
+        GTEST_SKIP() << "only root can start a game as another user";
+    }
+    ShareTheFolder();
+    WritePlayingGame();
+    const pid_t first = StartGameOfAPrivatePlayer(GetParam(), "game.out");
+    ASSERT_TRUE(WaitForGameToLeave(first, "playing")) << TextOf("game.out");
+    const std::string held = TextOf(kLock);
+
+    const pid_t second = GetParam().givesLocks
+                             ? StartGame({}, -1, "second.out", another_user::Launcher())
+                             : WithSystemCallRefused(SYS_flock, ENOLCK, [] {
+                                   return StartGame({}, -1, "second.out", another_user::Launcher());
+                               });
+    EXPECT_EQ(WaitForGame(second), 1) << TextOf("second.out");
+    EXPECT_EQ(TextOf(kLock), held);
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitForGame(first), 0) << TextOf("game.out");
+
+    EXPECT_NE(TextOf("second.out")
+                  .find(kWhetherAnotherCopy + folder_.Path().string() +
+                        " cannot be told: brackenfold.lock: it cannot be opened (Permission denied)."),
+              std::string::npos)
+        << TextOf("second.out");
+    EXPECT_EQ(LockNames(), std::set<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AnotherUserTest, ::testing::ValuesIn(kLockModes),
+                         [](const ::testing::TestParamInfo<LockMode>& info) { return info.param.name; });
+
+// A folder the game cannot write to, with no lock file in it, can be held
+// by no copy: the game plays, and says it is not locked.
+TEST(FolderOfAnotherUserTest, WithoutALockFilePlaysAndSaysItIsNotLocked) {
+    if (!another_user::IsThere()) {
+        GTEST_SKIP() << "only root can start a game as another user";
+    }
+    const ScratchFolder folder;
+    fs::create_directory("player");
+    fs::current_path("player");
+    WriteGameData({"effects/error.fx", "effects/simple.fx", "textures/error.tga", "actions.cfg"});
+    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
+    const std::map<std::string, std::string> before = FilesHere();
+
+    EXPECT_EQ(WaitForGame(StartGame({}, -1, "../game.out", another_user::Launcher())), 0)
+        << TextOf("../game.out");
+
+    EXPECT_NE(TextOf("../game.out")
+                  .find("The game folder cannot be locked against a second copy: brackenfold.lock: cannot be "
+                        "opened: Permission denied"),
+              std::string::npos)
+        << TextOf("../game.out");
+    EXPECT_EQ(FilesHere(), before);
+}
+
+// How many descriptors a second copy has free as it starts: one is what
+// it takes the lock file with, too few to read what the first copy holds
+// the folder by, or to start at all.
+struct DescriptorCase {
+    const char* name;
+    int free;
+};
+
+std::ostream& operator<<(std::ostream& out, const DescriptorCase& c) { return out << c.name; }
+
+const DescriptorCase kDescriptorCases[] = {{"OneFree", 1}, {"TwoFree", 2}, {"ThreeFree", 3}, {"FiveFree", 5}};
+
+// The words that start a program with that many descriptors free.
+std::vector<std::string> WithDescriptorsFree(int free) {
+    return {"/usr/bin/prlimit", "--nofile=" + std::to_string(DescriptorLimitLeaving(free))};
+}
+
+class TooFewDescriptorsTest : public ::testing::TestWithParam<std::tuple<LockMode, DescriptorCase>> {
+protected:
+    ScratchFolder folder_;
+};
+
+// A second copy that cannot open what the first holds the folder by takes
+// nothing from it: it is refused, with the true reason, and the first's
+// lock file stays as it was, so a third copy is refused too.
+TEST_P(TooFewDescriptorsTest, ASecondCopyLeavesTheFirstsLockAsItWas) {
+    const auto& [mode, descriptors] = GetParam();
+    WritePlayingGame();
+    const pid_t first = StartGameIn(mode, "game.out");
+    ASSERT_TRUE(WaitForGameToLeave(first, "playing")) << TextOf("game.out");
+    const std::string held = TextOf(kLock);
+
+    const auto startSecond = [&] { return StartGame({}, -1, "second.out", WithDescriptorsFree(descriptors.free)); };
+    const pid_t second = mode.givesLocks ? startSecond() : WithSystemCallRefused(SYS_flock, ENOLCK, startSecond);
+    EXPECT_EQ(WaitForGame(second), 1) << TextOf("second.out");
+    EXPECT_EQ(TextOf(kLock), held);
+    EXPECT_EQ(WaitForGame(StartGameIn(mode, "third.out")), 1) << TextOf("third.out");
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitForGame(first), 0) << TextOf("game.out");
+
+    const std::string told = TextOf("second.out");
+    EXPECT_TRUE(told.find(kAnotherCopy) != std::string::npos ||
+                told.find(" cannot be told: brackenfold.lock: ") != std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("data is missing"), std::string::npos) << told;
+    EXPECT_NE(TextOf("third.out").find(kAnotherCopy), std::string::npos) << TextOf("third.out");
+    EXPECT_EQ(LockNames(), std::set<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, TooFewDescriptorsTest,
+                         ::testing::Combine(::testing::ValuesIn(kLockModes), ::testing::ValuesIn(kDescriptorCases)),
+                         CaseInMode<DescriptorCase>);
+
+class StartWithTooFewDescriptorsTest : public ::testing::TestWithParam<LockMode> {
+protected:
+    ScratchFolder folder_;
+};
+
+// A game alone in its folder, started with a descriptor free for the
+// folder's lock and no more, tells why it cannot start: the files it
+// cannot open are not missing. It leaves no lock.
+TEST_P(StartWithTooFewDescriptorsTest, SaysWhyAndLeavesNoLock) {
+    WriteGameData({"effects/error.fx", "effects/simple.fx", "textures/error.tga", "actions.cfg"});
+    WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
+    const auto start = [] { return StartGame({}, -1, "game.out", WithDescriptorsFree(1)); };
+
+    EXPECT_EQ(WaitForGame(GetParam().givesLocks ? start() : WithSystemCallRefused(SYS_flock, ENOLCK, start)), 1)
+        << TextOf("game.out");
+
+    const std::string told = TextOf("game.out");
+    EXPECT_NE(told.find("Brackenfold cannot start: "), std::string::npos) << told;
+    EXPECT_NE(told.find("(Too many open files)."), std::string::npos) << told;
+    EXPECT_EQ(told.find("data is missing"), std::string::npos) << told;
+    EXPECT_EQ(LockNames(), std::set<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StartWithTooFewDescriptorsTest, ::testing::ValuesIn(kLockModes),
+                         [](const ::testing::TestParamInfo<LockMode>& info) { return info.param.name; });
+
+// What a copy finds under the lock's names and cannot read: it cannot
+// tell whether another copy holds the folder.
+struct UnreadCase {
+    const char* name;
+    void (*make)();
+    bool givesLocks;
+    // The copy is another user than the one who left what is there.
+    bool anotherUser;
+    // A read of what it opened fails (EIO).
+    bool readsFail;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnreadCase& c) { return out << c.name; }
+
+const UnreadCase kUnreadCases[] = {
+    // Another user's copy killed as it claimed a stale record, or claiming
+    // it now.
+    {"AClaimOfAnotherUser",
+     [] {
+         WriteBytes(kLock, Bytes("1 2 another-start\n"));
+         WriteBytes("brackenfold.lock.aside", Bytes("1 2 another-start\n"));
+         fs::permissions("brackenfold.lock.aside", fs::perms::owner_read | fs::perms::owner_write);
+     },
+     false, true, false},
+    // Whether its record names a copy of this folder that holds it cannot
+    // be told, so neither whether its name here is to go.
+    {"ASecondNameOfAnotherUsersFile",
+     [] {
+         WriteBytes("save.sav", Bytes("a save"));
+         fs::permissions("save.sav", fs::perms::owner_read | fs::perms::owner_write);
+         fs::create_hard_link("save.sav", kLock);
+     },
+     true, true, false},
+    {"ARecordThatFailsToBeRead", [] { WriteBytes(kLock, Bytes("1 2 another-start\n")); }, false, false, true},
+};
+
+// A take of the folder, as the game takes it, in a process of its own,
+// started as the case asks: how it went.
+char TakeAsTheCaseAsks(const UnreadCase& c) {
+    const auto start = [&c] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::_exit(!c.anotherUser || another_user::Become() ? TakeAndLetGo() : 0);
+        }
+        return pid;
+    };
+    const auto startInMode = [&] {
+        return c.givesLocks ? start() : WithSystemCallRefused(SYS_flock, ENOLCK, start);
+    };
+    return static_cast<char>(
+        WaitForChild(c.readsFail ? WithSystemCallRefused(SYS_pread64, EIO, startInMode) : startInMode()));
+}
+
+class UnreadTest : public ::testing::TestWithParam<UnreadCase> {
+protected:
+    ScratchFolder folder_ = ScratchFolder::InMemory();
+};
+
+// What could not be read is not taken for nothing there, nor for a stale
+// record: the copy cannot tell, and removes or sets aside nothing.
+TEST_P(UnreadTest, CannotTellAndLeavesEveryFileAsItWas) {
+    if (GetParam().anotherUser && !another_user::IsThere()) {
+        GTEST_SKIP() << "only root can take the folder as another user";
+    }
+    ShareTheFolder();
+    GetParam().make();
+    const std::map<std::string, std::string> before = FilesHere();
+
+    EXPECT_EQ(TakeAsTheCaseAsks(GetParam()), kCannotTell);
+
+    EXPECT_EQ(FilesHere(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, UnreadTest, ::testing::ValuesIn(kUnreadCases),
+                         [](const ::testing::TestParamInfo<UnreadCase>& info) { return info.param.name; });
+
+// A copy removing its folder's name for a file that is a save's too, whose
+// save goes meanwhile (after it judged, before it claimed the name), keeps
+// the file aside: the name here was its last.
+TEST(SecondNameTest, WhoseOtherNamesWentMeanwhileIsKeptAside) {
+    const ScratchFolder folder = ScratchFolder::InMemory();
+    WriteBytes("save.sav", Bytes("a save"));
+    fs::create_hard_link("save.sav", kLock);
+    int links = 0;
+    int status = 0;
+    const StepEnd end = TraceSystemCalls([] { ::_exit(TakeAndLetGo()); },
+                                         [&](pid_t child, int) {
+                                             const long call = SystemCallEntered(child);
+                                             // Its first link claims the name.
+                                             if ((call == SYS_link || call == SYS_linkat) && ++links == 1) {
+                                                 fs::remove("save.sav");
+                                             }
+                                             return AtSystemCall::kGoOn;
+                                         },
+                                         status);
+
+    ASSERT_EQ(end, StepEnd::kFinished);
+    EXPECT_EQ(links, 1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kHeld) << status;
+    EXPECT_EQ(TextOf("brackenfold.damaged.lock"), "a save");
+    EXPECT_EQ(LockNames(), std::set<std::string>());
 }
 
 std::set<std::string> Entries(const fs::path& folder) {
