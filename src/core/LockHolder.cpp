@@ -37,7 +37,7 @@ std::optional<Number> NumberOf(std::string_view word) {
 
 // The first line of a file the system keeps, or empty.
 std::string SystemLine(const std::string& path) {
-    const ReadDoor door(path, path);
+    const ReadDoor door(path, path, ReadDoor::Telling::kToCallerOnly);
     std::string text(kMostProcessLineBytes, '\0');
     text.resize(door.ReadAt(0, text.data(), text.size()));
     return text.substr(0, text.find('\n'));

@@ -39,7 +39,7 @@ Reading RecordAt(const std::string& name) {
     if (::lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) {
         return {true, "", ""};
     }
-    const ReadDoor door(name, name);
+    const ReadDoor door(name, name, ReadDoor::Telling::kToCallerOnly);
     if (door.IsMissing()) {
         return {};
     }
@@ -110,7 +110,7 @@ LockRecord::LockRecord(const std::string& lockFile) {
     const std::string record = self->Record();
     std::string why;
     if (ReplaceFileAtomically(own_, reinterpret_cast<const uint8_t*>(record.data()), record.size(), why)) {
-        file_ = ReadDoor(own_, own_).Release();
+        file_ = ReadDoor(own_, own_, ReadDoor::Telling::kToCallerOnly).Release();
     }
 }
 

@@ -35,6 +35,16 @@ std::string RefusalOf(const std::string& path) {
     return S_ISREG(info.st_mode) ? std::string() : kNotPlain;
 }
 
+// A log file that has other names (its folder copied by hard links) is the
+// other folder's log too: its name here goes, its other names keep it, and
+// this log starts a file of its own rather than emptying the other's.
+void LeaveSharedFile(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1) {
+        ::unlink(path.c_str());
+    }
+}
+
 constexpr std::string_view kCutMark = " [...]";
 
 // A message past the bound, cut at the start of a character so that it
@@ -118,6 +128,9 @@ bool CPLog::AppendWhole(const std::string& line) {
 bool CPLog::OpenFile() {
     written_ = 0;
     refusal_ = RefusalOf(filePath_);
+    if (refusal_.empty()) {
+        LeaveSharedFile(filePath_);
+    }
     file_ = refusal_.empty() ? ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666)
                              : -1;
     if (file_ < 0) {

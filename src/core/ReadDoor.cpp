@@ -21,7 +21,10 @@ bool IsNothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
 }  // namespace
 
-ReadDoor::ReadDoor(const std::string& hostPath, const std::string& name) : name_(name) { Open(hostPath); }
+ReadDoor::ReadDoor(const std::string& hostPath, const std::string& name, Telling telling)
+    : name_(name), telling_(telling) {
+    Open(hostPath);
+}
 
 ReadDoor::~ReadDoor() {
     if (file_ >= 0) {
@@ -66,7 +69,9 @@ void ReadDoor::RefuseUnlessMissing(int error) {
 
 void ReadDoor::Refuse(const std::string& why) {
     refusal_ = why;
-    LogMessage(GetLogStream(), 0, "Cannot read %s: %s", ClipForLog(name_).c_str(), why.c_str());
+    if (telling_ == Telling::kLogged) {
+        LogMessage(GetLogStream(), 0, "Cannot read %s: %s", ClipForLog(name_).c_str(), why.c_str());
+    }
 }
 
 bool ReadDoor::Admits(const std::string& name, uint64_t size, uint64_t maxBytes) {

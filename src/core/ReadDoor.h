@@ -12,8 +12,14 @@
 // file; nothing there is none.
 class ReadDoor {
 public:
+    // How what cannot be taken is told: in a log line, or to the caller
+    // alone (Refusal), for a reader that runs before the game may write its
+    // log: a copy refused at the folder's lock leaves the playing copy's
+    // log as it is.
+    enum class Telling { kLogged, kToCallerOnly };
+
     // name is the file as log lines name it.
-    ReadDoor(const std::string& hostPath, const std::string& name);
+    ReadDoor(const std::string& hostPath, const std::string& name, Telling telling = Telling::kLogged);
     ~ReadDoor();
     ReadDoor(const ReadDoor&) = delete;
     ReadDoor& operator=(const ReadDoor&) = delete;
@@ -66,6 +72,7 @@ private:
     bool ReadAll(void* destination, size_t count) const;
 
     std::string name_;
+    Telling telling_;
     std::string refusal_;
     int openError_ = 0;
     int file_ = -1;

@@ -385,6 +385,8 @@ TEST_P(CopiedGameFolderTest, PlaysWhileTheGameOfTheOriginalKeepsItsFolder) {
     WritePlayingGame();
     const pid_t original = StartGameIn(mode, "game.out");
     ASSERT_TRUE(WaitForGameToLeave(original, "playing")) << TextOf("game.out");
+    const std::string originalLog = TextOf("log.txt");
+    ASSERT_FALSE(originalLog.empty());
     fs::copy(".", "../copy", copy.how);
     ASSERT_TRUE(fs::exists("../copy/brackenfold.lock"));
 
@@ -395,6 +397,8 @@ TEST_P(CopiedGameFolderTest, PlaysWhileTheGameOfTheOriginalKeepsItsFolder) {
     EXPECT_EQ(TextOf("copy.out").find(kSecondName) != std::string::npos, copy.byHardLinks) << TextOf("copy.out");
     EXPECT_EQ(LockNames(), std::set<std::string>());
     EXPECT_EQ(KeptAside(), std::set<std::string>());
+    EXPECT_EQ(TextOf("../original/log.txt").substr(0, originalLog.size()), originalLog)
+        << "the copy's log is a file of its own";
     fs::current_path("../original");
     EXPECT_EQ(WaitForGame(StartGameIn(mode, "second.out")), 1) << TextOf("second.out");
     ::kill(original, SIGTERM);

@@ -61,6 +61,19 @@ std::string FileText(const std::string& path) {
 
 }  // namespace
 
+// A log file that is another folder's too, as in a copy made by hard
+// links, keeps that folder's lines: this log starts a file of its own.
+TEST(LogTest, ALogFileWithAnotherNameIsLeftToIt) {
+    ScratchFolder folder;
+    std::ofstream("other.txt") << "the other folder's log\n";
+    std::filesystem::create_hard_link("other.txt", "log.txt");
+    CPLog log;
+    log.SetEchoToStderr(false);
+    LogMessage(&log, 0, "this folder's line");
+    EXPECT_EQ(FileText("other.txt"), "the other folder's log\n");
+    EXPECT_EQ(FileText("log.txt"), "this folder's line\n");
+}
+
 TEST(LogTest, PastItsSizeLimitTheFileBecomesTheOldOneAndANewOneBegins) {
     ScratchFolder folder;
     std::string all;

@@ -15,6 +15,7 @@
 #include "core/Budgets.h"
 #include "core/PArchive.h"
 #include "core/PFileReader.h"
+#include "core/ReadDoor.h"
 #include "platform/audio/MmioFile.h"
 #include "platform/audio/MusicStream.h"
 #include "platform/audio/SndFileStream.h"
@@ -94,5 +95,18 @@ INSTANTIATE_TEST_SUITE_P(Readers, ReadDoorTest,
                              return std::string(std::get<0>(info.param).name) + "Given" +
                                     std::get<1>(info.param).name;
                          });
+
+// A reader that runs before the game may write its log (the folder's lock)
+// hears why it cannot take a file, and no log line is written.
+TEST(ReadDoorTellingTest, ToTheCallerOnlyTellsWhyAndLogsNothing) {
+    const ScratchFolder folder;
+    const LogCapture log;
+    std::filesystem::create_directory("brackenfold.lock");
+    const ReadDoor door("brackenfold.lock", "brackenfold.lock", ReadDoor::Telling::kToCallerOnly);
+    EXPECT_FALSE(door.IsOpen());
+    EXPECT_FALSE(door.IsMissing());
+    EXPECT_EQ(door.Refusal(), "it is not a plain file");
+    EXPECT_TRUE(log.Lines().empty()) << ::testing::PrintToString(log.Lines());
+}
 
 }  // namespace
