@@ -1,20 +1,23 @@
 // The glow's copy of the screen into its small picture (256 x 192, linear)
-// on the OpenGL device, as every frame after the device's first presented
-// one makes it, at 640 x 480, 1600 x 1200 and 4096 x 3072, against a plain
-// glBlitFramebuffer of the same screen into a texture of the same size.
-// Each run copies a finished picture and waits for the copy to be done; the
-// processor time of the whole process is what is timed, so work a software
+// on the OpenGL device, as the frames of a fresh device make it, at
+// 640 x 480, 1600 x 1200 and 4096 x 3072, against a plain glBlitFramebuffer
+// of the same frames into a texture of the same size on a fresh device of
+// its own. On a software rasteriser the device's first frame reads the
+// picture back and later frames blit; each run times a new device's first
+// frames, the first frame's read-back and the first blit's programs, which
+// the driver makes for each device, included. Each copy is of a finished
+// picture and is waited for, and each frame is presented; the processor
+// time of the whole process is what is timed, so work a software
 // rasteriser does on its own threads counts on both sides. A screen larger
 // than the display is a back buffer of the device's own.
 //
-// The copy should cost at most so many times the blit at every size (the
+// The copies should cost at most so many times the blits at every size (the
 // claims below); the program fails when one does not hold.
 #include <benchmark/benchmark.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <time.h>
 
 #include <cstdlib>
 #include <memory>
@@ -23,6 +26,7 @@
 
 #include "FailingReporter.h"
 #include "PairedRatio.h"
+#include "ProcessSeconds.h"
 #include "Render/PBloom.h"
 #include "platform/Window.h"
 #include "platform/gfx/Device.h"
@@ -45,14 +49,8 @@ struct ScreenSize {
     UINT height;
 };
 
-double ProcessSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// A device whose back buffer is the screen's size, with the glow's small
-// target, and a texture of the same size the plain blit copies into.
+// A fresh device whose back buffer is the screen's size, with the glow's
+// small target, and a texture of the same size the plain blit copies into.
 class GlowScreen {
 public:
     explicit GlowScreen(ScreenSize size) : size_(size) {
@@ -64,11 +62,7 @@ public:
         d3d_.reset(Direct3DCreate9(D3D_SDK_VERSION));
         if (!window_ || !d3d_ || !MakeDevice() || !MakeTargets()) {
             device_.reset();
-            return;
         }
-        // The first frame's copy, presented.
-        TimeGlowCopy();
-        device_->Present(nullptr, nullptr, nullptr, nullptr);
     }
     ~GlowScreen() {
         if (device_) {
@@ -81,16 +75,16 @@ public:
 
     bool Ready() const { return device_ != nullptr; }
 
-    // The glow's copy of a finished picture, done: its processor time.
-    std::optional<double> TimeGlowCopy() {
-        return Timed([this] {
+    // A frame whose picture the glow copies: the copy's processor time.
+    double GlowCopyFrame() {
+        return Frame([this] {
             device_->StretchRect(backBuffer_.get(), nullptr, small_.get(), nullptr, D3DTEXF_LINEAR);
         });
     }
 
-    // The plain blit of the same picture, done: its processor time.
-    std::optional<double> TimeBlit() {
-        return Timed([this] {
+    // The same frame with the plain blit of its picture.
+    double BlitFrame() {
+        return Frame([this] {
             GLint screen = 0;
             glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(screen));
@@ -144,15 +138,18 @@ private:
         return small_ != nullptr;
     }
 
-    // A finished picture of the screen, then the copy, waited for.
+    // A finished picture of the screen, then the copy, waited for; then
+    // the frame is presented.
     template <class Copy>
-    std::optional<double> Timed(const Copy& copy) {
+    double Frame(const Copy& copy) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0);
         glFinish();
         const double start = ProcessSeconds();
         copy();
         glFinish();
-        return ProcessSeconds() - start;
+        const double seconds = ProcessSeconds() - start;
+        device_->Present(nullptr, nullptr, nullptr, nullptr);
+        return seconds;
     }
 
     ScreenSize size_;
@@ -166,32 +163,56 @@ private:
     GLuint blitFramebuffer_ = 0;
 };
 
+// The first frames of each fresh device a run times: the first, which reads
+// back, the second, whose blit has the driver make its programs, and one
+// more.
+constexpr int kFramesPerRun = 3;
+
+// The processor time of a fresh device's first frames' copies; nothing
+// when there is no device of that size.
+template <double (GlowScreen::*Copy)()>
+std::optional<double> TimeRun(ScreenSize size) {
+    GlowScreen screen(size);
+    if (!screen.Ready()) {
+        return std::nullopt;
+    }
+    double seconds = 0.0;
+    for (int frame = 0; frame < kFramesPerRun; ++frame) {
+        seconds += (screen.*Copy)();
+    }
+    return seconds;
+}
+
 struct GlowClaim {
     PairedRatio ratio;
     ScreenSize size;
 };
 
-// After the first frame the copy is the driver's blit with the device's own
-// binding around it: on the 8-core machine, two cores pinned and every core
-// busy, the medians ran from 0.97 to 1.05; the claims leave room for that
-// noise, not for a copy dearer than the blit.
+// Each side pays the driver's blit programs once, some 35 to 100 ms that
+// dwarf every copy of a frame (1 to 3 ms): the plain blit in its first
+// frame, the glow in its second, after a read-back of about a millisecond
+// at every size. On the 8-core machine, quiet and with 24 processes
+// spinning, the medians ran from 0.86 to 1.05 at 640 x 480, where the
+// picture is read from the window, and from 0.58 to 0.76 at the larger
+// sizes; the claims leave room for that noise, not for a path that has the
+// driver make its programs twice.
 constexpr GlowClaim kGlowClaims[] = {
-    {{"glow copy / blit, 640 x 480", 1.25, 9, 40}, {640, 480}},
-    {{"glow copy / blit, 1600 x 1200", 1.25, 9, 20}, {1600, 1200}},
-    {{"glow copy / blit, 4096 x 3072", 1.25, 9, 4}, {4096, 3072}},
+    {{"glow copy / blit, a fresh device's first frames, 640 x 480", 1.5, 11, 1}, {640, 480}},
+    {{"glow copy / blit, a fresh device's first frames, 1600 x 1200", 1.2, 11, 1}, {1600, 1200}},
+    {{"glow copy / blit, a fresh device's first frames, 4096 x 3072", 1.2, 11, 1}, {4096, 3072}},
 };
 
-// Manual times: the processor time of each copy.
-template <std::optional<double> (GlowScreen::*Copy)()>
-void BM_Copy(benchmark::State& state) {
-    GlowScreen screen(ScreenSize{static_cast<UINT>(state.range(0)), static_cast<UINT>(state.range(1))});
-    if (!screen.Ready()) {
-        state.SkipWithError("no device of that size");
-        return;
-    }
-    (screen.*Copy)();
+// Manual times: the processor time of each run's copies.
+template <double (GlowScreen::*Copy)()>
+void BM_Run(benchmark::State& state) {
+    const ScreenSize size{static_cast<UINT>(state.range(0)), static_cast<UINT>(state.range(1))};
     for (auto _ : state) {
-        state.SetIterationTime((screen.*Copy)().value_or(0.0));
+        const std::optional<double> seconds = TimeRun<Copy>(size);
+        if (!seconds) {
+            state.SkipWithError("no device of that size");
+            return;
+        }
+        state.SetIterationTime(*seconds);
     }
 }
 
@@ -201,27 +222,23 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
     }
 }
 
-BENCHMARK_TEMPLATE(BM_Copy, &GlowScreen::TimeGlowCopy)
-    ->Name("BM_GlowCopy")
+BENCHMARK_TEMPLATE(BM_Run, &GlowScreen::GlowCopyFrame)
+    ->Name("BM_GlowCopyRun")
     ->Apply(Sizes)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Copy, &GlowScreen::TimeBlit)
-    ->Name("BM_Blit")
+BENCHMARK_TEMPLATE(BM_Run, &GlowScreen::BlitFrame)
+    ->Name("BM_BlitRun")
     ->Apply(Sizes)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 bool GlowClaimHolds(const GlowClaim& claim) {
-    GlowScreen screen(claim.size);
-    if (!screen.Ready()) {
-        return pairedratio::Judge(claim.ratio, std::nullopt);
-    }
-    // The blit's program is made at its first use, as the copy's buffers are.
-    screen.TimeBlit();
-    screen.TimeGlowCopy();
     return CheckSelfTimedRatio(
-        claim.ratio, [&] { return screen.TimeBlit(); }, [&] { return screen.TimeGlowCopy(); });
+        claim.ratio, [&claim] { return TimeRun<&GlowScreen::BlitFrame>(claim.size); },
+        [&claim] { return TimeRun<&GlowScreen::GlowCopyFrame>(claim.size); });
 }
 
 }  // namespace

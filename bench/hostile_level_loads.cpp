@@ -34,13 +34,24 @@
 //                            each path some 500 characters (86 MB), mounted:
 //                            refused past the live memory ceiling
 // Each load must end within the level's budgets, or be refused with a log
-// line, in seconds: a load slower than kMostSecondsPerLoad fails the run.
+// line, in seconds of the processor time the whole process takes for it
+// (every thread's, in the kernel and out of it), which other processes on a
+// busy machine do not add to: a load dearer than kMostSecondsPerLoad fails
+// the run. On the 8-core machine, with other builds running and with 24
+// processes spinning besides, the loads cost (processor seconds):
+//   SkyOfOneHugePicture, InterfacesOfHugePictures, FlipBooksInParticles,
+//   FrameEffectsOnTheBlock   1.4 to 2.9 each: each builds some 512 MB, and
+//                            the first touch of those pages costs the most
+//   ArchiveOfDeepEntries     1.0 to 1.3: its paths are measured and refused
+//                            before any is made
+//   SpriteLinesInDetails     0.5 to 0.85
+//   RecordsNamingOneFanOut   0.3 to 0.45
+//   the others               0.1 or less
 // Run each case alone under /usr/bin/time for its peak memory. Run from the
 // repository root (data/).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +60,7 @@
 #include <vector>
 
 #include "FailingReporter.h"
+#include "ProcessSeconds.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "core/Budgets.h"
@@ -175,7 +187,8 @@ private:
     bool ready_ = false;
 };
 
-// Runs load once an iteration; fails the run past kMostSecondsPerLoad.
+// Runs load once an iteration, its processor time the iteration's time;
+// fails the run past kMostSecondsPerLoad.
 template <class Load>
 void TimeLoads(benchmark::State& state, Load load) {
     LoadServices services;
@@ -184,13 +197,14 @@ void TimeLoads(benchmark::State& state, Load load) {
         return;
     }
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ProcessSeconds();
         load(services);
         DestroyLevel();
         CollectGarbage();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (took.count() > kMostSecondsPerLoad) {
-            state.SkipWithError("a load took longer than its claim");
+        const double took = ProcessSeconds() - start;
+        state.SetIterationTime(took);
+        if (took > kMostSecondsPerLoad) {
+            state.SkipWithError("a load took more processor time than its claim");
             return;
         }
     }
@@ -444,23 +458,41 @@ void ArchiveOfDeepEntries(benchmark::State& state) {
     });
 }
 
-BENCHMARK(RecordsNamingOneFanOut)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecordsNamingOneDeepDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PartAnimationEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpriteLinesInDetails)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SkyOfSpelledLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SkyOfOneHugePicture)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(InterfacesOfHugePictures)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(EffectUnderManyTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LightsEachUnderTheLast)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(EffectOfTwentyThousandTerms)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FlipBooksInParticles)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FrameEffectsOnTheBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ArchiveOfDeepEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
+struct HostileCase {
+    const char* name;
+    void (*run)(benchmark::State&);
+};
+
+constexpr HostileCase kCases[] = {
+    {"RecordsNamingOneFanOut", RecordsNamingOneFanOut},
+    {"RecordsNamingOneDeepDocument", RecordsNamingOneDeepDocument},
+    {"PartAnimationEntries", PartAnimationEntries},
+    {"SpriteLinesInDetails", SpriteLinesInDetails},
+    {"SkyOfSpelledLayers", SkyOfSpelledLayers},
+    {"SkyOfOneHugePicture", SkyOfOneHugePicture},
+    {"InterfacesOfHugePictures", InterfacesOfHugePictures},
+    {"EffectUnderManyTexts", EffectUnderManyTexts},
+    {"LightsEachUnderTheLast", LightsEachUnderTheLast},
+    {"EffectOfTwentyThousandTerms", EffectOfTwentyThousandTerms},
+    {"FlipBooksInParticles", FlipBooksInParticles},
+    {"FrameEffectsOnTheBlock", FrameEffectsOnTheBlock},
+    {"ArchiveOfDeepEntries", ArchiveOfDeepEntries},
+};
+
+// Each case one load, its processor time reported.
+void RegisterCases() {
+    for (const HostileCase& hostile : kCases) {
+        benchmark::RegisterBenchmark(hostile.name, hostile.run)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     GetLogStream()->SetEchoToStderr(true);
+    RegisterCases();
     return RunBenchmarks(argc, argv);
 }

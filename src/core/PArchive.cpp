@@ -1,13 +1,14 @@
 #include "core/PArchive.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/AssetLoad.h"
 #include "core/Budgets.h"
 #include "core/LittleEndian.h"
+#include "core/LiveMemory.h"
 #include "core/PFileFinder.h"
 #include "core/PLog.h"
 #include "core/PScrambler.h"
@@ -22,7 +23,7 @@ namespace {
 
 class DirectoryCursor {
 public:
-    explicit DirectoryCursor(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    explicit DirectoryCursor(const ByteBuffer& bytes) : bytes_(bytes) {}
 
     size_t Left() const { return bytes_.size() - position_; }
 
@@ -45,7 +46,7 @@ public:
     }
 
 private:
-    const std::vector<uint8_t>& bytes_;
+    const ByteBuffer& bytes_;
     size_t position_ = 0;
 };
 
@@ -75,11 +76,11 @@ bool IsComponentName(const std::string& name) {
 }
 
 // Why an entry cannot be kept, or null.
-const char* EntryDamage(const RawEntry& raw, const std::string& path, uint64_t dataBase, uint64_t fileSize) {
+const char* EntryDamage(const RawEntry& raw, size_t pathChars, uint64_t dataBase, uint64_t fileSize) {
     if (!IsComponentName(raw.name)) {
         return "bad name";
     }
-    if (path.size() > kMostArchivePathChars) {
+    if (pathChars > kMostArchivePathChars) {
         return "path too long";
     }
     if (raw.offset >= 0 && dataBase + static_cast<uint64_t>(raw.offset) + raw.size > fileSize) {
@@ -88,27 +89,126 @@ const char* EntryDamage(const RawEntry& raw, const std::string& path, uint64_t d
     return nullptr;
 }
 
+// The eight bytes of text from at (zeros past its end), with the ASCII
+// capitals among them made small all at once: keys of paths some hundreds
+// of characters long are hashed and compared a word at a time.
+uint64_t FoldedWord(std::string_view text, size_t at) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, text.data() + at, std::min<size_t>(8, text.size() - at));
+    // Each byte's low seven bits, raised past 0x7F from 'A' on and from
+    // past 'Z' on; no sum carries into the next byte.
+    const uint64_t low = bytes & kOnes * 0x7F;
+    const uint64_t fromA = low + kOnes * (0x80 - 'A');
+    const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+    const uint64_t capitals = fromA & ~pastZ & ~bytes & kOnes * 0x80;
+    return bytes | capitals >> 2;
+}
+
 // A skipped folder's children are walked over without a key or a log line.
 struct Folder {
-    std::string prefix;
+    std::string prefix;  // the folder's path and a backslash
+    size_t prefixHash;
     int64_t remaining;
     bool skipped;
 };
+
+Folder SubFolder(const Folder& parent, const RawEntry& raw, bool skipped) {
+    if (skipped) {
+        return {std::string(), 0, raw.childCount, true};
+    }
+    std::string prefix;
+    prefix.reserve(parent.prefix.size() + raw.name.size() + 1);
+    prefix.append(parent.prefix).append(raw.name).push_back('\\');
+    const size_t hash = CPArchiveEntryKey()(prefix);
+    return {std::move(prefix), hash, raw.childCount, false};
+}
+
+// An entry as the walk meets it, in its folder.
+struct MetEntry {
+    const RawEntry& raw;
+    const Folder& folder;
+    const char* damage;  // why it cannot be kept, or null (always in a skipped folder)
+    bool kept;           // a file neither damaged nor in a skipped folder
+
+    size_t PathChars() const { return folder.prefix.size() + raw.name.size(); }
+};
+
+// Depth first, each folder's children right behind it; walked with an
+// explicit stack so a deep tree cannot exhaust the call stack. False when
+// an entry runs past the directory; the entries before it were met.
+template <class Meet>
+bool WalkDirectory(const ByteBuffer& directory, uint64_t dataBase, uint64_t fileSize, Meet&& meet) {
+    DirectoryCursor cursor(directory);
+    std::vector<Folder> folders{{std::string(), CPArchiveEntryKey()(std::string_view()), 1, false}};
+    RawEntry raw;
+    while (!folders.empty()) {
+        if (folders.back().remaining <= 0) {
+            folders.pop_back();
+            continue;
+        }
+        --folders.back().remaining;
+        if (!ReadRawEntry(cursor, raw)) {
+            return false;
+        }
+        const Folder& parent = folders.back();
+        const char* damage =
+            parent.skipped ? nullptr : EntryDamage(raw, parent.prefix.size() + raw.name.size(), dataBase, fileSize);
+        const bool skipped = parent.skipped || damage != nullptr;
+        meet(MetEntry{raw, parent, damage, !skipped && raw.offset >= 0});
+        if (raw.offset < 0 && raw.childCount > 0) {
+            folders.push_back(SubFolder(parent, raw, skipped));
+        }
+    }
+    return true;
+}
+
+// The path made at its length at once: one grown by appending would take
+// twice its room, and a deep directory keeps millions of them.
+std::string PathOf(const MetEntry& met) {
+    std::string path;
+    path.reserve(met.PathChars());
+    return path.append(met.folder.prefix).append(met.raw.name);
+}
+
+// A kept entry's path as its hash and its length: paths alike without
+// regard to letter case have the same, and two different paths rarely.
+constexpr uint64_t kPathCharsMask = 0x3FF;
+static_assert(kMostArchivePathChars <= kPathCharsMask);
+
+uint64_t PathStamp(const MetEntry& met) {
+    const uint64_t hash = met.folder.prefixHash ^ CPArchiveEntryKey()(met.raw.name) * 0x9E3779B97F4A7C15ull;
+    return (hash & ~kPathCharsMask) | met.PathChars();
+}
+
+// The fewest bytes a kept entry of a path so long holds: the entry, and
+// the path's characters when they do not fit in the string itself.
+uint64_t LeastEntryBytes(uint64_t pathChars) {
+    static const size_t kCharsInString = std::string().capacity();
+    return sizeof(CPArchiveEntry) + (pathChars > kCharsInString ? pathChars + 1 : 0);
+}
 
 }  // namespace
 
 size_t CPArchiveEntryKey::operator()(std::string_view path) const {
     size_t hash = 14695981039346656037ull;
-    for (const char c : path) {
-        hash = (hash ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)))) * 1099511628211ull;
+    for (size_t at = 0; at < path.size(); at += 8) {
+        hash = (hash ^ FoldedWord(path, at)) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
     }
     return hash;
 }
 
 bool CPArchiveEntryKey::operator()(std::string_view a, std::string_view b) const {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t at = 0; at < a.size(); at += 8) {
+        if (FoldedWord(a, at) != FoldedWord(b, at)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 CPArchive::CPArchive(int32_t number, std::string path) : number_(number), path_(std::move(path)) {}
@@ -155,46 +255,55 @@ void CPArchive::LoadDirectory(const ReadDoor& door) {
         LogDamage("directory", "it runs past the end of the file");
         return;
     }
-    std::vector<uint8_t> directory(directorySize);
+    ByteBuffer directory(directorySize);
     if (door.ReadAt(8, directory.data(), directory.size()) != directory.size()) {
         LogDamage("directory", "short read");
         return;
     }
     UnscrambleBuffer(directory.data(), directory.size());
-    ParseDirectory(directory, 8 + static_cast<uint64_t>(directorySize), fileSize);
+    const uint64_t dataBase = 8 + static_cast<uint64_t>(directorySize);
+    MeasureDirectory(directory, dataBase, fileSize);
+    ParseDirectory(directory, dataBase, fileSize);
 }
 
-// Depth first, each folder's children right behind it; walked with an
-// explicit stack so a deep tree cannot exhaust the call stack.
-void CPArchive::ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase, uint64_t fileSize) {
-    DirectoryCursor cursor(directory);
-    std::vector<Folder> folders{{"", 1, false}};
-    while (!folders.empty()) {
-        if (folders.back().remaining <= 0) {
-            folders.pop_back();
-            continue;
+// A path of its own for each entry would take the directory's characters
+// many times over (every entry of a deep folder repeats the folders' names),
+// so what the entries will hold at the least is taken before any is made: a
+// directory that cannot fit is refused after one light walk over it. Each
+// distinct path counts once, as a later entry of a path replaces the one
+// before; the walk logs the damage it meets.
+void CPArchive::MeasureDirectory(const ByteBuffer& directory, uint64_t dataBase, uint64_t fileSize) const {
+    // Grown as the walk goes, so it holds less than the entries it stands
+    // for ever would.
+    std::vector<uint64_t> stamps;
+    const bool whole = WalkDirectory(directory, dataBase, fileSize, [this, &stamps](const MetEntry& met) {
+        if (met.damage != nullptr) {
+            LogDamage("entry \"" + ClipForLog(PathOf(met)) + "\"", met.damage);
         }
-        --folders.back().remaining;
-        RawEntry raw;
-        if (!ReadRawEntry(cursor, raw)) {
-            LogDamage("rest of the directory", "an entry runs past the directory");
-            return;
+        if (met.kept) {
+            stamps.push_back(PathStamp(met));
         }
-        const Folder& parent = folders.back();
-        std::string path = parent.prefix + raw.name;
-        const char* damage = parent.skipped ? nullptr : EntryDamage(raw, path, dataBase, fileSize);
-        if (damage != nullptr) {
-            LogDamage("entry \"" + ClipForLog(path) + "\"", damage);
-        }
-        const bool skipped = parent.skipped || damage != nullptr;
-        if (raw.offset < 0) {
-            if (raw.childCount > 0) {
-                folders.push_back({skipped ? std::string() : path + "\\", raw.childCount, skipped});
-            }
-        } else if (!skipped) {
-            Keep(CPArchiveEntry{dataBase + static_cast<uint64_t>(raw.offset), raw.size, std::move(path)});
-        }
+    });
+    if (!whole) {
+        LogDamage("rest of the directory", "an entry runs past the directory");
     }
+    std::sort(stamps.begin(), stamps.end());
+    stamps.erase(std::unique(stamps.begin(), stamps.end()), stamps.end());
+    uint64_t least = 0;
+    for (const uint64_t stamp : stamps) {
+        least += LeastEntryBytes(stamp & kPathCharsMask);
+    }
+    ReleaseStorage(stamps);
+    // Taken and given back at once: past the ceiling it refuses the load.
+    const LiveMemory::Held entries(least);
+}
+
+void CPArchive::ParseDirectory(const ByteBuffer& directory, uint64_t dataBase, uint64_t fileSize) {
+    WalkDirectory(directory, dataBase, fileSize, [this, dataBase](const MetEntry& met) {
+        if (met.kept) {
+            Keep(CPArchiveEntry{dataBase + static_cast<uint64_t>(met.raw.offset), met.raw.size, PathOf(met)});
+        }
+    });
 }
 
 // A later entry of a path already kept replaces it.

@@ -60,7 +60,8 @@ public:
 
 private:
     void LoadDirectory(const ReadDoor& door);
-    void ParseDirectory(const std::vector<uint8_t>& directory, uint64_t dataBase, uint64_t fileSize);
+    void MeasureDirectory(const ByteBuffer& directory, uint64_t dataBase, uint64_t fileSize) const;
+    void ParseDirectory(const ByteBuffer& directory, uint64_t dataBase, uint64_t fileSize);
     void Keep(CPArchiveEntry&& entry);
     plat::HRESULT Refuse(const char* reason);
     void LogDamage(const std::string& what, const char* reason) const;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Budgets.h"
+#include "core/LiveMemory.h"
 #include "core/PArchive.h"
 #include "core/PArchiveBuilder.h"
 #include "core/PFileReader.h"
@@ -188,6 +190,35 @@ TEST_F(ArchiveTest, DirectoryShapes) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.begin()->name, "Data\\x.txt") << "the stored path, letter case kept";
     EXPECT_EQ(Load("data\\x.txt"), "c");
+}
+
+// A later entry of a path replaces the one before, so a path named over and
+// over is kept once however many times its length would pass the ceiling.
+TEST_F(ArchiveTest, ALongPathNamedOverAndOverIsKeptOnceWithinTheCeiling) {
+    constexpr int kFolders = 99;
+    const std::string name = "x.txt";
+    const size_t pathChars = 5 + 5 * kFolders + name.size();
+    ASSERT_LE(pathChars, kMostArchivePathChars);
+    const auto times = static_cast<int32_t>(LiveMemory::Ceiling() / pathChars + 1);
+    CPFileWriter directory("unused");
+    Entry(directory, "Data", -1, 0, 1);
+    for (int i = 1; i < kFolders; ++i) {
+        Entry(directory, "ffff", -1, 0, 1);
+    }
+    Entry(directory, "ffff", -1, 0, times);
+    for (int32_t i = 0; i + 1 < times; ++i) {
+        Entry(directory, i % 2 == 0 ? "X.TXT" : name, 0, 1, 0);
+    }
+    Entry(directory, name, 1, 1, 0);
+    WriteBytes("data/game1.dat", Assemble(directory, {Bytes("a"), Bytes("b")}));
+
+    ASSERT_EQ(MountArchives(), S_OK);
+
+    ASSERT_EQ(g_Archives.front().GetEntries().size(), 1u);
+    const std::string path = g_Archives.front().GetEntries().begin()->name;
+    EXPECT_EQ(path.size(), pathChars);
+    EXPECT_EQ(path.substr(path.size() - name.size()), name) << "the last entry's spelling";
+    EXPECT_EQ(Load(path), "b");
 }
 
 // An archive with the wrong magic is refused whole; any other damage costs

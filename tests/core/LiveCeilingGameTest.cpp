@@ -10,8 +10,10 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,9 +103,16 @@ void WriteBlockEffects(int count) {
                   Repeated(";anim 256,256,1", count - 1) + "\n");
 }
 
+// Written by a child of its own: the archive's bytes would raise this
+// process's peak, which a game started from it takes over as its own.
 void WriteDeepArchive(uint32_t entries) {
     fs::remove("data/game1.dat");
-    WriteBytes("data/game1.dat", DeepArchive(entries));
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        WriteBytes("data/game1.dat", DeepArchive(entries));
+        std::_Exit(0);
+    }
+    ASSERT_EQ(WaitForChild(writer), 0);
 }
 
 // A wave of silence of as many bytes, added to the sound list.
