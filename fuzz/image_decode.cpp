@@ -35,8 +35,12 @@ using plat::gfx::D3DSURFACE_DESC;
 RecordingRenderer* g_Renderer = nullptr;
 
 // Pictures decoded and made every way below; larger ones cost a run more
-// time and memory than their variety is worth there.
+// time and memory than their variety is worth there. The seed
+// squares_1032.png is just past it, so the load alone takes it: large
+// enough to reach the levels a decoder writes uncleared, small enough to
+// cost an input little.
 constexpr uint64_t kMostCheckedPixels = 1u << 20;
+static_assert(uint64_t{1032} * 1032 > kMostCheckedPixels);
 // A load takes pictures up to this size, well past those checked, and a
 // level of them within the fuzzer's limit on one allocation.
 constexpr uint64_t kMostLoadedPixels = 16u << 20;

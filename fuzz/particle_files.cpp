@@ -3,7 +3,7 @@
 // crash, and nothing read is longer than the input. Then the same bytes
 // stand for all four files of the particle manager, and its flames and
 // emitter definitions emit for some frames of a pass, one frame of years
-// and a minute of one-second frames while the manager moves what they
+// and half a minute of one-second frames while the manager moves what they
 // spawned: no crash, no hang, no pile of particles past the budget. The
 // definitions' materials are made over a recording device, their textures
 // cached by file and counted against the load. The manager's load is then
@@ -30,8 +30,9 @@ constexpr size_t kMostSystems = 16;
 constexpr float kInterval = 0.05f;
 constexpr float kFrames[] = {0.02f, 0.5f, 1e9f, 0.02f};
 // Long frames after them, each emitting as much as a system emits in a
-// pass, for particles that outlive them all to pile up.
-constexpr int kSecondFrames = 60;
+// pass, for particles that outlive them all to pile up: tens of thousands
+// from one system, each moved every frame.
+constexpr int kSecondFrames = 30;
 
 std::vector<std::string> ReadAll(const uint8_t* data, size_t size) {
     const auto length = static_cast<int32_t>(size);

@@ -19,6 +19,7 @@
 #include "ScratchFolder.h"
 #include "Sound/NAudio.h"
 #include "Sound/SoundListLoader.h"
+#include "core/Budgets.h"
 #include "core/LiveMemory.h"
 #include "core/PLog.h"
 #include "platform/audio/AlDevice.h"
@@ -26,16 +27,22 @@
 
 namespace {
 
-// Four MiB of 16-bit mono silence: "long.wav".
+// Two and a quarter MiB of 16-bit mono silence: "long.wav". The seed
+// repeat.dat names it 240 times, more copies than the live memory ceiling
+// holds were they not shared, as are the 256 the output has sources for;
+// longer, it costs every load of it more than it shows.
+constexpr uint32_t kLongWaveBytes = 9u << 18;
+constexpr uint64_t kRepeatSeedNames = 240;
+static_assert(kLongWaveBytes * kRepeatSeedNames > kMostLiveBytes);
+
 void WriteLongWave() {
-    constexpr uint32_t kBytes = 4u << 20;
     std::string wave = "RIFF";
     const auto word = [&wave](uint32_t value) {
         for (int i = 0; i < 4; ++i) {
             wave.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
         }
     };
-    word(36 + kBytes);
+    word(36 + kLongWaveBytes);
     wave += "WAVEfmt ";
     word(16);
     word(1 | (1u << 16));  // PCM, one channel
@@ -43,8 +50,8 @@ void WriteLongWave() {
     word(44100);
     word(2 | (16u << 16));  // block alignment 2, 16 bits
     wave += "data";
-    word(kBytes);
-    wave.append(kBytes, '\0');
+    word(kLongWaveBytes);
+    wave.append(kLongWaveBytes, '\0');
     fuzzscratch::Write("data/sounds/long.wav", wave.data(), wave.size());
 }
 

@@ -22,10 +22,11 @@
 
 namespace {
 
-// A second in passes of a twentieth: a table at the budgets then keeps its
-// first run well inside the fuzzer's time for one input on a busy machine.
-constexpr int kFiringPasses = 20;
-constexpr float kFiringPass = 1.0f / 20.0f;
+// A second in passes of a tenth: a table at the budgets, whose every pass
+// moves the most particles there may be, then costs its first run some half
+// a second of processor time.
+constexpr int kFiringPasses = 10;
+constexpr float kFiringPass = 1.0f / 10.0f;
 constexpr float kFramesAfter[] = {1e9f, 0.05f, 0.05f, 0.05f};
 
 CPParticlesManager* g_Particles = nullptr;

@@ -115,6 +115,9 @@ case "$target" in
   level_description) copy data/levels/*.txt ;;
   level_file) copy data/levels/*.lvl ;;
   mesh_model)
+    # fuzz/seeds/mesh_model/big.msh is a quad and a locator whose name pads
+    # it to 75 kB: the levels of detail of bytes_budget.rdf reach the bytes
+    # a load may build models from with some two hundred models, each cheap.
     zero=$(mktemp)
     printf '\0' > "$zero"
     for description in data/meshes/*.rdf fuzz/seeds/mesh_model/*.rdf; do

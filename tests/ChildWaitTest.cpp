@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "support/ChildWait.h"
+#include "support/OwnProcessorTime.h"
 
 namespace {
 
@@ -21,20 +21,6 @@ const char* const kStill = "is hung: no processor time in its main thread";
 
 // Limits short enough for a test to meet.
 const HangLimits kShortLimits{std::chrono::seconds(1), 3.0};
-
-double OwnProcessorSeconds() {
-    timespec time{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
-
-// Works on the processor until it has used this much of it.
-void Spin(double seconds) {
-    volatile uint64_t turns = 0;
-    while (OwnProcessorSeconds() < seconds) {
-        turns = turns + 1;
-    }
-}
 
 pid_t Fork(const std::function<void()>& body) {
     const pid_t pid = ::fork();

@@ -35,6 +35,9 @@ CPFileReader::CPFileReader(const std::string& name, const std::vector<uint8_t>& 
     std::copy(bytes.begin(), bytes.end(), data_.begin());
 }
 
+CPFileReader::CPFileReader(const std::string& name, std::span<const uint8_t> bytes)
+    : status_(plat::S_OK), loaded_(true), viewed_(bytes), path_(name), unscramble_(false) {}
+
 plat::HRESULT CPFileReader::Load() { return LoadFirst(std::nullopt); }
 
 plat::HRESULT CPFileReader::LoadHead(uint32_t bytes) { return LoadFirst(bytes); }
@@ -102,6 +105,7 @@ plat::HRESULT CPFileReader::LoadFromArchives(std::optional<uint32_t> head) {
 
 void CPFileReader::Forget() {
     ByteBuffer().swap(data_);
+    viewed_.reset();
     cursor_ = 0;
 }
 
@@ -121,7 +125,7 @@ plat::HRESULT CPFileReader::Read(void* destination, uint32_t count) {
     const uint32_t available = Take(count);
     auto* out = static_cast<uint8_t*>(destination);
     if (available > 0) {
-        std::memcpy(out, data_.data() + start, available);
+        std::memcpy(out, GetData() + start, available);
     }
     if (available < count) {
         std::memset(out + available, 0, count - available);
@@ -129,6 +133,8 @@ plat::HRESULT CPFileReader::Read(void* destination, uint32_t count) {
     }
     return plat::S_OK;
 }
+
+plat::HRESULT CPFileReader::Skip(uint32_t count) { return Take(count) == count ? plat::S_OK : plat::E_FAIL; }
 
 int32_t CPFileReader::ReadInt() {
     uint8_t bytes[4];
@@ -153,6 +159,6 @@ std::string CPFileReader::ReadString() {
     if (available == 0) {
         return {};
     }
-    const char* text = reinterpret_cast<const char*>(data_.data() + start);
+    const char* text = reinterpret_cast<const char*>(GetData() + start);
     return std::string(text, ::strnlen(text, available));
 }

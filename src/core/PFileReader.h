@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,11 @@ class CPFileReader {
 public:
     explicit CPFileReader(const std::string& path, bool unscramble = false);
     // Reads a copy of bytes already in memory, loaded; the name stands for
-    // the path in log lines. Host tools read files from anywhere this way,
-    // and a load's models each read the file the load read once.
+    // the path in log lines. Host tools read files from anywhere this way.
     CPFileReader(const std::string& name, const std::vector<uint8_t>& bytes);
+    // The same without a copy, for bytes that outlive the reader: a load's
+    // models each read the file the load read once.
+    CPFileReader(const std::string& name, std::span<const uint8_t> bytes);
     virtual ~CPFileReader() = default;
     CPFileReader(const CPFileReader&) = delete;
     CPFileReader& operator=(const CPFileReader&) = delete;
@@ -44,18 +47,21 @@ public:
     // goes; the reader then holds none.
     void Forget();
 
-    const uint8_t* GetData() const { return data_.data(); }
-    uint32_t GetLength() const { return static_cast<uint32_t>(data_.size()); }
+    const uint8_t* GetData() const { return Bytes().data(); }
+    uint32_t GetLength() const { return static_cast<uint32_t>(Bytes().size()); }
     const std::string& GetPath() const { return path_; }
     // The size of the whole file, once loaded.
     uint64_t GetFileSize() const { return fileSize_; }
 
     plat::HRESULT Read(void* destination, uint32_t count);
+    // Moves past count bytes without copying them; fails, and reads no more,
+    // when fewer are left.
+    plat::HRESULT Skip(uint32_t count);
     int32_t ReadInt();
     float ReadFloat();
     // A 32-bit length, then the bytes; the text ends at the first zero byte.
     std::string ReadString();
-    bool IsAtEnd() const { return cursor_ >= data_.size(); }
+    bool IsAtEnd() const { return cursor_ >= Bytes().size(); }
     uint32_t GetCursor() const { return cursor_; }
     // True once any typed read ran past the end.
     bool HasOverrun() const { return overrun_; }
@@ -66,10 +72,13 @@ private:
     plat::HRESULT LoadFromDisk(ReadDoor& door, std::optional<uint32_t> head);
     plat::HRESULT LoadFromArchives(std::optional<uint32_t> head);
     uint32_t Take(uint32_t count);
+    std::span<const uint8_t> Bytes() const { return viewed_ ? *viewed_ : std::span<const uint8_t>(data_); }
 
     plat::HRESULT status_ = plat::E_FAIL;
     bool loaded_ = false;
     ByteBuffer data_;
+    // Bytes read in place of data_, held by whoever made the reader.
+    std::optional<std::span<const uint8_t>> viewed_;
     std::string path_;
     bool unscramble_;
     uint32_t cursor_ = 0;

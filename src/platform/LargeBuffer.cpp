@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <vector>
 #include <utility>
@@ -59,9 +58,11 @@ uint8_t* MapHugePages(size_t bytes) {
 }
 
 // Taken from the C library rather than operator new, which would count the
-// block again (or count texels, which have a ceiling of their own).
-uint8_t* TakeFromHeap(size_t bytes) {
-    void* const block = std::malloc(bytes);
+// block again (or count texels, which have a ceiling of their own). A
+// cleared block comes from calloc, which clears only memory the heap had
+// used: fresh pages come zeroed, and are first touched by what is written.
+uint8_t* TakeFromHeap(size_t bytes, bool cleared) {
+    void* const block = cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
     if (block == nullptr) {
         throw std::bad_alloc();
     }
@@ -79,7 +80,7 @@ LargeBuffer::LargeBuffer(size_t bytes, Holds holds, bool cleared) : holds_(holds
     }
     try {
         mapped_ = !AddressSanitized() && bytes >= kHugePageBytes;
-        data_ = mapped_ ? MapHugePages(bytes) : TakeFromHeap(bytes);
+        data_ = mapped_ ? MapHugePages(bytes) : TakeFromHeap(bytes, cleared);
     } catch (...) {
         if (holds_ == Holds::Bytes) {
             LiveMemory::Give(bytes);
@@ -87,9 +88,6 @@ LargeBuffer::LargeBuffer(size_t bytes, Holds holds, bool cleared) : holds_(holds
         throw;
     }
     size_ = bytes;
-    if (cleared && !mapped_) {
-        std::memset(data_, 0, size_);
-    }
 }
 
 LargeBuffer::~LargeBuffer() { Free(); }

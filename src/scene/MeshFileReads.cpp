@@ -67,11 +67,7 @@ bool ReadIndices(CPFileReader& reader, std::vector<uint16_t>& indices) {
 }
 
 bool SkipBytes(CPFileReader& reader, uint32_t count) {
-    if (BytesLeft(reader) < count) {
-        return false;
-    }
-    std::vector<uint8_t> skipped(count);
-    return count == 0 || reader.Read(skipped.data(), count) == 0;
+    return BytesLeft(reader) >= count && reader.Skip(count) == 0;
 }
 
 namespace {
@@ -174,16 +170,31 @@ bool ReadBodyRecord(CPFileReader& reader, const std::string& node, MeshCollision
     return true;
 }
 
-bool ReadSizedString(CPFileReader& reader, std::string& text) {
+namespace {
+
+// The length of a sized string, which fits in what is left.
+bool ReadStringSize(CPFileReader& reader, uint32_t& size) {
     if (BytesLeft(reader) < sizeof(uint32_t)) {
         return false;
     }
-    const uint32_t size = static_cast<uint32_t>(reader.ReadInt());
-    if (size > BytesLeft(reader)) {
+    size = static_cast<uint32_t>(reader.ReadInt());
+    return size <= BytesLeft(reader);
+}
+
+}  // namespace
+
+bool ReadSizedString(CPFileReader& reader, std::string& text) {
+    uint32_t size = 0;
+    if (!ReadStringSize(reader, size)) {
         return false;
     }
     text.resize(size);
     return size == 0 || reader.Read(text.data(), size) == 0;
+}
+
+bool SkipSizedString(CPFileReader& reader) {
+    uint32_t size = 0;
+    return ReadStringSize(reader, size) && reader.Skip(size) == 0;
 }
 
 bool ReadColumns(CPFileReader& reader, plat::gfxx::D3DXMATRIX& matrix) {

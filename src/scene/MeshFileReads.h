@@ -40,6 +40,8 @@ bool ReadCollisionRecord(CPFileReader& reader, MeshCollisionRecord& record);
 bool ReadBodyRecord(CPFileReader& reader, const std::string& node, MeshCollisionRecord& record);
 // A 32-bit length and that many bytes.
 bool ReadSizedString(CPFileReader& reader, std::string& text);
+// The same, passed over unread.
+bool SkipSizedString(CPFileReader& reader);
 // The first three columns of a matrix, each top to bottom; the fourth
 // column is (0, 0, 0, 1).
 bool ReadColumns(CPFileReader& reader, plat::gfxx::D3DXMATRIX& matrix);

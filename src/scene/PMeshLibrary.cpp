@@ -108,15 +108,14 @@ CPBoundingVolume VertexVolume(const std::vector<CPVertex>& vertices) {
     return CPBoundingVolume((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
 }
 
-// Locators are read so the file is used whole; nothing takes their places.
-// False when they do not read whole.
+// Locators are read so the file is used whole; nothing takes their names
+// or places. False when they do not read whole.
 bool SkipLocators(CPFileReader& reader) {
     int32_t count = 0;
     bool fits = ReadMeshCount(reader, kLocatorSize, count);
-    std::string name;
     D3DXMATRIX place;
     for (int32_t i = 0; fits && i < count; ++i) {
-        fits = ReadSizedString(reader, name) && ReadColumns(reader, place);
+        fits = SkipSizedString(reader) && ReadColumns(reader, place);
     }
     return fits;
 }
@@ -218,7 +217,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildMeshModel(const std::string& name, co
         load_->Read("Data\\Meshes\\" + description.GetMeshSpec(), "Model " + name + ", its mesh");
     CPRefPtr<CPGameObject> root;
     if (file->read && load_->BuildsFrom(*file)) {
-        CPFileReader reader(file->path, file->bytes);
+        CPFileReader reader(file->path, std::span<const uint8_t>(file->bytes));
         nodes_ = NestingDepth("Mesh file " + file->path, "its nodes", "model " + name + " is left out");
         root = ReadMeshRoots(reader, name, p3d, description, layerOffset);
         if (!root && !nodes_.Refused()) {
@@ -279,7 +278,7 @@ CPRefPtr<CPGameObject> CPMeshLibrary::BuildAnimatedModel(const std::vector<std::
         if (!file->read || !load_->BuildsFrom(*file)) {
             continue;
         }
-        CPFileReader reader(file->path, file->bytes);
+        CPFileReader reader(file->path, std::span<const uint8_t>(file->bytes));
         nodes_ = NestingDepth("Animated mesh file " + file->path, "its nodes", "it is left out");
         if (!ReadAnimatedFile(reader, root, description, layerOffset, Part(parts, 0)) && !nodes_.Refused()) {
             LogMessage(GetLogStream(), 0, "Animated mesh file %s is damaged", reader.GetPath().c_str());

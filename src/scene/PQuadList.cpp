@@ -1,6 +1,7 @@
 #include "scene/PQuadList.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/FrameValues.h"
 #include "scene/CurrentCamera.h"
@@ -55,8 +56,8 @@ void CPQuadList::Prepare(QuadParticle& particle) const {
     particle.frameRate = static_cast<float>(frameCount_) / particle.life;
 }
 
-void CPQuadList::AddQuad(const QuadParticle& particle) {
-    particles_.push_back(particle);
+void CPQuadList::AddQuad(QuadParticle particle) {
+    particles_.push_back(std::move(particle));
     Prepare(particles_.back());
     hasParticles_ = true;
 }

@@ -46,7 +46,7 @@ public:
     // of those past half their life and drops the dead. A particle's
     // callback may change the particle but not add to or clear the list.
     virtual void Update();
-    virtual void AddQuad(const QuadParticle& particle);
+    virtual void AddQuad(QuadParticle particle);
     virtual void Clear();
 
     // Frames run left to right, then top to bottom; fewer than one column or

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/FrameValues.h"
 #include "scene/CurrentCamera.h"
@@ -46,8 +47,8 @@ CPQuadListEx::Quad CPQuadListEx::BuildQuad(const QuadParticle& p) const {
     return quad;
 }
 
-void CPQuadListEx::AddQuad(const QuadParticle& particle) {
-    particles_.push_back(particle);
+void CPQuadListEx::AddQuad(QuadParticle particle) {
+    particles_.push_back(std::move(particle));
     Prepare(particles_.back());
     quads_.push_back(BuildQuad(particles_.back()));
     hasParticles_ = true;

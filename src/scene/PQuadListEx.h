@@ -17,7 +17,7 @@ public:
     // Drops spots far from the camera's target and the dead; ages the rest.
     void Update() override;
     // The particle's velocity gives the spot's rotation about x, y and z.
-    void AddQuad(const QuadParticle& particle) override;
+    void AddQuad(QuadParticle particle) override;
     void Clear() override;
 
 protected:

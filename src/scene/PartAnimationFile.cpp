@@ -47,7 +47,7 @@ PartAnimationFile PartAnimationFile::Read(const AssetLoad::File& file) {
     if (!file.read) {
         return read;
     }
-    CPFileReader reader(file.path, file.bytes);
+    CPFileReader reader(file.path, std::span<const uint8_t>(file.bytes));
     int32_t parts = 0;
     bool fits = ReadRecordCount(reader, kPartRecordSize, parts);
     for (int32_t i = 0; fits && i < parts; ++i) {

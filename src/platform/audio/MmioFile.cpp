@@ -33,7 +33,7 @@ std::unique_ptr<MmioFile> MmioFile::Open(const char* path, DWORD flags, MMRESULT
         return nullptr;
     }
     ReadDoor door(ResolveReadPath(path), path);
-    std::vector<char> bytes;
+    Bytes bytes;
     if (!door.IsOpen()) {
         result = door.IsMissing() ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN;
     } else if (!door.ReadWhole(std::min<uint64_t>(maxBytes, UINT32_MAX), bytes)) {
@@ -49,7 +49,7 @@ std::unique_ptr<MmioFile> MmioFile::OpenMemory(const void* bytes, size_t size) {
         return nullptr;
     }
     const char* begin = static_cast<const char*>(bytes);
-    return std::make_unique<MmioFile>(std::vector<char>(begin, begin + size));
+    return std::make_unique<MmioFile>(Bytes(begin, begin + size));
 }
 
 DWORD MmioFile::Word(uint64_t at) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ByteBuffer.h"
 #include "platform/audio/SoundTypes.h"
 
 // RIFF files read through buffered multimedia file calls.
@@ -77,7 +78,10 @@ public:
     // Opens a copy of bytes held in memory.
     static std::unique_ptr<MmioFile> OpenMemory(const void* bytes, size_t size);
 
-    explicit MmioFile(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
+    // The file's bytes, left unfilled as a read or a copy sizes them.
+    using Bytes = std::vector<char, DefaultInitAllocator<char>>;
+
+    explicit MmioFile(Bytes bytes) : bytes_(std::move(bytes)) {}
 
     // Bytes in the whole file.
     uint64_t Length() const { return bytes_.size(); }
@@ -108,7 +112,7 @@ private:
     void FillInfo(MMIOINFO* info);
     bool TakePosition(const MMIOINFO* info);
 
-    std::vector<char> bytes_;
+    Bytes bytes_;
     uint64_t position_ = 0;
 };
 
