@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     LockHolder::StartTicksFromStat(text);
     LockHolder::HasEndedInStat(text);
-    LockHolder::TagNamesARunningProcess(text);
+    LockHolder::TagNamesAnEndedProcess(text);
     const std::optional<LockHolder> holder = LockHolder::FromRecord(text);
     if (holder) {
         Check(LockHolder::FromRecord(holder->Record()) == holder);

@@ -1,10 +1,14 @@
 #include "core/LockHolder.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/Budgets.h"
@@ -35,21 +39,43 @@ std::optional<Number> NumberOf(std::string_view word) {
     return error == std::errc() && end == word.data() + word.size() ? std::optional<Number>(number) : std::nullopt;
 }
 
-// The first line of a file the system keeps, or empty.
-std::string SystemLine(const std::string& path) {
+// What the system keeps in a file: its first line, or why it could not be
+// read. A file that is not there is neither.
+struct SystemLine {
+    std::string line;
+    std::string unread;
+    bool missing = false;
+};
+
+SystemLine ReadSystemLine(const std::string& path) {
     const ReadDoor door(path, path, ReadDoor::Telling::kToCallerOnly);
+    if (door.IsMissing()) {
+        return {"", "", true};
+    }
+    if (!door.IsOpen()) {
+        return {"", path + ": " + door.Refusal()};
+    }
     std::string text(kMostProcessLineBytes, '\0');
     text.resize(door.ReadAt(0, text.data(), text.size()));
-    return text.substr(0, text.find('\n'));
+    const int error = errno;
+    if (error != 0) {
+        return {"", path + ": it cannot be read (" + std::strerror(error) + ")"};
+    }
+    return {text.substr(0, text.find('\n')), ""};
 }
 
-// A record's third word, so never empty.
-std::string SystemStart() {
-    const std::string start = SystemLine("/proc/sys/kernel/random/boot_id");
-    return start.empty() ? "unknown" : start;
+// This start of the system, a record's third word, so never empty:
+// "unknown" where the system names none. None when it could not be read.
+std::optional<std::string> SystemStart(std::string& why) {
+    const SystemLine start = ReadSystemLine("/proc/sys/kernel/random/boot_id");
+    if (!start.unread.empty()) {
+        why = start.unread;
+        return std::nullopt;
+    }
+    return start.line.empty() ? "unknown" : start.line;
 }
 
-std::string StatOf(int64_t process) { return SystemLine("/proc/" + std::to_string(process) + "/stat"); }
+std::string StatPath(int64_t process) { return "/proc/" + std::to_string(process) + "/stat"; }
 
 // The fields of a "stat" line from its third, the state, on. The process's
 // name, in parentheses before them, may hold blanks and parentheses: they
@@ -59,21 +85,54 @@ std::vector<std::string_view> FieldsAfterName(std::string_view stat) {
     return name == std::string_view::npos ? std::vector<std::string_view>() : Words(stat.substr(name + 1));
 }
 
-// The process of that number that started then runs, in this start of the
-// system.
-bool Runs(int64_t process, uint64_t startTicks) {
-    const std::string stat = StatOf(process);
-    return !LockHolder::HasEndedInStat(stat) && LockHolder::StartTicksFromStat(stat) == startTicks;
+// What the system tells of a process a record names.
+enum class Life { kRuns, kEnded, kUntold };
+
+// A process of that number is there though the system shows no file of
+// it: /proc hides other users' processes where it is mounted so.
+bool IsHidden(int64_t process) {
+    return process <= std::numeric_limits<pid_t>::max() &&
+           (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
+}
+
+// Whether the process of that number that started then runs, in this start
+// of the system, or why that cannot be told.
+Life LifeOf(int64_t process, uint64_t startTicks, std::string& why) {
+    const std::string path = StatPath(process);
+    const SystemLine stat = ReadSystemLine(path);
+    if (!stat.unread.empty()) {
+        why = stat.unread;
+        return Life::kUntold;
+    }
+    if (stat.missing) {
+        if (!IsHidden(process)) {
+            return Life::kEnded;
+        }
+        why = path + ": the system hides the process from this user";
+        return Life::kUntold;
+    }
+    if (LockHolder::HasEndedInStat(stat.line)) {
+        return Life::kEnded;
+    }
+    const std::optional<uint64_t> start = LockHolder::StartTicksFromStat(stat.line);
+    if (!start) {
+        why = path + ": it names no start";
+        return Life::kUntold;
+    }
+    return *start == startTicks ? Life::kRuns : Life::kEnded;
 }
 
 }  // namespace
 
 std::optional<LockHolder> LockHolder::ThisProcess() {
     const int64_t process = ::getpid();
-    const std::optional<uint64_t> start = StartTicksFromStat(StatOf(process));
+    const std::optional<uint64_t> start = StartTicksFromStat(ReadSystemLine(StatPath(process)).line);
+    std::string why;
+    const std::optional<std::string> systemStart = SystemStart(why);
     const std::optional<Folder> folder = WorkingFolder();
-    return start && folder ? std::optional<LockHolder>(LockHolder(process, *start, SystemStart(), *folder))
-                           : std::nullopt;
+    return start && systemStart && folder
+               ? std::optional<LockHolder>(LockHolder(process, *start, *systemStart, *folder))
+               : std::nullopt;
 }
 
 std::optional<LockHolder> LockHolder::FromRecord(std::string_view record) {
@@ -103,13 +162,14 @@ bool LockHolder::HasEndedInStat(std::string_view stat) {
     return !fields.empty() && (fields[0] == "Z" || fields[0] == "X" || fields[0] == "x");
 }
 
-bool LockHolder::TagNamesARunningProcess(std::string_view tag) {
+bool LockHolder::TagNamesAnEndedProcess(std::string_view tag) {
     const size_t dash = tag.find('-');
     const std::optional<int64_t> process =
         dash == std::string_view::npos ? std::nullopt : NumberOf<int64_t>(tag.substr(0, dash));
     const std::optional<uint64_t> start =
         dash == std::string_view::npos ? std::nullopt : NumberOf<uint64_t>(tag.substr(dash + 1));
-    return process && *process > 0 && start && Runs(*process, *start);
+    std::string why;
+    return process && *process > 0 && start && LifeOf(*process, *start, why) == Life::kEnded;
 }
 
 std::string LockHolder::Record() const {
@@ -119,9 +179,13 @@ std::string LockHolder::Record() const {
 
 std::string LockHolder::Tag() const { return std::to_string(process_) + "-" + std::to_string(startTicks_); }
 
-bool LockHolder::IsRunning() const { return SystemStart() == systemStart_ && Runs(process_, startTicks_); }
-
-bool LockHolder::HoldsTheWorkingFolder() const { return WorkingFolder() == folder_ && IsRunning(); }
+bool LockHolder::HoldsTheWorkingFolder(std::string& why) const {
+    if (WorkingFolder() != folder_) {
+        return false;
+    }
+    const std::optional<std::string> systemStart = SystemStart(why);
+    return systemStart && *systemStart == systemStart_ && LifeOf(process_, startTicks_, why) == Life::kRuns;
+}
 
 std::optional<LockHolder::Folder> LockHolder::WorkingFolder() {
     struct stat status {};

@@ -27,20 +27,22 @@ public:
     // of a process that waits only for its parent to take its status (a
     // zombie) or is gone.
     static bool HasEndedInStat(std::string_view stat);
-    // A tag names a process that runs: the one of its number that started
-    // then and has not ended. False for a text that is no tag.
-    static bool TagNamesARunningProcess(std::string_view tag);
+    // A tag names a process that has ended, or whose number the system has
+    // given to a later one. False for a text that is no tag, and where the
+    // system cannot tell.
+    static bool TagNamesAnEndedProcess(std::string_view tag);
 
     // One line that FromRecord reads back.
     std::string Record() const;
     // Its number and start, "<number>-<start>": no two processes of one
     // start of the system share it, so it names a file of the process's own.
     std::string Tag() const;
-    // The process recorded still runs: the one of its number that started
-    // then, in this start of the system, and has not ended.
-    bool IsRunning() const;
-    // It holds the working folder: it names that folder and runs.
-    bool HoldsTheWorkingFolder() const;
+    // It holds the working folder: it names that folder and still runs,
+    // the one of its number that started then, in this start of the
+    // system, and has not ended. False, with why set, where the system
+    // cannot tell whether it runs: what it keeps on the process or its own
+    // start could not be read, or it hides a process of that number.
+    bool HoldsTheWorkingFolder(std::string& why) const;
     bool operator==(const LockHolder&) const = default;
 
 private:

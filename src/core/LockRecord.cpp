@@ -53,9 +53,13 @@ Reading RecordAt(const std::string& name) {
                       : Reading{true, "", name + ": it cannot be read (" + std::strerror(error) + ")"};
 }
 
-bool Holds(const Reading& found) {
-    const std::optional<LockHolder> holder = found.there ? LockHolder::FromRecord(found.record) : std::nullopt;
-    return holder && holder->HoldsTheWorkingFolder();
+// Whether what was found is the record of a running copy of this folder;
+// false, with the reading's unread set, where the system cannot tell
+// whether the process it names runs.
+bool Holds(Reading& found) {
+    const std::optional<LockHolder> holder =
+        found.there && found.unread.empty() ? LockHolder::FromRecord(found.record) : std::nullopt;
+    return holder && holder->HoldsTheWorkingFolder(found.unread);
 }
 
 bool IsDigits(std::string_view text) {
@@ -129,12 +133,13 @@ LockRecord::Outcome LockRecord::LinkInPlace(const std::string& name, std::string
             return Outcome::kTaken;
         }
         const int refused = errno;
-        const Reading found = RecordAt(name);
+        Reading found = RecordAt(name);
+        const bool held = Holds(found);
         if (!found.unread.empty()) {
             unread = found.unread;
             return Outcome::kCannotTell;
         }
-        if (Holds(found)) {
+        if (held) {
             return Outcome::kHeldByAnother;
         }
         if (refused != EEXIST) {
@@ -182,30 +187,32 @@ LockRecord::Outcome LockRecord::SetAsideStale(const std::string& name, const std
 int LockRecord::Release() { return std::exchange(file_, -1); }
 
 bool LockRecord::HoldsTheFolder(const std::string& name, std::string& unread) {
-    const Reading found = RecordAt(name);
+    Reading found = RecordAt(name);
+    const bool held = Holds(found);
     unread = found.unread;
-    return Holds(found);
+    return held;
 }
 
-// A process's own file goes once its process has ended, as no other process
-// uses its name; a claim goes as a stale record does.
+// A process's own file goes once its process is known to have ended, as no
+// other process uses its name; a claim goes as a stale record does.
 bool LockRecord::ClearWhatEndedCopiesLeft(const std::string& lockFile, std::string& unread) {
     std::optional<LockRecord> self;
     for (const std::string& name : NamesBeside(lockFile)) {
         const std::string_view rest = std::string_view(name).substr(lockFile.size());
         const std::string_view tag = TagOf(rest.substr(1));
         if (!tag.empty()) {
-            if (!LockHolder::TagNamesARunningProcess(tag)) {
+            if (LockHolder::TagNamesAnEndedProcess(tag)) {
                 ::unlink(name.c_str());
             }
             continue;
         }
-        const Reading found = IsClaim(rest) ? RecordAt(name) : Reading{};
+        Reading found = IsClaim(rest) ? RecordAt(name) : Reading{};
+        const bool held = Holds(found);
         if (!found.unread.empty()) {
             unread = found.unread;
             return false;
         }
-        if (!found.there || Holds(found)) {
+        if (!found.there || held) {
             continue;
         }
         if (!self) {

@@ -34,8 +34,10 @@
 // folder, the other finding its record. No order leaves two holding.
 //
 // What is under a name and could not be read (no descriptor left, no
-// permission, a failed read) is neither a record nor an empty place: the
-// step cannot tell, removes nothing, and says why in unread.
+// permission, a failed read) is neither a record nor an empty place, and a
+// record naming a process the system will not tell of (its files unread,
+// or hidden from this user) is neither held nor stale: the step cannot
+// tell, removes nothing, and says why in unread.
 class LockRecord {
 public:
     enum class Outcome { kTaken, kHeldByAnother, kCannotTell, kFailed };

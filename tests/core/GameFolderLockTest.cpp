@@ -39,6 +39,7 @@
 #include "support/RefusedSystemCall.h"
 #include "support/ScratchFolder.h"
 #include "support/SystemCallSteps.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -775,6 +776,54 @@ TEST_P(AnotherUserTest, IsRefusedByALockFileItCannotOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, AnotherUserTest, ::testing::ValuesIn(kLockModes),
                          [](const ::testing::TestParamInfo<LockMode>& info) { return info.param.name; });
+
+// The words that start a program as another user on a system whose /proc
+// shows each user only their own processes (hidepid), in a mount of its
+// own that leaves the test's /proc as it is.
+std::vector<std::string> AnotherUserShownOwnProcesses() {
+    std::string asThatUser;
+    for (const std::string& word : another_user::Launcher()) {
+        asThatUser += word + " ";
+    }
+    return {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+            "mount -t proc -o hidepid=invisible proc /proc && exec " + asThatUser + "\"$@\"", "sh"};
+}
+
+bool CanHideProcesses() {
+    return RunProgram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/mount", "-t", "proc", "-o",
+                                           "hidepid=invisible", "proc", "/proc"},
+                      "/dev/null") == 0;
+}
+
+// Without locks, the playing copy is known by the process its record
+// names; where the system hides that process from another user, whether
+// it still plays cannot be told, and the other user's game says so and
+// ends, its record left in place.
+TEST(HiddenProcessesTest, AnotherUsersCopyCannotTellAndLeavesTheRecord) {
+    if (!another_user::IsThere() || !CanHideProcesses()) {
+        GTEST_SKIP() << "only root allowed to mount /proc can start a game as another user shown only their own";
+    }
+    const ScratchFolder folder;
+    ShareTheFolder();
+    WritePlayingGame();
+    const pid_t first = StartGameWithoutLocks("game.out");
+    ASSERT_TRUE(WaitForGameToLeave(first, "playing")) << TextOf("game.out");
+    const std::string held = TextOf(kLock);
+
+    const pid_t second = WithSystemCallRefused(
+        SYS_flock, ENOLCK, [] { return StartGame({}, -1, "second.out", AnotherUserShownOwnProcesses()); });
+    EXPECT_EQ(WaitForGame(second), 1) << TextOf("second.out");
+    EXPECT_EQ(TextOf(kLock), held);
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitForGame(first), 0) << TextOf("game.out");
+
+    EXPECT_NE(TextOf("second.out")
+                  .find(kWhetherAnotherCopy + folder.Path().string() + " cannot be told: /proc/" +
+                        std::to_string(first) + "/stat: the system hides the process from this user."),
+              std::string::npos)
+        << TextOf("second.out");
+    EXPECT_EQ(LockNames(), std::set<std::string>());
+}
 
 // A folder the game cannot write to, with no lock file in it, can be held
 // by no copy: the game plays, and says it is not locked.
