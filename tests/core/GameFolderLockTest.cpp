@@ -911,6 +911,9 @@ protected:
 // folder's lock and no more, tells why it cannot start: the files it
 // cannot open are not missing. It leaves no lock.
 TEST_P(StartWithTooFewDescriptorsTest, SaysWhyAndLeavesNoLock) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized build's checks take descriptors of their own, which this game uses up";
+#endif
     WriteGameData({"effects/error.fx", "effects/simple.fx", "textures/error.tga", "actions.cfg"});
     WriteBytes("data/scripts/main.lua", Bytes("KillAllTasks()\nUpdate()\n"));
     const auto start = [] { return StartGame({}, -1, "game.out", WithDescriptorsFree(1)); };

@@ -5,14 +5,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "platform/Clock.h"
 #include "scriptapi/SaveSlot.h"
 #include "scriptapi/SlotMedals.h"
+#include "support/ChildWait.h"
 #include "support/EndSignalCases.h"
 #include "support/GameRun.h"
 #include "support/PlayingGame.h"
@@ -433,14 +437,32 @@ else
 end
 )";
 
+// Stops a game where it is: it writes nothing more until it is killed.
+// False when it is not seen stopped within the time a hang takes.
+bool StopGame(pid_t game) {
+    ::kill(game, SIGSTOP);
+    const auto deadline = std::chrono::steady_clock::now() + HangLimits{}.still;
+    while (std::chrono::steady_clock::now() < deadline) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(game), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == game) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 // A second copy in the folder leaves the first one's files alone, its log
 // above all, and says why it ends; a copy that dies leaves the folder free.
+// The first is held stopped meanwhile, so its log is as it left it.
 TEST(GameProcessTest, ASecondCopyInTheFolderSaysSoAndEndsAndADeadCopyLeavesTheFolderFree) {
     const ScratchFolder folder;
     WriteSmallGame();
     WriteBytes("data/scripts/main.lua", Bytes(kPlayUntilEnded));
     const pid_t first = StartGame();
     ASSERT_TRUE(WaitForGameToLeave(first, "running")) << FileText("game.out");
+    ASSERT_TRUE(StopGame(first));
     const std::string firstLog = FileText("log.txt");
     EXPECT_FALSE(firstLog.empty());
 

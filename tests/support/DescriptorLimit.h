@@ -6,6 +6,15 @@
 #include <set>
 #include <string>
 
+#ifdef __SANITIZE_ADDRESS__
+// A sanitized build's checks find whether memory can be read by writing it
+// to a pipe of their own: two descriptors more, which the program itself
+// never sees. Without them its first check of an object's type fails.
+inline constexpr int kSanitizerDescriptors = 2;
+#else
+inline constexpr int kSanitizerDescriptors = 0;
+#endif
+
 // The descriptor limit (prlimit --nofile) that leaves a program this
 // process starts free descriptors, and no more, besides those it starts
 // with: standard input, output and error, and each of this process's that
@@ -21,7 +30,7 @@ inline int DescriptorLimitLeaving(int free) {
         }
     }
     int limit = 0;
-    for (int left = free; left > 0; ++limit) {
+    for (int left = free + kSanitizerDescriptors; left > 0; ++limit) {
         left -= taken.count(limit) == 0 ? 1 : 0;
     }
     return limit;
